@@ -1,0 +1,39 @@
+// Toolkit memory: the shared scratch heap, named private heaps and pools of
+// fixed-size items carved from 4096-byte blocks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/heap.h"
+
+// The scratch heap; null while no edit-engine call (or clean-up) has made it.
+extern HeapHandle rastHeap;
+
+HeapHandle AllocNamedHeap(int32_t initialSize, const char* name);
+void FreeNamedHeap(HeapHandle heap);
+
+constexpr int32_t RAST_POOL_BLOCK_BYTES = 4096;
+constexpr int32_t RAST_POOL_BLOCK_ITEMS_BYTES = 4088;
+
+struct rastPool {
+  HeapHandle heap;     // null: blocks come from rastHeap
+  void* firstBlock;
+  void* currentBlock;
+  int32_t used;        // items handed out from the current block
+  int32_t perBlock;    // 4088 / itemSize
+  int32_t itemSize;    // 1 to 4088
+  void* freeList;
+};
+
+rastPool* AllocPool(int32_t itemSize, const char* name);
+void FreePool(rastPool* pool);
+int InitPool(rastPool* pool, uint64_t itemSize);
+void* AllocPoolItem(rastPool* pool);
+void FreePoolItem(rastPool* pool, void* item);
+void ReleasePool(rastPool* pool);
+void* AllocPoolBlock(rastPool* pool);
+
+void* heap_alloc(uint64_t bytes);
+void* heap_alloc_zeroed(uint64_t count, uint64_t size);
+// Releases a block of heap_alloc/heap_alloc_zeroed (or a run list) to rastHeap.
+void heap_free(void* block);

@@ -1,0 +1,99 @@
+// The tiled 1-bit picture: rows x columns pixels (1 black) as 32 x 32 tiles.
+// A directory word per tile says white, black or points at a stored tile; bit 0
+// of the word marks a tile recorded in the undo journal since protection.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "korvane/rastheap.h"
+
+constexpr uint32_t TPICTURE_MAGIC = 0x17ce398d;
+
+constexpr uint64_t TILE_WHITE = 0;
+constexpr uint64_t TILE_BLACK = 0xFFFFFFFFFFFFFFFEull;
+constexpr uint64_t TILE_JOURNALED = 1;
+
+// 32 row words; pixel j of a word is bit 7 - (j mod 8) of byte j / 8 in memory.
+struct TPictureTile {
+  uint32_t row[32];
+};
+
+struct TPictureJournalEntry {
+  uint64_t* wordAddress;  // null: the entry counts for nothing
+  uint64_t savedWord;     // the word before its first change, bit 0 clear
+};
+
+struct TPicture {
+  uint32_t magic;
+  uint32_t rows;
+  uint32_t columns;
+  uint32_t tilesPerRow;
+  uint32_t tileRows;
+  uint32_t tileCount;
+  float columnDPI;
+  float rowDPI;
+  rastPool tilePool;  // its heap is the picture's own heap
+  int32_t journalingEnabled;
+  TPictureJournalEntry* journal;
+  int32_t journalCount;
+  uint32_t rowPointerCount;  // max(tileRows, tilesPerRow)
+  uint64_t** rowPointers;    // rowPointers[i]: first directory word of tile row i
+};
+
+inline HeapHandle tpictureHeap(const TPicture* p) { return p->tilePool.heap; }
+inline uint64_t* tpictureDirectory(const TPicture* p) { return p->rowPointers[0]; }
+inline uint64_t* tpictureWord(const TPicture* p, uint32_t tileRow, uint32_t tileColumn) {
+  return p->rowPointers[tileRow] + tileColumn;
+}
+
+inline uint64_t tileWordBase(uint64_t w) { return w & ~TILE_JOURNALED; }
+inline bool tileWordIsWhite(uint64_t w) { return tileWordBase(w) == TILE_WHITE; }
+inline bool tileWordIsBlack(uint64_t w) { return tileWordBase(w) == TILE_BLACK; }
+inline bool tileWordIsStored(uint64_t w) {
+  uint64_t b = tileWordBase(w);
+  return b != TILE_WHITE && b != TILE_BLACK;
+}
+inline TPictureTile* tileWordTile(uint64_t w) {
+  return reinterpret_cast<TPictureTile*>(static_cast<uintptr_t>(tileWordBase(w)));
+}
+inline uint64_t tileWordFor(const TPictureTile* t) {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
+}
+inline bool pictureIsJournaling(const TPicture* p) {
+  return p->journal != nullptr && p->journalingEnabled != 0;
+}
+inline bool pictureIsProtected(const TPicture* p) { return p->journal != nullptr; }
+
+// A row word as it lies in memory <-> pixel order (pixel 0 in bit 31), for
+// arithmetic shifts across pixels.
+inline uint32_t rowWordToPixelOrder(uint32_t w) {
+  if constexpr (std::endian::native == std::endian::little) return std::byteswap(w);
+  else return w;
+}
+inline uint32_t pixelOrderToRowWord(uint32_t w) { return rowWordToPixelOrder(w); }
+
+TPicture* AllocTPicture(uint32_t rows, uint32_t columns);
+TPicture* AllocRegisterTPicture(const TPicture* model);
+void FreeTPicture(TPicture* picture);
+TPictureTile* NewTile(TPicture* picture);
+void FreeTile(TPicture* picture, TPictureTile* tile);
+TPictureTile* AllocTPictureTile(TPicture* picture, uint32_t fill);
+TPictureTile* CopyTile(TPicture* picture, const TPictureTile* source);
+void FillTileWords(TPictureTile* tile, uint32_t word);
+void CopyTileWords(const TPictureTile* source, TPictureTile* destination);
+void ClearTPicture(TPicture* picture);
+TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns);
+void GetTPictureBounds(const TPicture* picture, uint32_t* firstColumn, uint32_t* firstRow,
+                       uint32_t* lastColumn, uint32_t* lastRow);
+TPicture* CopyTPicture(const TPicture* picture);
+uint32_t PrintTileStatistics(const TPicture* picture);
+
+// Undo journal.
+int UndoProtectTPicture(TPicture* picture);
+int UndoEnableTPicture(TPicture* picture);
+int UndoDisableTPicture(TPicture* picture);
+void UndoAbandonTPicture(TPicture* picture);
+void UndoResetTPicture(TPicture* picture);
+void UndoToggleTPicture(TPicture* picture);
+int UndoInquireTPicture(TPicture* picture, TPicture* target);
