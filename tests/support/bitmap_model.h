@@ -1,0 +1,89 @@
+// Test support: a plain one-byte-per-pixel bitmap used as the reference model
+// for picture operations, its conversion to and from tiled pictures, and a
+// scratch-heap guard for code that takes memory from rastHeap.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "korvane/rastheap.h"
+#include "korvane/rowaccess.h"
+#include "korvane/tpicture.h"
+
+namespace testsupport {
+
+// Makes rastHeap for the scope of a test, as the edit engine does around its work.
+struct ScratchHeap {
+  ScratchHeap() { rastHeap = AllocNamedHeap(0, "test"); }
+  ~ScratchHeap() {
+    FreeNamedHeap(rastHeap);
+    rastHeap = nullptr;
+  }
+  ScratchHeap(const ScratchHeap&) = delete;
+  ScratchHeap& operator=(const ScratchHeap&) = delete;
+};
+
+struct BitmapModel {
+  uint32_t rows = 0;
+  uint32_t columns = 0;
+  std::vector<uint8_t> pixels;
+
+  BitmapModel(uint32_t r, uint32_t c) : rows(r), columns(c), pixels(size_t(r) * c, 0) {}
+
+  uint8_t get(uint32_t x, uint32_t y) const { return pixels[size_t(y) * columns + x]; }
+  void set(uint32_t x, uint32_t y, uint8_t v) { pixels[size_t(y) * columns + x] = v ? 1 : 0; }
+
+  // Random content with large white and black areas as well as noise, so that a
+  // picture made from it has white, black and stored tiles.
+  void fillRandom(std::mt19937& rng, double density = 0.5) {
+    std::bernoulli_distribution noise(density);
+    std::uniform_int_distribution<int> kind(0, 3);
+    for (uint32_t ty = 0; ty < rows; ty += 32)
+      for (uint32_t tx = 0; tx < columns; tx += 32) {
+        int k = kind(rng);
+        for (uint32_t y = ty; y < ty + 32 && y < rows; ++y)
+          for (uint32_t x = tx; x < tx + 32 && x < columns; ++x)
+            set(x, y, k == 0 ? 0 : k == 1 ? 1 : noise(rng));
+      }
+  }
+
+  // The row's black runs as a run list ended by (-1, -1).
+  std::vector<int32_t> runs(uint32_t y) const {
+    std::vector<int32_t> out;
+    for (uint32_t x = 0; x < columns;) {
+      if (!get(x, y)) { ++x; continue; }
+      uint32_t s = x;
+      while (x < columns && get(x, y)) ++x;
+      out.push_back(int32_t(s));
+      out.push_back(int32_t(x));
+    }
+    out.push_back(-1);
+    out.push_back(-1);
+    return out;
+  }
+
+  bool operator==(const BitmapModel& o) const {
+    return rows == o.rows && columns == o.columns && pixels == o.pixels;
+  }
+};
+
+inline TPicture* pictureFromModel(const BitmapModel& m) {
+  TPicture* p = AllocTPicture(m.rows, m.columns);
+  if (!p) return nullptr;
+  for (uint32_t y = 0; y < m.rows; ++y) PutSlineTPicture(p, y, m.runs(y).data(), 1);
+  return p;
+}
+
+inline BitmapModel modelFromPicture(const TPicture* p) {
+  BitmapModel m(p->rows, p->columns);
+  std::vector<int32_t> runs(size_t(p->columns) + 8);
+  for (uint32_t y = 0; y < p->rows; ++y) {
+    GetSlineTPicture(p, y, runs.data(), 0, p->columns - 1, nullptr);
+    for (size_t i = 0; runs[i] != -1; i += 2)
+      for (int32_t x = runs[i]; x < runs[i + 1]; ++x) m.set(uint32_t(x), y, 1);
+  }
+  return m;
+}
+
+}  // namespace testsupport
