@@ -72,6 +72,13 @@ bool isPartial(const BitmapModel& got, const BitmapModel& result, const BitmapMo
   return false;
 }
 
+// Every later tile request needs a new pool block, which heapFailAt reaches.
+// The items given up stay in the picture's heap until it is destroyed.
+void exhaustPool(TPicture* p) {
+  p->tilePool.used = p->tilePool.perBlock;
+  p->tilePool.freeList = nullptr;
+}
+
 class BooleanTest : public ::testing::Test {
  protected:
   ScratchHeap heap;
@@ -235,13 +242,20 @@ TEST_F(BooleanTest, JournaledStoredTileCopiedOnce) {
 TEST_F(BooleanTest, OutOfMemoryLeavesPositionWhiteAndToggleRestores) {
   for (const OpCase& op : kOps)
     for (bool journal : {false, true}) {
-      // Dense enough that most positions need a new tile.
-      BitmapModel d = randomModel(rng, 128, 128), s = randomModel(rng, 128, 128);
+      BitmapModel d = randomModel(rng, 200, 200), s = randomModel(rng, 200, 200);
+      // Tile 0 is a black marker over a stored source tile, which every
+      // operation but OR turns into a new tile.
+      for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) d.set(x, y, 1), s.set(x, y, (x ^ y) & 1);
       const BitmapModel result = combine(d, s, op.pixel);
       auto run = [&](long failAt, bool* failed) {
         std::mt19937 same(7);
         Picture dp(pictureWithMarkers(d, same)), sp(pictureWithMarkers(s, same));
+        uint64_t* first = tpictureDirectory(dp.get());
+        if (tileWordIsStored(*first)) FreeTile(dp.get(), tileWordTile(*first));
+        *first = TILE_BLACK;
         if (journal) EXPECT_EQ(UndoProtectTPicture(dp.get()), 1);
+        exhaustPool(dp.get());
         rastLastError = 0;
         heapFailAt(failAt);
         int32_t ok = op.op(dp.get(), sp.get(), 0);
@@ -265,7 +279,7 @@ TEST_F(BooleanTest, OutOfMemoryLeavesPositionWhiteAndToggleRestores) {
       bool failed = false;
       long needed = run(0, &failed);
       ASSERT_FALSE(failed);
-      EXPECT_GT(needed, 0);
+      EXPECT_GT(needed, 0) << op.name << journal;
       for (long n = 1; n <= needed; ++n) {
         run(n, &failed);
         EXPECT_TRUE(failed) << op.name << " " << n;
