@@ -102,7 +102,9 @@ TEST_F(BooleanTest, SamePictureAsSourceAndDestination) {
     for (bool journal : {false, true}) {
       BitmapModel d = randomModel(rng, 100, 100);
       Picture dp(pictureWithMarkers(d, rng));
-      if (journal) ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+      if (journal) {
+        ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+      }
       ASSERT_EQ(op.op(dp.get(), dp.get(), 0), 1);
       EXPECT_EQ(modelFromPicture(dp.get()), combine(d, d, op.pixel)) << op.name;
       if (journal) {
@@ -254,7 +256,9 @@ TEST_F(BooleanTest, OutOfMemoryLeavesPositionWhiteAndToggleRestores) {
         uint64_t* first = tpictureDirectory(dp.get());
         if (tileWordIsStored(*first)) FreeTile(dp.get(), tileWordTile(*first));
         *first = TILE_BLACK;
-        if (journal) EXPECT_EQ(UndoProtectTPicture(dp.get()), 1);
+        if (journal) {
+          EXPECT_EQ(UndoProtectTPicture(dp.get()), 1);
+        }
         exhaustPool(dp.get());
         rastLastError = 0;
         heapFailAt(failAt);
@@ -317,7 +321,9 @@ TEST_F(BooleanTest, NotInvertsAndRestoresOnFailure) {
   for (bool journal : {false, true}) {
     BitmapModel d = randomModel(rng, 100, 100);
     Picture dp(pictureWithMarkers(d, rng));
-    if (journal) ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+    if (journal) {
+      ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+    }
     ASSERT_EQ(NotTPicture(dp.get()), 1);
     BitmapModel inv = d;
     for (auto& v : inv.pixels) v = !v;
@@ -363,7 +369,9 @@ TEST_F(BooleanTest, AndTileWithPattern) {
   for (bool journal : {false, true}) {
     BitmapModel d = randomModel(rng, 96, 64);
     Picture dp(pictureWithMarkers(d, rng));
-    if (journal) ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+    if (journal) {
+      ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
+    }
     ASSERT_EQ(TPictureAndTile(dp.get(), &pattern), 1);
     BitmapModel want = d;
     for (uint32_t y = 0; y < 96; ++y)
