@@ -1,4 +1,4 @@
-// Run-length pictures: run edits and iteration, dilation, erosion and the
+// RowRun-length pictures: run edits and iteration, dilation, erosion and the
 // transpose against a plain bitmap, and every out-of-memory path.
 #include "korvane/ppicture.h"
 
@@ -17,10 +17,10 @@ using testsupport::ScratchHeap;
 
 namespace {
 
-using Run = std::tuple<int, int, int>;  // row, first, last
+using RowRun = std::tuple<int, int, int>;  // row, first, last
 
-std::vector<Run> runsOf(PPicture* p) {
-  std::vector<Run> out;
+std::vector<RowRun> runsOf(PPicture* p) {
+  std::vector<RowRun> out;
   RewindPPicture(p);
   int16_t f, r, n;
   while (NextPPictureRun(p, &f, &r, &n)) out.emplace_back(r, f, f + n - 1);
@@ -34,7 +34,9 @@ void expectInvariants(const PPicture* p) {
       EXPECT_LE(0, q->first);
       EXPECT_LE(q->first, q->last);
       EXPECT_LT(q->last, p->columns);
-      if (q->next) EXPECT_GE(q->next->first, q->last + 2) << "row " << r;
+      if (q->next) {
+        EXPECT_GE(q->next->first, q->last + 2) << "row " << r;
+      }
     }
 }
 
@@ -108,28 +110,28 @@ TEST(PPicture, RunEditsMergeSplitAndClip) {
   BlackPSlice(p, 10, 0, 10);
   BlackPSlice(p, 30, 0, 10);
   BlackPSlice(p, 21, 0, 5);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{0, 10, 19}, {0, 21, 25}, {0, 30, 39}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{0, 10, 19}, {0, 21, 25}, {0, 30, 39}}));
   BlackPSlice(p, 20, 0, 1);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{0, 10, 25}, {0, 30, 39}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{0, 10, 25}, {0, 30, 39}}));
   BlackPSlice(p, 26, 0, 4);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{0, 10, 39}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{0, 10, 39}}));
 
   BlackPSlice(p, 0, 1, 3);
   BlackPSlice(p, 10, 1, 3);
   BlackPSlice(p, 5, 1, 1);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{0, 10, 39}, {1, 0, 2}, {1, 5, 5}, {1, 10, 12}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{0, 10, 39}, {1, 0, 2}, {1, 5, 5}, {1, 10, 12}}));
 
   WhitePSlice(p, 15, 0, 2);
-  EXPECT_EQ(runsOf(p)[0], Run(0, 10, 14));
-  EXPECT_EQ(runsOf(p)[1], Run(0, 17, 39));
+  EXPECT_EQ(runsOf(p)[0], RowRun(0, 10, 14));
+  EXPECT_EQ(runsOf(p)[1], RowRun(0, 17, 39));
   WhitePSlice(p, 0, 1, 101);
   EXPECT_EQ(runsOf(p).size(), 2u);
 
   BlackPSlice(p, -5, 2, 10);
   BlackPSlice(p, 95, 3, 20);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{0, 10, 14}, {0, 17, 39}, {2, 0, 4}, {3, 95, 99}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{0, 10, 14}, {0, 17, 39}, {2, 0, 4}, {3, 95, 99}}));
   // Requests outside the picture are no failure and change nothing.
-  for (auto [f, r, n] : {Run{0, -1, 5}, Run{0, 4, 5}, Run{0, 0, 0}, Run{100, 0, 5}, Run{-20, 0, 10}}) {
+  for (auto [f, r, n] : {RowRun{0, -1, 5}, RowRun{0, 4, 5}, RowRun{0, 0, 0}, RowRun{100, 0, 5}, RowRun{-20, 0, 10}}) {
     EXPECT_EQ(BlackPSlice(p, int16_t(f), int16_t(r), int16_t(n)), 1);
     EXPECT_EQ(WhitePSlice(p, int16_t(f), int16_t(r), int16_t(n)), 1);
   }
@@ -138,7 +140,7 @@ TEST(PPicture, RunEditsMergeSplitAndClip) {
 
   PPicture* wide = AllocPPicture(1, 30000);
   BlackPSlice(wide, 20000, 0, 20000);
-  EXPECT_EQ(runsOf(wide), (std::vector<Run>{{0, 20000, 29999}}));
+  EXPECT_EQ(runsOf(wide), (std::vector<RowRun>{{0, 20000, 29999}}));
   FreePPicture(wide);
 }
 
@@ -182,7 +184,7 @@ TEST(PPicture, IterationEmptySeekAndEditsUnderTheCursor) {
   RewindPPicture(p);
   EXPECT_EQ(NextPPictureRun(p, &f, &r, &n), nullptr);
   BlackPSlice(p, 1, 1, 1);
-  EXPECT_EQ(runsOf(p), (std::vector<Run>{{1, 1, 1}}));
+  EXPECT_EQ(runsOf(p), (std::vector<RowRun>{{1, 1, 1}}));
   FreePPicture(p);
 }
 
@@ -244,7 +246,7 @@ TEST(PPicture, DilateAndErodeEdgeCases) {
   PPicture* d = AllocPPicture(5, 5);
   BlackPSlice(p, 0, 0, 1);
   DilatePPicture(p, d);
-  EXPECT_EQ(runsOf(d), (std::vector<Run>{{0, 0, 1}, {1, 0, 1}}));
+  EXPECT_EQ(runsOf(d), (std::vector<RowRun>{{0, 0, 1}, {1, 0, 1}}));
   FreePPicture(p);
   FreePPicture(d);
 
@@ -253,7 +255,7 @@ TEST(PPicture, DilateAndErodeEdgeCases) {
   PPicture* wd = AllocPPicture(3, 32767);
   BlackPSlice(wide, 1, 1, 32766);
   ASSERT_EQ(DilatePPicture(wide, wd), 1);
-  EXPECT_EQ(runsOf(wd), (std::vector<Run>{{0, 0, 32766}, {1, 0, 32766}, {2, 0, 32766}}));
+  EXPECT_EQ(runsOf(wd), (std::vector<RowRun>{{0, 0, 32766}, {1, 0, 32766}, {2, 0, 32766}}));
   FreePPicture(wide);
   FreePPicture(wd);
 
@@ -279,7 +281,7 @@ TEST(PPicture, TransposeMatchesTheReference) {
   BlackPSlice(p, 2, 0, 3);
   BlackPSlice(p, 2, 1, 3);
   ASSERT_EQ(MirrorPPicture(p, t), 1);
-  EXPECT_EQ(runsOf(t), (std::vector<Run>{{2, 0, 1}, {3, 0, 1}, {4, 0, 1}}));
+  EXPECT_EQ(runsOf(t), (std::vector<RowRun>{{2, 0, 1}, {3, 0, 1}, {4, 0, 1}}));
   FreePPicture(p);
   FreePPicture(t);
 
@@ -303,7 +305,7 @@ TEST(PPicture, TransposeMatchesTheReference) {
   PPicture* small = AllocPPicture(2, 3);
   for (int r = 0; r < 4; ++r) BlackPSlice(src, 0, int16_t(r), 4);
   ASSERT_EQ(MirrorPPicture(src, small), 1);
-  EXPECT_EQ(runsOf(small), (std::vector<Run>{{0, 0, 2}, {1, 0, 2}}));
+  EXPECT_EQ(runsOf(small), (std::vector<RowRun>{{0, 0, 2}, {1, 0, 2}}));
   FreePPicture(src);
   FreePPicture(small);
 }
@@ -346,7 +348,7 @@ TEST(PPictureOutOfMemory, AllocationAndRunEdits) {
   EXPECT_EQ(BlackPSlice(p, 1, 0, 1), 1);   // a merge needs none
   heapFailAt(0);
   EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
-  EXPECT_EQ(runsOf(p).back(), Run(9, 0, 99));
+  EXPECT_EQ(runsOf(p).back(), RowRun(9, 0, 99));
   EXPECT_EQ(runsOf(p).size(), before.size() - 1);
   expectInvariants(p);
   FreePPicture(p);

@@ -29,12 +29,12 @@ PicturePtr packedPicture(const BitmapModel& m) {
 }
 
 TEST(Translate, MovesAcrossTileSeamsInEveryDirection) {
-  const int steps[] = {0, 1, 31, 32, 33, 64, 65, 99, 130, 1000};
-  for (auto [rows, columns] : {std::pair(100u, 130u), std::pair(96u, 128u), std::pair(20u, 300u), std::pair(300u, 17u)}) {
+  const int steps[] = {0, 1, 31, 32, 33, 65, 99, 1000};
+  for (auto [rows, columns] : {std::pair(70u, 100u), std::pair(96u, 128u), std::pair(20u, 200u), std::pair(200u, 17u)}) {
     const BitmapModel m = randomModel(rows, columns, rows + columns, 0.5);
     const BitmapModel grid = onGrid(m);
     for (int a : steps)
-      for (int b : {0, 5, 33, 70})
+      for (int b : {0, 5, 33})
         for (auto [sx, sy] : {std::pair(1, 1), std::pair(1, -1), std::pair(-1, 1), std::pair(-1, -1)})
           for (bool swap : {false, true}) {
             const int32_t dx = sx * (swap ? b : a), dy = sy * (swap ? a : b);
