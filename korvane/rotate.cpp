@@ -37,7 +37,7 @@ TPicture* shear(TPicture* picture, double factor, int32_t keep, bool bottomUp, c
   }
   const uint32_t rows = picture->rows;
   const double extra = std::trunc(double(rows - 1) * factor + 0.5);
-  if (extra + double(picture->columns) + 32 > double(UINT32_MAX)) {
+  if (extra + double(picture->columns) + 32 > double(INT32_MAX)) {
     rastFail(RAST_ERR_SIZE, name);
     return nullptr;
   }
@@ -192,8 +192,8 @@ TPicture* RotateTPicture(TPicture* picture, double angle, int32_t copy) {
   if (plan.quarters == 0)
     return shearRotate(picture, plan.angle, copy ? 1 : 0, plan.clockwise);
 
-  // Quarter turns round the sizes up to whole tiles, which must fit 32 bits.
-  if (uint64_t(picture->tileRows) * 32 > UINT32_MAX || uint64_t(picture->tilesPerRow) * 32 > UINT32_MAX) {
+  // Quarter turns round the sizes up to whole tiles, which must stay valid sizes.
+  if (uint64_t(picture->tileRows) * 32 > INT32_MAX || uint64_t(picture->tilesPerRow) * 32 > INT32_MAX) {
     rastFail(RAST_ERR_SIZE, "RotateTPicture");
     return nullptr;
   }

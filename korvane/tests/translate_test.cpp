@@ -72,6 +72,13 @@ TEST(Translate, DirectionalMovesAndShifts) {
   EXPECT_TRUE(gridModel(p.get()) == moved(grid, -99, 0));
   ASSERT_EQ(TranslateLeftTPicture(p.get(), 100), 1);
   EXPECT_EQ(storedTileCount(p.get()), 0u);
+
+  // The largest moves, whose magnitude does not fit the argument's type.
+  for (auto [dx, dy] : {std::pair(INT32_MIN, 0), std::pair(0, INT32_MIN), std::pair(INT32_MAX, INT32_MIN)}) {
+    PicturePtr q = packedPicture(m);
+    ASSERT_EQ(TranslateTPicture(q.get(), dx, dy), 1);
+    EXPECT_EQ(storedTileCount(q.get()), 0u);
+  }
 }
 
 TEST(Translate, WholeTileMovesTouchOnlyDirectoryWords) {
