@@ -13,7 +13,7 @@
 
 #include "korvane/rasterror.h"
 #include "korvane/rowaccess.h"
-#include "korvane/tileops.h"
+#include "korvane/boolean.h"
 #include "korvane/tpicture.h"
 #include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
@@ -74,18 +74,11 @@ inline BitmapModel moved(const BitmapModel& m, int64_t dx, int64_t dy) {
   return out;
 }
 
-// Stored tiles that are all white or all black become markers, as packing
-// does, so that moves meet markers next to stored tiles.
+// Stored tiles that are all white or all black become markers, so that moves
+// meet markers next to stored tiles.
 inline void packMarkers(TPicture* p) {
-  uint64_t* d = tpictureDirectory(p);
-  for (uint32_t i = 0; i < p->tileCount; ++i) {
-    if (!tileWordIsStored(d[i])) continue;
-    TPictureTile* t = tileWordTile(d[i]);
-    if (TileIsWhite(t) || TileIsBlack(t)) {
-      d[i] = TileIsWhite(t) ? TILE_WHITE : TILE_BLACK;
-      FreeTile(p, t);
-    }
-  }
+  PackWhiteTPicture(p);
+  PackBlackTPicture(p);
 }
 
 inline std::vector<uint64_t> directoryWords(const TPicture* p) {

@@ -164,7 +164,9 @@ TEST(Mirror, FailedTransposeLeavesThePictureAsItWas) {
     EXPECT_EQ(p->rows, 45u);
     EXPECT_EQ(p->columns, 70u);
     // The mirror done and undone may leave the content in other pool tiles.
-    if (op != Rotate90TPicture) EXPECT_EQ(directoryWords(p.get()), words);
+    if (op != Rotate90TPicture) {
+      EXPECT_EQ(directoryWords(p.get()), words);
+    }
     EXPECT_TRUE(gridModel(p.get()) == onGrid(m));
   }
 }

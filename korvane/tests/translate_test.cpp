@@ -28,6 +28,15 @@ PicturePtr packedPicture(const BitmapModel& m) {
   return p;
 }
 
+TEST(Translate, TestPicturesMixMarkersAndStoredTiles) {
+  PicturePtr p = packedPicture(randomModel(70, 100, 70 + 100));
+  int kinds[3] = {};
+  for (uint64_t w : directoryWords(p.get())) ++kinds[tileWordIsWhite(w) ? 0 : tileWordIsBlack(w) ? 1 : 2];
+  EXPECT_GT(kinds[0], 0);
+  EXPECT_GT(kinds[1], 0);
+  EXPECT_GT(kinds[2], 0);
+}
+
 TEST(Translate, MovesAcrossTileSeamsInEveryDirection) {
   const int steps[] = {0, 1, 31, 32, 33, 65, 99, 1000};
   for (auto [rows, columns] : {std::pair(70u, 100u), std::pair(96u, 128u), std::pair(20u, 200u), std::pair(200u, 17u)}) {
