@@ -310,11 +310,13 @@ TEST(PPicture, TransposeMatchesTheReference) {
   FreePPicture(small);
 }
 
-TEST(PPicture, NegativeSizesAreRefused) {
+TEST(PPicture, EmptyOrNegativeSizesAreRefused) {
   ScratchHeap heap;
-  rastLastError = RAST_OK;
-  EXPECT_EQ(AllocPPicture(-1, 10), nullptr);
-  EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  for (auto [rows, columns] : {std::pair(-1, 10), std::pair(10, 0), std::pair(0, 0), std::pair(5, -32768)}) {
+    rastLastError = RAST_OK;
+    EXPECT_EQ(AllocPPicture(int16_t(rows), int16_t(columns)), nullptr);
+    EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  }
 }
 
 TEST(PPictureOutOfMemory, AllocationAndRunEdits) {
