@@ -1,5 +1,6 @@
 // Picture combining and display reduction against leptonica on A0 pages at
-// 400 dpi (13,244 x 18,728): a sparse line drawing and a dense page.
+// 400 dpi (13,244 x 18,728): the shared sparse line drawing (and a second one
+// of another seed) and a dense page.
 // Reduction to fit 1920 x 1080 through the window scaler's word sink (the
 // display path) against leptonica's rank-1 cascade at the nearest power of two
 // (1/16); OR and XOR of two pages against pixRasterop.
@@ -12,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/a0_drawing.h"
 #include "korvane/bitstring.h"
 #include "korvane/boolean.h"
 #include "korvane/rastheap.h"
@@ -21,52 +23,8 @@
 
 namespace {
 
-constexpr uint32_t kColumns = 13244;  // 841 mm at 400 dpi
-constexpr uint32_t kRows = 18728;     // 1189 mm at 400 dpi
-
-using Runs = std::vector<std::pair<int32_t, int32_t>>;
-
-// A drawing: frame, title block, a grid of thin and thick lines, diagonals
-// and small text-like marks; the seed moves everything, so two drawings differ.
-std::vector<Runs> makeDrawing(uint32_t seed) {
-  std::vector<Runs> rows(kRows);
-  std::mt19937 rng(seed);
-  auto box = [&](int x0, int y0, int x1, int y1) {  // filled, inclusive-exclusive
-    for (int y = std::max(0, y0); y < std::min<int>(kRows, y1); ++y)
-      rows[size_t(y)].emplace_back(std::max(0, x0), std::min<int>(kColumns, x1));
-  };
-  box(100, 100, kColumns - 100, 112);
-  box(100, kRows - 112, kColumns - 100, kRows - 100);
-  box(100, 100, 112, kRows - 100);
-  box(kColumns - 112, 100, kColumns - 100, kRows - 100);
-  std::uniform_int_distribution<int> jitter(0, 400), width(1, 6), len(200, 4000);
-  for (int y = 700 + jitter(rng); y < int(kRows) - 200; y += 900 + jitter(rng))
-    box(300 + jitter(rng), y, int(kColumns) - 300 - jitter(rng), y + width(rng));
-  for (int x = 600 + jitter(rng); x < int(kColumns) - 200; x += 800 + jitter(rng))
-    box(x, 300 + jitter(rng), x + width(rng), int(kRows) - 300 - jitter(rng));
-  std::uniform_int_distribution<int> px(200, int(kColumns) - 200), py(200, int(kRows) - 200);
-  for (int i = 0; i < 300; ++i) {  // diagonals at 45 degrees and steeper
-    int x = px(rng), y = py(rng), l = len(rng), w = width(rng), slope = 1 + int(rng() % 3);
-    for (int k = 0; k < l; ++k) box(x + k / slope, y + k, x + k / slope + w, y + k + 1);
-  }
-  for (int i = 0; i < 4000; ++i) {  // annotation characters: 3 strokes each
-    int x = px(rng), y = py(rng);
-    box(x, y, x + 4, y + 40);
-    box(x, y + 18, x + 24, y + 22);
-    box(x + 20, y, x + 24, y + 40);
-  }
-  for (Runs& r : rows) {
-    std::sort(r.begin(), r.end());
-    Runs merged;
-    for (auto run : r) {
-      if (!merged.empty() && run.first <= merged.back().second)
-        merged.back().second = std::max(merged.back().second, run.second);
-      else merged.push_back(run);
-    }
-    r = std::move(merged);
-  }
-  return rows;
-}
+using benchdrawing::kColumns;
+using benchdrawing::kRows;
 
 // A dense page: every word noisy, about a quarter of the pixels black.
 std::vector<std::vector<uint32_t>> makeDensePage(uint32_t seed) {
@@ -100,16 +58,10 @@ Page pageFromWords(const std::vector<std::vector<uint32_t>>& rows) {
   return p;
 }
 
-Page drawingPage(uint32_t seed) {
-  auto drawing = makeDrawing(seed);
+Page drawingPage(const std::vector<benchdrawing::Row>& drawing) {
   const auto words = uint32_t(BitmapStringWords(kColumns));
   std::vector<std::vector<uint32_t>> rows(kRows, std::vector<uint32_t>(words, 0));
-  for (uint32_t y = 0; y < kRows; ++y) {
-    std::vector<int32_t> sline;
-    for (auto [s, e] : drawing[y]) sline.insert(sline.end(), {s, e});
-    sline.insert(sline.end(), {-1, -1});
-    SlineToBitmapString(rows[y].data(), sline.data(), 1);
-  }
+  for (uint32_t y = 0; y < kRows; ++y) SlineToBitmapString(rows[y].data(), drawing[y].data(), 1);
   return pageFromWords(rows);
 }
 
@@ -117,8 +69,8 @@ struct Pages {
   Page sparseA, sparseB, denseA, denseB;
   Pages() {
     setMsgSeverity(L_SEVERITY_NONE);
-    sparseA = drawingPage(1);
-    sparseB = drawingPage(2);
+    sparseA = drawingPage(benchdrawing::drawing());
+    sparseB = drawingPage(benchdrawing::makeDrawing(7));
     denseA = pageFromWords(makeDensePage(3));
     denseB = pageFromWords(makeDensePage(4));
   }
