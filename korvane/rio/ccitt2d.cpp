@@ -100,10 +100,12 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
         ccittSkip(r, 3);
         const int32_t base = a0 < 0 ? 0 : a0;
         const int32_t run1 = ccittReadRun(r, black ? ccittBlackRuns : ccittWhiteRuns, w - base);
-        if (run1 < 0 || run1 > w - base) goto bad;
+        if (run1 < 0) goto badCode;
+        if (run1 > w - base) goto bad;
         const int32_t a1 = base + run1;
         const int32_t run2 = ccittReadRun(r, black ? ccittWhiteRuns : ccittBlackRuns, w - a1);
-        if (run2 < 0 || run2 > w - a1) goto bad;
+        if (run2 < 0) goto badCode;
+        if (run2 > w - a1) goto bad;
         const int32_t a2 = a1 + run2;
         if (a2 == w) {
           if (a1 < w && !putOrCancel(a1)) goto bad;
@@ -123,7 +125,8 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
         }
         goto finish;
       default:
-        status = CCITT_END_OF_PAGE;
+        // Zeros that the end of the input supplied inside a row are no EOL.
+        status = a0 >= 0 && r.count - 7 < r.pastEnd ? CCITT_INPUT_ENDED : CCITT_END_OF_PAGE;
         goto finish;
     }
   }
@@ -138,9 +141,15 @@ complete:
     *op++ = w;
   }
   goto finish;
+badCode:
+  // Bits that start no code may only lack the rest of the input.
+  status = r.count - 13 < r.pastEnd ? CCITT_INPUT_ENDED : CCITT_BAD_DATA;
+  goto finish;
 bad:
   status = ccittPastEnd(r) ? CCITT_INPUT_ENDED : CCITT_BAD_DATA;
 finish:
+  // A row given up on still leaves whole pairs.
+  if (status != CCITT_ROW_DONE && ((op - row) & 1)) --op;
   op[0] = -1;
   op[1] = -1;
   in = r;

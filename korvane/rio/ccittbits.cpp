@@ -8,7 +8,9 @@ void ccittFillSlow(ccittBitReader& r) {
       // The input has ended: zeros, counted so that their use shows.
       r.pastEnd += 8;
     } else {
-      r.bits |= uint64_t(*r.source.next++) << (56 - r.count);
+      uint64_t byte = *r.source.next++;
+      if (r.reverse) byte = ccittReverseBytes(byte);
+      r.bits |= byte << (56 - r.count);
     }
     r.count += 8;
   }

@@ -11,6 +11,14 @@
 
 #include "korvane/rio/ccittcodes.h"
 
+// The bits of every byte of a word in reverse order (codings stored least
+// significant bit first).
+inline uint64_t ccittReverseBytes(uint64_t w) {
+  w = ((w >> 1) & 0x5555555555555555u) | ((w & 0x5555555555555555u) << 1);
+  w = ((w >> 2) & 0x3333333333333333u) | ((w & 0x3333333333333333u) << 2);
+  return ((w >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((w & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
 // ---- reading ----
 
 // [next, end) are the input bytes at hand. refill is called when they are used
@@ -27,11 +35,14 @@ struct ccittByteSource {
 // them are valid (the bits below are zero or the true bits that follow). Once
 // the input has ended the reader goes on with zero bits and counts them in
 // pastEnd, so a decoder can tell a code that lies wholly in the data from one
-// completed by the padding.
+// completed by the padding. With reverse set the input bytes are stored least
+// significant bit first and are turned round as they are taken, so the bytes
+// of the source are never changed.
 struct ccittBitReader {
   uint64_t bits;
   int32_t count;
   int32_t pastEnd;
+  bool reverse;
   ccittByteSource source;
 };
 
@@ -54,7 +65,9 @@ inline uint64_t ccittLoad64(const uint8_t* p) {
 inline void ccittFill(ccittBitReader& r) {
   if (r.count >= CCITT_FILL_BITS) return;
   if (r.source.end - r.source.next >= 8) {
-    r.bits |= ccittLoad64(r.source.next) >> r.count;
+    uint64_t v = ccittLoad64(r.source.next);
+    if (r.reverse) v = ccittReverseBytes(v);
+    r.bits |= v >> r.count;
     int32_t bytes = (56 - r.count) >> 3;
     r.source.next += bytes;
     r.count += bytes * 8;
@@ -109,15 +122,8 @@ struct ccittBitWriter {
   ccittByteSink sink;
 };
 
-// The bits of every byte of a word in reverse order.
-inline uint32_t ccittReverseBytes(uint32_t w) {
-  w = ((w >> 1) & 0x55555555u) | ((w & 0x55555555u) << 1);
-  w = ((w >> 2) & 0x33333333u) | ((w & 0x33333333u) << 2);
-  return ((w >> 4) & 0x0F0F0F0Fu) | ((w & 0x0F0F0F0Fu) << 4);
-}
-
 inline void ccittPutWord(ccittBitWriter& w, uint32_t word) {
-  if (w.reverse) word = ccittReverseBytes(word);
+  if (w.reverse) word = uint32_t(ccittReverseBytes(word));
   if (w.sink.end - w.sink.next >= 4) {
     uint32_t be = word;
     if constexpr (std::endian::native == std::endian::little) be = __builtin_bswap32(word);
