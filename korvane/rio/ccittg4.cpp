@@ -30,10 +30,10 @@ void refillFromStream(ccittByteSource& source) {
   source.end = s->limit;
 }
 
-// Appends the top n bits (n <= 32) of a left-aligned word to the reader.
-void appendBits(ccittBitReader& r, uint64_t leftAligned, int32_t n) {
+// Appends the low n bits (n <= 32) of value to the reader.
+void appendBits(ccittBitReader& r, uint64_t value, int32_t n) {
   if (n <= 0) return;
-  r.bits |= (leftAligned >> (64 - n)) << (64 - n - r.count);
+  r.bits |= (value & ((uint64_t(1) << n) - 1)) << (64 - n - r.count);
   r.count += n;
 }
 
@@ -42,11 +42,10 @@ ccittBitReader loadReader(const rioCodecState& st, rioStream* s) {
   r.reverse = st.reverseBitOrder != 0;
   r.source = {s->cur, s->limit, refillFromStream, s};
   int32_t head = 32 - (st.inBitsUsed < 0 ? 0 : st.inBitsUsed > 32 ? 32 : st.inBitsUsed);
-  appendBits(r, uint64_t(st.inBits) << 32, head);
-  if (st.savedByteIsCurrent) appendBits(r, uint64_t(st.savedByte) << 56, 8);
+  appendBits(r, uint64_t(st.inBits) >> (32 - head), head);
+  if (st.savedByteIsCurrent) appendBits(r, st.savedByte, 8);
   int32_t tail = 16 - (st.codePosition > 16 ? 16 : st.codePosition);
-  uint64_t pair = uint64_t(st.currentByte) << 8 | st.nextByte;
-  appendBits(r, pair << (64 - tail), tail);
+  appendBits(r, uint64_t(st.currentByte) << 8 | st.nextByte, tail);
   return r;
 }
 
@@ -61,7 +60,7 @@ void saveReader(rioCodecState& st, const ccittBitReader& r, rioStream* s) {
   int32_t rest = n - tail;
   int32_t saved = rest > 32 ? 8 : 0;
   int32_t head = rest - saved;
-  st.inBits = head ? uint32_t(bits >> 32) & ~(0xFFFFFFFFu >> head) : 0;
+  st.inBits = uint32_t((bits >> 32) & ~(0xFFFFFFFFull >> head));
   st.inBitsUsed = 32 - head;
   bits = head ? bits << head : bits;
   st.savedByteIsCurrent = saved != 0;
