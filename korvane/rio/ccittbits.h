@@ -50,8 +50,9 @@ struct ccittBitReader {
 constexpr int32_t CCITT_FILL_BITS = 49;
 
 // Tops the reader up byte by byte across the end of the window; kept out of
-// line because it runs once per window.
-void ccittFillSlow(ccittBitReader& r);
+// line because it runs once per window, and taking and giving the reader by
+// value so that a decoder's reader can live in registers.
+ccittBitReader ccittFillSlow(ccittBitReader r);
 
 inline uint64_t ccittLoad64(const uint8_t* p) {
   uint64_t v;
@@ -72,7 +73,7 @@ inline void ccittFill(ccittBitReader& r) {
     r.source.next += bytes;
     r.count += bytes * 8;
   } else {
-    ccittFillSlow(r);
+    r = ccittFillSlow(r);
   }
 }
 
