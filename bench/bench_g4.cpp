@@ -68,9 +68,10 @@ int32_t* runsOfPacked(const uint8_t* bytes, uint32_t columns, int32_t* out) {
   return out;
 }
 
-std::vector<uint8_t> oursEncode(const Page& p, bool fromPacked) {
-  std::vector<uint8_t> out;
-  out.reserve(1 << 20);
+// Codes the page into `out`, whose room is kept from one call to the next as
+// libtiff's in-memory file keeps its own.
+void oursEncode(const Page& p, bool fromPacked, std::vector<uint8_t>& out) {
+  out.clear();
   FILE* sink = std::fopen("/dev/null", "wb");
   rioStream* s = rioOpenStream(sink, "w");
   rioStreamSetWriter(s, appendTo, &out);
@@ -92,12 +93,11 @@ std::vector<uint8_t> oursEncode(const Page& p, bool fromPacked) {
   rioCloseRaster(rcb);
   rioCloseStream(s);
   std::fclose(sink);
-  return out;
 }
 
 const std::vector<uint8_t>& oursFile(int64_t which) {
   static std::vector<uint8_t> files[3];
-  if (files[which].empty()) files[which] = oursEncode(page(which), false);
+  if (files[which].empty()) oursEncode(page(which), false, files[which]);
   return files[which];
 }
 
@@ -251,7 +251,11 @@ void BM_G4EncodeOurs(benchmark::State& state) {
   static Scratch scratch;
   name(state);
   const Page& p = page(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(oursEncode(p, false).size());
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    oursEncode(p, false, out);
+    benchmark::DoNotOptimize(out.data());
+  }
   setRate(state, p);
 }
 
@@ -259,7 +263,12 @@ void BM_G4EncodeOursPacked(benchmark::State& state) {
   static Scratch scratch;
   name(state);
   const Page& p = page(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(oursEncode(p, true).size());
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    oursEncode(p, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != oursFile(state.range(0))) state.SkipWithError("codes differ");
   setRate(state, p);
 }
 
