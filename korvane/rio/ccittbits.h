@@ -86,8 +86,9 @@ inline void ccittSkip(ccittBitReader& r, int32_t n) {
 inline bool ccittPastEnd(const ccittBitReader& r) { return r.count < r.pastEnd; }
 
 // Reads one run of the given colour's table: make-up codes, then the closing
-// terminating code. Answers the run length, or -1 for bits that start no code
-// or a run longer than `limit` (a bad row cannot loop on make-up codes).
+// terminating code. Answers the run length, or -1 for bits that start no
+// code. Make-up codes stop once the run passes `limit` (the caller rejects
+// the run then), so a bad row cannot loop on them.
 inline int32_t ccittReadRun(ccittBitReader& r, const ccittRunTable& t, int32_t limit) {
   int32_t run = 0;
   for (;;) {
@@ -98,7 +99,7 @@ inline int32_t ccittReadRun(ccittBitReader& r, const ccittRunTable& t, int32_t l
     ccittSkip(r, e.length);
     run += e.run;
     if (e.run < 64) return run;
-    if (run > limit) return -1;
+    if (run > limit) return run;
   }
 }
 
