@@ -28,11 +28,21 @@ rioStatus rioG4FinishPage(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvClose: warning -15 when the rows read or written differ from rows; 0.
 rioStatus rioG4Close(RCB* rcb, const rioFormatDriver* table = nullptr);
 
+// The same row coding over buffers of the driver's own, for rows of another
+// width than the page's (a tile's): the reference must follow a (0, 0) guard
+// pair, rowEnd bounds the decoded row (columns + 3 values always suffice).
+// The reader must have been primed or restarted. Statuses as above; -5
+// recorded when the RCB lacks the state or stream.
+rioStatus rioG4DecodeRow(RCB* rcb, const int32_t* reference, int32_t* row, const int32_t* rowEnd,
+                         int32_t columns);
+rioStatus rioG4EncodeRow(RCB* rcb, const int32_t* reference, const int32_t* row,
+                         int32_t columns);
+
 // Restarting at an independent piece of coded data (a strip, a tile): the
 // reference row becomes empty and the reader takes its next bits from the
 // input stream's cursor, which the driver has put at a byte boundary; the
 // writer starts a fresh word (after rioG4FinishPage ended the piece). 0, or
-// -5 recorded when the RCB lacks the state, stream or buffers.
+// -5 recorded when the RCB lacks the state or stream.
 rioStatus rioG4RestartInput(RCB* rcb, const rioFormatDriver* table = nullptr);
 rioStatus rioG4RestartOutput(RCB* rcb, const rioFormatDriver* table = nullptr);
 
