@@ -1,7 +1,11 @@
 // CCITT Group 4 (T.6) coding of rows between an RCB's sline / previousSline
-// and its stream, and the slots of the maker's G4 format (5). Every entry point
-// has the driver-slot shape, so drivers that carry G4 data (CALS, TIFF, ...)
-// put them straight into their table rows or call them with just the RCB.
+// and its stream, and the slots of the maker's G4 format (5). The row entry
+// points have the driver-slot shape, so drivers that carry G4 data (CALS,
+// TIFF, ...) put them straight into their table rows or call them with just
+// the RCB; strips and tiles restart the coding and may code rows of their own
+// width. The codec turns round bytes stored least significant bit first as it
+// reads them (readState's reverseBitOrder) and never reverses stream buffers
+// in place.
 // Format 5's row: rioG4FormatOpen, rioHeaderRead, rioHeaderWrite,
 // rioG4InitLines, rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented
 // twice, rioDrvNothing, rioG4FinishPage, rioG4Close.
