@@ -29,6 +29,8 @@ struct TranslateRequest {
   double ydpi = 0;               // "-ydpi" or "-odpi"; 0 not given
   int32_t rotation = 0;          // degrees: 0, 90, 180 or 270
   TPicture* picture = nullptr;   // the imported and rotated input (rotation only)
+  int32_t pictureColumn = 0;     // where the turned page starts in the picture
+  int32_t pictureRow = 0;
   int32_t extension = 0;         // 1 after "-ext": the input format comes from its name
 };
 

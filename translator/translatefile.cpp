@@ -1,7 +1,10 @@
 // One translation over opened files: the streams, the reader (straight from the
 // file or from the rotated picture), the input's resolution, the straight row
 // copy, and the outcome of the writes, port statuses included.
+#include <cstdlib>
+
 #include "korvane/rowaccess.h"
+#include "korvane/sline.h"
 #include "translator/printerport.h"
 #include "translator/translate.h"
 
@@ -16,6 +19,9 @@ RCB* openReader(TranslateRequest* request, rioStream* input) {
     ShowTranslateError(TranslateErrorText(status));
     return nullptr;
   }
+  // The reader's header block is the caller's; the translator has no use for it.
+  std::free(reader->userData);
+  reader->userData = nullptr;
   if (reader->readFormat == RIO_FMT_TAGGED) {
     ShowTranslateError("Invalid input file");
     rioCloseRaster(reader);
@@ -77,8 +83,10 @@ void showPortFailure(uint8_t status) {
 int32_t ReadTranslateRow(RCB* reader, const TranslateRequest* request) {
   if (!request->picture) return rioReadRasterSline(reader) ? 1 : 0;
   if (reader->rowsRead >= reader->rows) return 0;
-  GetSlineTPicture(request->picture, uint32_t(reader->rowsRead), reader->sline, 0,
-                   uint32_t(reader->columns - 1), nullptr);
+  const int32_t first = request->pictureColumn;
+  GetSlineTPicture(request->picture, uint32_t(request->pictureRow + reader->rowsRead),
+                   reader->sline, uint32_t(first), uint32_t(first + reader->columns - 1), nullptr);
+  if (first != 0) OffsetSline(reader->sline, -first);
   ++reader->rowsRead;
   return 1;
 }
