@@ -1,4 +1,4 @@
 // The imgconvert program.
-#include "translator/translate.h"
+#include "translator/imgconvertcli.h"
 
-int main(int argc, char** argv) { return TranslateMain(argc, argv) ? 0 : 1; }
+int main(int argc, char** argv) { return ImgconvertMain(argc, argv, stdin, stderr); }
