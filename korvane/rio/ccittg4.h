@@ -2,6 +2,9 @@
 // and its stream, and the slots of the maker's G4 format (5). Every entry point
 // has the driver-slot shape, so drivers that carry G4 data (CALS, TIFF, ...)
 // put them straight into their table rows or call them with just the RCB.
+// Format 5's row: rioG4FormatOpen, rioHeaderRead, rioHeaderWrite,
+// rioG4InitLines, rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented
+// twice, rioDrvNothing, rioG4FinishPage, rioG4Close.
 #pragma once
 
 #include "korvane/rio/rcb.h"

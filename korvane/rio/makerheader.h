@@ -13,10 +13,11 @@ constexpr int32_t RIO_MAKER_HEADER_WRITTEN = 128;  // bytes the writer puts out
 constexpr int32_t RIO_MAKER_HEADER_MAX = 65535;
 
 // drvOpen of format 3 and first step of formats 4 and 5: a zero-filled
-// rioCodecState for each direction the RCB has; -3 recorded.
+// rioCodecState for each direction the RCB has; -3 recorded. A format 3
+// writer keeps at most 32 767 columns (the records' column fields are 15-bit).
 rioStatus rioHeaderOpen(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvReadHeader of formats 3, 4, 5: checks the subtype against readFormat,
-// sets size, resolution, headerByte, xe, ye, the read-side codingOptions,
+// sets size, resolution (rowDpi from offset 18, columnDpi from 22, as written), headerByte, xe, ye, the read-side codingOptions,
 // byteAlignedRows, reverseBitOrder, and keeps the bytes past 90 as userData.
 rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvWriteHeader of formats 3 and 5 (format 4 sets its coding fields first):
