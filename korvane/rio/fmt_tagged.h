@@ -5,6 +5,7 @@
 
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_g4common.h"
+#include "korvane/rio/riolines.h"
 
 rioStatus rioTaggedOpen(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioTaggedReadHeader(RCB* rcb, const rioFormatDriver* table);
