@@ -27,10 +27,10 @@ rioStatus writePlain(RCB* rcb, const char* text) {
 
 rioStatus pclWriteNumbered(RCB* rcb, const char* pattern, int64_t number) {
   const char* mark = std::strchr(pattern, '#');
-  int head = mark ? int(mark - pattern) : int(std::strlen(pattern));
+  if (!mark) return writePlain(rcb, pattern);
   char text[96];
-  int n = std::snprintf(text, sizeof text, "%.*s%lld%s", head, pattern,
-                        static_cast<long long>(number), mark ? mark + 1 : "");
+  int n = std::snprintf(text, sizeof text, "%.*s%lld%s", int(mark - pattern), pattern,
+                        static_cast<long long>(number), mark + 1);
   if (n < 0 || n >= int(sizeof text) || rioStreamWrite(text, n, rcb->output) != n)
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;

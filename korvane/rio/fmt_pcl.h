@@ -12,8 +12,8 @@ rioStatus rioPclWriteLine(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioPclFinishWrite(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioPclClose(RCB* rcb, const rioFormatDriver* table);
 
-// Writes the template with its first "#" replaced by the number in decimal;
-// a short write records and answers -8.
+// Writes the template with its first "#" replaced by the number in decimal (a
+// template without "#" as it is); a short write records and answers -8.
 rioStatus pclWriteNumbered(RCB* rcb, const char* pattern, int64_t number);
 
 inline constexpr rioFormatDriver rioPclDriver = {

@@ -40,8 +40,9 @@ struct VbfState {
   uint32_t bytesPerLine;
 };
 
+// Up to nine words (the header's three blocks), each big-endian.
 void writeWords(RCB* rcb, std::initializer_list<uint32_t> words) {
-  uint8_t bytes[16];
+  uint8_t bytes[2 * 9];
   size_t n = 0;
   for (uint32_t w : words) {
     put16be(bytes + n, w);
