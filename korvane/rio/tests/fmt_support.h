@@ -140,6 +140,12 @@ inline BitmapModel randomModel(uint32_t rows, uint32_t columns, uint32_t seed) {
   return m;
 }
 
+inline uint8_t reverseBits(uint8_t b) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i) r = uint8_t(r | ((b >> i) & 1) << (7 - i));
+  return r;
+}
+
 // Row bytes in the usual bitmap order: leftmost pixel in the top bit, 1 black.
 inline Bytes rowBytes(const BitmapModel& m, uint32_t y, size_t bytes) {
   Bytes out(bytes, 0);

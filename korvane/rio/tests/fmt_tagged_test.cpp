@@ -16,11 +16,6 @@ struct TaggedTest : ::testing::Test {
 };
 
 Bytes be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
-uint8_t reversed(uint8_t b) {
-  uint8_t r = 0;
-  for (int i = 0; i < 8; ++i) r |= uint8_t(((b >> i) & 1) << (7 - i));
-  return r;
-}
 
 // The G4 data of a page, most significant bit first (the DI writer's payload).
 Bytes g4Msb(const BitmapModel& m) {
@@ -49,7 +44,7 @@ TEST_F(TaggedTest, WrittenLayoutReadsBack) {
   // The coded page is the G4 data least significant bit first.
   Bytes msb = g4Msb(m);
   ASSERT_EQ(msb.size(), c);
-  for (size_t i = 0; i + 2 < c; ++i) ASSERT_EQ(b[46 + i], reversed(msb[i])) << i;
+  for (size_t i = 0; i + 2 < c; ++i) ASSERT_EQ(b[46 + i], reverseBits(msb[i])) << i;
 
   for (rioFormatId f : {RIO_FORMAT_DETECT, rioFormatId(RIO_FMT_TAGGED)}) {
     ReadResult r = readBytes(b, f);
@@ -74,7 +69,7 @@ TEST_F(TaggedTest, ForeignTagOrdersAndBitOrders) {
   BitmapModel m = randomModel(30, 90, 2);
   Bytes msb = g4Msb(m);
   Bytes lsb = msb;
-  for (uint8_t& x : lsb) x = reversed(x);
+  for (uint8_t& x : lsb) x = reverseBits(x);
   struct Case {
     const char* what;
     Bytes file;
