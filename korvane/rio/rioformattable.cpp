@@ -10,6 +10,7 @@
 #include "korvane/rio/fmt_pcx.h"
 #include "korvane/rio/fmt_rastergraphics.h"
 #include "korvane/rio/fmt_tagged.h"
+#include "korvane/rio/fmt_tiledg4.h"
 #include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
@@ -85,8 +86,8 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
     rioEmptyDriver,  // 31 Intergraph
-    rioEmptyDriver,  // 32 C4
-    rioEmptyDriver,  // 33 B4
+    rioTiledG4Driver,  // 32 C4
+    rioTiledG4Driver,  // 33 B4
     rioTaggedDriver,  // 34 tagged
     rioEmptyDriver,  // 35 chunked header
 };
