@@ -53,6 +53,7 @@ TEST_F(TiledG4Test, RoundTripsAcrossTileBoundaries) {
       EXPECT_EQ(r.columnDpi, format == RIO_FMT_B4 ? 300 : 0);
       EXPECT_EQ(r.rowDpi, format == RIO_FMT_B4 ? 300 : 0);
     }
+  }
 }
 
 TEST_F(TiledG4Test, HeaderAndIndexBytes) {
