@@ -5,6 +5,7 @@
 #include "korvane/rio/fmt_di.h"
 #include "korvane/rio/fmt_fixedpage.h"
 #include "korvane/rio/fmt_hpgl.h"
+#include "korvane/rio/fmt_intergraph.h"
 #include "korvane/rio/fmt_jdl.h"
 #include "korvane/rio/fmt_pcl.h"
 #include "korvane/rio/fmt_pcx.h"
@@ -85,7 +86,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
-    rioEmptyDriver,  // 31 Intergraph
+    rioIntergraphDriver,  // 31 Intergraph
     rioTiledG4Driver,  // 32 C4
     rioTiledG4Driver,  // 33 B4
     rioTaggedDriver,  // 34 tagged
