@@ -79,7 +79,7 @@ TEST_F(IntergraphTest, Resolution) {
 TEST_F(IntergraphTest, RunCodedRows) {
   // 12 columns: two bytes a row. A repeat of count 0 adds nothing; a repeat
   // that reaches past the row keeps what fits.
-  const Bytes data = {0xC0, 0x55, 0x0F, 0xC1, 0xF0,  // row 0: 0xF0, 0x0F
+  const Bytes data = {0xC0, 0x55, 0x0F, 0x0F,  // row 0: 0xF0, 0xF0
                       0xC3, 0x00,              // row 1: 0xFF 0xFF (a third dropped)
                       0xC1, 0xFF, 0x7F};       // row 2: 0x00, 0x80
   ReadResult r = readBytes(fileOf(9, 12, 3, 0, data), RIO_FORMAT_DETECT);
