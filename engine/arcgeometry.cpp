@@ -90,7 +90,7 @@ void arcBoundingBox(int32_t startX, int32_t startY, int32_t endX, int32_t endY, 
         case kUpperRight: wraps = x1 < x2 || y1 < y2; break;
         case kLowerRight: wraps = x1 > x2 || y1 < y2; break;
       }
-      sides = wraps ? kAll : 0;
+      sides = wraps ? unsigned(kAll) : 0u;
     }
   }
   *xmin = saturate32((sides & kXmin) ? cx - r : std::min(x1, x2));

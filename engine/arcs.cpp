@@ -37,7 +37,7 @@ struct CutLine {
     return CutLine{x0, y0, std::llabs(x1 - x0), std::llabs(y1 - y0), x1 > x0 ? 1 : x1 < x0 ? -1 : 0};
   }
   int64_t at(int64_t row) const {
-    const __int128 i = std::llabs(row - y0);
+    const WideInt i = std::llabs(row - y0);
     if (dx < dy) return x0 + s * int64_t(i * dx / dy);
     return x0 + s * int64_t((i * dx + dy - 1) / dy);
   }

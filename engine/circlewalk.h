@@ -14,14 +14,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/drawclip.h"
+
 constexpr int64_t CIRCLE_NONE = std::numeric_limits<int64_t>::max();
 
 // floor(sqrt(n)) for 0 <= n < 2^126.
-inline int64_t isqrtWide(__int128 n) {
+inline int64_t isqrtWide(WideInt n) {
   if (n <= 0) return 0;
   auto r = int64_t(std::sqrt(static_cast<long double>(n)));
-  while (__int128(r) * r > n) --r;
-  while (__int128(r + 1) * (r + 1) <= n) ++r;
+  while (WideInt(r) * r > n) --r;
+  while (WideInt(r + 1) * (r + 1) <= n) ++r;
   return r;
 }
 
@@ -61,17 +63,17 @@ struct XMajorWalker {
   }
   // X after the step to row t, or -1 when t lies beyond the circle.
   int64_t columnAt(int64_t t) const {
-    const __int128 n = __int128(R) * R + 1 - __int128(t) * t;
+    const WideInt n = WideInt(R) * R + 1 - WideInt(t) * t;
     if (n < 0) return -1;
     int64_t x = isqrtWide(n);
-    if (__int128(x + 1) * x <= n) ++x;
+    if (WideInt(x + 1) * x <= n) ++x;
     return x;
   }
   // The closed form gives the state at row t (every step kept Y + 1 < X).
   bool closedFormHolds(int64_t t) const { return R >= 0 && t >= 0 && t + 1 < columnAt(t); }
   // The first row whose X is at most c (for 0 <= c <= R).
   int64_t firstRowWithColumnAtMost(int64_t c) const {
-    const __int128 n = __int128(R) * R + 1 - __int128(c + 1) * c;
+    const WideInt n = WideInt(R) * R + 1 - WideInt(c + 1) * c;
     return n < 0 ? 0 : isqrtWide(n) + 1;
   }
   // The furthest row up to t that a jump can reach; Y when none.
@@ -82,7 +84,7 @@ struct XMajorWalker {
   void jumpTo(int64_t t) {
     X = columnAt(t);
     Y = t;
-    D = int64_t(__int128(X) * X - X + __int128(Y) * Y - __int128(R) * R - 1);
+    D = int64_t(WideInt(X) * X - X + WideInt(Y) * Y - WideInt(R) * R - 1);
   }
   void jumpToward(int64_t t) {
     if (t - Y <= WALKER_JUMP_MIN) return;
@@ -118,7 +120,7 @@ struct YMajorWalker {
     return last;
   }
   int64_t lastColumnAt(int64_t y) const {
-    return isqrtWide(__int128(R) * R + 1 - __int128(y) * (y - 1));
+    return isqrtWide(WideInt(R) * R + 1 - WideInt(y) * (y - 1));
   }
   // The closed form gives the state at the start of row t, with Y > X + 1 there
   // (stricter than the form needs, so that no pass's loop ends inside a jump).
@@ -132,7 +134,7 @@ struct YMajorWalker {
   void jumpTo(int64_t t) {
     X = lastColumnAt(t + 1) + 1;
     Y = t;
-    D = int64_t(__int128(X) * X + __int128(Y) * (Y - 1) - __int128(R) * R - 1);
+    D = int64_t(WideInt(X) * X + WideInt(Y) * (Y - 1) - WideInt(R) * R - 1);
   }
   void jumpToward(int64_t t) {
     if (Y - t <= WALKER_JUMP_MIN) return;

@@ -12,6 +12,9 @@
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
 
+// 128-bit intermediates for products of two 64-bit quantities.
+__extension__ typedef __int128 WideInt;
+
 // True (after reporting code 3 under `name`) when the picture may not be drawn into.
 inline bool drawRefusedWhileJournaling(const TPicture* picture, const char* name) {
   if (!pictureIsJournaling(picture)) return false;
@@ -46,7 +49,7 @@ inline int32_t truncToInt32(double v) {
   return int32_t(v);
 }
 
-inline int64_t saturateToInt64(__int128 v) {
+inline int64_t saturateToInt64(WideInt v) {
   if (v > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
   if (v < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
   return int64_t(v);

@@ -40,8 +40,8 @@ inline void advanceEdge(const EdgeSlope& s, int64_t* column, int64_t* error) {
 // -(dy - 1) .. 0 for dx < 0).
 inline void advanceEdgeRows(const EdgeSlope& s, int64_t n, int64_t* column, int64_t* error) {
   if (n <= 0) return;
-  __int128 total = __int128(*error) + __int128(n) * s.remainder;
-  __int128 carries;
+  WideInt total = WideInt(*error) + WideInt(n) * s.remainder;
+  WideInt carries;
   if (s.dx >= 0) {
     carries = total / s.dy;
     *error = int64_t(total % s.dy);
@@ -49,5 +49,5 @@ inline void advanceEdgeRows(const EdgeSlope& s, int64_t n, int64_t* column, int6
     carries = -((-total) / s.dy);
     *error = -int64_t((-total) % s.dy);
   }
-  *column = saturateToInt64(__int128(*column) + __int128(n) * s.step + carries);
+  *column = saturateToInt64(WideInt(*column) + WideInt(n) * s.step + carries);
 }

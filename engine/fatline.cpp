@@ -122,10 +122,10 @@ void FatLineCorners(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t widt
     S = double(dx) * double(dx) + double(dy) * double(dy);
     len = int64_t(std::sqrt(S));
   }
-  const auto u = int64_t(__int128(H) * dy / len);
-  const auto v = int64_t(__int128(H) * dx / len);
+  const auto u = int64_t(WideInt(H) * dy / len);
+  const auto v = int64_t(WideInt(H) * dx / len);
   const double Q = S / (double(dx) * double(dy));
-  const int64_t D = saturateToInt64(__int128(2 * H) * len / dy);
+  const int64_t D = saturateToInt64(WideInt(2 * H) * len / dy);
   const int64_t C = truncToInt64(16.0 * double(dy) * Q);
 
   struct P {

@@ -30,7 +30,7 @@ int ClipAndDrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32
 
   if (a <= dy) {
     // Column offset q = floor((k a + floor(dy / 2)) / dy), remainder r.
-    const __int128 start = __int128(kFirst) * a + dy / 2;
+    const WideInt start = WideInt(kFirst) * a + dy / 2;
     auto q = int64_t(start / dy), r = int64_t(start % dy);
     for (int64_t k = kFirst; k <= kLast; ++k) {
       const int64_t x = x0 + s * q;
@@ -47,7 +47,7 @@ int ClipAndDrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32
   // Row k holds offsets j_k .. j_{k+1} - 1 with j_k = floor((k n + floor(m / 2)) / m).
   const int64_t n = a + 1, m = dy + 1;
   const int64_t stepQ = n / m, stepR = n % m;
-  const __int128 start = __int128(kFirst) * n + m / 2;
+  const WideInt start = WideInt(kFirst) * n + m / 2;
   auto q = int64_t(start / m), r = int64_t(start % m);
   for (int64_t k = kFirst; k <= kLast; ++k) {
     int64_t next = q + stepQ, nextR = r + stepR;
