@@ -305,6 +305,7 @@ bool nextDblRow(dblPolygonEdgeTable* t) {
         }
         t->rowIndex = target;
         t->row = t->firstRow + double(target);
+        retire(t, t->row);  // an edge may end between the last row jumped over and this one
       }
     }
     // Edges whose whole extent falls between two rows never span one.
