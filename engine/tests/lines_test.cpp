@@ -382,14 +382,14 @@ TEST(Lines, RefuseWhileJournaling) {
 }
 
 TEST(Lines, OutOfMemoryGivesCodeOne) {
-  testsupport::oomSweep([] { return Picture(AllocTPicture(100, 100)); },
-                        [](Picture& p) { return DrawThinLineTPicture(p.get(), 3, 2, 97, 90, 1) == 1; },
+  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
+                        [](Picture& p) { return DrawThinLineTPicture(p.get(), 3, 2, 297, 290, 1) == 1; },
                         [](Picture&, bool) {});
-  testsupport::oomSweep([] { return Picture(AllocTPicture(100, 100)); },
-                        [](Picture& p) { return DrawFatLineTPicture(p.get(), 3, 2, 97, 90, 12, 1) == 1; },
+  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
+                        [](Picture& p) { return DrawFatLineTPicture(p.get(), 3, 2, 297, 290, 40, 1) == 1; },
                         [](Picture&, bool) {});
-  testsupport::oomSweep([] { return Picture(AllocTPicture(100, 100)); },
-                        [](Picture& p) { return DrawFatLineTPicture(p.get(), 50, 2, 50, 90, 70, 1) == 1; },
+  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
+                        [](Picture& p) { return DrawFatLineTPicture(p.get(), 150, 2, 150, 290, 270, 1) == 1; },
                         [](Picture&, bool) {});
 }
 

@@ -440,12 +440,12 @@ TEST(FillPolygon, RefusesWhileJournaling) {
 
 TEST(FillPolygon, OutOfMemoryGivesCodeOne) {
   testsupport::ScratchHeap heap;
-  const std::vector<int32_t> v = {0, 40, 60, 0, 90, 80, 30, 70};
-  const std::vector<double> d = {0.5, 40, 60, 0.25, 90, 80, 30.75, 70};
-  testsupport::oomSweep([] { return Picture(AllocTPicture(100, 100)); },
+  const std::vector<int32_t> v = {0, 120, 180, 0, 270, 240, 90, 210};
+  const std::vector<double> d = {0.5, 120, 180, 0.25, 270, 240, 90.75, 210};
+  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
                         [&](Picture& p) { return FillPolygonTPicture(p.get(), v.data(), 4, 1) == 1; },
                         [](Picture&, bool) { EXPECT_EQ(HeapBytesInUse(rastHeap), 0u); });
-  testsupport::oomSweep([] { return Picture(AllocTPicture(100, 100)); },
+  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
                         [&](Picture& p) { return dblFillPolygonTPicture(p.get(), d.data(), 4, 1) == 1; },
                         [](Picture&, bool) { EXPECT_EQ(HeapBytesInUse(rastHeap), 0u); });
 }
