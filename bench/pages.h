@@ -1,6 +1,6 @@
 // Bi-level test pages for the file-format benchmarks, made here so every run
-// measures the same pixels: a sparse A0 drawing at 400 dpi, an A4 text page
-// at 300 dpi and an A4 page of random noise. Each page is kept both as run
+// measures the same pixels: the common sparse A0 drawing at 400 dpi, an A4
+// text page at 300 dpi and an A4 page of random noise. Each page is kept both as run
 // lists (what the toolkit passes around) and as packed rows of bytes, most
 // significant bit first, 1 black (what libtiff takes and gives).
 #pragma once
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "bench/a0_drawing.h"
 
 namespace benchpages {
 
@@ -24,10 +26,20 @@ struct Page {
   uint64_t pixels() const { return uint64_t(rows) * columns; }
 };
 
-// Joins sorted spans into runs and fills the packed rows from them.
+// Fills the packed rows from the run lists.
+inline void pack(Page& p) {
+  p.packed.assign(p.stride() * p.rows, 0);
+  for (uint32_t r = 0; r < p.rows; ++r) {
+    uint8_t* bytes = p.packed.data() + p.stride() * r;
+    const Row& runs = p.runs[r];
+    for (size_t i = 0; runs[i] != -1; i += 2)
+      for (int32_t x = runs[i]; x < runs[i + 1]; ++x) bytes[x >> 3] |= uint8_t(0x80 >> (x & 7));
+  }
+}
+
+// Joins each row's spans (clipped to the width) into runs, then packs them.
 inline void finish(Page& p, std::vector<std::vector<std::pair<int32_t, int32_t>>>& spans) {
   p.runs.assign(p.rows, Row());
-  p.packed.assign(p.stride() * p.rows, 0);
   for (uint32_t r = 0; r < p.rows; ++r) {
     auto& s = spans[r];
     std::sort(s.begin(), s.end());
@@ -41,40 +53,18 @@ inline void finish(Page& p, std::vector<std::vector<std::pair<int32_t, int32_t>>
       else
         out.insert(out.end(), {a, b});
     }
-    uint8_t* bytes = p.packed.data() + p.stride() * r;
-    for (size_t i = 0; i < out.size(); i += 2)
-      for (int32_t x = out[i]; x < out[i + 1]; ++x) bytes[x >> 3] |= uint8_t(0x80 >> (x & 7));
     out.insert(out.end(), {-1, -1});
   }
+  pack(p);
 }
 
-// A0 at 400 dpi: 3000 lines of 1 to 8 pixels, mostly horizontal and vertical.
+// The benchmarks' common A0 drawing at 400 dpi.
 inline Page drawingA0() {
   Page p;
-  p.columns = 13244;
-  p.rows = 18728;
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> spans(p.rows);
-  std::mt19937 rng(20240229);
-  std::uniform_real_distribution<double> px(0, p.columns - 1), py(0, p.rows - 1), len(20, 1000),
-      angle(0, 6.283185307179586);
-  std::uniform_int_distribution<int> width(1, 8), kind(0, 2);
-  for (int i = 0; i < 3000; ++i) {
-    double x0 = px(rng), y0 = py(rng), l = len(rng);
-    double a = kind(rng) == 0 ? angle(rng) : (kind(rng) == 0 ? 0.0 : 1.5707963267948966);
-    double x1 = x0 + l * std::cos(a), y1 = y0 + l * std::sin(a);
-    int w = width(rng);
-    double ya = std::min(y0, y1), yb = std::max(y0, y1);
-    int r0 = std::max(0, int(ya) - w / 2), r1 = std::min(int(p.rows) - 1, int(yb) + (w - 1) / 2);
-    for (int r = r0; r <= r1; ++r) {
-      double ta = yb > ya ? std::clamp((r - 0.5 - y0) / (y1 - y0), 0.0, 1.0) : 0.0;
-      double tb = yb > ya ? std::clamp((r + 0.5 - y0) / (y1 - y0), 0.0, 1.0) : 1.0;
-      double xa = x0 + ta * (x1 - x0), xb = x0 + tb * (x1 - x0);
-      int c0 = int(std::min(xa, xb)) - w / 2;
-      int c1 = int(std::max(xa, xb)) + (w + 1) / 2 + 1;
-      spans[r].emplace_back(c0, c1);
-    }
-  }
-  finish(p, spans);
+  p.columns = benchdrawing::kColumns;
+  p.rows = benchdrawing::kRows;
+  p.runs = benchdrawing::drawing();
+  pack(p);
   return p;
 }
 
