@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -117,6 +118,36 @@ inline Bytes slurp(const std::string& path) {
 inline void spit(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A binary PGM (P5, maxval below 256) as a bitmap: 0 is black, as
+// ImageMagick writes bilevel pictures (its PBM writer is much slower).
+inline std::optional<BitmapModel> readPgm(const std::string& path) {
+  Bytes b = slurp(path);
+  size_t at = 0;
+  auto number = [&]() -> std::optional<uint32_t> {
+    while (at < b.size() && (isspace(b[at]) || b[at] == '#')) {
+      if (b[at] == '#')
+        while (at < b.size() && b[at] != '\n') ++at;
+      else
+        ++at;
+    }
+    uint64_t v = 0;
+    size_t start = at;
+    while (at < b.size() && isdigit(b[at]) && v <= (1u << 24)) v = v * 10 + uint64_t(b[at++] - '0');
+    if (at == start || v > (1u << 24)) return std::nullopt;
+    return uint32_t(v);
+  };
+  if (b.size() < 2 || b[0] != 'P' || b[1] != '5') return std::nullopt;
+  at = 2;
+  auto columns = number(), rows = number(), maxval = number();
+  if (!columns || !rows || !maxval || *maxval == 0 || *maxval > 255) return std::nullopt;
+  ++at;
+  if (b.size() < at + size_t(*columns) * *rows) return std::nullopt;
+  BitmapModel m(*rows, *columns);
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) m.set(x, y, b[at + size_t(y) * m.columns + x] == 0);
+  return m;
 }
 
 }  // namespace plottertest

@@ -92,10 +92,10 @@ TEST_P(CalsPeer, ImageMagickReadsWhatWeWrite) {
   ASSERT_TRUE(dir.ok());
   BitmapModel m = source();
   ASSERT_GT(m.rows, 0u);
-  std::string cal = dir.file("ours.cal"), back = dir.file("back.pbm");
+  std::string cal = dir.file("ours.cal"), back = dir.file("back.pgm");
   spit(cal, writePage(RIO_FMT_CALS, pageOf(m, 200)));
-  ASSERT_TRUE(run("convert '" + cal + "' pbm:'" + back + "'"));
-  auto theirs = testsupport::readPbm(back);
+  ASSERT_TRUE(run("convert '" + cal + "' pgm:'" + back + "'"));
+  auto theirs = readPgm(back);
   ASSERT_TRUE(theirs.has_value());
   EXPECT_EQ(theirs->columns, m.columns);
   EXPECT_EQ(theirs->rows, m.rows);

@@ -55,16 +55,19 @@ TEST_F(PostScriptPeer, GhostscriptDrawsThePicture) {
     const BitmapModel& m = c.picture;
     std::string ps = dir.file("page.ps"), pbm = dir.file("page.pbm");
     spit(ps, writePage(RIO_FMT_PS, pageOf(m, 200)));
-    ASSERT_TRUE(run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r600 -dFIXEDMEDIA "
-                    "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -sOutputFile='" +
-                    pbm + "' '" + ps + "'"));
+    // A page just larger than the picture, a whole number of pixels high.
+    const uint32_t margin = 10;
+    char media[96];
+    std::snprintf(media, sizeof media, "-dDEVICEWIDTHPOINTS=%.2f -dDEVICEHEIGHTPOINTS=%.2f",
+                  0.24 * (kBottom + m.columns + margin), 0.24 * (kBottom + m.rows + margin));
+    ASSERT_TRUE(run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r600 -dFIXEDMEDIA " +
+                    std::string(media) + " -sOutputFile='" + pbm + "' '" + ps + "'"));
     auto page = testsupport::readPbm(pbm);
     ASSERT_TRUE(page.has_value());
+    ASSERT_EQ(page->rows, 2 * (kBottom + m.rows + margin));
     const uint32_t left = 2 * kLeft;
-    ASSERT_EQ(page->rows, 6600u);
     const uint32_t top = page->rows - 1 - 2 * (kBottom + m.rows);
     ASSERT_LE(left + 2 * m.columns, page->columns);
-    ASSERT_LE(2 * (kBottom + m.rows) + 1, page->rows);
     uint64_t wrong = 0;
     for (uint32_t y = 0; y < page->rows; ++y)
       for (uint32_t x = 0; x < page->columns; ++x) {
