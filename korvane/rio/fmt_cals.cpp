@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "korvane/rastheap.h"
+#include "korvane/rio/riotruncate.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ char* textField(RCB* rcb, const TextRecord& t) { return reinterpret_cast<char*>(
 int textIndex(int record) {
   if (record >= 1 && record <= 6) return record - 1;
   return record == 11 ? 6 : -1;
-}
-
-// A value cut to an int32 for a formatted field (the density is a double).
-int32_t clampToInt(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return int32_t(v);
 }
 
 // The value of a record begins two characters after its first colon. A record
@@ -251,7 +245,8 @@ rioStatus rioCalsWriteHeader(RCB* rcb, const rioFormatDriver*) {
     rcb->columnDpi = 400;
     rioRecordWarning(rcb, RIO_BAD_HEADER);
   }
-  if (!out.put("rdensty: %4.4d %-114.114s", clampToInt(rcb->columnDpi), "")) return RIO_IO_ERROR;
+  if (!out.put("rdensty: %4.4d %-114.114s", rioTruncateToInt32(rcb->columnDpi), ""))
+    return RIO_IO_ERROR;
   if (!out.text(block, 6)) return RIO_IO_ERROR;
   for (int k = 12; k <= RIO_CALS_RECORDS; ++k)
     if (!out.put("%128s", "")) return RIO_IO_ERROR;

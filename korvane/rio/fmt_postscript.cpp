@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "korvane/rio/riotruncate.h"
+
 namespace {
 
 bool put(RCB* rcb, const char* text, int n) { return rioStreamWrite(text, n, rcb->output) == n; }
@@ -18,12 +20,6 @@ bool putf(RCB* rcb, const char* format, Args... args) {
   char line[128];
   int n = std::snprintf(line, sizeof line, format, args...);
   return n >= 0 && n < int(sizeof line) && put(rcb, line, n);
-}
-
-int dpiOf(double dpi) {
-  if (!(dpi > -2147483648.0)) return INT32_MIN;
-  if (!(dpi < 2147483647.0)) return INT32_MAX;
-  return int(dpi);
 }
 
 }  // namespace
@@ -44,7 +40,8 @@ rioStatus rioPsWriteHeader(RCB* rcb, const rioFormatDriver*) {
   fixed("%%Creator: VYR Korvane Box\n");
   fixed("%%EndComments\n");
   if (!putf(rcb, "%%%% %d %d rows x cols\n", int(rcb->rows), int(rcb->columns)) ||
-      !putf(rcb, "%%%% %d %d x y\n", dpiOf(rcb->columnDpi), dpiOf(rcb->rowDpi)) ||
+      !putf(rcb, "%%%% %d %d x y\n", int(rioTruncateToInt32(rcb->columnDpi)),
+            int(rioTruncateToInt32(rcb->rowDpi))) ||
       !putf(rcb, "%%%% %d %d xe ye\n", int(rcb->xe), int(rcb->ye)))
     return rioRecordError(rcb, RIO_IO_ERROR);
   fixed("0.24 0.24 scale\n");

@@ -20,9 +20,7 @@ void putBe16(uint8_t* b, int64_t v) {
 }
 
 // Pairs a row buffer holds before its terminator.
-int64_t pairSlots(const RCB* rcb) {
-  return (int64_t(rcb->slineBytes / sizeof(int32_t)) - 4) / 2;
-}
+int64_t pairSlots(const RCB* rcb) { return (int64_t(rcb->slineBytes / sizeof(int32_t)) - 4) / 2; }
 
 // Takes rows and columns from the header; -15 / -14 recorded when the file's
 // sizes pass what the RCB allows.

@@ -37,7 +37,8 @@ inline constexpr rioFormatDriver rioRlcDriver = {
 };
 
 inline constexpr rioFormatDriver rioGraphtecDriver = {
-    rioRlcOpen,        rioGraphtecReadHeader, rioGraphtecWriteHeader, rioInitLine,
-    rioRlcDecodeSline, rioRlcEncodeSline,     rioDrvNotImplemented,   rioDrvNotImplemented,
-    rioDrvNothing,     rioRlcFinishPage,      rioRlcClose,
+    rioRlcOpen,           rioGraphtecReadHeader, rioGraphtecWriteHeader,
+    rioInitLine,          rioRlcDecodeSline,     rioRlcEncodeSline,
+    rioDrvNotImplemented, rioDrvNotImplemented,  rioDrvNothing,
+    rioRlcFinishPage,     rioRlcClose,
 };

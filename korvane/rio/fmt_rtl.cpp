@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "korvane/rastheap.h"
+#include "korvane/rio/riotruncate.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ rioStatus putAll(RCB* rcb, std::initializer_list<const char*> texts) {
 
 double usableDpi(double dpi) { return dpi > 0 ? dpi : RIO_RTL_DEFAULT_DPI; }
 
-int32_t truncateToInt(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return int32_t(v);
-}
-
-int32_t resolutionOf(const RCB* rcb) { return truncateToInt(usableDpi(rcb->columnDpi) + 0.5); }
+int32_t resolutionOf(const RCB* rcb) { return rioTruncateToInt32(usableDpi(rcb->columnDpi) + 0.5); }
 
 // Width and resolution commands of both formats' set-up.
 rioStatus sendRasterSize(RCB* rcb) {
@@ -79,8 +74,10 @@ class RowEncoder {
       }
     }
     int shift = int(x % 8);
-    if (start) b_ |= uint8_t(0xFF >> shift);
-    else b_ &= uint8_t(0xFF << (8 - shift));
+    if (start)
+      b_ |= uint8_t(0xFF >> shift);
+    else
+      b_ &= uint8_t(0xFF << (8 - shift));
     f_ = uint8_t(~f_);
   }
 
@@ -151,9 +148,9 @@ rioStatus rioRtlWriteHeader(RCB* rcb, const rioFormatDriver*) {
   // taller than wide.
   const double w = double(rcb->columns) - 1, h = double(rcb->rows) - 1;
   const double columnDpi = usableDpi(rcb->columnDpi), rowDpi = usableDpi(rcb->rowDpi);
-  int32_t width = truncateToInt(w * 1016 / columnDpi);
-  int32_t length = h / rowDpi > w / columnDpi ? truncateToInt(h * 1016 / rowDpi)
-                                               : truncateToInt(double(width) + 1);
+  int32_t width = rioTruncateToInt32(w * 1016 / columnDpi);
+  int32_t length = h / rowDpi > w / columnDpi ? rioTruncateToInt32(h * 1016 / rowDpi)
+                                              : rioTruncateToInt32(double(width) + 1);
   char plotSize[48];
   std::snprintf(plotSize, sizeof plotSize, "PS%d,%d;", int(length), int(width));
 

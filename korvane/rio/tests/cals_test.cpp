@@ -16,11 +16,17 @@ std::string record(std::string text) {
   return text;
 }
 
-const std::vector<std::string> kRecords = {
-    "srcdocid: drawing 4711", "dstdocid: NONE",         "txtfilid: NONE",
-    "figid: sheet 2",         "srcgph: NONE",           "doccls: NONE",
-    "rtype: 1",               "rorient: 000,270",       "rpelcnt: 000072,000037",
-    "rdensty: 0300",          "notes: scanned at the plant"};
+const std::vector<std::string> kRecords = {"srcdocid: drawing 4711",
+                                           "dstdocid: NONE",
+                                           "txtfilid: NONE",
+                                           "figid: sheet 2",
+                                           "srcgph: NONE",
+                                           "doccls: NONE",
+                                           "rtype: 1",
+                                           "rorient: 000,270",
+                                           "rpelcnt: 000072,000037",
+                                           "rdensty: 0300",
+                                           "notes: scanned at the plant"};
 
 Bytes header(std::vector<std::string> records = kRecords) {
   std::string text;
@@ -137,11 +143,21 @@ TEST_F(CalsTest, AFreshRcbWritesNoneTextsAndTheWritersDefaults) {
   p.columnDpi = 0;
   CalsWrite w = writeCals(p);
   ASSERT_GE(w.bytes.size(), 2048u);
-  const char* expected[16] = {"srcdocid: NONE", "dstdocid: NONE",   "txtfilid: NONE",
-                              "figid: NONE",    "srcgph: NONE",     "doccls: NONE",
-                              "rtype: 1",       "rorient: 000,270", "rpelcnt: 000072,000037",
-                              "rdensty: 0400",  "notes: NONE",      "",
-                              "",               "",                 "",
+  const char* expected[16] = {"srcdocid: NONE",
+                              "dstdocid: NONE",
+                              "txtfilid: NONE",
+                              "figid: NONE",
+                              "srcgph: NONE",
+                              "doccls: NONE",
+                              "rtype: 1",
+                              "rorient: 000,270",
+                              "rpelcnt: 000072,000037",
+                              "rdensty: 0400",
+                              "notes: NONE",
+                              "",
+                              "",
+                              "",
+                              "",
                               ""};
   for (int k = 1; k <= 16; ++k) EXPECT_EQ(recordOf(w.bytes, k), record(expected[k - 1])) << k;
   EXPECT_EQ(w.warning, RIO_BAD_HEADER);
@@ -264,9 +280,9 @@ TEST_F(CalsTest, ValuesAreChecked) {
 
 TEST_F(CalsTest, RecordsWithoutAValueReadNothingBeyondThemselves) {
   std::vector<std::string> records = kRecords;
-  records[3] = "figid sheet 2";                          // no colon
-  records[10] = std::string(127, 'n') + ":";            // colon in the last column
-  records[5] = std::string(126, 'd') + ":x";            // one character after the colon
+  records[3] = "figid sheet 2";               // no colon
+  records[10] = std::string(127, 'n') + ":";  // colon in the last column
+  records[5] = std::string(126, 'd') + ":x";  // one character after the colon
   CalsRead r = readCals(header(records) + g4Data(smallPage()));
   EXPECT_EQ(r.openStatus, RIO_OK);
   EXPECT_EQ(r.figid, "");

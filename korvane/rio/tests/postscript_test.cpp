@@ -5,8 +5,8 @@
 
 #include "korvane/rasterror.h"
 #include "korvane/rio/fmt_postscript.h"
-#include "korvane/tileio.h"
 #include "korvane/rio/tests/plotter_support.h"
+#include "korvane/tileio.h"
 
 using namespace riotest;
 using namespace plottertest;
@@ -81,8 +81,8 @@ class PostScriptTest : public ::testing::Test {
 TEST_F(PostScriptTest, PrologRowsAndPageEnd) {
   Page p = page(3000, 2000, {{10, 20, 50, 51}, {}, {0, 5}});
   Bytes file = writePage(RIO_FMT_PS, p);
-  EXPECT_EQ(text(file), prolog(2000, 3000, 200, 200) + "10 9 l 1 30 l n\nn\n5 -1 l n\n" +
-                            "stroke showpage\n");
+  EXPECT_EQ(text(file),
+            prolog(2000, 3000, 200, 200) + "10 9 l 1 30 l n\nn\n5 -1 l n\n" + "stroke showpage\n");
 }
 
 TEST_F(PostScriptTest, ResolutionsAndMakersHeaderValuesAreOnlyComments) {

@@ -36,7 +36,8 @@ struct Decoded {
 bool numberAt(const Bytes& b, size_t& at, int32_t& value) {
   size_t start = at;
   int64_t v = 0;
-  while (at < b.size() && b[at] >= '0' && b[at] <= '9' && v < INT32_MAX) v = v * 10 + (b[at++] - '0');
+  while (at < b.size() && b[at] >= '0' && b[at] <= '9' && v < INT32_MAX)
+    v = v * 10 + (b[at++] - '0');
   value = int32_t(v);
   return at > start;
 }
@@ -71,7 +72,8 @@ Decoded decode(const Bytes& b) {
     ++at;
     if (n % 2 != 0 || at + size_t(n) > b.size()) return d;
     Bytes row;
-    for (size_t i = at; i < at + size_t(n); i += 2) row.insert(row.end(), size_t(b[i]) + 1, b[i + 1]);
+    for (size_t i = at; i < at + size_t(n); i += 2)
+      row.insert(row.end(), size_t(b[i]) + 1, b[i + 1]);
     if (row.size() > rowBytes) return d;  // a plotter would run past the row
     row.resize(rowBytes, 0);
     d.rows.push_back(row);
@@ -181,8 +183,9 @@ TEST_F(RtlTest, RowsInCompressionMethodOne) {
 
 TEST_F(RtlTest, TheDecoderRebuildsRandomPages) {
   for (rioFormatId format : {RIO_FMT_RTL, RIO_FMT_NVJ}) {
-    for (auto [rows, columns] : {std::pair(1u, 1u), std::pair(9u, 7u), std::pair(40u, 8u),
-                                 std::pair(33u, 9u), std::pair(50u, 2401u), std::pair(3u, 20000u)}) {
+    for (auto [rows, columns] :
+         {std::pair(1u, 1u), std::pair(9u, 7u), std::pair(40u, 8u), std::pair(33u, 9u),
+          std::pair(50u, 2401u), std::pair(3u, 20000u)}) {
       SCOPED_TRACE(std::to_string(format) + ": " + std::to_string(rows) + "x" +
                    std::to_string(columns));
       for (double density : {0.5, 0.05, 0.97}) {

@@ -41,7 +41,8 @@ class PostScriptPeer : public ::testing::Test {
 TEST_F(PostScriptPeer, GhostscriptDrawsThePicture) {
   ASSERT_TRUE(dir.ok());
   const Case cases[] = {
-      {"one pixel", [] {
+      {"one pixel",
+       [] {
          BitmapModel m(1, 1);
          m.set(0, 0, 1);
          return m;
