@@ -69,7 +69,7 @@ Attempt read(rioFormatId format, const Bytes& bytes) {
 // Runs the attempt failing its nth allocation, for every n it makes.
 template <typename Run, typename Check>
 void failEachAllocation(Run run, Check check) {
-  heapFailAt(1000000);
+  heapFailAt(0);  // counts from here
   run();
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 0);
