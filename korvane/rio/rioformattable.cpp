@@ -1,5 +1,6 @@
 // The format-driver table (one row of eleven operations per format number),
 // the shared slot bodies, the empty driver and the formats' display names.
+#include "korvane/rio/ccittg3.h"
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
@@ -33,6 +34,12 @@ constexpr rioFormatDriver kRunLength = {
     rioDrvNothing,     rioRnlFinishPage,  rioRnlClose,
 };
 
+constexpr rioFormatDriver kG3 = {
+    rioG3FormatOpen,  rioHeaderRead,    rioG3FormatWriteHeader, rioG3InitLines,
+    rioG3DecodeSline, rioG3EncodeSline, rioDrvNotImplemented,   rioDrvNotImplemented,
+    rioDrvNothing,    rioG3FinishPage,  rioG3Close,
+};
+
 constexpr rioFormatDriver kG4 = {
     rioG4FormatOpen,  rioHeaderRead,    rioHeaderWrite,       rioG4InitLines,
     rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented, rioDrvNotImplemented,
@@ -47,7 +54,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunRecord,      // 1
     rioEmptyDriver,  // 2
     kRunLength,      // 3
-    rioEmptyDriver,  // 4 G3
+    kG3,             // 4 G3
     kG4,             // 5 G4
     rioEmptyDriver,  // 6 CALS
     rioEmptyDriver,  // 7 RLC
