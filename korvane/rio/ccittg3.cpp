@@ -31,9 +31,15 @@ bool writable(const RCB* rcb) {
 // Eight 0 bits begin no run code: they are an EOL, with any fill before it.
 inline bool atEol(const ccittBitReader& r) { return (r.bits >> 56) == 0; }
 
-// Consumes 0 bits up to and including the 1 that closes an EOL; false when the
-// input ends first.
+// Consumes an EOL: eight 0 bits and four more, which close it unless they are
+// 0000, when 0 fill bits go on up to and including the closing 1. False when
+// the input ends first.
 bool skipEol(ccittBitReader& r) {
+  ccittFill(r);
+  if (((r.bits >> 52) & 0xF) != 0) {
+    ccittSkip(r, 12);
+    return !ccittPastEnd(r);
+  }
   for (;;) {
     ccittFill(r);
     const int32_t real = r.count - r.pastEnd;
@@ -72,7 +78,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
       ccittFill(r);
       if (atEol(r)) {
         if (!skipEol(r)) {
-          status = RIO_UNEXPECTED_EOF;
+          status = RIO_EOP;  // nothing but zeros
           goto finish;
         }
         st.eolRun = 1;
@@ -90,8 +96,9 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     ccittFill(r);
     if (atEol(r)) {
       if (!skipEol(r)) {
+        // Data that stops after a row, or after its padding, ends the page.
         if (x == w) goto complete;
-        status = RIO_UNEXPECTED_EOF;
+        status = anyCode ? RIO_UNEXPECTED_EOF : RIO_EOP;
         goto finish;
       }
       if (st.eolRun > 0 && !anyCode) {
