@@ -46,7 +46,7 @@ TEST(G3Peer, OurDataDecodesWithFax2tiffAndG3topbm) {
     ASSERT_EQ(run("tifftopnm '" + dir / "fax.tif" + "' > '" + dir / "fax.pbm" + "'"), 0);
     // fax2tiff takes every EOL of RTC, and the padding after it, for a white
     // row of its own (pbmtog3's data gets the same).
-    BitmapModel fax = readPbm(dir / "fax.pbm");
+    BitmapModel fax = loadPbm(dir / "fax.pbm");
     ASSERT_GE(fax.rows, m.rows);
     ASSERT_EQ(fax.columns, m.columns);
     BitmapModel head(m.rows, m.columns);
@@ -58,7 +58,7 @@ TEST(G3Peer, OurDataDecodesWithFax2tiffAndG3topbm) {
                   &err),
               0)
         << err;
-    EXPECT_TRUE(readPbm(dir / "g3.pbm") == m) << s.rows << "x" << s.columns << " " << err;
+    EXPECT_TRUE(loadPbm(dir / "g3.pbm") == m) << s.rows << "x" << s.columns << " " << err;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(G3Peer, Pbmtog3DataReadsBackExactly) {
                   {"-align8 -reversebits", 1, 1}};
   for (const Size& s : kSizes) {
     BitmapModel m = pageFor(s, 7 * s.rows + s.columns);
-    writePbm(dir / "page.pbm", m);
+    ASSERT_TRUE(testsupport::writePbm(dir / "page.pbm", m));
     Bytes header = writePage(BitmapModel(s.rows, s.columns), RIO_FMT_G3).file;
     header.resize(kHeader);
     for (const Variant& v : variants) {

@@ -1,6 +1,6 @@
 // Test support for checks against outside tools: a scratch folder under the
-// test temporary folder, running a shell command, and PBM pages (P4, or P1
-// for reading) to and from bitmap models.
+// test temporary folder, running a shell command, files as bytes, PBM pages
+// and drawing-like test pages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/bitmap_model.h"
+#include "tests/support/pbm.h"
 
 namespace peers {
 
@@ -61,62 +62,9 @@ inline void writeFile(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline Bytes pbmBytes(const BitmapModel& m) {
-  std::string head = "P4\n" + std::to_string(m.columns) + " " + std::to_string(m.rows) + "\n";
-  Bytes out(head.begin(), head.end());
-  size_t rowBytes = (m.columns + 7) / 8;
-  for (uint32_t y = 0; y < m.rows; ++y) {
-    size_t at = out.size();
-    out.resize(at + rowBytes, 0);
-    for (uint32_t x = 0; x < m.columns; ++x)
-      if (m.get(x, y)) out[at + x / 8] |= uint8_t(0x80 >> (x % 8));
-  }
-  return out;
-}
-
-inline void writePbm(const std::string& path, const BitmapModel& m) { writeFile(path, pbmBytes(m)); }
-
-// P4 or P1; an unreadable file gives a 0 x 0 model.
-inline BitmapModel readPbm(const std::string& path) {
-  Bytes b = readFile(path);
-  size_t at = 0;
-  auto skipSpace = [&] {
-    while (at < b.size()) {
-      if (b[at] == '#')
-        while (at < b.size() && b[at] != '\n') ++at;
-      else if (std::isspace(b[at]))
-        ++at;
-      else
-        break;
-    }
-  };
-  auto number = [&] {
-    skipSpace();
-    uint32_t v = 0;
-    while (at < b.size() && std::isdigit(b[at])) v = v * 10 + uint32_t(b[at++] - '0');
-    return v;
-  };
-  if (b.size() < 2 || b[0] != 'P' || (b[1] != '4' && b[1] != '1')) return BitmapModel(0, 0);
-  bool raw = b[1] == '4';
-  at = 2;
-  uint32_t columns = number();
-  uint32_t rows = number();
-  BitmapModel m(rows, columns);
-  if (raw) {
-    ++at;
-    size_t rowBytes = (columns + 7) / 8;
-    if (b.size() < at + rowBytes * rows) return BitmapModel(0, 0);
-    for (uint32_t y = 0; y < rows; ++y)
-      for (uint32_t x = 0; x < columns; ++x)
-        m.set(x, y, b[at + y * rowBytes + x / 8] & (0x80 >> (x % 8)));
-  } else {
-    for (uint32_t y = 0; y < rows; ++y)
-      for (uint32_t x = 0; x < columns; ++x) {
-        skipSpace();
-        m.set(x, y, at < b.size() && b[at++] == '1');
-      }
-  }
-  return m;
+// A PBM the outside tools wrote; a 0 x 0 model when it is missing or bad.
+inline BitmapModel loadPbm(const std::string& path) {
+  return testsupport::readPbm(path).value_or(BitmapModel(0, 0));
 }
 
 // Drawing-like content: a border, lines of various widths, blocks of text-like
