@@ -7,6 +7,7 @@
 #include "korvane/rio/riolines.h"
 #include "korvane/rio/rnl.h"
 #include "korvane/rio/runrecord.h"
+#include "korvane/rio/tiff.h"
 
 rioStatus rioDrvNotImplemented(RCB*, const rioFormatDriver*) { return RIO_NOT_IMPLEMENTED; }
 rioStatus rioDrvRefuse(RCB* rcb, const rioFormatDriver*) {
@@ -46,6 +47,12 @@ constexpr rioFormatDriver kG4 = {
     rioDrvNothing,    rioG4FinishPage,  rioG4Close,
 };
 
+constexpr rioFormatDriver kTiff = {
+    tifOpen,     tifReadHeader, tifWriteHeader,       tifInitLines,
+    tifReadLine, tifWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing, tifFinishWrite, tifClose,
+};
+
 }  // namespace
 
 // Formats whose drivers are not built yet refuse through the empty driver.
@@ -60,24 +67,24 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioEmptyDriver,  // 7 RLC
     rioEmptyDriver,  // 8 RTL
     rioEmptyDriver,  // 9 PostScript
-    rioEmptyDriver,  // 10 TIFF
+    kTiff,           // 10 TIFF
     rioEmptyDriver,  // 11 JDL
     rioEmptyDriver,  // 12 CCRF
     rioEmptyDriver,  // 13 DI
     rioEmptyDriver,  // 14 PCL
-    rioEmptyDriver,  // 15 TIFF Optigraphics
+    kTiff,           // 15 TIFF Optigraphics
     rioEmptyDriver,  // 16 VBF
-    rioEmptyDriver,  // 17 TIFF HP AIMS
+    kTiff,           // 17 TIFF HP AIMS
     rioEmptyDriver,  // 18 OCE
     rioEmptyDriver,  // 19 NovaJET
     rioEmptyDriver,  // 20 PCX
     rioEmptyDriver,  // 21 RLE
-    rioEmptyDriver,  // 22 TIFF uncompressed
-    rioEmptyDriver,  // 23 TIFF G3
+    kTiff,           // 22 TIFF uncompressed
+    kTiff,           // 23 TIFF G3
     rioEmptyDriver,  // 24 Graphtec
     rioEmptyDriver,  // 25 FileNET v2
     rioEmptyDriver,  // 26 FileNET v3
-    rioEmptyDriver,  // 27 tiled TIFF
+    kTiff,           // 27 tiled TIFF
     rioEmptyDriver,  // 28 JDL4000E
     rioEmptyDriver,  // 29 HP-GL/2
     rioEmptyDriver,  // 30 fixed page
