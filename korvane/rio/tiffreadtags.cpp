@@ -85,9 +85,10 @@ void replaceName(char** slot, char* text) {
   *slot = text;
 }
 
-rioStatus noteTable(RCB* rcb, const Entry& e, tifTableEntry* table, int32_t* have,
-                    bool longOnly) {
-  if (e.type != TIF_LONG && (longOnly || e.type != TIF_SHORT)) return bad(rcb);
+// Tables of offsets or byte counts, SHORT or LONG (libtiff writes tile byte
+// counts as SHORTs when they fit).
+rioStatus noteTable(RCB* rcb, const Entry& e, tifTableEntry* table, int32_t* have) {
+  if (e.type != TIF_LONG && e.type != TIF_SHORT) return bad(rcb);
   if (e.count == 0) return bad(rcb);
   table->type = e.type;
   table->count = e.count;
@@ -181,13 +182,13 @@ rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
       replaceName(&st->pageName, readAscii(rcb, st, e));
       return RIO_OK;
     case 273:  // StripOffsets
-      return noteTable(rcb, e, &st->stripOffsetsTable, &st->haveStripOffsets, false);
+      return noteTable(rcb, e, &st->stripOffsetsTable, &st->haveStripOffsets);
     case 279:  // StripByteCounts
-      return noteTable(rcb, e, &st->stripByteCountsTable, &st->haveStripByteCounts, false);
+      return noteTable(rcb, e, &st->stripByteCountsTable, &st->haveStripByteCounts);
     case 324:  // TileOffsets
-      return noteTable(rcb, e, &st->tileOffsetsTable, &st->haveTileOffsets, true);
+      return noteTable(rcb, e, &st->tileOffsetsTable, &st->haveTileOffsets);
     case 325:  // TileByteCounts
-      return noteTable(rcb, e, &st->tileByteCountsTable, &st->haveTileByteCounts, true);
+      return noteTable(rcb, e, &st->tileByteCountsTable, &st->haveTileByteCounts);
     case 278:  // RowsPerStrip; the all-ones value means one strip
       if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
       st->rowsPerStrip = v == 0xFFFFFFFFu ? -1 : int32_t(std::min<uint32_t>(v, INT32_MAX));

@@ -67,6 +67,46 @@ inline BitmapModel loadPbm(const std::string& path) {
   return testsupport::readPbm(path).value_or(BitmapModel(0, 0));
 }
 
+// Every image of a stream of raw PBM images (what tifftopnm writes for a
+// multi-page file); stops at the first thing that is not one.
+inline std::vector<BitmapModel> loadPbmStream(const std::string& path) {
+  Bytes b = readFile(path);
+  std::vector<BitmapModel> out;
+  size_t at = 0;
+  auto skipSpace = [&] {
+    while (at < b.size() && (b[at] == '#' || std::isspace(b[at]))) {
+      if (b[at] == '#')
+        while (at < b.size() && b[at] != '\n') ++at;
+      else
+        ++at;
+    }
+  };
+  auto number = [&](uint32_t* v) {
+    skipSpace();
+    size_t begin = at;
+    *v = 0;
+    while (at < b.size() && std::isdigit(b[at]) && at - begin < 9) *v = *v * 10 + uint32_t(b[at++] - '0');
+    return at > begin;
+  };
+  for (;;) {
+    skipSpace();
+    uint32_t columns = 0, rows = 0;
+    if (at + 2 > b.size() || b[at] != 'P' || b[at + 1] != '4') break;
+    at += 2;
+    if (!number(&columns) || !number(&rows)) break;
+    ++at;
+    const size_t rowBytes = (columns + 7) / 8;
+    if (b.size() < at + rowBytes * rows) break;
+    BitmapModel m(rows, columns);
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < columns; ++x)
+        m.set(x, y, b[at + y * rowBytes + x / 8] & (0x80 >> (x % 8)));
+    at += rowBytes * rows;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
 // Drawing-like content: a border, lines of various widths, blocks of text-like
 // specks and an all-black band, over white.
 inline BitmapModel drawingPage(uint32_t rows, uint32_t columns, uint32_t seed) {
