@@ -199,7 +199,9 @@ rioStatus tifOpenWriteSide(RCB* rcb) {
 
 rioStatus tifInitTiledWrite(RCB* rcb, tifState* st) {
   st->tileWidth = kTileSize;
-  st->tileLength = std::clamp(rcb->rows, 1, kTileSize);
+  // TIFF wants tile sides in multiples of 16: a short page's tiles are cut
+  // to its rows rounded up to the next multiple.
+  st->tileLength = int32_t(std::clamp<int64_t>((int64_t(rcb->rows) + 15) / 16 * 16, 16, kTileSize));
   st->rowsPerStrip = st->tileLength;
   st->tilesAcross = int32_t((int64_t(rcb->columns) + kTileSize - 1) / kTileSize);
   st->tilesDown = int32_t((int64_t(rcb->rows) + st->tileLength - 1) / st->tileLength);
