@@ -3,6 +3,8 @@
 // lives in a variable of this header).
 #pragma once
 
+#include <string>
+
 #include "korvane/rio/tests/rasterfile_support.h"
 
 namespace tiffpages {
@@ -38,6 +40,36 @@ inline int32_t pageCount(const Bytes& file) {
 inline ReadResult readPageNumber(const Bytes& file, int32_t page) {
   wantedPage() = page;
   return rasterfile::readPage(file, RIO_FORMAT_DETECT, pickPage);
+}
+
+}  // namespace tiffpages
+
+namespace tiffpages {
+
+// The write page callback: page `replacedPage()` of the file `replacedPath()`.
+inline int32_t& replacedPage() {
+  static int32_t page = 0;
+  return page;
+}
+
+inline std::string& replacedPath() {
+  static std::string path;
+  return path;
+}
+
+inline int32_t replacePage(int32_t, char** path) {
+  *path = replacedPath().data();
+  return replacedPage();
+}
+
+// Our page written as `format` in place of page `page` of the file at `path`.
+inline rasterfile::WriteResult writeReplacing(const testsupport::BitmapModel& m, rioFormatId format,
+                                              const std::string& path, int32_t page,
+                                              rasterfile::PageWrite o = {}) {
+  replacedPath() = path;
+  replacedPage() = page;
+  o.pageFunc = replacePage;
+  return rasterfile::writePage(m, format, o);
 }
 
 }  // namespace tiffpages
