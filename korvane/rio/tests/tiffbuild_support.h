@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,71 @@ inline void stripPage(TiffBuilder& t, uint32_t columns, uint32_t rows, uint32_t 
   t.entry(273, 4, offsets);
   if (rps) t.entry(278, 4, {rps});
   t.entry(279, 4, counts);
+}
+
+}  // namespace tiffbuild
+
+namespace tiffbuild {
+
+// An IFD as a test reads it back: tag -> type, count and values (BYTE, ASCII,
+// SHORT, LONG one number each; RATIONAL numerator then denominator).
+struct ParsedEntry {
+  uint16_t type = 0;
+  uint32_t count = 0;
+  uint32_t valueField = 0;
+  std::vector<uint32_t> values;
+};
+
+struct ParsedIfd {
+  uint32_t offset = 0;
+  uint32_t next = 0;
+  std::vector<uint16_t> order;
+  std::map<uint16_t, ParsedEntry> entries;
+  bool has(uint16_t tag) const { return entries.count(tag) != 0; }
+  const ParsedEntry& at(uint16_t tag) const { return entries.at(tag); }
+};
+
+inline std::vector<ParsedIfd> parseTiff(const Bytes& b) {
+  std::vector<ParsedIfd> out;
+  if (b.size() < 8) return out;
+  const bool big = b[0] == 'M';
+  auto u16 = [&](size_t at) -> uint32_t {
+    if (at + 2 > b.size()) return 0;
+    return big ? uint32_t(b[at] << 8 | b[at + 1]) : uint32_t(b[at + 1] << 8 | b[at]);
+  };
+  auto u32 = [&](size_t at) -> uint32_t {
+    if (at + 4 > b.size()) return 0;
+    return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at + 2) << 16 | u16(at));
+  };
+  for (uint32_t ifd = u32(4); ifd != 0 && ifd < b.size() && out.size() < 100;) {
+    ParsedIfd p;
+    p.offset = ifd;
+    uint32_t n = u16(ifd);
+    for (uint32_t i = 0; i < n; ++i) {
+      size_t e = ifd + 2 + 12 * i;
+      ParsedEntry pe;
+      uint16_t tag = uint16_t(u16(e));
+      pe.type = uint16_t(u16(e + 2));
+      pe.count = u32(e + 4);
+      pe.valueField = u32(e + 8);
+      uint32_t size = pe.type == 3 ? 2 : pe.type == 4 ? 4 : pe.type == 5 ? 8 : 1;
+      size_t at = uint64_t(pe.count) * size <= 4 ? e + 8 : pe.valueField;
+      for (uint32_t k = 0; k < pe.count && k < 100000; ++k) {
+        if (pe.type == 3) pe.values.push_back(u16(at + 2 * k));
+        else if (pe.type == 4) pe.values.push_back(u32(at + 4 * k));
+        else if (pe.type == 5) {
+          pe.values.push_back(u32(at + 8 * k));
+          pe.values.push_back(u32(at + 8 * k + 4));
+        } else pe.values.push_back(at + k < b.size() ? b[at + k] : 0);
+      }
+      p.order.push_back(tag);
+      p.entries[tag] = pe;
+    }
+    p.next = u32(ifd + 2 + 12 * n);
+    ifd = p.next;
+    out.push_back(p);
+  }
+  return out;
 }
 
 }  // namespace tiffbuild
