@@ -226,6 +226,9 @@ rioStatus tifFinishWrite(RCB* rcb, const rioFormatDriver*) {
   }
   if (s == RIO_OK) s = tifCopyTail(rcb, st);
   tifCloseOldFile(rcb, st);
-  if (s != RIO_OK) return rioRecordError(rcb, s);
-  return RIO_OK;
+  if (s == RIO_OK) return RIO_OK;
+  // The close reports only the driver's close: a page left incomplete shows
+  // as a lost write of the output.
+  rcb->output->ok = 0;
+  return rioRecordError(rcb, s);
 }
