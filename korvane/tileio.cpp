@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 
 #include "korvane/rasterror.h"
 #include "korvane/rio/rcb.h"
@@ -112,13 +111,12 @@ uint32_t fixedStep(double factor) {
 }
 
 // Appends "Failed in <file> line <n>" to debug.out in the current folder.
-void diagnose(const char* extra = nullptr,
-              std::source_location where = std::source_location::current()) {
+void diagnose(int line, const char* extra = nullptr) {
   FILE* out = std::fopen("debug.out", "a");
   if (!out) return;
-  const char* file = where.file_name();
+  const char* file = __FILE__;
   if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
-  std::fprintf(out, "Failed in %s line %u\n", file, unsigned(where.line()));
+  std::fprintf(out, "Failed in %s line %d\n", file, line);
   if (extra) std::fputs(extra, out);
   std::fclose(out);
 }
@@ -264,7 +262,7 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
                              int32_t lastColumn, int32_t keepPosition) {
   rioStream* stream = rioOpenStream(file, "w");
   if (!stream) {
-    diagnose();
+    diagnose(__LINE__);
     rastFail(RAST_ERR_NOMEM, kExport);
     return 0;
   }
@@ -273,7 +271,7 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
   rioStatus status = RIO_OK;
   RCB* rcb = rioOpenRasterWrite(stream, columns, rows, format, &status, pageFunc);
   if (!rcb) {
-    diagnose();
+    diagnose(__LINE__);
     ReportRioStatus(status, kExport);
     rioCloseStream(stream);
     return 0;
@@ -282,8 +280,8 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
   rioSetRasterRowDPI(rcb, picture->rowDPI);
   rioSetRasterUserData(rcb, userData);
 
-  auto writeFailed = [&](const char* extra, std::source_location where) {
-    diagnose(extra, where);
+  auto writeFailed = [&](int line, const char* extra) {
+    diagnose(line, extra);
     ReportRioStatus(rioGetRasterError(rcb), kExport);
     rioCloseRaster(rcb);
     rioCloseStream(stream);
@@ -294,7 +292,7 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
       int32_t* runs = rioGetRasterSline(rcb);
       runs[0] = runs[1] = -1;
       if (rioWriteRasterSline(rcb) != RIO_OK)
-        return writeFailed(nullptr, std::source_location::current());
+        return writeFailed(__LINE__, nullptr);
       rioSwapRasterSlines(rcb);
     }
   }
@@ -313,23 +311,23 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
     if (!keepPosition && firstColumn > 0) OffsetSline(runs, -firstColumn);
     rioStatus written = rioWriteRasterSline(rcb);
     if (written != RIO_OK) {
-      char line[80];
-      std::snprintf(line, sizeof line, "rioWriteRasterSline status = %d expected %d\n",
+      char text[80];
+      std::snprintf(text, sizeof text, "rioWriteRasterSline status = %d expected %d\n",
                     int(written), 0);
-      return writeFailed(line, std::source_location::current());
+      return writeFailed(__LINE__, text);
     }
     rioSwapRasterSlines(rcb);
     if (progress && progress(total, i - firstRow + 1) == 0) {
       rioCloseRaster(rcb);
       rioCloseStream(stream);
-      diagnose();
+      diagnose(__LINE__);
       rastFail(RAST_ERR_CANCELLED, kExport);
       return 0;
     }
   }
   rioCloseRaster(rcb);
   if (!rioCloseStream(stream)) {
-    diagnose();
+    diagnose(__LINE__);
     rastFail(RAST_ERR_CLOSE, kExport);
     return 0;
   }
