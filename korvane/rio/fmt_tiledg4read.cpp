@@ -34,8 +34,6 @@ using namespace tiledg4;
 // strip that cannot be positioned or selected, as the C library's error 8.
 constexpr rioStatus kStripFailure = 8;
 
-uint32_t get16be(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-
 // The header's text travels to the caller as "C4" (or "B4"), a NUL and the 80
 // bytes, in a block of the C library's that the caller frees.
 rioStatus keepText(RCB* rcb, const uint8_t* header, rioFormatId id) {

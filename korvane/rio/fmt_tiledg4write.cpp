@@ -28,11 +28,6 @@ namespace {
 
 using namespace tiledg4;
 
-void put16be(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-
 // The resolution a B4 header holds: the column DPI as an integer, 0 (none)
 // when it does not fit the signed 16-bit field.
 int32_t b4Resolution(double dpi) {

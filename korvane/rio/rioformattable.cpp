@@ -5,6 +5,7 @@
 #include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/fmt_cals.h"
 #include "korvane/rio/fmt_di.h"
+#include "korvane/rio/fmt_filenet.h"
 #include "korvane/rio/fmt_fixedpage.h"
 #include "korvane/rio/fmt_hpgl.h"
 #include "korvane/rio/fmt_intergraph.h"
@@ -98,8 +99,8 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kTiff,  // 22 TIFF uncompressed
     kTiff,  // 23 TIFF G3
     rioGraphtecDriver,  // 24 Graphtec
-    rioEmptyDriver,  // 25 FileNET v2
-    rioEmptyDriver,  // 26 FileNET v3
+    rioImgDriver,  // 25 FileNET v2
+    rioImgDriver,  // 26 FileNET v3
     kTiff,  // 27 tiled TIFF
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
