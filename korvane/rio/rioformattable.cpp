@@ -1,11 +1,30 @@
 // The format-driver table (one row of eleven operations per format number),
 // the shared slot bodies, the empty driver and the formats' display names.
+#include "korvane/rio/ccittg3.h"
 #include "korvane/rio/ccittg4.h"
+#include "korvane/rio/fmt_calcomp.h"
+#include "korvane/rio/fmt_cals.h"
+#include "korvane/rio/fmt_di.h"
+#include "korvane/rio/fmt_filenet.h"
+#include "korvane/rio/fmt_fixedpage.h"
+#include "korvane/rio/fmt_hpgl.h"
+#include "korvane/rio/fmt_intergraph.h"
+#include "korvane/rio/fmt_jdl.h"
+#include "korvane/rio/fmt_pcl.h"
+#include "korvane/rio/fmt_pcx.h"
+#include "korvane/rio/fmt_postscript.h"
+#include "korvane/rio/fmt_rastergraphics.h"
+#include "korvane/rio/fmt_rlc.h"
+#include "korvane/rio/fmt_rtl.h"
+#include "korvane/rio/fmt_tagged.h"
+#include "korvane/rio/fmt_tiledg4.h"
+#include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/riolines.h"
 #include "korvane/rio/rnl.h"
 #include "korvane/rio/runrecord.h"
+#include "korvane/rio/tiff.h"
 
 rioStatus rioDrvNotImplemented(RCB*, const rioFormatDriver*) { return RIO_NOT_IMPLEMENTED; }
 rioStatus rioDrvRefuse(RCB* rcb, const rioFormatDriver*) {
@@ -33,10 +52,22 @@ constexpr rioFormatDriver kRunLength = {
     rioDrvNothing,     rioRnlFinishPage,  rioRnlClose,
 };
 
+constexpr rioFormatDriver kG3 = {
+    rioG3FormatOpen,  rioHeaderRead,    rioG3FormatWriteHeader, rioG3InitLines,
+    rioG3DecodeSline, rioG3EncodeSline, rioDrvNotImplemented,   rioDrvNotImplemented,
+    rioDrvNothing,    rioG3FinishPage,  rioG3Close,
+};
+
 constexpr rioFormatDriver kG4 = {
     rioG4FormatOpen,  rioHeaderRead,    rioHeaderWrite,       rioG4InitLines,
     rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented, rioDrvNotImplemented,
     rioDrvNothing,    rioG4FinishPage,  rioG4Close,
+};
+
+constexpr rioFormatDriver kTiff = {
+    tifOpen,     tifReadHeader, tifWriteHeader,       tifInitLines,
+    tifReadLine, tifWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing, tifFinishWrite, tifClose,
 };
 
 }  // namespace
@@ -47,37 +78,37 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunRecord,      // 1
     rioEmptyDriver,  // 2
     kRunLength,      // 3
-    rioEmptyDriver,  // 4 G3
+    kG3,             // 4 G3
     kG4,             // 5 G4
-    rioEmptyDriver,  // 6 CALS
-    rioEmptyDriver,  // 7 RLC
-    rioEmptyDriver,  // 8 RTL
-    rioEmptyDriver,  // 9 PostScript
-    rioEmptyDriver,  // 10 TIFF
-    rioEmptyDriver,  // 11 JDL
-    rioEmptyDriver,  // 12 CCRF
-    rioEmptyDriver,  // 13 DI
-    rioEmptyDriver,  // 14 PCL
-    rioEmptyDriver,  // 15 TIFF Optigraphics
-    rioEmptyDriver,  // 16 VBF
-    rioEmptyDriver,  // 17 TIFF HP AIMS
-    rioEmptyDriver,  // 18 OCE
-    rioEmptyDriver,  // 19 NovaJET
-    rioEmptyDriver,  // 20 PCX
-    rioEmptyDriver,  // 21 RLE
-    rioEmptyDriver,  // 22 TIFF uncompressed
-    rioEmptyDriver,  // 23 TIFF G3
-    rioEmptyDriver,  // 24 Graphtec
-    rioEmptyDriver,  // 25 FileNET v2
-    rioEmptyDriver,  // 26 FileNET v3
-    rioEmptyDriver,  // 27 tiled TIFF
-    rioEmptyDriver,  // 28 JDL4000E
-    rioEmptyDriver,  // 29 HP-GL/2
-    rioEmptyDriver,  // 30 fixed page
-    rioEmptyDriver,  // 31 Intergraph
-    rioEmptyDriver,  // 32 C4
-    rioEmptyDriver,  // 33 B4
-    rioEmptyDriver,  // 34 tagged
+    rioCalsDriver,  // 6 CALS
+    rioRlcDriver,  // 7 RLC
+    rioRtlDriver,  // 8 RTL
+    rioPostScriptDriver,  // 9 PostScript
+    kTiff,  // 10 TIFF
+    rioJdlDriver,  // 11 JDL
+    rioCrfDriver,  // 12 CCRF
+    rioDiDriver,  // 13 DI
+    rioPclDriver,  // 14 PCL
+    kTiff,  // 15 TIFF Optigraphics
+    rioVbfDriver,  // 16 VBF
+    kTiff,  // 17 TIFF HP AIMS
+    rioRlcDriver,  // 18 OCE
+    rioNovajetDriver,  // 19 NovaJET
+    rioPcxDriver,  // 20 PCX
+    rioRleDriver,  // 21 RLE
+    kTiff,  // 22 TIFF uncompressed
+    kTiff,  // 23 TIFF G3
+    rioGraphtecDriver,  // 24 Graphtec
+    rioImgDriver,  // 25 FileNET v2
+    rioImgDriver,  // 26 FileNET v3
+    kTiff,  // 27 tiled TIFF
+    rioJd4Driver,  // 28 JDL4000E
+    rioHpgDriver,  // 29 HP-GL/2
+    rioFixedPageDriver,  // 30 fixed page
+    rioIntergraphDriver,  // 31 Intergraph
+    rioTiledG4Driver,  // 32 C4
+    rioTiledG4Driver,  // 33 B4
+    rioTaggedDriver,  // 34 tagged
     rioEmptyDriver,  // 35 chunked header
 };
 
