@@ -173,9 +173,10 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
   return RIO_OK;
 }
 
-// A G4 page with BlackIsZero hands out inverted rows while its decoder needs
-// each row as decoded for the next: its strips are read as the tiles of one
-// tile column, which keeps the decoder's rows apart from the row handed out.
+// A G4 page's strips are read as the tiles of one tile column, so that the
+// decoder keeps its rows in buffers of its own: the row handed out may then be
+// inverted (BlackIsZero), and a writer sharing the RCB (a copy) may restart
+// its own coding at its strips without touching the decoder's reference row.
 void readStripsAsTiles(RCB* rcb, tifState* st) {
   st->tileWidth = rcb->columns;
   st->tileLength = st->rowsPerStrip;
@@ -231,7 +232,7 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
         s != RIO_OK)
       return s;
     st->stripCount = int32_t(needed);
-    if (st->photometric == 1 && st->compression == TIF_T6) readStripsAsTiles(rcb, st);
+    if (st->compression == TIF_T6) readStripsAsTiles(rcb, st);
   }
 
   if (st->documentName)

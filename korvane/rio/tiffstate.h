@@ -82,7 +82,8 @@ struct tifState {
   TPicture* bandPicture;       // writer: one band of the image width
   int64_t tileSlineBytes;      // reader: row buffers of tile width
   int32_t tileSlineCount;
-  int32_t* tileCurrent;        // writer: the tile-width row pair of the encoder
+  int32_t* tileCurrent;        // writer: the tile-width row pair of the encoder; the G4
+                               // strip writer keeps its reference row in tilePrevious
   int32_t* tilePrevious;
   char* documentName;
   char* pageName;

@@ -30,6 +30,24 @@ int32_t rowsPerStripFromEnvironment(int32_t rows) {
   return int32_t(std::min<long>(value, INT32_MAX));
 }
 
+// The G4 strip writer's own reference row: a row buffer of the image width
+// made through the RCB's buffer maker and taken out of the RCB.
+rioStatus makeReferenceRow(RCB* rcb, tifState* st) {
+  int32_t* sline = rcb->sline;
+  int32_t* previous = rcb->previousSline;
+  const int32_t count = rcb->slineCount;
+  const uint64_t bytes = rcb->slineBytes;
+  rcb->slineCount = 0;
+  rcb->sline = rcb->previousSline = nullptr;
+  rioStatus s = rioInitLine(rcb);
+  st->tilePrevious = rcb->sline;
+  rcb->sline = sline;
+  rcb->previousSline = previous;
+  rcb->slineCount = count;
+  rcb->slineBytes = bytes;
+  return s;
+}
+
 }  // namespace
 
 rioStatus tifWriteBytes(RCB* rcb, const void* bytes, int32_t count) {
@@ -182,6 +200,8 @@ rioStatus tifOpenWriteSide(RCB* rcb) {
   if (rcb->writeFormat == RIO_FMT_TIFF_TILED) {
     if (rioStatus s = tifInitTiledWrite(rcb, st); s != RIO_OK) return s;
   } else {
+    if (st->compression == TIF_T6)
+      if (rioStatus s = makeReferenceRow(rcb, st); s != RIO_OK) return s;
     st->stripCapacity = kStripTableStep;
     st->stripOffsets = static_cast<uint32_t*>(heap_alloc_zeroed(kStripTableStep, 4));
     st->stripByteCounts = static_cast<uint32_t*>(heap_alloc_zeroed(kStripTableStep, 4));

@@ -256,3 +256,14 @@ TEST(G3Format, RowCountsAreCheckedAtClose) {
   EXPECT_EQ(r.rowsRead, 10u);
   EXPECT_EQ(r.error, RIO_BAD_ROWS);
 }
+
+TEST(G3Format, EveryRowTakesACodeEvenWithoutColumns) {
+  ScratchHeap heap;
+  // Rows of no columns claimed by the million over a few bytes: each row
+  // needs a code of its own, so the data runs out at once.
+  Bytes file = g3File(1000000, 0, kEol + "00110101" + kEol + "1011");
+  ReadResult r = readPage(file);
+  EXPECT_LE(r.rowsRead, 2u);
+  Rows rows = decodeRows(file, true, 5);
+  EXPECT_LE(rows.rows.size(), 2u);
+}
