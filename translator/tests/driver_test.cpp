@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "translator/formatkeys.h"
 #include "translator/printerport.h"
 #include "translator/simport.h"
 #include "translator/tests/translator_support.h"
@@ -115,8 +116,6 @@ TEST_F(TranslateDriver, EveryMessageOfAFailedTranslation) {
       // A short read while detecting is the stream's I/O error, in the translator's words.
       {"empty input", {"@/empty.g4", "@/out.rnl"}, {"unable to complete writing file", "Incomplete translation"}},
       {"page ends early", {"@/short.g4", "@/out.rnl"}, {"unexpected input Stream EOF", "Incomplete translation"}},
-      {"format without a writer", {"-rof", "tg4", "@/in.g4", "@/out.rnl"},
-       {"read or write function not implemented", "Incomplete translation"}},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +129,19 @@ TEST_F(TranslateDriver, EveryMessageOfAFailedTranslation) {
   }
   // Nothing was left behind by any of them.
   EXPECT_EQ(dir.names(), (Texts{"empty.g4", "folder.rnl", "in.g4", "junk.g4", "short.g4"}));
+}
+
+TEST_F(TranslateDriver, AFormatWithoutWriterIsReported) {
+  const char* key = nullptr;
+  for (const TranslateFormatKey& k : translateFormatKeys)
+    if (rioFormatTable[k.format].drvWriteLine == rioDrvNotImplemented) key = k.key;
+  if (!key) GTEST_SKIP() << "every format with a key has a writer";
+  TempDir dir;
+  writeG4(dir / "in.g4", samplePage(64, 30, 200));
+  Messages m;
+  EXPECT_EQ(translate({"-rof", key, dir / "in.g4", dir / "out.rnl"}), 0);
+  EXPECT_EQ(m.texts(), (Texts{"read or write function not implemented", "Incomplete translation"}));
+  EXPECT_EQ(dir.names(), Texts{"in.g4"});
 }
 
 TEST_F(TranslateDriver, AnEarlyEndIsReportedAndTheShortPageNotWritten) {
