@@ -67,11 +67,11 @@ inline bool pictureIsProtected(const TPicture* p) { return p->journal != nullptr
 
 // A row word as it lies in memory <-> pixel order (pixel 0 in bit 31), for
 // arithmetic shifts across pixels.
-inline uint32_t rowWordToPixelOrder(uint32_t w) {
-  if constexpr (std::endian::native == std::endian::little) return std::byteswap(w);
+constexpr uint32_t rowWordToPixelOrder(uint32_t w) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(w);
   else return w;
 }
-inline uint32_t pixelOrderToRowWord(uint32_t w) { return rowWordToPixelOrder(w); }
+constexpr uint32_t pixelOrderToRowWord(uint32_t w) { return rowWordToPixelOrder(w); }
 
 TPicture* AllocTPicture(uint32_t rows, uint32_t columns);
 TPicture* AllocRegisterTPicture(const TPicture* model);
@@ -97,3 +97,14 @@ void UndoAbandonTPicture(TPicture* picture);
 void UndoResetTPicture(TPicture* picture);
 void UndoToggleTPicture(TPicture* picture);
 int UndoInquireTPicture(TPicture* picture, TPicture* target);
+
+// Helpers for writers that obey the journal. Both work whether journaling is
+// on or off and keep the picture unchanged when they fail.
+// Replaces the tile of *word by the marker or stored tile `replacement` (bit 0
+// clear): records the old word when the journal wants it, otherwise returns a
+// replaced tile to the pool; sets bit 0 while journaling is on.
+void journal_set_word(TPicture* picture, uint64_t* word, uint64_t replacement);
+// A stored tile behind *word that the writer may alter in place: a shared tile
+// is recorded and replaced by a copy, a marker by a new tile of its colour.
+// Null when no tile can be had (code 1 reported).
+TPictureTile* journal_writable_tile(TPicture* picture, uint64_t* word);

@@ -48,6 +48,14 @@ struct BitmapModel {
       }
   }
 
+  // Row word of tile column t in tile bit order; pixels beyond the width are 0.
+  uint32_t word(uint32_t y, uint32_t t) const {
+    uint32_t pixelOrder = 0;
+    for (uint32_t j = 0; j < 32; ++j)
+      if (t * 32 + j < columns && get(t * 32 + j, y)) pixelOrder |= 0x80000000u >> j;
+    return pixelOrderToRowWord(pixelOrder);
+  }
+
   // The row's black runs as a run list ended by (-1, -1).
   std::vector<int32_t> runs(uint32_t y) const {
     std::vector<int32_t> out;

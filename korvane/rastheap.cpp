@@ -1,0 +1,136 @@
+// Toolkit memory: the scratch heap, named private heaps, and pools of
+// fixed-size items carved from 4096-byte blocks so that tiles and run nodes
+// cost an index step instead of a heap call and die with one release.
+#include "korvane/rastheap.h"
+
+#include <cstring>
+#include <limits>
+
+#include "korvane/rasterror.h"
+
+HeapHandle rastHeap = nullptr;
+
+namespace {
+
+constexpr int32_t kLinkBytes = 8;
+
+void* blockLink(void* block) {
+  void* next;
+  std::memcpy(&next, block, sizeof next);
+  return next;
+}
+
+void setBlockLink(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
+
+HeapHandle poolSource(const rastPool* pool) { return pool->heap ? pool->heap : rastHeap; }
+
+}  // namespace
+
+HeapHandle AllocNamedHeap(int32_t initialSize, const char* name) {
+  HeapHandle heap = HeapCreate(0, initialSize > 0 ? size_t(initialSize) : 0, 0);
+  if (heap == nullptr) rastFail(RAST_ERR_NOMEM, name);
+  return heap;
+}
+
+void FreeNamedHeap(HeapHandle heap) {
+  if (heap != nullptr) HeapDestroy(heap);
+}
+
+rastPool* AllocPool(int32_t itemSize, const char* name) {
+  if (itemSize < 1 || itemSize > RAST_POOL_BLOCK_ITEMS_BYTES) {
+    rastFail(RAST_ERR_BAD_VALUE, name);
+    return nullptr;
+  }
+  HeapHandle heap = AllocNamedHeap(itemSize, name);
+  if (heap == nullptr) return nullptr;
+  auto* pool = static_cast<rastPool*>(HeapAlloc(heap, 0, sizeof(rastPool)));
+  if (pool == nullptr) {
+    HeapDestroy(heap);
+    rastFail(RAST_ERR_NOMEM, name);
+    return nullptr;
+  }
+  InitPool(pool, uint64_t(itemSize));
+  pool->heap = heap;
+  return pool;
+}
+
+void FreePool(rastPool* pool) {
+  if (pool != nullptr) ReleasePool(pool);
+}
+
+int InitPool(rastPool* pool, uint64_t itemSize) {
+  if (itemSize < 1 || itemSize > uint64_t(RAST_POOL_BLOCK_ITEMS_BYTES)) return 0;
+  pool->heap = nullptr;
+  pool->firstBlock = nullptr;
+  pool->currentBlock = nullptr;
+  pool->freeList = nullptr;
+  pool->itemSize = int32_t(itemSize);
+  pool->perBlock = RAST_POOL_BLOCK_ITEMS_BYTES / pool->itemSize;
+  pool->used = pool->perBlock;  // the first request opens a block
+  return 1;
+}
+
+void* AllocPoolItem(rastPool* pool) {
+  if (pool->used < pool->perBlock) {
+    void* item = static_cast<char*>(pool->currentBlock) + kLinkBytes +
+                 size_t(pool->used) * size_t(pool->itemSize);
+    ++pool->used;
+    return item;
+  }
+  if (pool->freeList != nullptr) {
+    void* item = pool->freeList;
+    pool->freeList = blockLink(item);
+    return item;
+  }
+  void* block = AllocPoolBlock(pool);
+  if (block == nullptr) return nullptr;
+  pool->used = 1;
+  return static_cast<char*>(block) + kLinkBytes;
+}
+
+void FreePoolItem(rastPool* pool, void* item) {
+  // Items of 8 bytes or less are not linked for reuse; they come back only
+  // with the pool's release.
+  if (pool->itemSize <= kLinkBytes) return;
+  setBlockLink(item, pool->freeList);
+  pool->freeList = item;
+}
+
+void* AllocPoolBlock(rastPool* pool) {
+  void* block = HeapAlloc(poolSource(pool), 0, RAST_POOL_BLOCK_BYTES);
+  if (block == nullptr) return nullptr;
+  setBlockLink(block, nullptr);
+  if (pool->firstBlock == nullptr) pool->firstBlock = block;
+  else setBlockLink(pool->currentBlock, block);
+  pool->currentBlock = block;
+  return block;
+}
+
+void ReleasePool(rastPool* pool) {
+  HeapHandle own = pool->heap;
+  uint64_t itemSize = uint64_t(pool->itemSize);
+  if (own != nullptr) {
+    // A pool made by AllocPool lives in this heap and goes with it.
+    InitPool(pool, itemSize);
+    HeapDestroy(own);
+    return;
+  }
+  for (void* block = pool->firstBlock; block != nullptr;) {
+    void* next = blockLink(block);
+    HeapFree(rastHeap, 0, block);
+    block = next;
+  }
+  InitPool(pool, itemSize);
+}
+
+void* heap_alloc(uint64_t bytes) {
+  if (bytes > std::numeric_limits<size_t>::max()) return nullptr;
+  return HeapAlloc(rastHeap, 0, size_t(bytes));
+}
+
+void* heap_alloc_zeroed(uint64_t count, uint64_t size) {
+  if (size != 0 && count > std::numeric_limits<size_t>::max() / size) return nullptr;
+  return HeapAlloc(rastHeap, HEAP_ZERO_MEMORY, size_t(count * size));
+}
+
+void heap_free(void* block) { HeapFree(rastHeap, 0, block); }

@@ -1,0 +1,165 @@
+// Item pools, the scratch-heap blocks and the last-error word.
+#include "korvane/rastheap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "korvane/rasterror.h"
+#include "korvane/sline.h"
+#include "korvane/tpicture.h"
+#include "tests/support/bitmap_model.h"
+
+using testsupport::ScratchHeap;
+
+namespace {
+
+char* at(void* block, size_t offset) { return static_cast<char*>(block) + offset; }
+
+class Pool : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(InitPool(&pool, 128), 1); }
+  void TearDown() override { ReleasePool(&pool); }
+  ScratchHeap heap;
+  rastPool pool{};
+};
+
+TEST_F(Pool, ItemPositionsAndBlocks) {
+  EXPECT_EQ(pool.perBlock, 31);
+  EXPECT_EQ(pool.firstBlock, nullptr);
+  void* first = AllocPoolItem(&pool);
+  ASSERT_NE(first, nullptr);
+  void* block = pool.firstBlock;
+  EXPECT_EQ(first, at(block, 8));
+  void* item = nullptr;
+  for (int i = 2; i <= 31; ++i) item = AllocPoolItem(&pool);
+  EXPECT_EQ(item, at(block, 3848));
+  EXPECT_EQ(pool.currentBlock, block);
+  void* second = AllocPoolItem(&pool);
+  EXPECT_NE(pool.currentBlock, block);
+  EXPECT_EQ(second, at(pool.currentBlock, 8));
+  void* link;
+  std::memcpy(&link, block, sizeof link);
+  EXPECT_EQ(link, pool.currentBlock);
+}
+
+TEST_F(Pool, FreedItemsWaitUntilTheBlockIsFull) {
+  void* a = AllocPoolItem(&pool);
+  void* b = AllocPoolItem(&pool);
+  FreePoolItem(&pool, a);
+  FreePoolItem(&pool, b);
+  for (int i = 3; i <= 31; ++i) {
+    void* item = AllocPoolItem(&pool);
+    EXPECT_NE(item, a);
+    EXPECT_NE(item, b);
+  }
+  void* block = pool.currentBlock;
+  EXPECT_EQ(AllocPoolItem(&pool), b);  // most recently freed first
+  EXPECT_EQ(AllocPoolItem(&pool), a);
+  EXPECT_EQ(pool.currentBlock, block);
+  AllocPoolItem(&pool);
+  EXPECT_NE(pool.currentBlock, block);
+}
+
+TEST(PoolItemSize, EightByteItemsAreNotReusedNineByteItemsAre) {
+  ScratchHeap heap;
+  for (int size : {8, 9}) {
+    rastPool pool;
+    ASSERT_EQ(InitPool(&pool, uint64_t(size)), 1);
+    EXPECT_EQ(pool.perBlock, 4088 / size);
+    void* first = AllocPoolItem(&pool);
+    FreePoolItem(&pool, first);
+    for (int i = 1; i < pool.perBlock; ++i) AllocPoolItem(&pool);
+    void* next = AllocPoolItem(&pool);
+    if (size == 8) EXPECT_NE(next, first);
+    else EXPECT_EQ(next, first);
+    ReleasePool(&pool);
+  }
+}
+
+TEST_F(Pool, ReleaseOnScratchHeapEmptiesAndStaysUsable) {
+  for (int i = 0; i < 40; ++i) AllocPoolItem(&pool);
+  ReleasePool(&pool);
+  EXPECT_EQ(pool.firstBlock, nullptr);
+  EXPECT_EQ(pool.freeList, nullptr);
+  EXPECT_EQ(pool.itemSize, 128);
+  EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
+  void* item = AllocPoolItem(&pool);
+  ASSERT_NE(pool.firstBlock, nullptr);
+  EXPECT_EQ(item, at(pool.firstBlock, 8));
+}
+
+TEST(OwnPool, AllocAndFree) {
+  rastPool* pool = AllocPool(16, "test pool");
+  ASSERT_NE(pool, nullptr);
+  EXPECT_NE(pool->heap, nullptr);
+  EXPECT_EQ(pool->perBlock, 255);
+  for (int i = 0; i < 600; ++i) ASSERT_NE(AllocPoolItem(pool), nullptr);
+  FreePool(pool);  // the record goes with the heap; LeakSanitizer checks
+  FreePool(nullptr);
+}
+
+TEST(OwnPool, ItemSizesOutsideTheRangeAreRefused) {
+  for (int32_t size : {0, -3, 4089}) {
+    rastLastError = 0;
+    EXPECT_EQ(AllocPool(size, "bad pool"), nullptr);
+    EXPECT_EQ(rastLastError, RAST_ERR_BAD_VALUE);
+  }
+  rastPool pool;
+  EXPECT_EQ(InitPool(&pool, 0), 0);
+  EXPECT_EQ(InitPool(&pool, 4088), 1);
+  EXPECT_EQ(pool.perBlock, 1);
+}
+
+TEST(ScratchBlocks, ZeroedAndOverflowingRequests) {
+  ScratchHeap heap;
+  rastLastError = 0;
+  auto* z = static_cast<unsigned char*>(heap_alloc_zeroed(10, 7));
+  ASSERT_NE(z, nullptr);
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(z[i], 0);
+  heap_free(z);
+  EXPECT_EQ(heap_alloc_zeroed(uint64_t(1) << 40, uint64_t(1) << 40), nullptr);
+  EXPECT_EQ(rastLastError, 0);  // these report nothing
+  heapFailAt(1);
+  EXPECT_EQ(heap_alloc(16), nullptr);
+  EXPECT_EQ(rastLastError, 0);
+}
+
+TEST(NamedHeap, CreationFailureReportsUnderTheCallersName) {
+  rastLastError = 0;
+  heapFailAt(1);
+  EXPECT_EQ(AllocNamedHeap(0, "Despeckle"), nullptr);
+  EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+  HeapHandle h = AllocNamedHeap(100, "Despeckle");
+  EXPECT_NE(h, nullptr);
+  FreeNamedHeap(h);
+  FreeNamedHeap(nullptr);
+}
+
+TEST(LastError, SurvivesSuccessUntilClearedOrReplaced) {
+  ScratchHeap heap;
+  rastLastError = 0;
+  EXPECT_EQ(alloc_sline(uint32_t(-1)), nullptr);
+  EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  for (int i = 0; i < 5; ++i) {
+    int32_t* list = alloc_sline(10);
+    ASSERT_NE(list, nullptr);
+    free_sline(list);
+    TPicture* p = AllocTPicture(10, 10);
+    ASSERT_NE(p, nullptr);
+    FreeTPicture(p);
+  }
+  EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  EXPECT_EQ(AllocTPicture(0, 5), nullptr);
+  EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  heapFailAt(1);
+  EXPECT_EQ(alloc_sline(3), nullptr);
+  EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+  rastLastError = 0;  // the image API's explicit clear
+  int32_t* list = alloc_sline(0);
+  EXPECT_NE(list, nullptr);
+  free_sline(list);
+  EXPECT_EQ(rastLastError, 0);
+}
+
+}  // namespace
