@@ -1,0 +1,111 @@
+// The format-driver table (one row of eleven operations per format number),
+// the shared slot bodies, the empty driver and the formats' display names.
+#include "korvane/rio/makerheader.h"
+#include "korvane/rio/rcb.h"
+#include "korvane/rio/riolines.h"
+#include "korvane/rio/rnl.h"
+#include "korvane/rio/runrecord.h"
+
+rioStatus rioDrvNotImplemented(RCB*, const rioFormatDriver*) { return RIO_NOT_IMPLEMENTED; }
+rioStatus rioDrvRefuse(RCB* rcb, const rioFormatDriver*) {
+  return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
+}
+rioStatus rioDrvNothing(RCB*, const rioFormatDriver*) { return RIO_OK; }
+
+constexpr rioFormatDriver rioEmptyDriver = {
+    rioDrvNotImplemented, rioDrvNotImplemented, rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNotImplemented, rioDrvNotImplemented, rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNotImplemented, rioDrvNotImplemented, rioDrvNotImplemented,
+};
+
+namespace {
+
+constexpr rioFormatDriver kRunRecord = {
+    rioDrvNothing,         rioRunRecordReadHeader, rioDrvNothing,        rioInitLine,
+    rioRunRecordReadLine,  rioRunRecordWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing,         rioDrvNothing,          rioDrvNothing,
+};
+
+constexpr rioFormatDriver kRunLength = {
+    rioHeaderOpen,     rioHeaderRead,     rioHeaderWrite,       rioInitLine,
+    rioRnlDecodeSline, rioRnlEncodeSline, rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing,     rioRnlFinishPage,  rioRnlClose,
+};
+
+}  // namespace
+
+// Formats whose drivers are not built yet refuse through the empty driver.
+constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
+    rioEmptyDriver,  // 0: detect, never dispatched
+    kRunRecord,      // 1
+    rioEmptyDriver,  // 2
+    kRunLength,      // 3
+    rioEmptyDriver,  // 4 G3
+    rioEmptyDriver,  // 5 G4
+    rioEmptyDriver,  // 6 CALS
+    rioEmptyDriver,  // 7 RLC
+    rioEmptyDriver,  // 8 RTL
+    rioEmptyDriver,  // 9 PostScript
+    rioEmptyDriver,  // 10 TIFF
+    rioEmptyDriver,  // 11 JDL
+    rioEmptyDriver,  // 12 CCRF
+    rioEmptyDriver,  // 13 DI
+    rioEmptyDriver,  // 14 PCL
+    rioEmptyDriver,  // 15 TIFF Optigraphics
+    rioEmptyDriver,  // 16 VBF
+    rioEmptyDriver,  // 17 TIFF HP AIMS
+    rioEmptyDriver,  // 18 OCE
+    rioEmptyDriver,  // 19 NovaJET
+    rioEmptyDriver,  // 20 PCX
+    rioEmptyDriver,  // 21 RLE
+    rioEmptyDriver,  // 22 TIFF uncompressed
+    rioEmptyDriver,  // 23 TIFF G3
+    rioEmptyDriver,  // 24 Graphtec
+    rioEmptyDriver,  // 25 FileNET v2
+    rioEmptyDriver,  // 26 FileNET v3
+    rioEmptyDriver,  // 27 tiled TIFF
+    rioEmptyDriver,  // 28 JDL4000E
+    rioEmptyDriver,  // 29 HP-GL/2
+    rioEmptyDriver,  // 30 fixed page
+    rioEmptyDriver,  // 31 Intergraph
+    rioEmptyDriver,  // 32 C4
+    rioEmptyDriver,  // 33 B4
+    rioEmptyDriver,  // 34 tagged
+    rioEmptyDriver,  // 35 chunked header
+};
+
+const rioFormatName rioFormatShortNames[] = {
+    {"RNL", 3},  {"G3 L", 4}, {"G4 L", 5}, {"CG4", 6},  {"RLC", 7},  {"RTL", 8},  {"PS L", 9},
+    {"TIF", 10}, {"JDL", 11}, {"CRF", 12}, {"PCL", 14}, {"OPT", 15}, {"VBF", 16}, {"AIM", 17},
+    {"OCE", 18}, {"NVJ", 19}, {"PCX", 20}, {"RLE", 21}, {"TIF", 22}, {"TIF", 23}, {"RLC", 24},
+    {"TIF", 27}, {"JD4", 28}, {"HPG", 29}, {nullptr, -1},
+};
+
+const rioFormatName rioFormatLongNames[] = {
+    {"VYR Runlength (RNL) L", 3},
+    {"VYR CCITT G3 (G3) L", 4},
+    {"VYR CCITT G4 (G4) L", 5},
+    {"CALS CCITT G4 (CG4) L", 6},
+    {"Image Systems Runlength (RLC) L", 7},
+    {"HP RasterTransferLanguage (RTL)", 8},
+    {"Postscript (PS) L", 9},
+    {"Aldus TIFF 5.0 (TIF) L", 10},
+    {"JDL Express Plotter (JDL) L", 11},
+    {"CalComp CCRF (CRF) L", 12},
+    {"HP PageControlLanguage (PCL) L", 14},
+    {"Optigraphics (OPT) L", 15},
+    {"Versatec Block Format (VBF) L", 16},
+    {"HP AIMS (AIM) L", 17},
+    {"OCE Raster Plotter Format L", 18},
+    {"NovaJET RTL subset (NVJ) L", 19},
+    {"PC Paintbrush PCX L", 20},
+    {"Raster Graphics RLE L", 21},
+    {"Uncompressed tiff (TIF) L", 22},
+    {"G3 tiff (TIF) L", 23},
+    {"Graphtec RLC (RLC) L", 24},
+    {"Filenet (IMG) L", 26},
+    {"Tiled Tiff Version 6.0 (TI6) L", 27},
+    {"JDL NEW JDL4000E (JD4) L", 28},
+    {"HP GraphicsLanguage (HPG) L", 29},
+    {nullptr, -1},
+};
