@@ -140,7 +140,7 @@ void MirrorHorizontalTile(const TPictureTile* source, TPictureTile* target) {
 }
 
 void MirrorVerticalTile(const TPictureTile* source, TPictureTile* target) {
-  for (int k = 0; k < 32; ++k) target->row[k] = std::byteswap(reverseBitsInBytes(source->row[k]));
+  for (int k = 0; k < 32; ++k) target->row[k] = __builtin_bswap32(reverseBitsInBytes(source->row[k]));
 }
 
 // A 32 x 32 bit-matrix transpose by block swaps: at each level the top-right and
