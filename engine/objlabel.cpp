@@ -5,7 +5,6 @@
 #include "engine/objlabel.h"
 
 #include <algorithm>
-#include <new>
 
 #include "engine/selrows.h"
 #include "korvane/rasterror.h"
@@ -53,7 +52,10 @@ class RowBuffers {
 
 LabelObject* newObject(LabelContext* c) {
   auto* o = static_cast<LabelObject*>(AllocPoolItem(c->pool));
-  if (o == nullptr) return nullptr;
+  if (o == nullptr) {
+    rastFail(RAST_ERR_NOMEM, "label_objects");
+    return nullptr;
+  }
   *o = LabelObject{};
   o->minColumn = o->minRow = INT32_MAX;
   o->maxColumn = o->maxRow = INT32_MIN;
@@ -91,7 +93,10 @@ LabelObject* mergeObjects(LabelContext* c, LabelObject* a, LabelObject* b) {
 
 LabelStrip* newStrip(LabelContext* c, LabelObject* o, int32_t start, int32_t row) {
   auto* s = static_cast<LabelStrip*>(AllocPoolItem(c->pool));
-  if (s == nullptr) return nullptr;
+  if (s == nullptr) {
+    rastFail(RAST_ERR_NOMEM, "label_objects");
+    return nullptr;
+  }
   *s = LabelStrip{start, row, row, o, nullptr, nullptr};
   if (o->lastStrip) o->lastStrip->nextInObject = s;
   else o->firstStrip = s;

@@ -69,12 +69,17 @@ class SeedFill {
 
   // Moves the listed runs out of the source into the selection and pushes the
   // span each of them reaches in the neighbouring rows.
+  // The selection is written first, so that after a failure every pixel that
+  // left the source is in the selection and can be put back.
   bool moveAndPush(int32_t row, int32_t n) {
-    if (!PutSlineTPicture(source_, uint32_t(row), list_, colour_ == 1 ? 0 : 1)) return false;
     if (!PutSlineTPicture(selection_, uint32_t(row), list_, 1)) return false;
+    if (!PutSlineTPicture(source_, uint32_t(row), list_, colour_ == 1 ? 0 : 1)) return false;
     for (int32_t i = 0; i < n; ++i) {
       auto* span = static_cast<FillSpan*>(AllocPoolItem(pool_));
-      if (span == nullptr) return false;
+      if (span == nullptr) {
+        rastFail(RAST_ERR_NOMEM, "SelectObjectTPicture");
+        return false;
+      }
       span->first = std::max(x0_, list_[2 * i] - 1);
       span->last = std::min(x1_, list_[2 * i + 1]);
       span->row = row;

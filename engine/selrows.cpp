@@ -21,28 +21,24 @@ int32_t selReadRuns(const TPicture* picture, uint32_t row, int32_t first, int32_
   while (list[2 * runs] != -1) ++runs;
   if (colour == 1) return runs;
 
-  // The gaps alternate with the runs, so there is at most one more of them and
-  // the list has room for it; build them from the back to work in place.
-  const bool leading = runs == 0 || list[0] > first;
-  const bool trailing = runs == 0 || list[2 * runs - 1] <= last;
-  const int32_t gaps = runs == 0 ? 1 : runs - 1 + (leading ? 1 : 0) + (trailing ? 1 : 0);
-  int32_t out = 2 * gaps;
-  list[out] = list[out + 1] = -1;
-  int32_t next = last + 1;  // where the gap being built ends
-  for (int32_t i = runs - 1; i >= 0; --i) {
+  // Gap g lies before run g at the latest, so it can overwrite values already
+  // read; the gaps alternate with the runs, so the list has room for them.
+  int32_t gaps = 0, gapStart = first;
+  for (int32_t i = 0; i < runs; ++i) {
     const int32_t s = list[2 * i], e = list[2 * i + 1];
-    if (e < next) {
-      out -= 2;
-      list[out] = e;
-      list[out + 1] = next;
+    if (s > gapStart) {
+      list[2 * gaps] = gapStart;
+      list[2 * gaps + 1] = s;
+      ++gaps;
     }
-    next = s;
+    gapStart = e;
   }
-  if (next > first) {
-    out -= 2;
-    list[out] = first;
-    list[out + 1] = next;
+  if (gapStart <= last) {
+    list[2 * gaps] = gapStart;
+    list[2 * gaps + 1] = last + 1;
+    ++gaps;
   }
+  list[2 * gaps] = list[2 * gaps + 1] = -1;
   return gaps;
 }
 
