@@ -93,6 +93,7 @@ class SegmentCall {
   bool mark(const Tracker* t);
   bool marked(const Tracker* t);
   int32_t classify(const Tracker* t) const;
+  int32_t runsOnFor(const Tracker* t, int32_t limit) const;
   Tracker* switchTracker(Tracker* t, int32_t change, bool* failed);
   Step testSwitch(Tracker* t);
   int32_t follow(Tracker* t, int32_t limit, bool selecting);
@@ -395,6 +396,37 @@ int32_t SegmentCall::classify(const Tracker* t) const {
   return CHANGE_NARROWED;
 }
 
+// How many rows, up to the limit, the tracker's own line runs on past the row
+// where its run widened: its run of the row before is followed with a drift of
+// one column a row, and held in place where everything around it is black.
+int32_t SegmentCall::runsOnFor(const Tracker* t, int32_t limit) const {
+  auto black = [&](int32_t row, int32_t column) {
+    int32_t x = column, y = row;
+    if (t->column) {
+      x = t->originX + row;
+      y = t->originY + column;
+    }
+    if (x < x0_ || x > x1_ || y < y0_ || y > y1_) return false;
+    return selPixel(source_, x, y) != 0;
+  };
+  const int32_t width = t->prevEnd - t->prevFirst;
+  int32_t f = t->prevFirst, e = t->prevEnd, row = t->row;
+  for (int32_t n = 0; n < limit; ++n, row += t->direction) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (int32_t c = f - 1; c <= e; ++c)
+      if (black(row, c)) {
+        lo = std::min(lo, c);
+        hi = std::max(hi, c);
+      }
+    if (lo > hi) return n;
+    if (hi + 1 - lo <= width + 2) {
+      f = lo;
+      e = hi + 1;
+    }
+  }
+  return limit;
+}
+
 // Hands the line over to a tracker of the other kind standing across the
 // widened run; null when the hand-over is refused (failed set when for memory).
 Tracker* SegmentCall::switchTracker(Tracker* t, int32_t change, bool* failed) {
@@ -613,14 +645,29 @@ int32_t SegmentCall::follow(Tracker* t, int32_t limit, bool selecting) {
       if (result >= limit) return result;
       ++count;
     } else if (change == CHANGE_LEFT || change == CHANGE_RIGHT) {
+      // Where the line itself runs on, the widening is a side branch: a long
+      // one makes a junction that ends the line, a short one (a blob touching
+      // the line) is passed. Only a line that ends there turns into it.
+      const bool runsOn = runsOnFor(t, T_) >= T_;
       bool failed = false;
       Tracker* n = switchTracker(t, change, &failed);
       if (failed) return -1;
       if (n == nullptr) return result;
-      release(own);
-      own = n;
-      t = n;
-      continue;
+      if (!runsOn) {
+        release(own);
+        own = n;
+        t = n;
+        continue;
+      }
+      Tracker* branch = copyOf(n);
+      release(n);
+      if (branch == nullptr) return -1;
+      branch->output = branch->column ? scratchColumn_ : scratchRow_;
+      const int32_t reach = T_ + t->prevWidth;
+      const int32_t measured = follow(branch, reach, false);
+      release(branch);
+      if (measured < 0) return -1;
+      if (measured >= reach) return limit;
     } else if (change == CHANGE_BOTH) {
       return limit;
     }
@@ -794,7 +841,9 @@ int SegmentCall::run(int32_t px, int32_t py) {
 
   Tracker* chosen = measureExtent(column) < measureExtent(&r) ? column : &r;
   const int result = track(chosen);
-  if (result == 1 && !transferColumnWork()) return 1;
+  // A failed transfer would leave part of the line out of a selection reported
+  // whole; it is a failure for memory like any other.
+  if (result == 1 && !transferColumnWork()) return 0;
   return result;
 }
 
