@@ -18,9 +18,9 @@ bool refuseJournaling(const TPicture* p, const char* name) {
   return true;
 }
 
-// A whole-tile height or width must still fit the 32-bit size field.
+// A whole-tile height or width must stay within the sizes a picture may have.
 bool wholeTilesFit(uint32_t tiles, const char* name) {
-  if (uint64_t(tiles) * 32 <= UINT32_MAX) return true;
+  if (uint64_t(tiles) * 32 <= INT32_MAX) return true;
   rastFail(RAST_ERR_SIZE, name);
   return false;
 }

@@ -111,7 +111,7 @@ bool whiteAround(PPicture* p, int32_t a, int32_t z, int32_t y) {
 }  // namespace
 
 PPicture* AllocPPicture(int16_t rows, int16_t columns) {
-  if (rows < 0 || columns < 0) {
+  if (rows < 1 || columns < 1) {
     rastFail(RAST_ERR_SIZE, "AllocPPicture");
     return nullptr;
   }

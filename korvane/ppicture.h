@@ -25,6 +25,7 @@ struct PPicture {
   PSlice** rowHeads;     // rows entries, in the same block just after the record
 };
 
+// Null with code 9 for a size below 1, code 1 when rastHeap has no room.
 PPicture* AllocPPicture(int16_t rows, int16_t columns);
 void ClearPPicture(PPicture* picture);
 void FreePPicture(PPicture* picture);
@@ -37,8 +38,10 @@ PSlice* NextPPictureRun(PPicture* picture, int16_t* first, int16_t* row, int16_t
 int32_t BlackPSlice(PPicture* picture, int16_t first, int16_t row, int16_t length);
 int32_t WhitePSlice(PPicture* picture, int16_t first, int16_t row, int16_t length);
 
-// The target is a separate, empty picture of the same size.
+// The target is a separate, empty picture of the same size. Erosion counts
+// pixels beyond the edges as black, so a closing never loses a pixel.
 int32_t DilatePPicture(PPicture* source, PPicture* target);
 int32_t ErodePPicture(PPicture* source, PPicture* target);
 // Source pixel (x, y) becomes target pixel (y, x); the target starts empty.
+// Pixels that fall outside a smaller target are dropped.
 int32_t MirrorPPicture(PPicture* source, PPicture* target);

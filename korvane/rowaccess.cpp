@@ -2,33 +2,31 @@
 // columns and row words. These are the innermost loops of file input and
 // output, drawing and scaling: whole words of 0 or all ones are handled without
 // looking at their pixels, partial words with mask tables, and the run decoder
-// turns other words into runs a byte at a time through a 256-entry table.
+// turns each byte of a word where the colour changes into run bounds through a
+// 256-entry table.
 #include "korvane/rowaccess.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 
 #include "korvane/rowmasks.h"
 #include "korvane/sline.h"
 
 namespace {
 
-// The columns (0 to 7) of a byte at which the colour changes, for a byte
-// entered from a white pixel; a byte entered from a black pixel uses the entry
-// of its complement, whose changes are the same.
-struct ByteChanges {
+// A byte of a row's change mask (pixel i at bit 7 - i set where pixel i
+// differs from its left neighbour) as the columns, 0 to 7, of its run bounds.
+struct ByteBounds {
   uint8_t count;
   uint8_t at[8];
 };
 
-constexpr std::array<ByteChanges, 256> kByteChanges = [] {
-  std::array<ByteChanges, 256> t{};
-  for (uint32_t b = 0; b < 256; ++b) {
-    uint32_t changes = b ^ (b >> 1);  // pixel i is bit 7 - i; its left neighbour bit 8 - i
+constexpr std::array<ByteBounds, 256> kByteBounds = [] {
+  std::array<ByteBounds, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
     for (uint8_t i = 0; i < 8; ++i)
-      if (changes & (0x80u >> i)) t[b].at[t[b].count++] = i;
-  }
+      if (b & (0x80u >> i)) t[b].at[t[b].count++] = i;
   return t;
 }();
 
@@ -131,39 +129,75 @@ int PutColumnSlineTPicture(TPicture* picture, uint32_t column, const int32_t* ru
   return 1;
 }
 
+namespace {
+
+// Turns row words into run bounds, column after column: every change of
+// colour writes the next bound, so starts and ends alternate by themselves.
+class RunWriter {
+ public:
+  explicit RunWriter(int32_t* out) : out_(out) {}
+
+  void white(uint32_t base) {
+    if (open_) *out_++ = int32_t(base);
+    open_ = false;
+  }
+  void black(uint32_t base) {
+    if (!open_) *out_++ = int32_t(base);
+    open_ = true;
+  }
+  void word(uint32_t w, uint32_t base) {
+    if (w == 0) return white(base);
+    if (w == ~0u) return black(base);
+    // Only the bytes where the colour changes are decoded.
+    uint32_t pixels = rowWordToPixelOrder(w);
+    uint32_t changes = pixels ^ ((pixels >> 1) | (open_ ? 0x80000000u : 0));
+    open_ = (pixels & 1) != 0;
+    while (changes != 0) {
+      uint32_t shift = uint32_t(std::countl_zero(changes)) & ~7u;
+      const ByteBounds& c = kByteBounds[(changes << shift) >> 24];
+      int32_t column = int32_t(base + shift);
+      for (uint32_t i = 0; i < c.count; ++i) *out_++ = column + c.at[i];
+      changes &= ~(0xFF000000u >> shift);
+    }
+  }
+  bool open() const { return open_; }
+  int32_t* out() const { return out_; }
+  void close(uint32_t end) {
+    if (open_) *out_++ = int32_t(end);
+    open_ = false;
+  }
+
+ private:
+  int32_t* out_;
+  bool open_ = false;
+};
+
+}  // namespace
+
 void GetSlineTPicture(const TPicture* picture, uint32_t row, int32_t* runs, uint32_t first,
                       uint32_t last, int32_t** lastBound) {
   const uint64_t* dirRow = picture->rowPointers[row >> 5];
   uint32_t k = row & 31;
   uint32_t t0 = first >> 5, t1 = last >> 5;
-  int32_t* out = runs;
-  bool open = false;
-  for (uint32_t t = t0; t <= t1; ++t) {
-    uint32_t w = rowWordOf(dirRow[t], k);
-    if (t == t0) w &= kFromColumnMask[first & 31];
-    if (t == t1) w &= endMask(last);
-    uint32_t base = t << 5;
-    if (w == 0) {
-      if (open) *out++ = int32_t(base);
-      open = false;
-      continue;
+  RunWriter writer(runs);
+  uint32_t w = rowWordOf(dirRow[t0], k) & kFromColumnMask[first & 31];
+  if (t0 < t1) {
+    writer.word(w, t0 << 5);
+    for (uint32_t t = t0 + 1; t < t1; ++t) {
+      uint64_t word = dirRow[t];
+      if (word <= TILE_JOURNALED) {
+        // Long white stretches cost one compare per tile.
+        writer.white(t << 5);
+        while (t + 1 < t1 && dirRow[t + 1] <= TILE_JOURNALED) ++t;
+        continue;
+      }
+      writer.word(rowWordOf(word, k), t << 5);
     }
-    if (w == ~0u) {
-      if (!open) *out++ = int32_t(base);
-      open = true;
-      continue;
-    }
-    uint8_t bytes[4];
-    std::memcpy(bytes, &w, 4);
-    for (uint32_t b = 0; b < 4; ++b) {
-      uint8_t v = bytes[b];
-      if (v == (open ? 0xFF : 0x00)) continue;
-      const ByteChanges& c = kByteChanges[open ? uint8_t(~v) : v];
-      for (uint32_t i = 0; i < c.count; ++i) *out++ = int32_t(base + 8 * b + c.at[i]);
-      open = (v & 1) != 0;
-    }
+    w = rowWordOf(dirRow[t1], k);
   }
-  if (open) *out++ = int32_t(last + 1);
+  writer.word(w & endMask(last), t1 << 5);
+  writer.close(last + 1);
+  int32_t* out = writer.out();
   if (lastBound != nullptr) *lastBound = out == runs ? runs + 1 : out - 1;
   out[0] = -1;
   out[1] = -1;
