@@ -197,17 +197,18 @@ int32_t rioStreamMakeSeekable(rioStream* s) {
   if (!s->spoolFile) return RIO_SEEK_NO_SPOOL;
   s->spooled = 1;
   if (s->mode == RIO_STREAM_READ) {
-    int32_t held = buffered(s);
-    bool copied = fwrite(s->base, 1, size_t(held), s->spoolFile) == size_t(held);
+    size_t total = size_t(buffered(s));
+    bool copied = fwrite(s->base, 1, total, s->spoolFile) == total;
     while (copied && s->file) {
       size_t n = fread(s->base, 1, size_t(s->length), s->file);
       if (n == 0) break;
       copied = fwrite(s->base, 1, n, s->spoolFile) == n;
+      total += n;
     }
     if (copied) {
       rewind(s->spoolFile);
       s->position = s->fillPosition = 0;
-      copied = rioStreamFill(s) == held;
+      copied = size_t(rioStreamFill(s)) == std::min(total, size_t(s->length));
     }
     if (!copied) {
       closeSpool(s);
