@@ -180,3 +180,106 @@ TEST(SelectObject, EveryFailedAllocationRestoresTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectObjectPolyLines, DrawnCases) {
+  ScratchHeap heap;
+  // Two separate objects and a third one the polyline misses.
+  const BitmapModel source = drawn({
+      "............",
+      ".##......##.",
+      ".##......##.",
+      "............",
+      "..........#.",
+  });
+  struct Case {
+    const char* name;
+    int32_t colour;
+    std::vector<int32_t> vertices;
+    int32_t window[4];
+    int result;
+    std::vector<std::string> selected;
+  } cases[] = {
+      {"one vertex selects nothing", 1, {2, 1}, {0, 0, 11, 4}, 0,
+       {"............", "............", "............", "............", "............"}},
+      {"a polyline across two objects takes both", 1, {0, 2, 11, 2}, {0, 0, 11, 4}, 1,
+       {"............", ".##......##.", ".##......##.", "............", "............"}},
+      {"the window bounds the polyline", 1, {0, 2, 11, 2}, {0, 0, 5, 4}, 1,
+       {"............", ".##.........", ".##.........", "............", "............"}},
+      {"a polyline outside the window", 1, {0, 2, 11, 2}, {0, 3, 11, 4}, 0,
+       {"............", "............", "............", "............", "............"}},
+  };
+  for (const Case& c : cases) {
+    Pictures p(source);
+    EXPECT_EQ(SelectObjectPolyLinesTPicture(p.source, p.selection, c.window[0], c.window[1],
+                                            c.window[2], c.window[3], c.colour,
+                                            int32_t(c.vertices.size() / 2), c.vertices.data()),
+              c.result)
+        << c.name;
+    const BitmapModel selected = drawn(c.selected);
+    EXPECT_TRUE(modelFromPicture(p.selection) == selected) << c.name;
+    BitmapModel left = source;
+    for (size_t i = 0; i < left.pixels.size(); ++i)
+      if (selected.pixels[i]) left.pixels[i] = 0;
+    EXPECT_TRUE(modelFromPicture(p.source) == left) << c.name;
+  }
+}
+
+TEST(SelectObjectPolyLines, WhiteRegionsAcrossABlackWall) {
+  ScratchHeap heap;
+  // A wall splits the white; the polyline crosses it, so both sides go.
+  const BitmapModel source = drawn({
+      "#######",
+      "#..#..#",
+      "#..#..#",
+      "#######",
+  });
+  Pictures p(source);
+  const int32_t line[4] = {1, 1, 5, 1};
+  EXPECT_EQ(SelectObjectPolyLinesTPicture(p.source, p.selection, 0, 0, 6, 3, 0, 2, line), 1);
+  EXPECT_TRUE(modelFromPicture(p.selection) ==
+              drawn({".......", ".##.##.", ".##.##.", "......."}));
+  // The wall pixel the polyline crossed stays black in the source.
+  EXPECT_TRUE(modelFromPicture(p.source) == drawn({"#######", "#######", "#######", "#######"}));
+}
+
+TEST(SelectObjectPolyLines, EveryFailedAllocationRestoresTheSource) {
+  ScratchHeap heap;
+  std::mt19937 rng(8);
+  BitmapModel m(90, 110);
+  m.fillRandom(rng, 0.3);
+  const std::vector<int32_t> line = {3, 5, 100, 40, 20, 85};
+  for (int32_t colour : {1, 0}) {
+    BitmapModel selected(1, 1), left(1, 1);
+    long steps;
+    {
+      Pictures p(m);
+      heapFailAt(0);
+      ASSERT_EQ(SelectObjectPolyLinesTPicture(p.source, p.selection, 0, 0, 109, 89, colour, 3,
+                                              line.data()),
+                1);
+      steps = heapAllocationCount();
+      selected = modelFromPicture(p.selection);
+      left = modelFromPicture(p.source);
+    }
+    for (long n = 1; n <= steps; ++n) {
+      Pictures p(m);
+      rastLastError = 0;
+      heapFailAt(n);
+      const int r = SelectObjectPolyLinesTPicture(p.source, p.selection, 0, 0, 109, 89, colour,
+                                                  3, line.data());
+      heapFailAt(0);
+      if (r == 0) {
+        EXPECT_EQ(rastLastError, RAST_ERR_NOMEM) << n;
+        EXPECT_TRUE(modelFromPicture(p.source) == m) << "colour " << colour << " step " << n;
+        EXPECT_TRUE(TPictureIsAllWhite(p.selection)) << n;
+      } else {
+        EXPECT_TRUE(modelFromPicture(p.selection) == selected) << n;
+        EXPECT_TRUE(modelFromPicture(p.source) == left) << n;
+      }
+    }
+  }
+}
+
+}  // namespace
