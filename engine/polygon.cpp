@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "engine/drawclip.h"
+#include "engine/spanband.h"
 #include "korvane/rastheap.h"
 
 namespace {
@@ -400,14 +401,15 @@ int FillPolygonTPicture(TPicture* picture, const int32_t* vertices, int32_t coun
   }
   t->jumpBelow = 0;
   int result = 1;
-  int64_t row, first, last;
-  while (NextPolygonSpan(t, &row, &first, &last)) {
-    if (row > int64_t(picture->rows) - 1) break;
-    if (first > last) std::swap(first, last);  // only crossing edges give these
-    if (!putClippedSpan(picture, row, first, last, colour)) {
-      result = 0;
-      break;
+  {
+    TileBandWriter out(picture, colour);
+    int64_t row, first, last;
+    while (result && NextPolygonSpan(t, &row, &first, &last)) {
+      if (row > int64_t(picture->rows) - 1) break;
+      if (first > last) std::swap(first, last);  // only crossing edges give these
+      if (!out.put(row, first, last)) result = 0;
     }
+    if (result && !out.finish()) result = 0;
   }
   FreePolygonEdges(t);
   return result;
@@ -438,17 +440,18 @@ int dblFillPolygonTPicture(TPicture* picture, const double* vertices, int32_t co
   // Rows from -1 up truncate to row 0 or below it.
   t->jumpBelow = -1.0;
   int result = 1;
-  double row, first, last;
-  while (dblNextPolygonSpan(t, &row, &first, &last)) {
-    const int64_t y = truncToInt64(row);
-    if (y > int64_t(picture->rows) - 1) break;
-    int64_t x0 = truncToInt64(first), x1 = truncToInt64(last);
-    if (x0 > x1) std::swap(x0, x1);
-    if (x0 == x1) x1 = x0 + 1;
-    if (!putClippedSpan(picture, y, x0, x1, colour)) {
-      result = 0;
-      break;
+  {
+    TileBandWriter out(picture, colour);
+    double row, first, last;
+    while (result && dblNextPolygonSpan(t, &row, &first, &last)) {
+      const int64_t y = truncToInt64(row);
+      if (y > int64_t(picture->rows) - 1) break;
+      int64_t x0 = truncToInt64(first), x1 = truncToInt64(last);
+      if (x0 > x1) std::swap(x0, x1);
+      if (x0 == x1) x1 = x0 + 1;
+      if (!out.put(y, x0, x1)) result = 0;
     }
+    if (result && !out.finish()) result = 0;
   }
   dblFreePolygonEdges(t);
   return result;
