@@ -43,3 +43,20 @@ bool writeRuns(TPicture* picture, const PPicture* accepted, int64_t originX, int
   }
   return true;
 }
+
+bool writeRunsTransposed(TPicture* picture, const PPicture* accepted, int64_t originX,
+                         int64_t originY) {
+  const int64_t columns = picture->columns, rows = picture->rows;
+  for (int32_t row = 0; row < accepted->rows; ++row) {
+    const int64_t x = row + originX;
+    if (x < 0 || x >= columns) continue;
+    for (const PSlice* s = accepted->rowHeads[row]; s != nullptr; s = s->next) {
+      const int64_t a = std::max<int64_t>(s->first + originY, 0);
+      const int64_t b = std::min<int64_t>(s->last + originY, rows - 1);
+      if (a > b) continue;
+      const int32_t span[4] = {int32_t(a), int32_t(b + 1), -1, -1};
+      if (!PutColumnSlineTPicture(picture, uint32_t(x), span, 1)) return false;
+    }
+  }
+  return true;
+}

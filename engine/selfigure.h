@@ -46,3 +46,9 @@ bool closeRunGaps(PPicture* picture, PPicture* work);
 // Sets the accepted runs in the picture at (column + originX, row + originY),
 // cut to the picture.
 bool writeRuns(TPicture* picture, const PPicture* accepted, int64_t originX, int64_t originY);
+
+// Sets the runs of a transposed run picture (its rows are the picture's
+// columns) in the picture at column row + originX, rows first + originY ..,
+// cut to the picture.
+bool writeRunsTransposed(TPicture* picture, const PPicture* accepted, int64_t originX,
+                         int64_t originY);
