@@ -162,6 +162,21 @@ TEST(SelectSegment, LongFlatLineMovesTheWindowAlong) {
   EXPECT_TRUE(t.selected == m);
 }
 
+TEST(SelectSegment, RunsWiderThanTheWindowSizeStayInTheirLists) {
+  ScratchHeap heap;
+  // At 20 DPI the window size is 20, yet a row tracker reads runs 80 wide plus
+  // 10 columns either side: its run lists are sized for the whole window.
+  BitmapModel m(kSize, kSize);
+  drawBox(m, 260, 100, 339, 500);
+  const Traced t = trace(m, 300, 300, 20);
+  EXPECT_EQ(t.result, 1);
+  for (size_t i = 0; i < m.pixels.size(); ++i) {
+    if (t.selected.pixels[i]) {
+      ASSERT_TRUE(m.pixels[i]);
+    }
+  }
+}
+
 struct PickCase {
   const char* name;
   int32_t px, py;
