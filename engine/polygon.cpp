@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "engine/drawclip.h"
+#include "engine/spanband.h"
 #include "korvane/rastheap.h"
 
 namespace {
@@ -24,10 +25,10 @@ double lineColumnAt(const E& e, N r) {
          double(r - e.topRow) * double(e.bottomColumn - e.topColumn) / double(e.bottomRow - e.topRow);
 }
 
-// Whether edge c comes before edge b in a row both span. Sets *identical for
-// two edges with the same end points.
+// Whether edge c comes before edge b in a row both span (the table holds no
+// two edges with the same end points).
 template <class E>
-bool precedes(const E& c, const E& b, bool* identical) {
+bool precedes(const E& c, const E& b) {
   if (!(c.topRow <= b.bottomRow && c.bottomRow >= b.topRow)) return false;
   if (c.topRow == b.bottomRow) return c.topColumn < b.bottomColumn;
   if (c.bottomRow == b.topRow) return c.bottomColumn <= b.topColumn;
@@ -36,9 +37,7 @@ bool precedes(const E& c, const E& b, bool* identical) {
   if (c.topColumn != b.topColumn) return c.topColumn < b.topColumn;
   if (b.bottomRow > c.bottomRow) return double(c.bottomColumn) < lineColumnAt(b, c.bottomRow);
   if (c.bottomRow > b.bottomRow) return lineColumnAt(c, b.bottomRow) < double(b.bottomColumn);
-  if (c.bottomColumn != b.bottomColumn) return c.bottomColumn < b.bottomColumn;
-  *identical = true;
-  return false;
+  return c.bottomColumn < b.bottomColumn;
 }
 
 template <class E>
@@ -58,10 +57,9 @@ bool sameEdge(const E& a, const E& b) {
 // Inserts an edge into the active list before the first edge it precedes.
 template <class Table>
 void activate(Table* t, int32_t edge) {
-  bool identical = false;
   int32_t at = t->activeCount;
   for (int32_t i = 0; i < t->activeCount; ++i)
-    if (precedes(t->edges[edge], t->edges[t->active[i]], &identical)) {
+    if (precedes(t->edges[edge], t->edges[t->active[i]])) {
       at = i;
       break;
     }
@@ -400,14 +398,15 @@ int FillPolygonTPicture(TPicture* picture, const int32_t* vertices, int32_t coun
   }
   t->jumpBelow = 0;
   int result = 1;
-  int64_t row, first, last;
-  while (NextPolygonSpan(t, &row, &first, &last)) {
-    if (row > int64_t(picture->rows) - 1) break;
-    if (first > last) std::swap(first, last);  // only crossing edges give these
-    if (!putClippedSpan(picture, row, first, last, colour)) {
-      result = 0;
-      break;
+  {
+    TileBandWriter out(picture, colour);
+    int64_t row, first, last;
+    while (result && NextPolygonSpan(t, &row, &first, &last)) {
+      if (row > int64_t(picture->rows) - 1) break;
+      if (first > last) std::swap(first, last);  // only crossing edges give these
+      if (!out.put(row, first, last)) result = 0;
     }
+    if (result && !out.finish()) result = 0;
   }
   FreePolygonEdges(t);
   return result;
@@ -438,17 +437,18 @@ int dblFillPolygonTPicture(TPicture* picture, const double* vertices, int32_t co
   // Rows from -1 up truncate to row 0 or below it.
   t->jumpBelow = -1.0;
   int result = 1;
-  double row, first, last;
-  while (dblNextPolygonSpan(t, &row, &first, &last)) {
-    const int64_t y = truncToInt64(row);
-    if (y > int64_t(picture->rows) - 1) break;
-    int64_t x0 = truncToInt64(first), x1 = truncToInt64(last);
-    if (x0 > x1) std::swap(x0, x1);
-    if (x0 == x1) x1 = x0 + 1;
-    if (!putClippedSpan(picture, y, x0, x1, colour)) {
-      result = 0;
-      break;
+  {
+    TileBandWriter out(picture, colour);
+    double row, first, last;
+    while (result && dblNextPolygonSpan(t, &row, &first, &last)) {
+      const int64_t y = truncToInt64(row);
+      if (y > int64_t(picture->rows) - 1) break;
+      int64_t x0 = truncToInt64(first), x1 = truncToInt64(last);
+      if (x0 > x1) std::swap(x0, x1);
+      if (x0 == x1) x1 = x0 + 1;
+      if (!out.put(y, x0, x1)) result = 0;
     }
+    if (result && !out.finish()) result = 0;
   }
   dblFreePolygonEdges(t);
   return result;

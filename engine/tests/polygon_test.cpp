@@ -368,6 +368,23 @@ TEST(FillPolygon, MatchesTheLiteralScanAndThePolygon) {
   EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
 }
 
+// A large fill leaves its interior as whole-tile markers, without storage,
+// for both colours.
+TEST(FillPolygon, InteriorTilesBecomeMarkers) {
+  testsupport::ScratchHeap heap;
+  Scene s(300, 300, 17);
+  const std::vector<int32_t> diamond = {-20, 150, 150, 320, 320, 150, 150, -20};
+  ASSERT_EQ(FillPolygonTPicture(s.picture.get(), diamond.data(), 4, 1), 1);
+  literal::spans(diamond)->paint(&s.model, 1);
+  EXPECT_MODEL_EQ(s.now(), s.model);
+  EXPECT_EQ(*tpictureWord(s.picture.get(), 4, 4), TILE_BLACK);
+  EXPECT_EQ(*tpictureWord(s.picture.get(), 2, 5), TILE_BLACK);
+  ASSERT_EQ(FillPolygonTPicture(s.picture.get(), diamond.data(), 4, 0), 1);
+  literal::spans(diamond)->paint(&s.model, 0);
+  EXPECT_MODEL_EQ(s.now(), s.model);
+  EXPECT_EQ(*tpictureWord(s.picture.get(), 4, 4), TILE_WHITE);
+}
+
 // Clipping at each picture edge and across tile seams: drawn unmoved into a
 // small picture, the polygon gives the window of itself drawn whole.
 TEST(FillPolygon, ClipsAtEveryEdge) {

@@ -1,5 +1,6 @@
 // The format-driver table (one row of eleven operations per format number),
 // the shared slot bodies, the empty driver and the formats' display names.
+#include "korvane/rio/ccittg4.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/riolines.h"
@@ -32,6 +33,12 @@ constexpr rioFormatDriver kRunLength = {
     rioDrvNothing,     rioRnlFinishPage,  rioRnlClose,
 };
 
+constexpr rioFormatDriver kG4 = {
+    rioG4FormatOpen,  rioHeaderRead,    rioHeaderWrite,       rioG4InitLines,
+    rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing,    rioG4FinishPage,  rioG4Close,
+};
+
 }  // namespace
 
 // Formats whose drivers are not built yet refuse through the empty driver.
@@ -41,7 +48,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioEmptyDriver,  // 2
     kRunLength,      // 3
     rioEmptyDriver,  // 4 G3
-    rioEmptyDriver,  // 5 G4
+    kG4,             // 5 G4
     rioEmptyDriver,  // 6 CALS
     rioEmptyDriver,  // 7 RLC
     rioEmptyDriver,  // 8 RTL

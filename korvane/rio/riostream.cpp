@@ -89,9 +89,8 @@ int32_t rioCloseStream(rioStream* s) {
 }
 
 int32_t rioStreamFill(rioStream* s) {
-  if (s->mode == RIO_STREAM_READ && s->position != s->fillPosition &&
-      rioStreamSeek(s, s->position) != RIO_SEEK_OK)
-    return 0;
+  if (s->mode != RIO_STREAM_READ) return 0;
+  if (s->position != s->fillPosition && rioStreamSeek(s, s->position) != RIO_SEEK_OK) return 0;
   FILE* from = source(s);
   int32_t want = roomBeforeLimit(s->position, s->length);
   size_t n = (from && s->base && want > 0) ? fread(s->base, 1, size_t(want), from) : 0;

@@ -229,6 +229,30 @@ TEST_F(FrameTest, CopyTranslatesAndFreesTheReadersUserData) {
   fclose(g);
 }
 
+TEST_F(FrameTest, CopyWithinOneFormatKeepsEverything) {
+  Page p = smallPage(6);
+  p.columnDpi = 300;
+  p.rowDpi = 150;
+  Bytes rnl = writePage(RIO_FMT_RNL, p);
+  FILE* f = fileWith(rnl);
+  FILE* g = tmpfile();
+  rioStream* in = rioOpenStream(f, "r");
+  rioStream* out = rioOpenStream(g, "w");
+  rioStatus st = 1;
+  RCB* rcb = rioOpenRasterCopy(in, RIO_FMT_RNL, out, RIO_FMT_RNL, &st);
+  ASSERT_NE(rcb, nullptr);
+  while (rioReadRasterSline(rcb)) {
+    ASSERT_EQ(rioWriteRasterSline(rcb), RIO_OK);
+    rioSwapRasterSlines(rcb);
+  }
+  EXPECT_EQ(rioCloseRaster(rcb), RIO_OK);
+  rioCloseStream(in);
+  rioCloseStream(out);
+  EXPECT_EQ(fileBytes(g), rnl);
+  fclose(f);
+  fclose(g);
+}
+
 TEST_F(FrameTest, CopyRefusals) {
   FILE* f = fileWith(writePage(RIO_FMT_RNL, smallPage(1)));
   rioStream* in = rioOpenStream(f, "r");

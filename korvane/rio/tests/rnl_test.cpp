@@ -16,7 +16,7 @@ Bytes header(const Page& p, uint8_t subtype = 0, uint32_t length = 128) {
   Bytes h = Bytes{'V', 'Y', 'R', ' ', subtype, 1, 3, 2, 0, 0} + be32(length) + Bytes(4, 0) +
             be32(uint32_t(p.rowDpi * 10)) + be32(uint32_t(p.columnDpi * 10)) +
             be32(uint32_t(p.rows)) + be32(uint32_t(p.columns));
-  h.resize(std::max<size_t>(length, 90), 0);
+  h.resize(length >= 90 && length <= 1000 ? length : 90, 0);  // a bad length claims more
   h[41] = 0x7E;
   return h;
 }
@@ -77,7 +77,7 @@ TEST_F(RnlTest, HeaderLengthDecidesTheUserData) {
   Page p = page(20, 1);
   Bytes rows = rec(19, 0x8000);
   rows[0] |= 0x80;
-  for (uint32_t length : {100u, 90u, 60u}) {
+  for (uint32_t length : {100u, 90u, 60u, 0x80000000u}) {
     Bytes file = header(p, 0, length) + rows;
     FILE* f = fileWith(file);
     rioStream* in = rioOpenStream(f, "r");

@@ -518,6 +518,9 @@ TEST_F(StreamTest, WrongDirectionDoesNothing) {
   rioStream* w = rioOpenStream(f, "w");
   uint8_t b;
   EXPECT_EQ(rioStreamRead(&b, 1, w), 0);
+  EXPECT_EQ(rioStreamFill(w), 0);
+  EXPECT_EQ(rioStreamDrain(w), 0);
+  EXPECT_EQ(rioStreamWrite("xy", 2, w), 2);  // still a working writer
   rioCloseStream(r);
   rioCloseStream(w);
   fclose(f);
