@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "engine/lines.h"
 #include "engine/polygon.h"
 #include "korvane/rastheap.h"
+#include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
 
 namespace {
@@ -122,6 +124,17 @@ int64_t spansOf(const Shapes& shapes) {
 
 // ---- ours ----
 
+// Black pixels of the picture, so that both sides can be seen to draw alike.
+double blackPixels(const TPicture* p) {
+  std::vector<int32_t> runs(size_t(kColumns) + 8);
+  double n = 0;
+  for (uint32_t y = 0; y < uint32_t(kRows); ++y) {
+    GetSlineTPicture(p, y, runs.data(), 0, kColumns - 1, nullptr);
+    for (size_t i = 0; runs[i] != -1; i += 2) n += runs[i + 1] - runs[i];
+  }
+  return n;
+}
+
 template <class Draw>
 void runOurs(benchmark::State& state, int64_t spans, Draw draw) {
   rastHeap = AllocNamedHeap(0, "bench");
@@ -133,6 +146,7 @@ void runOurs(benchmark::State& state, int64_t spans, Draw draw) {
     if (!draw(p)) state.SkipWithError("drawing failed");
   }
   state.counters["spans"] = benchmark::Counter(double(spans), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["black"] = blackPixels(p);
   FreeTPicture(p);
   FreeNamedHeap(rastHeap);
   rastHeap = nullptr;
@@ -183,6 +197,12 @@ void runCairo(benchmark::State& state, int64_t spans, Draw draw) {
   }
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) state.SkipWithError("cairo failed");
   state.counters["spans"] = benchmark::Counter(double(spans), benchmark::Counter::kIsIterationInvariantRate);
+  double black = 0;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < (kColumns + 7) / 8; ++x) black += std::popcount(unsigned(data[size_t(y) * stride + x]));
+  state.counters["black"] = black;
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }

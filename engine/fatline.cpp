@@ -84,6 +84,10 @@ int fillBand(TPicture* picture, FillBand* band, int32_t colour, BandShape shape,
 int bandFill(TPicture* picture, FillBand* band, int32_t colour, BandShape shape, bool plain,
              const char* name) {
   if (drawRefusedWhileJournaling(picture, name)) return 0;
+  if (band->leftEdge.slope.dy <= 0 || band->rightEdge.slope.dy <= 0) {
+    rastFail(RAST_ERR_BAD_VALUE, name);
+    return 0;
+  }
   return fillBand(picture, band, colour, shape, plain && shape == BandShape::rhombus);
 }
 

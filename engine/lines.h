@@ -13,7 +13,7 @@
 // the picture); 0 refused while journaling (code 3) or no tile was available.
 int DrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                          int32_t colour);
-// The same pixels for y0 < y1, each row cut to the picture.
+// The same pixels without the journaling test, each row cut to the picture.
 int ClipAndDrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                 int32_t colour);
 // A width below 1 draws as width 1.
@@ -54,7 +54,8 @@ struct FillBand {
 // the picture and stop a rhombus at its first empty row; the clipping fills
 // skip empty rows. Every fill cuts its spans to the picture, and all give the
 // same pixels and the same written-back columns. 1, or 0 refused while
-// journaling (code 3) or no tile was available.
+// journaling (code 3), for an edge whose dy is not positive (code 8), or when
+// no tile was available.
 int FillRhombusTPicture(TPicture* picture, FillBand* band, int32_t colour);
 int FillParallelogramTPicture(TPicture* picture, FillBand* band, int32_t colour);
 int ClipAndFillRhombusTPicture(TPicture* picture, FillBand* band, int32_t colour);

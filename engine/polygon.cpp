@@ -25,10 +25,10 @@ double lineColumnAt(const E& e, N r) {
          double(r - e.topRow) * double(e.bottomColumn - e.topColumn) / double(e.bottomRow - e.topRow);
 }
 
-// Whether edge c comes before edge b in a row both span. Sets *identical for
-// two edges with the same end points.
+// Whether edge c comes before edge b in a row both span (the table holds no
+// two edges with the same end points).
 template <class E>
-bool precedes(const E& c, const E& b, bool* identical) {
+bool precedes(const E& c, const E& b) {
   if (!(c.topRow <= b.bottomRow && c.bottomRow >= b.topRow)) return false;
   if (c.topRow == b.bottomRow) return c.topColumn < b.bottomColumn;
   if (c.bottomRow == b.topRow) return c.bottomColumn <= b.topColumn;
@@ -37,9 +37,7 @@ bool precedes(const E& c, const E& b, bool* identical) {
   if (c.topColumn != b.topColumn) return c.topColumn < b.topColumn;
   if (b.bottomRow > c.bottomRow) return double(c.bottomColumn) < lineColumnAt(b, c.bottomRow);
   if (c.bottomRow > b.bottomRow) return lineColumnAt(c, b.bottomRow) < double(b.bottomColumn);
-  if (c.bottomColumn != b.bottomColumn) return c.bottomColumn < b.bottomColumn;
-  *identical = true;
-  return false;
+  return c.bottomColumn < b.bottomColumn;
 }
 
 template <class E>
@@ -59,10 +57,9 @@ bool sameEdge(const E& a, const E& b) {
 // Inserts an edge into the active list before the first edge it precedes.
 template <class Table>
 void activate(Table* t, int32_t edge) {
-  bool identical = false;
   int32_t at = t->activeCount;
   for (int32_t i = 0; i < t->activeCount; ++i)
-    if (precedes(t->edges[edge], t->edges[t->active[i]], &identical)) {
+    if (precedes(t->edges[edge], t->edges[t->active[i]])) {
       at = i;
       break;
     }

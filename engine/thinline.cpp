@@ -12,16 +12,17 @@
 int DrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                          int32_t colour) {
   if (drawRefusedWhileJournaling(picture, "DrawThinLineTPicture")) return 0;
-  if (y1 < y0) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  if (y0 == y1) return putClippedSpan(picture, y0, std::min(x0, x1), std::max(x0, x1), colour);
   return ClipAndDrawThinLineTPicture(picture, x0, y0, x1, y1, colour);
 }
 
 int ClipAndDrawThinLineTPicture(TPicture* picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                 int32_t colour) {
+  // A line and its reverse give the same pixels: draw from the upper end.
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  if (y0 == y1) return putClippedSpan(picture, y0, std::min(x0, x1), std::max(x0, x1), colour);
   const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
   const int64_t a = std::llabs(dx), s = dx < 0 ? -1 : 1;
   const int64_t kFirst = std::max<int64_t>(0, -int64_t(y0));

@@ -128,6 +128,8 @@ TEST(ThinLine, ClipsAtEveryEdge) {
   for (int i = 0; i < 100; ++i) {
     const int32_t x0 = xs(rng), y0 = ys(rng), x1 = xs(rng), y1 = ys(rng);
     expectClippedLikeWhole(50, 70, 80, [&](TPicture* p, int32_t dx, int32_t dy) {
+      // The unchecked entry draws the same pixels, in either direction.
+      if (i % 2) return ClipAndDrawThinLineTPicture(p, x1 + dx, y1 + dy, x0 + dx, y0 + dy, 1);
       return DrawThinLineTPicture(p, x0 + dx, y0 + dy, x1 + dx, y1 + dy, 1);
     });
   }

@@ -162,6 +162,23 @@ TEST(SelectSegment, LongFlatLineMovesTheWindowAlong) {
   EXPECT_TRUE(t.selected == m);
 }
 
+TEST(SelectSegment, ReadsNeverRunPastTheRunLists) {
+  ScratchHeap heap;
+  // At 20 DPI the window size is 20; a row tracker on a band 19 wide reads the
+  // next row over 40 columns, here a row of 20 single pixels: more runs than a
+  // list for the window size holds. The lists are sized for the whole window.
+  BitmapModel m(kSize, kSize);
+  drawBox(m, 290, 100, 308, 300);
+  for (uint32_t x = 280; x <= 320; x += 2) m.set(x, 301, 1);
+  const Traced t = trace(m, 299, 200, 20);
+  EXPECT_EQ(t.result, 1);
+  for (size_t i = 0; i < m.pixels.size(); ++i) {
+    if (t.selected.pixels[i]) {
+      ASSERT_TRUE(m.pixels[i]);
+    }
+  }
+}
+
 struct PickCase {
   const char* name;
   int32_t px, py;

@@ -28,6 +28,23 @@ inline void drawBand(BitmapModel& m, double x1, double y1, double x2, double y2,
     }
 }
 
+// Sets every pixel whose centre lies within width / 2 of the segment (round
+// ends, as a pen of that width draws it).
+inline void drawCapsule(BitmapModel& m, double x1, double y1, double x2, double y2,
+                        double width) {
+  const double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy, h = width / 2;
+  const int64_t xa = std::max<int64_t>(0, int64_t(std::floor(std::min(x1, x2) - h - 1)));
+  const int64_t xb = std::min<int64_t>(m.columns - 1, int64_t(std::ceil(std::max(x1, x2) + h + 1)));
+  const int64_t ya = std::max<int64_t>(0, int64_t(std::floor(std::min(y1, y2) - h - 1)));
+  const int64_t yb = std::min<int64_t>(m.rows - 1, int64_t(std::ceil(std::max(y1, y2) + h + 1)));
+  for (int64_t y = ya; y <= yb; ++y)
+    for (int64_t x = xa; x <= xb; ++x) {
+      const double px = double(x) - x1, py = double(y) - y1;
+      const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+      if (std::hypot(px - t * dx, py - t * dy) <= h) m.set(uint32_t(x), uint32_t(y), 1);
+    }
+}
+
 // Sets the pixels whose centre lies within width / 2 of the circle and, for an
 // arc, whose angle lies from a0 to a1 counterclockwise as seen on the screen
 // (the point at angle a being (cx + r cos a, cy - r sin a)).
