@@ -1,6 +1,8 @@
 // Image API: pictures read from and written to raster files, and a file's
 // header read without its rows. The C stream stays the caller's; each call
 // opens and closes its own file-layer stream.
+#include <cstdlib>
+
 #include "korvane/rastapi.h"
 #include "korvane/rastcheck.h"
 #include "korvane/rastconvert.h"
@@ -71,6 +73,9 @@ int32_t rastReadHeaderFromImageFile(FILE* stream, rioFormatId format, rioFormatI
   *rows = rioGetRasterRows(rcb);
   *columns = rioGetRasterColumns(rcb);
   if (readFormat) *readFormat = rioGetRasterReadFormat(rcb);
+  // A reader's user data is the caller's to free, and this caller has none.
+  std::free(rioGetRasterUserData(rcb));
+  rioSetRasterUserData(rcb, nullptr);
   rioCloseRaster(rcb);
   rioCloseStream(input);
   return 1;
