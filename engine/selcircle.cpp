@@ -510,8 +510,11 @@ int SelectArcTPicture(TPicture* source, TPicture* selection, int32_t x1, int32_t
     rastFail(RAST_ERR_DEGENERATE, "SelectArcTPicture");
     return 0;
   }
-  // A radius past what the fitted circle can hold cannot be selected.
-  if (r < 1 || r > 32767 - SELECT_BAND) return 0;
+  // A radius past what the fitted circle can hold cannot be selected; a centre
+  // that far out lies off any picture.
+  if (r < 1 || r > 32767 - SELECT_BAND || std::abs(int64_t(cx)) > (1 << 30) ||
+      std::abs(int64_t(cy)) > (1 << 30))
+    return 0;
   if ((int64_t(x2) - x1) * (int64_t(y3) - y1) - (int64_t(y2) - y1) * (int64_t(x3) - x1) > 0) {
     std::swap(x1, x3);
     std::swap(y1, y3);
