@@ -3,6 +3,7 @@
 // picture of the same size. The API turns counter-clockwise for positive
 // angles; RotateTPicture turns clockwise, so the angles are negated.
 #include <algorithm>
+#include <cmath>
 
 #include "korvane/mirror.h"
 #include "korvane/rastapi.h"
@@ -113,7 +114,10 @@ rastImage rastRotateImage(rastImage image, double angle, G_POINT* origin, int32_
 rastImage rastRotateImageData(rastImage image, const G_POINT* pivot, double angle,
                               int32_t copy) {
   constexpr const char* kName = "rastRotateImageData";
-  if (!api_image(image, kName) || !api_arg(pivot, kName)) return nullptr;
+  // Refused before the crop takes the picture over, which a bad angle would waste.
+  if (!api_image(image, kName) || !api_arg(pivot, kName) ||
+      !api_value(std::isfinite(angle), kName))
+    return nullptr;
   return transformAbout(image, trunc_to_int32(pivot->x), trunc_to_int32(pivot->y),
                         fold_angle(-angle), false, copy, kName);
 }
@@ -121,7 +125,9 @@ rastImage rastRotateImageData(rastImage image, const G_POINT* pivot, double angl
 rastImage rastMirrorImageData(rastImage image, const G_POINT* point, double angle,
                               int32_t copy) {
   constexpr const char* kName = "rastMirrorImageData";
-  if (!api_image(image, kName) || !api_arg(point, kName)) return nullptr;
+  if (!api_image(image, kName) || !api_arg(point, kName) ||
+      !api_value(std::isfinite(angle), kName))
+    return nullptr;
   return transformAbout(image, trunc_to_int32(point->x), trunc_to_int32(point->y),
                         fold_angle(-2 * angle), true, copy, kName);
 }
