@@ -41,8 +41,10 @@ inline uint32_t rowWordOf(uint64_t word, uint32_t k) {
 inline uint32_t endMask(uint32_t last) { return ~kFromColumnMask[(last & 31) + 1]; }
 
 // The tile a write of this colour may change in place. A marker of the other
-// colour becomes a stored tile of its colour (installed without bit 0); a
-// marker of the same colour needs no change (tile null). False on failure.
+// colour becomes a stored tile of its colour; a marker of the same colour needs
+// no change (tile null). False on failure. A marker already recorded in the
+// journal keeps its mark: the new tile belongs to the current state only, and
+// dropping the mark would let a later journaled write record the tile twice.
 inline bool tileToWrite(TPicture* p, uint64_t* word, bool set, TPictureTile** tile) {
   uint64_t base = tileWordBase(*word);
   if (base == TILE_WHITE || base == TILE_BLACK) {
@@ -50,7 +52,7 @@ inline bool tileToWrite(TPicture* p, uint64_t* word, bool set, TPictureTile** ti
     if (set == (base == TILE_BLACK)) return true;
     *tile = AllocTPictureTile(p, set ? 0u : ~0u);
     if (*tile == nullptr) return false;
-    *word = tileWordFor(*tile);
+    *word = tileWordFor(*tile) | (*word & TILE_JOURNALED);
     return true;
   }
   *tile = tileWordTile(base);
@@ -387,7 +389,7 @@ int PutWordsTPicture(TPicture* picture, uint32_t row, uint32_t wordColumn, const
       if (words[i] == fill) continue;
       tile = AllocTPictureTile(picture, fill);
       if (tile == nullptr) return 0;
-      *word = tileWordFor(tile);
+      *word = tileWordFor(tile) | (*word & TILE_JOURNALED);
     } else {
       tile = tileWordTile(base);
     }

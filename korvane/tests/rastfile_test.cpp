@@ -108,8 +108,11 @@ TEST_F(RastFile, RoundTripsAndHeaders) {
     EXPECT_EQ(read, c.format);
     EXPECT_EQ(back->rows, c.rows);
     EXPECT_EQ(topLeft(back, 75, 130), model);
-    if (c.format != 1) EXPECT_EQ(back->rowDPI, 400.f);
-    if (c.format == 1) EXPECT_EQ(rastLastError, RAST_ERR_SIZE);  // the page ended early
+    if (c.format != 1) {
+      EXPECT_EQ(back->rowDPI, 400.f);
+    } else {
+      EXPECT_EQ(rastLastError, RAST_ERR_SIZE);  // the page ended early
+    }
     rastFreeImage(back);
     fclose(f);
   }
