@@ -8,20 +8,14 @@
 
 #include "korvane/rasterror.h"
 #include "korvane/rastheap.h"
+#include "korvane/rowmasks.h"
 #include "korvane/tpicture.h"
 
 namespace {
 
-// Pixels from..31 of a pixel-order word (from 0 to 32).
-constexpr uint32_t pixelsFrom(uint32_t from) { return from >= 32 ? 0u : ~0u >> from; }
-
-// Pixels from..to-1 of a pixel-order word, 0 <= from <= to <= 32.
-constexpr uint32_t pixelSpan(uint32_t from, uint32_t to) { return pixelsFrom(from) & ~pixelsFrom(to); }
-
-void setPixels(uint32_t* word, uint32_t pixelMask, bool black) {
-  uint32_t m = pixelOrderToRowWord(pixelMask);
-  if (black) *word |= m;
-  else *word &= ~m;
+void setPixels(uint32_t* word, uint32_t mask, bool black) {
+  if (black) *word |= mask;
+  else *word &= ~mask;
 }
 
 }  // namespace
@@ -123,13 +117,13 @@ void SlineToBitmapString(BitmapString string, const int32_t* sline, int32_t colo
     uint32_t w = start / 32;
     const uint32_t c = start % 32;
     if (end - start <= 32 - c) {
-      setPixels(&string[w], pixelSpan(c, c + (end - start)), black);
+      setPixels(&string[w], spanMask(c, end - start), black);
       continue;
     }
-    setPixels(&string[w], pixelsFrom(c), black);
+    setPixels(&string[w], kFromColumnMask[c], black);
     const uint32_t lastWord = end / 32;
     for (++w; w < lastWord; ++w) string[w] = fill;
-    if (end % 32 != 0) setPixels(&string[lastWord], ~pixelsFrom(end % 32), black);
+    if (end % 32 != 0) setPixels(&string[lastWord], ~kFromColumnMask[end % 32], black);
   }
 }
 
@@ -143,9 +137,10 @@ void BitmapStringToSline(const uint32_t* string, int32_t* sline, uint32_t first,
     const uint32_t firstWord = first / 32;
     const uint32_t lastWord = last / 32;
     for (uint32_t w = firstWord; w <= lastWord; ++w) {
-      uint32_t v = rowWordToPixelOrder(string[w]);
-      if (w == firstWord) v &= pixelsFrom(first % 32);
-      if (w == lastWord) v &= ~pixelsFrom(last % 32 + 1);
+      uint32_t v = string[w];
+      if (w == firstWord) v &= kFromColumnMask[first % 32];
+      if (w == lastWord) v &= ~kFromColumnMask[last % 32 + 1];
+      v = rowWordToPixelOrder(v);
       const uint32_t carried = open ? 0x80000000u : 0u;
       if (v == (open ? ~0u : 0u)) continue;
       uint32_t changes = v ^ ((v >> 1) | carried);

@@ -27,9 +27,13 @@ void OffsetSline(int32_t* list, int32_t offset) {
   }
 }
 
+// The product is taken in 64 bits: wide enlarged rows would wrap in 32.
 void ScaleSline(int32_t* list, uint32_t n) {
   for (; list[0] != -1; list += 2)
-    for (int i = 0; i < 2; ++i) list[i] = int32_t((uint32_t(list[i]) * n) / 32768u);
+    for (int i = 0; i < 2; ++i) {
+      uint64_t v = (uint64_t(uint32_t(list[i])) * n) / 32768u;
+      list[i] = int32_t(v > uint64_t(INT32_MAX) ? INT32_MAX : v);
+    }
 }
 
 void ScaleClipSline(const int32_t* src, int32_t* dst, double scale, double offset, int32_t limit) {

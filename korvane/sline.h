@@ -10,7 +10,8 @@ int32_t* alloc_sline(uint32_t n);
 void free_sline(int32_t* list);
 
 void OffsetSline(int32_t* list, int32_t offset);
-// Every bound v becomes floor(v * n / 32768); n = 32768 is 1.0.
+// Every bound v becomes floor(v * n / 32768), the product in 64 bits and the
+// result held at INT32_MAX; n = 32768 is 1.0.
 void ScaleSline(int32_t* list, uint32_t n);
 void ScaleClipSline(const int32_t* src, int32_t* dst, double scale, double offset, int32_t limit);
 void CopySline(const int32_t* src, int32_t* dst);

@@ -5,16 +5,12 @@
 
 #include <cstring>
 
+#include "korvane/rowmasks.h"
+
 namespace {
 
-// Pixels c to c + w - 1 of a row word in tile order; w = 0 gives 0.
-uint32_t span(int32_t c, int32_t w) {
-  uint32_t from = uint32_t(c);
-  uint32_t to = uint32_t(c + w);
-  uint32_t head = from >= 32 ? 0u : ~0u >> from;
-  uint32_t tail = to >= 32 ? 0u : ~0u >> to;
-  return pixelOrderToRowWord(head & ~tail);
-}
+// Pixels c to c + w - 1 of a row word; w = 0 gives 0.
+uint32_t span(int32_t c, int32_t w) { return spanMask(uint32_t(c), uint32_t(w)); }
 
 }  // namespace
 

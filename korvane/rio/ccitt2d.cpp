@@ -26,25 +26,25 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
   int32_t* op = row;
   // Every written value leaves room for the end pair after it.
   int32_t* const opLimit = const_cast<int32_t*>(rowEnd) - 2;
-  int32_t a0 = -1;    // -1: the imaginary element before column 0
+  // a0 starts on the imaginary element before column 0; b1 needs no search
+  // until a0 first moves, so 0 serves for it.
+  int32_t a0 = 0;
   int32_t last = -1;  // the last value written
   uint32_t black = 0;
   const int32_t* rp = reference;
   int32_t status = CCITT_ROW_DONE;
 
-  // A new changing element that lies beyond the last one written.
+  // A changing element at or after a0. One equal to the last one written is a
+  // run of length 0, whose two colour changes cancel.
   auto put = [&](int32_t v) -> bool {
+    if (v == last) {
+      --op;
+      last = op > row ? op[-1] : -1;
+      return true;
+    }
     if (op >= opLimit) return false;
     *op++ = v;
     last = v;
-    return true;
-  };
-  // A changing element that may coincide with the last one: a run of length 0,
-  // whose two colour changes cancel.
-  auto putOrCancel = [&](int32_t v) -> bool {
-    if (v != last) return put(v);
-    --op;
-    last = op > row ? op[-1] : -1;
     return true;
   };
 
@@ -52,42 +52,24 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
     if (r.count < 16) ccittFill(r);
     const ccittModeEntry m = ccittModes[r.bits >> 57];
     const uint32_t b1 = refAt(rp, uw);
+    if (m.mode <= CCITT_MODE_VL3) {
+      // The seven vertical codes share one path: a1 = b1 + delta.
+      static constexpr int8_t kDelta[7] = {0, 1, 2, 3, -1, -2, -3};
+      ccittSkip(r, m.length);
+      const int32_t a1 = int32_t(b1) + kDelta[m.mode];
+      if (a1 >= w) goto complete;
+      if (a1 < a0 || !put(a1)) goto bad;
+      a0 = a1;
+      black ^= 1;
+      // The next b1 is the first reference value after a1 of the other
+      // parity: the one before b1 (after VL), or one of those after it.
+      if (rp[-1] > a1)
+        --rp;
+      else
+        rp = skipTo(rp + (*rp >= 0), a1);
+      continue;
+    }
     switch (m.mode) {
-      case CCITT_MODE_V0:
-        ccittSkip(r, 1);
-        if (b1 >= uw) goto complete;
-        if (!put(int32_t(b1))) goto bad;
-        a0 = int32_t(b1);
-        black ^= 1;
-        ++rp;
-        continue;
-      case CCITT_MODE_VR1:
-      case CCITT_MODE_VR2:
-      case CCITT_MODE_VR3: {
-        ccittSkip(r, m.length);
-        const uint32_t a1 = b1 + (m.mode - CCITT_MODE_V0);
-        if (a1 >= uw) goto complete;
-        if (!put(int32_t(a1))) goto bad;
-        a0 = int32_t(a1);
-        black ^= 1;
-        rp = skipTo(rp + 1, a0);
-        continue;
-      }
-      case CCITT_MODE_VL1:
-      case CCITT_MODE_VL2:
-      case CCITT_MODE_VL3: {
-        ccittSkip(r, m.length);
-        const int32_t a1 = int32_t(b1) - (m.mode - CCITT_MODE_VR3);
-        if (a1 < a0 || a1 < 0) goto bad;
-        if (!putOrCancel(a1)) goto bad;
-        a0 = a1;
-        black ^= 1;
-        if (rp[-1] > a1)
-          --rp;
-        else if (*rp >= 0)
-          ++rp;
-        continue;
-      }
       case CCITT_MODE_PASS:
         ccittSkip(r, 4);
         if (*rp < 0) goto complete;
@@ -98,7 +80,7 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
         continue;
       case CCITT_MODE_HORIZONTAL: {
         ccittSkip(r, 3);
-        const int32_t base = a0 < 0 ? 0 : a0;
+        const int32_t base = a0;
         const int32_t run1 = ccittReadRun(r, black ? ccittBlackRuns : ccittWhiteRuns, w - base);
         if (run1 < 0) goto badCode;
         if (run1 > w - base) goto bad;
@@ -108,10 +90,10 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
         if (run2 > w - a1) goto bad;
         const int32_t a2 = a1 + run2;
         if (a2 == w) {
-          if (a1 < w && !putOrCancel(a1)) goto bad;
+          if (a1 < w && !put(a1)) goto bad;
           goto complete;
         }
-        if (!putOrCancel(a1) || !putOrCancel(a2)) goto bad;
+        if (!put(a1) || !put(a2)) goto bad;
         a0 = a2;
         rp = skipTo(rp, a0);
         continue;
@@ -126,7 +108,8 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
         goto finish;
       default:
         // Zeros that the end of the input supplied inside a row are no EOL.
-        status = a0 >= 0 && r.count - 7 < r.pastEnd ? CCITT_INPUT_ENDED : CCITT_END_OF_PAGE;
+        status = (op > row || a0 > 0) && r.count - 7 < r.pastEnd ? CCITT_INPUT_ENDED
+                                                                 : CCITT_END_OF_PAGE;
         goto finish;
     }
   }

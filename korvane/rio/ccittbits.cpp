@@ -1,7 +1,7 @@
 // The slow half of the CCITT bit reader: crossing the end of a byte window.
 #include "korvane/rio/ccittbits.h"
 
-void ccittFillSlow(ccittBitReader& r) {
+ccittBitReader ccittFillSlow(ccittBitReader r) {
   while (r.count <= 56 - 8) {
     if (r.source.next == r.source.end && r.pastEnd == 0) r.source.refill(r.source);
     if (r.source.next == r.source.end) {
@@ -14,4 +14,5 @@ void ccittFillSlow(ccittBitReader& r) {
     }
     r.count += 8;
   }
+  return r;
 }

@@ -50,8 +50,9 @@ struct ccittBitReader {
 constexpr int32_t CCITT_FILL_BITS = 49;
 
 // Tops the reader up byte by byte across the end of the window; kept out of
-// line because it runs once per window.
-void ccittFillSlow(ccittBitReader& r);
+// line because it runs once per window, and taking and giving the reader by
+// value so that a decoder's reader can live in registers.
+ccittBitReader ccittFillSlow(ccittBitReader r);
 
 inline uint64_t ccittLoad64(const uint8_t* p) {
   uint64_t v;
@@ -72,7 +73,7 @@ inline void ccittFill(ccittBitReader& r) {
     r.source.next += bytes;
     r.count += bytes * 8;
   } else {
-    ccittFillSlow(r);
+    r = ccittFillSlow(r);
   }
 }
 
@@ -85,8 +86,9 @@ inline void ccittSkip(ccittBitReader& r, int32_t n) {
 inline bool ccittPastEnd(const ccittBitReader& r) { return r.count < r.pastEnd; }
 
 // Reads one run of the given colour's table: make-up codes, then the closing
-// terminating code. Answers the run length, or -1 for bits that start no code
-// or a run longer than `limit` (a bad row cannot loop on make-up codes).
+// terminating code. Answers the run length, or -1 for bits that start no
+// code. Make-up codes stop once the run passes `limit` (the caller rejects
+// the run then), so a bad row cannot loop on them.
 inline int32_t ccittReadRun(ccittBitReader& r, const ccittRunTable& t, int32_t limit) {
   int32_t run = 0;
   for (;;) {
@@ -97,7 +99,7 @@ inline int32_t ccittReadRun(ccittBitReader& r, const ccittRunTable& t, int32_t l
     ccittSkip(r, e.length);
     run += e.run;
     if (e.run < 64) return run;
-    if (run > limit) return -1;
+    if (run > limit) return run;
   }
 }
 

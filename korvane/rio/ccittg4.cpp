@@ -103,15 +103,17 @@ void saveWriter(rioCodecState& st, const ccittBitWriter& w, StreamOutput& out) {
   st.codePosition = uint16_t(31 - w.count);
 }
 
-bool readable(const RCB* rcb) {
-  return rcb->readState && rcb->input && rcb->input->mode == RIO_STREAM_READ && rcb->sline &&
-         rcb->previousSline;
+bool hasInput(const RCB* rcb) {
+  return rcb->readState && rcb->input && rcb->input->mode == RIO_STREAM_READ;
 }
 
-bool writable(const RCB* rcb) {
-  return rcb->writeState && rcb->output && rcb->output->mode == RIO_STREAM_WRITE && rcb->sline &&
-         rcb->previousSline;
+bool hasOutput(const RCB* rcb) {
+  return rcb->writeState && rcb->output && rcb->output->mode == RIO_STREAM_WRITE;
 }
+
+bool readable(const RCB* rcb) { return hasInput(rcb) && rcb->sline && rcb->previousSline; }
+
+bool writable(const RCB* rcb) { return hasOutput(rcb) && rcb->sline && rcb->previousSline; }
 
 void emptyList(int32_t* list) { list[0] = list[1] = -1; }
 
@@ -150,29 +152,45 @@ rioStatus rioG4DecodeSline(RCB* rcb, const rioFormatDriver* table) {
   if (!readable(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
   if (rcb->rowsRead == 0)
     if (rioStatus s = rioG4PrimeInput(rcb, table); s != RIO_OK) return s;
-  rioCodecState& st = *codecState(rcb->readState);
-  ccittBitReader r = loadReader(st, rcb->input);
   const int32_t* rowEnd = rcb->sline + (rcb->slineBytes / sizeof(int32_t) - 2);
-  int32_t status = ccittDecode2DRow(r, rcb->previousSline, rcb->sline, rowEnd, rcb->columns);
-  saveReader(st, r, rcb->input);
-  if (status != CCITT_ROW_DONE) return rioRecordError(rcb, status);
-  return RIO_OK;
+  return rioG4DecodeRow(rcb, rcb->previousSline, rcb->sline, rowEnd, rcb->columns);
 }
 
 rioStatus rioG4EncodeSline(RCB* rcb, const rioFormatDriver*) {
   if (!rcb) return RIO_BAD_RCB;
   if (!writable(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
+  return rioG4EncodeRow(rcb, rcb->previousSline, rcb->sline, rcb->columns);
+}
+
+rioStatus rioG4DecodeRow(RCB* rcb, const int32_t* reference, int32_t* row, const int32_t* rowEnd,
+                         int32_t columns) {
+  if (!rcb) return RIO_BAD_RCB;
+  if (!hasInput(rcb) || !reference || !row || rowEnd - row < 2 || columns < 0)
+    return rioRecordError(rcb, RIO_WRONG_MODE);
+  rioCodecState& st = *codecState(rcb->readState);
+  ccittBitReader r = loadReader(st, rcb->input);
+  int32_t status = ccittDecode2DRow(r, reference, row, rowEnd, columns);
+  saveReader(st, r, rcb->input);
+  if (status != CCITT_ROW_DONE) return rioRecordError(rcb, status);
+  return RIO_OK;
+}
+
+rioStatus rioG4EncodeRow(RCB* rcb, const int32_t* reference, const int32_t* row,
+                         int32_t columns) {
+  if (!rcb) return RIO_BAD_RCB;
+  if (!hasOutput(rcb) || !reference || !row || columns < 0)
+    return rioRecordError(rcb, RIO_WRONG_MODE);
   rioCodecState& st = *codecState(rcb->writeState);
   StreamOutput out{rcb->output};
   ccittBitWriter w = loadWriter(st, out);
-  ccittEncode2DRow(w, rcb->previousSline, rcb->sline, rcb->columns);
+  ccittEncode2DRow(w, reference, row, columns);
   saveWriter(st, w, out);
   return RIO_OK;
 }
 
 rioStatus rioG4FinishPage(RCB* rcb, const rioFormatDriver*) {
   if (!rcb) return RIO_BAD_RCB;
-  if (!writable(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
+  if (!hasOutput(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
   rioCodecState& st = *codecState(rcb->writeState);
   StreamOutput out{rcb->output};
   ccittBitWriter w = loadWriter(st, out);
@@ -194,9 +212,9 @@ rioStatus rioG4Close(RCB* rcb, const rioFormatDriver*) {
 
 rioStatus rioG4RestartInput(RCB* rcb, const rioFormatDriver*) {
   if (!rcb) return RIO_BAD_RCB;
-  if (!readable(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
+  if (!hasInput(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
   rioCodecState& st = *codecState(rcb->readState);
-  emptyList(rcb->previousSline);
+  if (rcb->previousSline) emptyList(rcb->previousSline);
   st.eolRun = 0;
   st.inBits = 0;
   st.inBitsUsed = 32;
@@ -207,9 +225,9 @@ rioStatus rioG4RestartInput(RCB* rcb, const rioFormatDriver*) {
 
 rioStatus rioG4RestartOutput(RCB* rcb, const rioFormatDriver*) {
   if (!rcb) return RIO_BAD_RCB;
-  if (!writable(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
+  if (!hasOutput(rcb)) return rioRecordError(rcb, RIO_WRONG_MODE);
   rioCodecState& st = *codecState(rcb->writeState);
-  emptyList(rcb->previousSline);
+  if (rcb->previousSline) emptyList(rcb->previousSline);
   st.outBits = 0;
   st.codePosition = 31;
   return RIO_OK;

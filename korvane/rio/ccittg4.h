@@ -1,7 +1,11 @@
 // CCITT Group 4 (T.6) coding of rows between an RCB's sline / previousSline
-// and its stream, and the slots of the maker's G4 format (5). Every entry point
-// has the driver-slot shape, so drivers that carry G4 data (CALS, TIFF, ...)
-// put them straight into their table rows or call them with just the RCB.
+// and its stream, and the slots of the maker's G4 format (5). The row entry
+// points have the driver-slot shape, so drivers that carry G4 data (CALS,
+// TIFF, ...) put them straight into their table rows or call them with just
+// the RCB; strips and tiles restart the coding and may code rows of their own
+// width. The codec turns round bytes stored least significant bit first as it
+// reads them (readState's reverseBitOrder) and never reverses stream buffers
+// in place.
 // Format 5's row: rioG4FormatOpen, rioHeaderRead, rioHeaderWrite,
 // rioG4InitLines, rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented
 // twice, rioDrvNothing, rioG4FinishPage, rioG4Close.
@@ -28,11 +32,21 @@ rioStatus rioG4FinishPage(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvClose: warning -15 when the rows read or written differ from rows; 0.
 rioStatus rioG4Close(RCB* rcb, const rioFormatDriver* table = nullptr);
 
+// The same row coding over buffers of the driver's own, for rows of another
+// width than the page's (a tile's): the reference must follow a (0, 0) guard
+// pair, rowEnd bounds the decoded row (columns + 3 values always suffice).
+// The reader must have been primed or restarted. Statuses as above; -5
+// recorded when the RCB lacks the state or stream.
+rioStatus rioG4DecodeRow(RCB* rcb, const int32_t* reference, int32_t* row, const int32_t* rowEnd,
+                         int32_t columns);
+rioStatus rioG4EncodeRow(RCB* rcb, const int32_t* reference, const int32_t* row,
+                         int32_t columns);
+
 // Restarting at an independent piece of coded data (a strip, a tile): the
 // reference row becomes empty and the reader takes its next bits from the
 // input stream's cursor, which the driver has put at a byte boundary; the
 // writer starts a fresh word (after rioG4FinishPage ended the piece). 0, or
-// -5 recorded when the RCB lacks the state, stream or buffers.
+// -5 recorded when the RCB lacks the state or stream.
 rioStatus rioG4RestartInput(RCB* rcb, const rioFormatDriver* table = nullptr);
 rioStatus rioG4RestartOutput(RCB* rcb, const rioFormatDriver* table = nullptr);
 

@@ -99,11 +99,11 @@ rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver*) {
 
   rcb->userData = nullptr;
   rcb->userDataSize = 0;
-  int32_t extra = headerLength - RIO_MAKER_HEADER_FIXED;
+  int64_t extra = int64_t(headerLength) - RIO_MAKER_HEADER_FIXED;
   if (extra > 0) {
     void* block = std::malloc(size_t(extra));
     if (!block) return rioRecordError(rcb, RIO_NO_MEMORY);
-    if (rioStreamRead(block, extra, rcb->input) < extra) {
+    if (rioStreamRead(block, int32_t(extra), rcb->input) < extra) {
       std::free(block);
       return shortRead();
     }

@@ -145,7 +145,8 @@ RCB* rioOpenRasterCopy(rioStream* input, rioFormatId inputFormat, rioStream* out
 // The sline holding the next row; null at the end of the page or on failure
 // (then rioGetRasterError: 0 or -1 is a clean end).
 int32_t* rioReadRasterSline(RCB* rcb);
-// Writes the row now in sline; the header goes out before the first row.
+// Writes the row now in sline (runs within the RCB's columns, which a driver
+// may have lowered at open); the header goes out before the first row.
 rioStatus rioWriteRasterSline(RCB* rcb);
 // After every row: exchanges sline and previousSline when there are two.
 rioStatus rioSwapRasterSlines(RCB* rcb);

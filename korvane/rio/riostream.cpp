@@ -89,9 +89,8 @@ int32_t rioCloseStream(rioStream* s) {
 }
 
 int32_t rioStreamFill(rioStream* s) {
-  if (s->mode == RIO_STREAM_READ && s->position != s->fillPosition &&
-      rioStreamSeek(s, s->position) != RIO_SEEK_OK)
-    return 0;
+  if (s->mode != RIO_STREAM_READ) return 0;
+  if (s->position != s->fillPosition && rioStreamSeek(s, s->position) != RIO_SEEK_OK) return 0;
   FILE* from = source(s);
   int32_t want = roomBeforeLimit(s->position, s->length);
   size_t n = (from && s->base && want > 0) ? fread(s->base, 1, size_t(want), from) : 0;
@@ -197,17 +196,18 @@ int32_t rioStreamMakeSeekable(rioStream* s) {
   if (!s->spoolFile) return RIO_SEEK_NO_SPOOL;
   s->spooled = 1;
   if (s->mode == RIO_STREAM_READ) {
-    int32_t held = buffered(s);
-    bool copied = fwrite(s->base, 1, size_t(held), s->spoolFile) == size_t(held);
+    size_t total = size_t(buffered(s));
+    bool copied = fwrite(s->base, 1, total, s->spoolFile) == total;
     while (copied && s->file) {
       size_t n = fread(s->base, 1, size_t(s->length), s->file);
       if (n == 0) break;
       copied = fwrite(s->base, 1, n, s->spoolFile) == n;
+      total += n;
     }
     if (copied) {
       rewind(s->spoolFile);
       s->position = s->fillPosition = 0;
-      copied = rioStreamFill(s) == held;
+      copied = size_t(rioStreamFill(s)) == std::min(total, size_t(s->length));
     }
     if (!copied) {
       closeSpool(s);

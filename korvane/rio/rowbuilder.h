@@ -1,8 +1,9 @@
 // Collects the runs a reader decodes into the RCB's row buffer without ever
 // writing past it, whatever the data. Runs that are not ascending, separated,
-// non-empty and inside the width make the row unclean; an unclean row is
-// repaired in place at the end. A row that fills the buffer is repaired once
-// on the way, and runs that still find no room are dropped.
+// non-empty and inside the width make the row unclean; those with nothing
+// inside the row are left out, the others are stored cut to the row, and an
+// unclean row is repaired in place at the end. A row that fills the buffer is
+// repaired once on the way, and runs that still find no room are dropped.
 #pragma once
 
 #include <algorithm>
@@ -26,14 +27,16 @@ struct rioRowBuilder {
         width(rcb->columns) {}
 
   // Adds the run of columns start to stop - 1 (64-bit so that no file value
-  // wraps). Answers false when the run lies partly or wholly outside the row.
+  // wraps); a run with nothing inside the row is only noted. Answers false
+  // when the run lies partly or wholly outside the row.
   bool add(int64_t start, int64_t stop) {
     bool inside = start >= 0 && stop <= width;
     if (!inside || stop <= start || start <= previousEnd) clean = false;
-    previousEnd = int32_t(std::clamp<int64_t>(stop, -1, INT32_MAX));
+    if (stop <= start || start >= width || stop <= 0) return inside;
+    previousEnd = int32_t(std::min<int64_t>(stop, width));
     if (out == end && !makeRoom()) return inside;
-    out[0] = int32_t(std::clamp<int64_t>(start, 0, INT32_MAX));
-    out[1] = int32_t(std::clamp<int64_t>(stop, 0, INT32_MAX));
+    out[0] = int32_t(std::max<int64_t>(start, 0));
+    out[1] = previousEnd;
     out += 2;
     return inside;
   }

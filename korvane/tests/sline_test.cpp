@@ -57,6 +57,8 @@ TEST(OffsetAndScale, Examples) {
       {{1, 2}, 16384, {0, 1}},
       {{3, 4, 7, 100}, 32768, {3, 4, 7, 100}},
       {{3, 4}, 65536, {6, 8}},
+      // Bound x factor passes 2^32: 200000 x 3.0 stays exact.
+      {{100000, 200000}, 98304, {300000, 600000}},
   };
   for (const Case& c : cases) {
     Runs list = terminated(c.in);

@@ -95,3 +95,32 @@ inline BitmapModel modelFromPicture(const TPicture* p) {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// A picture of the model in which most tiles whose pixels are uniformly white
+// or black become marker words; about one in four stays a stored tile, so that
+// stored all-white and all-black tiles are met as well.
+inline TPicture* pictureWithMarkers(const BitmapModel& m, std::mt19937& rng) {
+  TPicture* p = pictureFromModel(m);
+  if (!p) return nullptr;
+  uint64_t* directory = tpictureDirectory(p);
+  for (uint32_t i = 0; i < p->tileCount; ++i) {
+    if (!tileWordIsStored(directory[i]) || rng() % 4 == 0) continue;
+    const uint32_t tx = i % p->tilesPerRow, ty = i / p->tilesPerRow;
+    int colour = -1;
+    bool uniform = true;
+    for (uint32_t y = ty * 32; y < ty * 32 + 32 && y < m.rows && uniform; ++y)
+      for (uint32_t x = tx * 32; x < tx * 32 + 32 && x < m.columns && uniform; ++x) {
+        int v = m.get(x, y);
+        if (colour < 0) colour = v;
+        uniform = v == colour;
+      }
+    if (!uniform) continue;
+    FreeTile(p, tileWordTile(directory[i]));
+    directory[i] = colour ? TILE_BLACK : TILE_WHITE;
+  }
+  return p;
+}
+
+}  // namespace testsupport

@@ -88,11 +88,15 @@ TEST(G4Format, ReversedBitOrderReversesTheDataBytes) {
 
 TEST(G4Format, DataWithoutEofbKeepsEveryRow) {
   ScratchHeap heap;
-  // Sixteen white rows are two bytes of V0 codes and nothing after them.
+  // Sixteen white rows are two bytes of V0 codes and nothing after them;
+  // eight are a single byte.
   Bytes white = writeG4(BitmapModel(16, 64));
   ReadResult r = readG4(withData(white, Bytes{0xFF, 0xFF}));
   EXPECT_EQ(r.rowsRead, 16u);
   EXPECT_EQ(r.error, RIO_EOP);
+  ReadResult one = readG4(withData(writeG4(BitmapModel(8, 64)), Bytes{0xFF}));
+  EXPECT_EQ(one.rowsRead, 8u);
+  EXPECT_EQ(one.error, RIO_EOP);
   // A real page with its EOFB cut off, the last code ending anywhere in a byte.
   BitmapModel m = randomPage(30, 123, 9);
   Bytes file = writeG4(m);
@@ -242,4 +246,49 @@ TEST(G4Format, WriterAfterFinishStartsEmpty) {
   rioCloseRaster(rcb);
   rioCloseStream(s);
   std::fclose(f);
+}
+
+// Rows of a width other than the page's (as a tile's) over the driver's own
+// buffers, with the RCB's stream and coding state.
+TEST(G4Format, RowsOfAnotherWidthOverOwnBuffers) {
+  ScratchHeap heap;
+  using ccitttest::ListBuffer;
+  using ccitttest::rowValues;
+  const int32_t tile = 37;
+  BitmapModel m = randomPage(12, uint32_t(tile), 17);
+  FILE* f = std::tmpfile();
+  rioStream* out = rioOpenStream(f, "w");
+  rioStatus status = 0;
+  RCB* w = rioOpenRasterWrite(out, 100, 12, RIO_FMT_G4, &status, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(rioG4RestartOutput(w), 0);
+  ListBuffer ref(rowValues(tile)), cur(rowValues(tile));
+  for (uint32_t y = 0; y < m.rows; ++y) {
+    cur.set(m.runs(y));
+    ASSERT_EQ(rioG4EncodeRow(w, ref.list(), cur.list(), tile), 0);
+    std::swap(ref, cur);
+  }
+  rioG4FinishPage(w);
+  rioCloseRaster(w);
+  rioCloseStream(out);
+  Bytes data = fileBytes(f);
+  std::fclose(f);
+
+  Bytes file = withData(writeG4(BitmapModel(12, 100)), data);
+  FILE* in = fileWith(file);
+  rioStream* s = rioOpenStream(in, "r");
+  RCB* r = rioOpenRasterRead(s, RIO_FMT_G4, &status, nullptr);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(rioG4RestartInput(r), 0);
+  ListBuffer a(rowValues(tile)), b(rowValues(tile));
+  for (uint32_t y = 0; y < m.rows; ++y) {
+    ASSERT_EQ(rioG4DecodeRow(r, a.list(), b.list(), b.end(), tile), 0) << y;
+    EXPECT_EQ(b.row(), m.runs(y)) << y;
+    std::swap(a, b);
+  }
+  EXPECT_EQ(rioG4DecodeRow(r, a.list(), b.list(), b.end(), tile), RIO_EOP);
+  std::free(rioGetRasterUserData(r));
+  rioCloseRaster(r);
+  rioCloseStream(s);
+  std::fclose(in);
 }

@@ -1,0 +1,296 @@
+// G4 decoding and encoding of whole pages, ours through the file layer's
+// frame (format 5 over an in-memory stream) against libtiff's own G4 codec
+// (one strip, TIFFReadEncodedStrip / TIFFWriteEncodedStrip on an in-memory
+// TIFF). Pages: a sparse A0 drawing at 400 dpi, an A4 text page at 300 dpi
+// and an A4 page of noise. Rates are pixels per second.
+//
+// Our codec passes rows as run lists, libtiff's as packed bits; the "packed"
+// variants add the conversion so that both ends of the comparison are shown.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/pages.h"
+#include "korvane/rastheap.h"
+#include "korvane/rio/rcb.h"
+
+namespace {
+
+using benchpages::Page;
+
+const Page& page(int64_t which) {
+  static const Page drawing = benchpages::drawingA0();
+  static const Page text = benchpages::textA4();
+  static const Page noise = benchpages::noiseA4();
+  return which == 0 ? drawing : which == 1 ? text : noise;
+}
+
+void name(benchmark::State& state) {
+  static const char* names[] = {"A0 drawing 400dpi", "A4 text 300dpi", "A4 noise 300dpi"};
+  state.SetLabel(names[state.range(0)]);
+}
+
+struct Scratch {
+  Scratch() { rastHeap = AllocNamedHeap(0, "bench"); }
+};
+
+// ---- ours ----
+
+size_t appendTo(const void* buffer, size_t size, size_t count, void* arg) {
+  auto* out = static_cast<std::vector<uint8_t>*>(arg);
+  auto* b = static_cast<const uint8_t*>(buffer);
+  out->insert(out->end(), b, b + size * count);
+  return count;
+}
+
+// Packed row -> run list, a word of changes at a time.
+int32_t* runsOfPacked(const uint8_t* bytes, uint32_t columns, int32_t* out) {
+  uint32_t previous = 0;
+  size_t n = (columns + 7) / 8;
+  for (size_t i = 0; i < n; i += 4) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v |= uint32_t(i + k < n ? bytes[i + k] : 0) << (24 - 8 * k);
+    uint32_t changes = v ^ ((v >> 1) | previous);
+    previous = v << 31;
+    while (changes) {
+      int b = std::countl_zero(changes);
+      *out++ = int32_t(i * 8 + uint32_t(b));
+      changes &= ~(0x80000000u >> b);
+    }
+  }
+  // Pad bits past the width are 0, so a row ending black has its last change
+  // at the width, except at a word edge, where the caller adds it.
+  return out;
+}
+
+// Codes the page into `out`, whose room is kept from one call to the next as
+// libtiff's in-memory file keeps its own.
+void oursEncode(const Page& p, bool fromPacked, std::vector<uint8_t>& out) {
+  out.clear();
+  FILE* sink = std::fopen("/dev/null", "wb");
+  rioStream* s = rioOpenStream(sink, "w");
+  rioStreamSetWriter(s, appendTo, &out);
+  rioStatus status = 0;
+  RCB* rcb = rioOpenRasterWrite(s, int32_t(p.columns), int32_t(p.rows), RIO_FMT_G4, &status,
+                                nullptr);
+  for (uint32_t r = 0; r < p.rows; ++r) {
+    int32_t* line = rioGetRasterSline(rcb);
+    if (fromPacked) {
+      int32_t* end = runsOfPacked(p.packed.data() + p.stride() * r, p.columns, line);
+      if ((end - line) & 1) *end++ = int32_t(p.columns);
+      end[0] = end[1] = -1;
+    } else {
+      std::memcpy(line, p.runs[r].data(), p.runs[r].size() * sizeof(int32_t));
+    }
+    rioWriteRasterSline(rcb);
+    rioSwapRasterSlines(rcb);
+  }
+  rioCloseRaster(rcb);
+  rioCloseStream(s);
+  std::fclose(sink);
+}
+
+const std::vector<uint8_t>& oursFile(int64_t which) {
+  static std::vector<uint8_t> files[3];
+  if (files[which].empty()) oursEncode(page(which), false, files[which]);
+  return files[which];
+}
+
+// Decodes the whole page; with packed set every row is also filled into bits.
+uint64_t oursDecode(const std::vector<uint8_t>& file, const Page& p, bool packed,
+                    std::vector<uint8_t>& bits) {
+  FILE* f = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
+  rioStream* s = rioOpenStream(f, "r");
+  rioStatus status = 0;
+  RCB* rcb = rioOpenRasterRead(s, RIO_FMT_G4, &status, nullptr);
+  uint64_t values = 0;
+  size_t stride = p.stride();
+  uint32_t row = 0;
+  while (const int32_t* line = rioReadRasterSline(rcb)) {
+    if (packed) {
+      uint8_t* b = bits.data() + stride * row;
+      std::memset(b, 0, stride);
+      for (; line[0] != -1; line += 2) {
+        uint32_t x0 = uint32_t(line[0]), x1 = uint32_t(line[1]);
+        uint32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+        uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
+        if (b0 == b1) {
+          b[b0] |= head & tail;
+        } else {
+          b[b0] |= head;
+          std::memset(b + b0 + 1, 0xFF, b1 - b0 - 1);
+          b[b1] |= tail;
+        }
+      }
+    } else {
+      values += uint64_t(line[0] + 1);
+    }
+    ++row;
+    rioSwapRasterSlines(rcb);
+  }
+  std::free(rioGetRasterUserData(rcb));
+  rioCloseRaster(rcb);
+  rioCloseStream(s);
+  std::fclose(f);
+  return values + row;
+}
+
+// ---- libtiff ----
+
+struct MemFile {
+  std::vector<uint8_t> data;
+  toff_t at = 0;
+};
+
+tsize_t memRead(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<MemFile*>(h);
+  tsize_t k = std::min<tsize_t>(n, tsize_t(m->data.size()) - tsize_t(m->at));
+  if (k <= 0) return 0;
+  std::memcpy(buf, m->data.data() + m->at, size_t(k));
+  m->at += toff_t(k);
+  return k;
+}
+tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<MemFile*>(h);
+  if (m->at + toff_t(n) > m->data.size()) m->data.resize(size_t(m->at) + size_t(n));
+  std::memcpy(m->data.data() + m->at, buf, size_t(n));
+  m->at += toff_t(n);
+  return n;
+}
+toff_t memSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<MemFile*>(h);
+  toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->data.size();
+  m->at = base + off;
+  return m->at;
+}
+int memClose(thandle_t) { return 0; }
+toff_t memSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
+int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void memUnmap(thandle_t, tdata_t, toff_t) {}
+
+TIFF* memOpen(MemFile& m, const char* mode) {
+  m.at = 0;
+  return TIFFClientOpen("mem", mode, &m, memRead, memWrite, memSeek, memClose, memSize, memMap,
+                        memUnmap);
+}
+
+void libtiffEncode(const Page& p, MemFile& m) {
+  m.data.clear();
+  TIFF* t = memOpen(m, "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(p.packed.data()), tsize_t(p.packed.size()));
+  TIFFClose(t);
+}
+
+MemFile& libtiffFile(int64_t which) {
+  static MemFile files[3];
+  if (files[which].data.empty()) libtiffEncode(page(which), files[which]);
+  return files[which];
+}
+
+// ---- benchmarks ----
+
+void setRate(benchmark::State& state, const Page& p) {
+  state.counters["pixels/s"] =
+      benchmark::Counter(double(p.pixels()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_G4DecodeOurs(benchmark::State& state) {
+  static Scratch scratch;
+  name(state);
+  const Page& p = page(state.range(0));
+  const auto& file = oursFile(state.range(0));
+  std::vector<uint8_t> bits;
+  for (auto _ : state) benchmark::DoNotOptimize(oursDecode(file, p, false, bits));
+  setRate(state, p);
+}
+
+void BM_G4DecodeOursPacked(benchmark::State& state) {
+  static Scratch scratch;
+  name(state);
+  const Page& p = page(state.range(0));
+  const auto& file = oursFile(state.range(0));
+  std::vector<uint8_t> bits(p.packed.size());
+  for (auto _ : state) {
+    oursDecode(file, p, true, bits);
+    benchmark::DoNotOptimize(bits.data());
+  }
+  if (bits != p.packed) state.SkipWithError("decoded pixels differ");
+  setRate(state, p);
+}
+
+void BM_G4DecodeLibtiff(benchmark::State& state) {
+  name(state);
+  const Page& p = page(state.range(0));
+  MemFile& m = libtiffFile(state.range(0));
+  std::vector<uint8_t> bits(p.packed.size());
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    TIFF* t = memOpen(m, "r");
+    TIFFReadEncodedStrip(t, 0, bits.data(), tsize_t(bits.size()));
+    TIFFClose(t);
+    benchmark::DoNotOptimize(bits.data());
+  }
+  if (bits != p.packed) state.SkipWithError("decoded pixels differ");
+  setRate(state, p);
+}
+
+void BM_G4EncodeOurs(benchmark::State& state) {
+  static Scratch scratch;
+  name(state);
+  const Page& p = page(state.range(0));
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    oursEncode(p, false, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  setRate(state, p);
+}
+
+void BM_G4EncodeOursPacked(benchmark::State& state) {
+  static Scratch scratch;
+  name(state);
+  const Page& p = page(state.range(0));
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    oursEncode(p, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != oursFile(state.range(0))) state.SkipWithError("codes differ");
+  setRate(state, p);
+}
+
+void BM_G4EncodeLibtiff(benchmark::State& state) {
+  name(state);
+  const Page& p = page(state.range(0));
+  MemFile m;
+  for (auto _ : state) {
+    libtiffEncode(p, m);
+    benchmark::DoNotOptimize(m.data.data());
+  }
+  setRate(state, p);
+}
+
+#define PAGES DenseRange(0, 2)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_G4DecodeOurs)->PAGES;
+BENCHMARK(BM_G4DecodeOursPacked)->PAGES;
+BENCHMARK(BM_G4DecodeLibtiff)->PAGES;
+BENCHMARK(BM_G4EncodeOurs)->PAGES;
+BENCHMARK(BM_G4EncodeOursPacked)->PAGES;
+BENCHMARK(BM_G4EncodeLibtiff)->PAGES;
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// Boolean operations over whole tiled pictures, tile by tile: marker tiles
+// combine through their directory words alone, a stored tile is copied only
+// when the undo journal needs its old contents, and a source can be consumed
+// (emptied) as it is combined. Also inversion, packing of stored tiles back
+// into markers, and the all-white and all-black tests.
+#pragma once
+
+#include <cstdint>
+
+#include "korvane/tpicture.h"
+
+// Two-picture operations over the common tile grid; consume (0 or 1) empties
+// the source as it goes. 1 on success; 0 with code 4 for a journaling source
+// to be consumed, code 8 for a source to be consumed into itself, code 1 when
+// a tile cannot be had.
+int32_t TPictureOrTPicture(TPicture* destination, TPicture* source, int32_t consume);
+int32_t TPictureAndTPicture(TPicture* destination, TPicture* source, int32_t consume);
+int32_t TPictureXorTPicture(TPicture* destination, TPicture* source, int32_t consume);
+// Clears in the destination every pixel set in the source.
+int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t consume);
+
+// The destination (all white on entry, not journaling) becomes a AND b.
+int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,
+                                          const TPicture* b);
+// Inverts every pixel; on failure the picture keeps its contents.
+int32_t NotTPicture(TPicture* picture);
+// Every tile ANDed with the same 32-word pattern.
+int32_t TPictureAndTile(TPicture* picture, const TPictureTile* pattern);
+
+// Stored tiles that are all white (all black) become markers; pixels and
+// journal marks stay as they were.
+void PackWhiteTPicture(TPicture* picture);
+void PackBlackTPicture(TPicture* picture);
+int32_t TPictureIsAllWhite(TPicture* picture);
+int32_t TPictureIsAllBlack(TPicture* picture);

@@ -1,0 +1,88 @@
+// Column reduction a byte at a time: each source byte's 8 pixels collapse to
+// the k output pixels its span covers through one of nine pattern tables, and
+// the pattern is placed with a shift into at most two output bytes.
+#include "korvane/scalework.h"
+
+#include <array>
+
+#include "korvane/bitstring.h"
+#include "korvane/rasterror.h"
+#include "korvane/rastheap.h"
+#include "korvane/sline.h"
+
+namespace {
+
+// kPatterns[k][v]: the k-bit pattern of byte v, its highest bit the first of
+// the k output pixels; source pixel j (j = 0 the byte's top bit) sets output
+// pixel floor(((j + 1) k - 1) / 8) among the k.
+constexpr auto kPatterns = [] {
+  std::array<std::array<uint8_t, 256>, 9> t{};
+  for (uint32_t k = 1; k <= 8; ++k)
+    for (uint32_t v = 0; v < 256; ++v) {
+      uint32_t pattern = 0;
+      for (uint32_t j = 0; j < 8; ++j)
+        if (v & (0x80u >> j)) pattern |= 1u << (k - 1 - ((j + 1) * k - 1) / 8);
+      t[k][v] = uint8_t(pattern);
+    }
+  return t;
+}();
+
+}  // namespace
+
+ScaleWork::~ScaleWork() { free_scale_buffers(*this); }
+
+void free_scale_buffers(ScaleWork& work) {
+  if (work.inputWords) FreeBitmapString(work.inputWords);
+  if (work.outputWords) FreeBitmapString(work.outputWords);
+  if (work.inputRuns) free_sline(work.inputRuns);
+  if (work.rowRuns) free_sline(work.rowRuns);
+  heap_free(work.offsets);
+  heap_free(work.tables);
+  work.inputWords = work.outputWords = nullptr;
+  work.inputRuns = work.rowRuns = nullptr;
+  work.offsets = nullptr;
+  work.tables = nullptr;
+}
+
+bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t outputColumns,
+                        uint32_t byteEntries, uint32_t outputBytes) {
+  work.tables = static_cast<ScaleByteMap*>(heap_alloc(uint64_t(byteEntries) * sizeof(ScaleByteMap)));
+  if (work.tables == nullptr) {
+    rastFail(RAST_ERR_NOMEM, "build_scale_tables");
+    return false;
+  }
+  const uint64_t c = sourceColumns, n = outputColumns;
+  for (uint32_t i = 0; i < byteEntries; ++i) {
+    ScaleByteMap& m = work.tables[i];
+    const uint64_t p = 8 * uint64_t(i) * n / c;
+    const uint64_t q = 8 * (uint64_t(i) + 1) * n / c;
+    // A byte inside one output pixel's span (reductions beyond 1 to 8) lands on
+    // the pixel it starts in.
+    const uint64_t k = q > p ? q - p : 1;
+    const uint64_t end = q > p ? q : p + 1;
+    const uint64_t target = (end - 1) / 8;
+    if (p >= n || target >= outputBytes) {
+      m = {0, 0, 0};
+      continue;
+    }
+    m = {int32_t(target), uint8_t(k), uint8_t(8 * (target + 1) - end)};
+  }
+  return true;
+}
+
+void scale_row_bytes(const ScaleWork& work, const uint32_t* inputWords,
+                     const rastWordOffset* offsets, uint32_t* outputWords) {
+  const auto* in = reinterpret_cast<const uint8_t*>(inputWords);
+  auto* out = reinterpret_cast<uint8_t*>(outputWords);
+  for (; *offsets != -1; ++offsets) {
+    const uint32_t first = uint32_t(*offsets);
+    for (uint32_t i = first; i < first + 4; ++i) {
+      const uint8_t v = in[i];
+      if (v == 0) continue;
+      const ScaleByteMap& m = work.tables[i];
+      const uint32_t placed = uint32_t(kPatterns[m.count][v]) << m.shift;
+      out[m.target] |= uint8_t(placed);
+      if (placed > 0xFF) out[m.target - 1] |= uint8_t(placed >> 8);
+    }
+  }
+}

@@ -1,0 +1,443 @@
+// Translation, sub-tile shifts and cropping. Each move is described once, as a
+// walk over a grid of tiles, and run twice: first over a grid of tile classes
+// (white, black, stored) to count the tiles it will need, then over the
+// directory with those tiles already taken, so the real move cannot fail.
+#include "korvane/translate.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "korvane/rasterror.h"
+#include "korvane/tileops.h"
+
+namespace {
+
+enum TileClass : uint8_t { kWhite, kBlack, kStored };
+enum class Direction { Left, Right, Up, Down };
+
+bool horizontal(Direction d) { return d == Direction::Left || d == Direction::Right; }
+
+struct Move {
+  Direction direction;
+  uint32_t n;
+  bool shiftOnly;  // a sub-tile shift of 1 to 31 pixels, never a clear
+};
+
+template <class T>
+struct Grid {
+  T* cells;
+  uint32_t rows, columns;
+  T* row(uint32_t i) const { return cells + size_t(i) * columns; }
+};
+
+// Moves whole tiles k places (k below the grid's extent in that direction);
+// cells leaving the grid go to drop, white enters.
+template <class T, class Drop>
+void moveTiles(Grid<T> g, Direction d, uint32_t k, Drop drop) {
+  const size_t w = g.columns;
+  switch (d) {
+    case Direction::Left:
+      for (uint32_t i = 0; i < g.rows; ++i) {
+        T* r = g.row(i);
+        std::for_each(r, r + k, drop);
+        std::memmove(r, r + k, (w - k) * sizeof(T));
+        std::fill(r + w - k, r + w, T{});
+      }
+      break;
+    case Direction::Right:
+      for (uint32_t i = 0; i < g.rows; ++i) {
+        T* r = g.row(i);
+        std::for_each(r + w - k, r + w, drop);
+        std::memmove(r + k, r, (w - k) * sizeof(T));
+        std::fill(r, r + k, T{});
+      }
+      break;
+    case Direction::Up: {
+      const size_t moved = size_t(k) * w, all = size_t(g.rows) * w;
+      std::for_each(g.cells, g.cells + moved, drop);
+      std::memmove(g.cells, g.cells + moved, (all - moved) * sizeof(T));
+      std::fill(g.cells + all - moved, g.cells + all, T{});
+      break;
+    }
+    case Direction::Down: {
+      const size_t moved = size_t(k) * w, all = size_t(g.rows) * w;
+      std::for_each(g.cells + all - moved, g.cells + all, drop);
+      std::memmove(g.cells + moved, g.cells, (all - moved) * sizeof(T));
+      std::fill(g.cells, g.cells + moved, T{});
+      break;
+    }
+  }
+}
+
+// The sub-tile shifts over a tile grid G offering: cls(i, j); shift(i, j) (the
+// tile moved inside itself); shiftInto(i, j, ni, nj) (and its leaving pixels
+// carried into the stored neighbour); span(i, j, c, w, r, k) (set in a stored
+// tile); install(i, j, c, w, r, k) (a marker replaced by a new white tile with
+// that span set). A marker becomes a stored tile only when it must receive a
+// neighbour's pixels or give up part of its own; so the neighbour that receives
+// pixels is always a stored tile.
+template <class G>
+void shiftLeft(G& g, uint32_t n) {
+  const uint32_t m = g.columns();
+  for (uint32_t i = 0; i < g.rows(); ++i)
+    for (uint32_t j = 0; j < m; ++j) {
+      const bool last = j + 1 == m;
+      switch (g.cls(i, j)) {
+        case kStored:
+          if (j > 0 && g.cls(i, j - 1) == kStored) g.shiftInto(i, j, i, j - 1, n);
+          else g.shift(i, j, n);
+          break;
+        case kBlack:
+          if (j > 0 && g.cls(i, j - 1) != kBlack) g.span(i, j - 1, 32 - n, n, 0, 32);
+          if (last || g.cls(i, j + 1) != kBlack) g.install(i, j, 0, 32 - n, 0, 32);
+          break;
+        case kWhite:
+          if (!last && g.cls(i, j + 1) != kWhite) g.install(i, j, 0, 0, 0, 0);
+          break;
+      }
+    }
+}
+
+template <class G>
+void shiftRight(G& g, uint32_t n) {
+  const uint32_t m = g.columns();
+  for (uint32_t i = 0; i < g.rows(); ++i)
+    for (uint32_t j = m; j-- > 0;) {
+      const bool first = j == 0;
+      switch (g.cls(i, j)) {
+        case kStored:
+          if (j + 1 < m && g.cls(i, j + 1) == kStored) g.shiftInto(i, j, i, j + 1, n);
+          else g.shift(i, j, n);
+          break;
+        case kBlack:
+          if (j + 1 < m && g.cls(i, j + 1) != kBlack) g.span(i, j + 1, 0, n, 0, 32);
+          if (first || g.cls(i, j - 1) != kBlack) g.install(i, j, n, 32 - n, 0, 32);
+          break;
+        case kWhite:
+          if (!first && g.cls(i, j - 1) != kWhite) g.install(i, j, 0, 0, 0, 0);
+          break;
+      }
+    }
+}
+
+template <class G>
+void shiftUp(G& g, uint32_t n) {
+  const uint32_t tileRows = g.rows();
+  for (uint32_t i = 0; i < tileRows; ++i) {
+    const bool bottom = i + 1 == tileRows;
+    for (uint32_t j = 0; j < g.columns(); ++j) switch (g.cls(i, j)) {
+        case kStored:
+          if (i > 0 && g.cls(i - 1, j) == kStored) g.shiftInto(i, j, i - 1, j, n);
+          else g.shift(i, j, n);
+          break;
+        case kBlack:
+          if (i > 0 && g.cls(i - 1, j) != kBlack) g.span(i - 1, j, 0, 32, 32 - n, n);
+          if (bottom || g.cls(i + 1, j) != kBlack) g.install(i, j, 0, 32, 0, 32 - n);
+          break;
+        case kWhite:
+          if (!bottom && g.cls(i + 1, j) != kWhite) g.install(i, j, 0, 0, 0, 0);
+          break;
+      }
+  }
+}
+
+template <class G>
+void shiftDown(G& g, uint32_t n) {
+  const uint32_t tileRows = g.rows();
+  for (uint32_t i = tileRows; i-- > 0;) {
+    const bool top = i == 0;
+    for (uint32_t j = 0; j < g.columns(); ++j) switch (g.cls(i, j)) {
+        case kStored:
+          if (i + 1 < tileRows && g.cls(i + 1, j) == kStored) g.shiftInto(i, j, i + 1, j, n);
+          else g.shift(i, j, n);
+          break;
+        case kBlack:
+          if (i + 1 < tileRows && g.cls(i + 1, j) != kBlack) g.span(i + 1, j, 0, 32, 0, n);
+          if (top || g.cls(i - 1, j) != kBlack) g.install(i, j, 0, 32, n, 32 - n);
+          break;
+        case kWhite:
+          if (!top && g.cls(i - 1, j) != kWhite) g.install(i, j, 0, 0, 0, 0);
+          break;
+      }
+  }
+}
+
+template <class G>
+void shiftBy(G& g, Direction d, uint32_t n) {
+  g.direction = d;
+  switch (d) {
+    case Direction::Left: shiftLeft(g, n); break;
+    case Direction::Right: shiftRight(g, n); break;
+    case Direction::Up: shiftUp(g, n); break;
+    case Direction::Down: shiftDown(g, n); break;
+  }
+}
+
+// Toward the origin the whole tiles move first, away from it the sub-tile
+// remainder is shifted first: the pixels that leave the grid are the same
+// either way, and the tiles a shift needs are counted on the grid it sees.
+template <class G>
+void runMoves(G& g, const Move* moves, int count, uint32_t width, uint32_t height) {
+  for (int i = 0; i < count; ++i) {
+    const Move& mv = moves[i];
+    if (mv.shiftOnly) {
+      shiftBy(g, mv.direction, mv.n);
+      continue;
+    }
+    if (mv.n >= (horizontal(mv.direction) ? width : height)) {
+      g.clear();
+      continue;
+    }
+    const uint32_t k = mv.n / 32, rest = mv.n % 32;
+    const bool towardOrigin = mv.direction == Direction::Left || mv.direction == Direction::Up;
+    if (towardOrigin && k) g.moveTiles(mv.direction, k);
+    if (rest) shiftBy(g, mv.direction, rest);
+    if (!towardOrigin && k) g.moveTiles(mv.direction, k);
+  }
+}
+
+TileClass classOf(uint64_t word) {
+  return tileWordIsWhite(word) ? kWhite : tileWordIsBlack(word) ? kBlack : kStored;
+}
+
+// Counts the tiles a sequence of moves will take, on a grid of tile classes.
+struct Census {
+  Grid<uint8_t> grid;
+  Direction direction = Direction::Left;
+  uint64_t tiles = 0;
+
+  uint32_t rows() const { return grid.rows; }
+  uint32_t columns() const { return grid.columns; }
+  uint8_t cls(uint32_t i, uint32_t j) const { return grid.row(i)[j]; }
+  void shift(uint32_t, uint32_t, uint32_t) {}
+  void shiftInto(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+  void span(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t) {}
+  void install(uint32_t i, uint32_t j, int32_t, int32_t, int32_t, int32_t) {
+    grid.row(i)[j] = kStored;
+    ++tiles;
+  }
+  void clear() { std::fill_n(grid.cells, size_t(grid.rows) * grid.columns, uint8_t(kWhite)); }
+  void moveTiles(Direction d, uint32_t k) { ::moveTiles(grid, d, k, [](uint8_t) {}); }
+};
+
+// Tiles taken before a move, chained through their first words.
+struct TileReserve {
+  TPicture* picture;
+  TPictureTile* head = nullptr;
+
+  bool take(uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+      TPictureTile* tile = AllocTPictureTile(picture, 0);
+      if (!tile) return false;
+      push(tile);
+    }
+    return true;
+  }
+  void push(TPictureTile* tile) {
+    std::memcpy(tile->row, &head, sizeof head);
+    head = tile;
+  }
+  TPictureTile* pop() {
+    assert(head && "tile census and move disagree");
+    TPictureTile* tile = head;
+    std::memcpy(&head, tile->row, sizeof head);
+    return tile;
+  }
+  ~TileReserve() {
+    while (head) FreeTile(picture, pop());
+  }
+};
+
+// Performs moves on the picture's directory with the tiles reserved for them.
+struct Mover {
+  TPicture* picture;
+  TileReserve& reserve;
+  Direction direction = Direction::Left;
+
+  Grid<uint64_t> grid() const { return {tpictureDirectory(picture), picture->tileRows, picture->tilesPerRow}; }
+  uint32_t rows() const { return picture->tileRows; }
+  uint32_t columns() const { return picture->tilesPerRow; }
+  uint64_t& word(uint32_t i, uint32_t j) const { return *tpictureWord(picture, i, j); }
+  TPictureTile* tile(uint32_t i, uint32_t j) const { return tileWordTile(word(i, j)); }
+  uint8_t cls(uint32_t i, uint32_t j) const { return classOf(word(i, j)); }
+
+  void shift(uint32_t i, uint32_t j, uint32_t n) const {
+    switch (direction) {
+      case Direction::Left: ShiftTileLeft(tile(i, j), int32_t(n)); break;
+      case Direction::Right: ShiftTileRight(tile(i, j), int32_t(n)); break;
+      case Direction::Up: ShiftTileUp(tile(i, j), int32_t(n)); break;
+      case Direction::Down: ShiftTileDown(tile(i, j), int32_t(n)); break;
+    }
+  }
+  void shiftInto(uint32_t i, uint32_t j, uint32_t ni, uint32_t nj, uint32_t n) const {
+    switch (direction) {
+      case Direction::Left: ShiftTileLeftInto(tile(i, j), tile(ni, nj), int32_t(n)); break;
+      case Direction::Right: ShiftTileRightInto(tile(i, j), tile(ni, nj), int32_t(n)); break;
+      case Direction::Up: ShiftTileUpInto(tile(i, j), tile(ni, nj), int32_t(n)); break;
+      case Direction::Down: ShiftTileDownInto(tile(i, j), tile(ni, nj), int32_t(n)); break;
+    }
+  }
+  void span(uint32_t i, uint32_t j, int32_t c, int32_t w, int32_t r, int32_t k) const {
+    SetTileSpan(tile(i, j), c, w, r, k);
+  }
+  void install(uint32_t i, uint32_t j, int32_t c, int32_t w, int32_t r, int32_t k) const {
+    TPictureTile* t = reserve.pop();
+    FillTileWords(t, 0);
+    if (w > 0 && k > 0) SetTileSpan(t, c, w, r, k);
+    word(i, j) = tileWordFor(t);
+  }
+  void clear() const { ClearTPicture(picture); }
+  void moveTiles(Direction d, uint32_t k) const {
+    TPicture* p = picture;
+    ::moveTiles(grid(), d, k, [p](uint64_t w) {
+      if (tileWordIsStored(w)) FreeTile(p, tileWordTile(w));
+    });
+  }
+};
+
+bool refuseJournaling(const TPicture* p, const char* name) {
+  if (!pictureIsJournaling(p)) return false;
+  rastFail(RAST_ERR_JOURNALING, name);
+  return true;
+}
+
+// Counts and takes the tiles the moves need, then makes them; all or nothing.
+int32_t perform(TPicture* p, const Move* moves, int count, const char* name) {
+  TileReserve reserve{p};
+  bool shifts = false;
+  for (int i = 0; i < count; ++i)
+    shifts |= moves[i].shiftOnly ||
+              (moves[i].n % 32 != 0 && moves[i].n < (horizontal(moves[i].direction) ? p->columns : p->rows));
+  if (shifts) {
+    const size_t cells = p->tileCount;
+    auto* classes = static_cast<uint8_t*>(HeapAlloc(tpictureHeap(p), 0, cells));
+    if (!classes) {
+      rastFail(RAST_ERR_NOMEM, name);
+      return 0;
+    }
+    const uint64_t* directory = tpictureDirectory(p);
+    for (size_t i = 0; i < cells; ++i) classes[i] = classOf(directory[i]);
+    Census census{{classes, p->tileRows, p->tilesPerRow}};
+    runMoves(census, moves, count, p->columns, p->rows);
+    HeapFree(tpictureHeap(p), 0, classes);
+    if (!reserve.take(census.tiles)) return 0;
+  }
+  Mover mover{p, reserve};
+  runMoves(mover, moves, count, p->columns, p->rows);
+  assert(!reserve.head);
+  return 1;
+}
+
+int32_t translate(TPicture* p, Direction d, int32_t n, const char* name) {
+  if (refuseJournaling(p, name)) return 0;
+  if (n < 0) {
+    rastFail(RAST_ERR_BAD_VALUE, name);
+    return 0;
+  }
+  const Move move{d, uint32_t(n), false};
+  return perform(p, &move, 1, name);
+}
+
+int32_t shiftPicture(TPicture* p, Direction d, int32_t n, const char* name) {
+  if (refuseJournaling(p, name)) return 0;
+  if (n < 1 || n > 31) {
+    rastFail(RAST_ERR_BAD_VALUE, name);
+    return 0;
+  }
+  const Move move{d, uint32_t(n), true};
+  return perform(p, &move, 1, name);
+}
+
+}  // namespace
+
+int32_t TranslateTPicture(TPicture* picture, int32_t dx, int32_t dy) {
+  if (refuseJournaling(picture, "TranslateTPicture")) return 0;
+  const int64_t ax = std::abs(int64_t(dx)), ay = std::abs(int64_t(dy));
+  const Move across{dx > 0 ? Direction::Right : Direction::Left, uint32_t(ax), false};
+  const Move along{dy > 0 ? Direction::Down : Direction::Up, uint32_t(ay), false};
+  Move moves[2];
+  int count = 0;
+  if (ay < ax) {
+    moves[count++] = across;
+    if (ay) moves[count++] = along;
+  } else {
+    if (ay) moves[count++] = along;
+    if (ax) moves[count++] = across;
+  }
+  return perform(picture, moves, count, "TranslateTPicture");
+}
+
+int32_t TranslateLeftTPicture(TPicture* picture, int32_t n) {
+  return translate(picture, Direction::Left, n, "TranslateLeftTPicture");
+}
+
+int32_t TranslateUpTPicture(TPicture* picture, int32_t n) {
+  return translate(picture, Direction::Up, n, "TranslateUpTPicture");
+}
+
+int32_t TranslateRightTPicture(TPicture* picture, int32_t n) {
+  return translate(picture, Direction::Right, n, "TranslateRightTPicture");
+}
+
+int32_t TranslateDownTPicture(TPicture* picture, int32_t n) {
+  return translate(picture, Direction::Down, n, "TranslateDownTPicture");
+}
+
+int32_t ShiftLeftTPicture(TPicture* picture, int32_t n) {
+  return shiftPicture(picture, Direction::Left, n, "ShiftLeftTPicture");
+}
+
+int32_t ShiftRightTPicture(TPicture* picture, int32_t n) {
+  return shiftPicture(picture, Direction::Right, n, "ShiftRightTPicture");
+}
+
+int32_t ShiftUpTPicture(TPicture* picture, int32_t n) {
+  return shiftPicture(picture, Direction::Up, n, "ShiftUpTPicture");
+}
+
+int32_t ShiftDownTPicture(TPicture* picture, int32_t n) {
+  return shiftPicture(picture, Direction::Down, n, "ShiftDownTPicture");
+}
+
+TPicture* CropTPicture(TPicture* picture, int32_t* columnOffset, int32_t* rowOffset) {
+  *columnOffset = 0;
+  *rowOffset = 0;
+  if (pictureIsProtected(picture)) return picture;
+  uint32_t firstRow = UINT32_MAX, lastRow = 0, firstColumn = UINT32_MAX, lastColumn = 0;
+  for (uint32_t i = 0; i < picture->tileRows; ++i) {
+    const uint64_t* r = picture->rowPointers[i];
+    for (uint32_t j = 0; j < picture->tilesPerRow; ++j) {
+      if (r[j] <= TILE_JOURNALED) continue;
+      firstRow = std::min(firstRow, i);
+      lastRow = i;
+      firstColumn = std::min(firstColumn, j);
+      lastColumn = std::max(lastColumn, j);
+    }
+  }
+  if (firstRow == UINT32_MAX) return ResizeTPicture(picture, 32, 32);
+
+  const uint64_t dx = uint64_t(firstColumn) * 32, dy = uint64_t(firstRow) * 32;
+  const uint64_t rows = uint64_t(lastRow - firstRow + 1) * 32;
+  const uint64_t columns = uint64_t(lastColumn - firstColumn + 1) * 32;
+  if (dx > INT32_MAX || dy > INT32_MAX || rows > UINT32_MAX || columns > UINT32_MAX) {
+    rastFail(RAST_ERR_SIZE, "CropTPicture");
+    return picture;
+  }
+  // Whole-tile moves over white tiles only: nothing is lost, nothing is taken,
+  // and the move can be undone exactly if the resize fails.
+  const Grid<uint64_t> directory{tpictureDirectory(picture), picture->tileRows, picture->tilesPerRow};
+  auto keep = [](uint64_t) {};
+  if (firstColumn) moveTiles(directory, Direction::Left, firstColumn, keep);
+  if (firstRow) moveTiles(directory, Direction::Up, firstRow, keep);
+  TPicture* cropped = ResizeTPicture(picture, uint32_t(rows), uint32_t(columns));
+  if (cropped == picture) {
+    if (firstColumn) moveTiles(directory, Direction::Right, firstColumn, keep);
+    if (firstRow) moveTiles(directory, Direction::Down, firstRow, keep);
+    return picture;
+  }
+  *columnOffset = int32_t(dx);
+  *rowOffset = int32_t(dy);
+  return cropped;
+}
