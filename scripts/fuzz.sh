@@ -11,6 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-20}
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
