@@ -18,10 +18,11 @@ constexpr int kLines = 3000;
 
 using Row = std::vector<int32_t>;  // runs ended by (-1, -1)
 
-// Random straight lines of widths 1 to 8 pixels, as the runs of every row.
-inline std::vector<Row> makeDrawing() {
+// Random straight lines of widths 1 to 8 pixels, as the runs of every row; a
+// seed of its own gives another drawing of the same kind.
+inline std::vector<Row> makeDrawing(uint32_t seed = 20240229) {
   std::vector<std::vector<std::pair<int32_t, int32_t>>> spans(kRows);
-  std::mt19937 rng(20240229);
+  std::mt19937 rng(seed);
   std::uniform_real_distribution<double> px(0, kColumns - 1), py(0, kRows - 1), len(20, 1000),
       angle(0, 6.283185307179586);
   std::uniform_int_distribution<int> width(1, 8), kind(0, 2);

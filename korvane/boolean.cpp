@@ -112,11 +112,15 @@ int32_t combinePictures(TPicture* destination, TPicture* source, int32_t consume
   const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
   const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
   const auto& acts = kActs[static_cast<int>(op)];
+  // A white source leaves the destination as it is for all but AND, and
+  // white is what most of a drawing is.
+  const bool whiteKeeps = op != Op::And;
   for (uint32_t i = 0; i < tileRows; ++i) {
     uint64_t* dRow = destination->rowPointers[i];
     uint64_t* sRow = source->rowPointers[i];
     for (uint32_t j = 0; j < tileColumns; ++j) {
       const uint64_t s = sRow[j];
+      if (whiteKeeps && consume == 0 && s == TILE_WHITE) continue;
       const Act act = acts[classOf(dRow[j])][classOf(s)];
       if (act != Act::Keep && !applyAt(destination, &dRow[j], op, act, s)) return 0;
       if (consume != 0) {

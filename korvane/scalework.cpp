@@ -70,19 +70,32 @@ bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t output
   return true;
 }
 
+// Targets never decrease along the row, so the bits for one output byte pair
+// are gathered in a register and written once when the target moves on.
 void scale_row_bytes(const ScaleWork& work, const uint32_t* inputWords,
                      const rastWordOffset* offsets, uint32_t* outputWords) {
   const auto* in = reinterpret_cast<const uint8_t*>(inputWords);
   auto* out = reinterpret_cast<uint8_t*>(outputWords);
+  int32_t target = -1;
+  uint32_t gathered = 0;
+  auto flush = [&] {
+    if (gathered == 0) return;
+    out[target] |= uint8_t(gathered);
+    if (gathered > 0xFF) out[target - 1] |= uint8_t(gathered >> 8);
+  };
   for (; *offsets != -1; ++offsets) {
     const uint32_t first = uint32_t(*offsets);
     for (uint32_t i = first; i < first + 4; ++i) {
       const uint8_t v = in[i];
       if (v == 0) continue;
       const ScaleByteMap& m = work.tables[i];
-      const uint32_t placed = uint32_t(kPatterns[m.count][v]) << m.shift;
-      out[m.target] |= uint8_t(placed);
-      if (placed > 0xFF) out[m.target - 1] |= uint8_t(placed >> 8);
+      if (m.target != target) {
+        flush();
+        target = m.target;
+        gathered = 0;
+      }
+      gathered |= uint32_t(kPatterns[m.count][v]) << m.shift;
     }
   }
+  flush();
 }

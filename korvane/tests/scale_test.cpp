@@ -587,6 +587,13 @@ TEST_F(ScaleTest, WindowDeliveryRules) {
   EXPECT_EQ(one.result, 1);
   EXPECT_EQ(one.rows.size(), 10u);
 
+  // A row step just above 1 whose accumulated steps overshoot the last row
+  // still delivers every output row.
+  Picture rows52(AllocTPicture(52, 64));
+  WindowRun overshoot = runWindow(rows52.get(), {1 - 1e-12, 0, 52, 64}, 51, 64, 0, false, 0);
+  EXPECT_EQ(overshoot.result, 1);
+  EXPECT_EQ(overshoot.rows.size(), 51u);
+
   // Windows outside the picture and empty outputs are refused.
   for (Window w : {Window{0, 0, 65, 64}, Window{0, -1, 64, 64}, Window{5, 0, 5, 64}}) {
     rastLastError = 0;
