@@ -65,6 +65,7 @@ struct WriteResult {
 inline WriteResult writeModel(rioFormatId format, const BitmapModel& m, double columnDpi,
                               double rowDpi, int32_t rows = -1) {
   WriteResult r;
+  size_t heapBefore = HeapBytesInUse(rastHeap);
   FILE* f = tmpfile();
   rioStream* out = rioOpenStream(f, "w");
   RCB* rcb = rioOpenRasterWrite(out, int32_t(m.columns), rows < 0 ? int32_t(m.rows) : rows, format,
@@ -86,6 +87,7 @@ inline WriteResult writeModel(rioFormatId format, const BitmapModel& m, double c
   r.streamOk = rioCloseStream(out);
   r.bytes = fileBytes(f);
   fclose(f);
+  EXPECT_EQ(HeapBytesInUse(rastHeap), heapBefore) << "blocks left on the heap";
   return r;
 }
 
@@ -106,6 +108,7 @@ struct ReadResult {
 // not asked for. `maxRows` caps the rows decoded into the model.
 inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxRows = 1 << 20) {
   ReadResult r;
+  size_t heapBefore = HeapBytesInUse(rastHeap);
   FILE* f = fileWith(bytes);
   rioStream* in = rioOpenStream(f, "r");
   RCB* rcb = rioOpenRasterRead(in, format, &r.openStatus, nullptr);
@@ -130,6 +133,7 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
   }
   rioCloseStream(in);
   fclose(f);
+  EXPECT_EQ(HeapBytesInUse(rastHeap), heapBefore) << "blocks left on the heap";
   return r;
 }
 

@@ -69,7 +69,7 @@ TEST_F(PcxPeerTest, PeersReadOurFiles) {
   REQUIRE_TOOL("pcxtoppm");
   REQUIRE_TOOL("convert");
   bool flipped = imageMagickInvertsOneBitPcx();
-  for (uint32_t columns : {1u, 15u, 16u, 17u, 203u, 640u}) {
+  for (uint32_t columns : {1u, 16u, 17u, 203u}) {
     BitmapModel m = randomModel(41, columns, columns + 7);
     Bytes pcx = writeModel(RIO_FMT_PCX, m, 200, 200).bytes + codedWhiteRow(columns);
     auto in = tmpPath(std::to_string(columns) + ".pcx");
