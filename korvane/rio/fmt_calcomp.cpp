@@ -44,7 +44,8 @@ rioStatus rioCrfWriteHeader(RCB* rcb, const rioFormatDriver*) {
     return rioRecordError(rcb, RIO_BAD_ROWS);
   }
   static const char preamble[] = "&&&&CALCOMP DEVICE CONTROL\nCCRF()\n^^^^END OF FILE\n";
-  uint8_t header[69 - 50] = {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A, 0x01, 0x00, 0x08, 0x20, 0x00, 0x04};
+  uint8_t header[69 - 50] = {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A,
+                             0x01, 0x00, 0x08, 0x20, 0x00, 0x04};
   put16be(header + 12, uint32_t(s->words));
   put16be(header + 14, 1);
   put16be(header + 16, uint32_t(inches));

@@ -74,8 +74,7 @@ rioStatus rioDiFinishWrite(RCB* rcb, const rioFormatDriver* table) {
   uint8_t length[4];
   put32le(length, uint32_t(end - kHeaderBytes));
   if (rioStreamSeek(rcb->output, kDataLengthOffset) != RIO_SEEK_OK ||
-      rioStreamWrite(length, 4, rcb->output) != 4 ||
-      rioStreamSeek(rcb->output, end) != RIO_SEEK_OK)
+      rioStreamWrite(length, 4, rcb->output) != 4 || rioStreamSeek(rcb->output, end) != RIO_SEEK_OK)
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;
 }

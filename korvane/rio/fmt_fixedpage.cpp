@@ -56,8 +56,7 @@ rioStatus rioFixedPageReadLine(RCB* rcb, const rioFormatDriver*) {
 }
 
 rioStatus rioFixedPageClose(RCB* rcb, const rioFormatDriver*) {
-  if (auto* s = static_cast<FixedPageState*>(rcb->fixedPageState))
-    rio_free_row_bitmap(&s->bitmap);
+  if (auto* s = static_cast<FixedPageState*>(rcb->fixedPageState)) rio_free_row_bitmap(&s->bitmap);
   rio_drop_state(rcb->fixedPageState);
   return RIO_OK;
 }

@@ -22,7 +22,7 @@ struct JdlState {
 struct Jd4State {
   rioRowBitmap bitmap;
   int32_t bytesPerRow;
-  uint8_t* pairs;        // one coded row: at most two bytes per row byte
+  uint8_t* pairs;          // one coded row: at most two bytes per row byte
   rioStatus headerStatus;  // a refused header stops every later write
 };
 
@@ -49,8 +49,7 @@ void releaseJd4(void*& slot) {
 // header's signed 16-bit field.
 bool tenthsOfInch(int32_t pixels, double dpi, int32_t* tenths) {
   int64_t v;
-  if (!truncateInto((pixels / dpiOrDefault(dpi) + 0.09) * 10, 0, INT16_MAX, &v))
-    return false;
+  if (!truncateInto((pixels / dpiOrDefault(dpi) + 0.09) * 10, 0, INT16_MAX, &v)) return false;
   *tenths = v < 83 ? 83 : int32_t(v);
   return true;
 }

@@ -25,7 +25,7 @@ struct PcxState {
   // Writing.
   rioRowBitmap writeBitmap;
   int32_t writeBytesPerRow;
-  uint8_t* coded;  // one coded row: at most two bytes per row byte
+  uint8_t* coded;          // one coded row: at most two bytes per row byte
   rioStatus headerStatus;  // a refused header stops every later write
 };
 

@@ -21,22 +21,22 @@ struct Model {
 
 // Index 0 stands for an unknown name, index 1 for VYR_VBF not set.
 constexpr Model kModels[] = {
-    {nullptr, 0},       {nullptr, 1760},    {"V8510", 1320},    {"V8624", 576},
-    {"V8624HR", 1152},  {"V8625", 588},     {"V8625HR", 1176},  {"V8636", 880},
-    {"V8636HR", 1760},  {"V8810A", 264},    {"V8810AHR", 512},  {"V8810B", 264},
-    {"V8810BHR", 512},  {"V8836", 880},     {"V8836HR", 1760},  {"V8910C", 1284},
-    {"V8910", 1320},    {"V8924C", 564},    {"V8924", 588},     {"V8924HRC", 1128},
-    {"V8924HR", 1176},  {"V8925C", 576},    {"V8925", 588},     {"V8925HRC", 1152},
-    {"V8925HR", 1176},  {"V8936C", 856},    {"V8936", 880},     {"V8936HRC", 1712},
-    {"V8936HR", 1760},  {"V8944C", 1052},   {"V8944", 1076},    {"V8944HRC", 2104},
-    {"V8944HR", 2152},  {"V8770", 1760},    {"V8770E", 1760},
+    {nullptr, 0},      {nullptr, 1760},  {"V8510", 1320},   {"V8624", 576},
+    {"V8624HR", 1152}, {"V8625", 588},   {"V8625HR", 1176}, {"V8636", 880},
+    {"V8636HR", 1760}, {"V8810A", 264},  {"V8810AHR", 512}, {"V8810B", 264},
+    {"V8810BHR", 512}, {"V8836", 880},   {"V8836HR", 1760}, {"V8910C", 1284},
+    {"V8910", 1320},   {"V8924C", 564},  {"V8924", 588},    {"V8924HRC", 1128},
+    {"V8924HR", 1176}, {"V8925C", 576},  {"V8925", 588},    {"V8925HRC", 1152},
+    {"V8925HR", 1176}, {"V8936C", 856},  {"V8936", 880},    {"V8936HRC", 1712},
+    {"V8936HR", 1760}, {"V8944C", 1052}, {"V8944", 1076},   {"V8944HRC", 2104},
+    {"V8944HR", 2152}, {"V8770", 1760},  {"V8770E", 1760},
 };
 constexpr int32_t kModelCount = int32_t(sizeof kModels / sizeof kModels[0]);
 static_assert(kModelCount == 35);
 
 struct VbfState {
   int32_t model;
-  rioRowBitmap bitmap;    // one plotter line
+  rioRowBitmap bitmap;  // one plotter line
   uint32_t bytesPerLine;
 };
 

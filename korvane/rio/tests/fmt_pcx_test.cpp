@@ -1,8 +1,9 @@
 // PCX (20): the documented header and row coding, reading its own files and
 // foreign rows back, and the headers, sizes and inputs it refuses.
+#include "korvane/rio/fmt_pcx.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_pcx.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 
@@ -46,7 +47,8 @@ TEST_F(PcxTest, RowCodingExamples) {
   EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xC1, 0xC0, 0xC1, 0xFF}));  // spare byte
 
   b = writeModel(RIO_FMT_PCX, BitmapModel(1, 1592), 200, 200).bytes;  // 200 bytes a row
-  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()),
+            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
 }
 
 TEST_F(PcxTest, HeaderOfAWrittenFile) {
@@ -125,8 +127,7 @@ TEST_F(PcxTest, SizesBeyondTheSixteenBitFieldsAreRefused) {
   WriteResult w = writeModel(RIO_FMT_PCX, BitmapModel(2, 8), 70000, 200);
   EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
   EXPECT_TRUE(w.bytes.empty());
-  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(2, 8), -1, 200).firstRowStatus,
-            RIO_BAD_PARAMETER);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(2, 8), -1, 200).firstRowStatus, RIO_BAD_PARAMETER);
 }
 
 TEST_F(PcxTest, CopyFromPcxToPcxKeepsBothHalves) {

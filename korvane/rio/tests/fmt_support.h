@@ -3,6 +3,8 @@
 // for the peer tools, and running those tools.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/riostream.h"
@@ -123,7 +123,8 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
     while (const int32_t* s = rioReadRasterSline(rcb)) {
       if (r.rowsDelivered < int32_t(modelRows))
         for (; s[0] != -1; s += 2)
-          for (int32_t x = s[0]; x < s[1]; ++x) r.model.set(uint32_t(x), uint32_t(r.rowsDelivered), 1);
+          for (int32_t x = s[0]; x < s[1]; ++x)
+            r.model.set(uint32_t(x), uint32_t(r.rowsDelivered), 1);
       rioSwapRasterSlines(rcb);
       ++r.rowsDelivered;
     }
@@ -189,7 +190,9 @@ inline Bytes readFile(const std::filesystem::path& p) {
 }
 
 // Runs a shell command; its exit status.
-inline int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+inline int run(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str());
+}
 
 inline Bytes pbmBytes(const BitmapModel& m) {
   Bytes out = bytesOf("P4\n" + std::to_string(m.columns) + " " + std::to_string(m.rows) + "\n");

@@ -1,11 +1,12 @@
 // Versatec Block Format stream (16): models chosen by VYR_VBF, the documented
 // blocks, a decoder that rebuilds the plotted pixels, and images wider than
 // the plotter line.
+#include "korvane/rio/fmt_versatec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
@@ -29,9 +30,11 @@ std::vector<Bytes> decode(const Bytes& b, uint32_t* dpi = nullptr) {
   std::vector<Bytes> rows;
   size_t pos = 18;
   while (pos + 10 < b.size()) {
-    EXPECT_TRUE(bytesAt(b, pos, {0x18, 0x02, uint8_t((line + 2) >> 8), uint8_t(line + 2),
-                                 uint8_t(line >> 8), uint8_t(line)}));
-    rows.emplace_back(b.begin() + std::ptrdiff_t(pos + 6), b.begin() + std::ptrdiff_t(pos + 6 + line));
+    EXPECT_TRUE(bytesAt(b, pos,
+                        {0x18, 0x02, uint8_t((line + 2) >> 8), uint8_t(line + 2),
+                         uint8_t(line >> 8), uint8_t(line)}));
+    rows.emplace_back(b.begin() + std::ptrdiff_t(pos + 6),
+                      b.begin() + std::ptrdiff_t(pos + 6 + line));
     pos += 6 + line;
   }
   EXPECT_EQ(pos + 10, b.size());

@@ -56,7 +56,8 @@ bool imageMagickInvertsOneBitPcx() {
 
 // A peer's picture of our file: ours in our rows and columns, white beyond
 // (black beyond, and everything inverted, when `flipped`).
-void expectOursWithMargin(BitmapModel seen, const BitmapModel& ours, bool flipped, const char* who) {
+void expectOursWithMargin(BitmapModel seen, const BitmapModel& ours, bool flipped,
+                          const char* who) {
   if (flipped) seen = inverted(seen);
   ASSERT_EQ(seen.columns, ours.columns + 1) << who;
   ASSERT_EQ(seen.rows, ours.rows + 1) << who;
@@ -76,8 +77,9 @@ TEST_F(PcxPeerTest, PeersReadOurFiles) {
     writeFile(in, pcx);
     auto out = tmpPath(std::to_string(columns) + ".pbm");
     expectOursWithMargin(
-        pbmFrom("pcxtoppm '" + in.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", out), m,
-        false, "pcxtoppm");
+        pbmFrom("pcxtoppm '" + in.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm",
+                out),
+        m, false, "pcxtoppm");
     expectOursWithMargin(pbmFrom("convert '" + in.string() + "' -threshold 50% pbm:-", out), m,
                          flipped, "convert");
     std::filesystem::remove(in);
@@ -94,15 +96,16 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     const char* make;
     const char* name;
   };
-  for (Page p : {Page{"pbmmake -gray 37 23", "gray"}, {"pgmnoise -randomseed=3 130 61 | pamditherbw -threshold | pamtopnm", "noise"},
+  for (Page p : {Page{"pbmmake -gray 37 23", "gray"},
+                 {"pgmnoise -randomseed=3 130 61 | pamditherbw -threshold | pamtopnm", "noise"},
                  {"pgmnoise -randomseed=5 64 8 | pamditherbw -threshold | pamtopnm", "exact"}}) {
     auto pbm = tmpPath(std::string(p.name) + ".pbm");
     auto gif = tmpPath(std::string(p.name) + ".gif");
     auto pcx = tmpPath(std::string(p.name) + ".pcx");
     ASSERT_EQ(run(std::string(p.make) + " > '" + pbm.string() + "'"), 0);
     // Through a palette image, so that ImageMagick writes one plane of one bit.
-    ASSERT_EQ(run("convert '" + pbm.string() + "' '" + gif.string() + "' && convert '" + gif.string() +
-                  "' '" + pcx.string() + "'"),
+    ASSERT_EQ(run("convert '" + pbm.string() + "' '" + gif.string() + "' && convert '" +
+                  gif.string() + "' '" + pcx.string() + "'"),
               0);
     Bytes file = readFile(pcx);
     ASSERT_GT(file.size(), 128u);
@@ -119,8 +122,8 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     EXPECT_EQ(r.error, RIO_EOP);
     // netpbm reads the same file as we do.
     auto back = tmpPath(std::string(p.name) + "_back.pbm");
-    BitmapModel theirs =
-        pbmFrom("pcxtoppm '" + pcx.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", back);
+    BitmapModel theirs = pbmFrom(
+        "pcxtoppm '" + pcx.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", back);
     EXPECT_EQ(r.model, crop(theirs, page.rows - 1, page.columns - 1)) << p.name;
     for (auto& f : {pbm, gif, pcx, back}) std::filesystem::remove(f);
   }
