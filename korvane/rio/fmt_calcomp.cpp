@@ -58,7 +58,7 @@ rioStatus rioCrfWriteHeader(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioCrfWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<CrfState*>(rcb->crfState);
   if (s->headerStatus) return s->headerStatus;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   uint8_t* out = s->records;
   auto emit = [&](int32_t count, const uint8_t* group) {
     *out++ = uint8_t(count);

@@ -113,7 +113,7 @@ rioStatus rioPcxReadLine(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioPcxWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<PcxState*>(rcb->pcxState);
   if (s->headerStatus) return s->headerStatus;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->writeBitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->writeBitmap);
   uint8_t* out = s->coded;
   for (int32_t i = 0; i < s->writeBytesPerRow;) {
     uint8_t b = bytes[i];

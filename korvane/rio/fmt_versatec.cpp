@@ -1,6 +1,7 @@
 // Versatec Block Format plot stream (format 16). Only the plotter's line is
-// ever sent, so the row bitmap covers that line and rows are cut to it: an
-// image of any width fits, and columns beyond the line are not plotted.
+// ever sent, so the row bitmap covers that line and each row's runs are cut
+// to it: an image of any width fits (the line length and every count are
+// kept in 32 bits), and columns beyond the line are not plotted.
 #include "korvane/rio/fmt_versatec.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ static_assert(kModelCount == 35);
 struct VbfState {
   int32_t model;
   rioRowBitmap bitmap;  // one plotter line
+  int32_t* lineRuns;    // the row's runs cut to the line
   uint32_t bytesPerLine;
 };
 
@@ -74,6 +76,9 @@ rioStatus rioVbfOpen(RCB* rcb, const rioFormatDriver*) {
   if (!s) return RIO_NO_MEMORY;
   s->model = model;
   s->bytesPerLine = vbfBytesPerLine(model);
+  s->lineRuns = static_cast<int32_t*>(
+      heap_alloc(rioSlineValues(int32_t(s->bytesPerLine * 8)) * sizeof(int32_t)));
+  if (!s->lineRuns) return rioRecordError(rcb, RIO_NO_MEMORY);
   return rio_alloc_row_bitmap(rcb, &s->bitmap, int64_t(s->bytesPerLine) * 8);
 }
 
@@ -89,7 +94,7 @@ rioStatus rioVbfWriteHeader(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioVbfWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<VbfState*>(rcb->vbfState);
   int32_t width = std::min<int64_t>(rcb->columns, int64_t(s->bytesPerLine) * 8);
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, width);
+  const uint8_t* bytes = rio_draw_row_cut(rcb, &s->bitmap, width, s->lineRuns);
   writeWords(rcb, {0x1802, s->bytesPerLine + 2, s->bytesPerLine});
   rioStreamWrite(bytes, int32_t(s->bytesPerLine), rcb->output);
   return RIO_OK;
@@ -101,7 +106,10 @@ rioStatus rioVbfFinishWrite(RCB* rcb, const rioFormatDriver*) {
 }
 
 rioStatus rioVbfClose(RCB* rcb, const rioFormatDriver*) {
-  if (auto* s = static_cast<VbfState*>(rcb->vbfState)) rio_free_row_bitmap(&s->bitmap);
+  if (auto* s = static_cast<VbfState*>(rcb->vbfState)) {
+    rio_free_row_bitmap(&s->bitmap);
+    if (s->lineRuns) heap_free(s->lineRuns);
+  }
   rio_drop_state(rcb->vbfState);
   return RIO_OK;
 }

@@ -104,6 +104,33 @@ TEST_F(VersatecTest, AnyImageWidthFitsTheLineBitmap) {
   EXPECT_EQ(rows[1][0], 0x80);
 }
 
+TEST_F(VersatecTest, CopyFromAPageWiderThanTheLine) {
+  // The rows of a G4 page are the reference of the next row: cutting them to
+  // the plotter line must not reach back into the decoding.
+  setenv("VYR_VBF", "V8810A", 1);
+  BitmapModel m = randomModel(40, 3000, 5);
+  FILE* in = fileWith(writeModel(RIO_FMT_DI, m, 200, 200).bytes);
+  FILE* out = tmpfile();
+  rioStream* si = rioOpenStream(in, "r");
+  rioStream* so = rioOpenStream(out, "w");
+  rioStatus st;
+  RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, RIO_FMT_VBF, &st);
+  ASSERT_NE(r, nullptr);
+  while (rioReadRasterSline(r)) {
+    EXPECT_EQ(rioWriteRasterSline(r), RIO_OK);
+    rioSwapRasterSlines(r);
+  }
+  EXPECT_EQ(rioGetRasterError(r), RIO_EOP);
+  rioCloseRaster(r);
+  rioCloseStream(si);
+  rioCloseStream(so);
+  std::vector<Bytes> rows = decode(fileBytes(out));
+  ASSERT_EQ(rows.size(), 40u);
+  for (uint32_t y = 0; y < 40; ++y) EXPECT_EQ(rows[y], rowBytes(m, y, 264)) << y;
+  fclose(in);
+  fclose(out);
+}
+
 TEST_F(VersatecTest, RowBlockOfTheSmallestModel) {
   setenv("VYR_VBF", "V8810A", 1);
   Bytes b = writeModel(RIO_FMT_VBF, BitmapModel(1, 10), 200, 200).bytes;
