@@ -150,4 +150,28 @@ TEST_F(PcxTest, CopyFromPcxToPcxKeepsBothHalves) {
   fclose(out);
 }
 
+// A copy keeps the reader's user data for the frame to release with the RCB:
+// the PCX and Raster Graphics writers leave it alone.
+TEST_F(PcxTest, CopyKeepsTheReadersUserData) {
+  BitmapModel m = randomModel(4, 24, 13);
+  Bytes rnl = writeModel(RIO_FMT_RNL, m, 200, 200).bytes;
+  for (rioFormatId to : {rioFormatId(RIO_FMT_PCX), rioFormatId(RIO_FMT_RLE)}) {
+    FILE* in = fileWith(rnl);
+    FILE* out = tmpfile();
+    rioStream* si = rioOpenStream(in, "r");
+    rioStream* so = rioOpenStream(out, "w");
+    rioStatus st;
+    RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, to, &st);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(rioGetRasterUserDataSize(r), 0u);
+    EXPECT_NE(rioGetRasterUserData(r), nullptr) << to;
+    while (rioReadRasterSline(r)) rioWriteRasterSline(r);
+    EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+    rioCloseStream(si);
+    rioCloseStream(so);
+    fclose(in);
+    fclose(out);
+  }
+}
+
 }  // namespace
