@@ -23,7 +23,7 @@ constexpr uint32_t kG4 = 4;
 }  // namespace
 
 rioStatus rioDiOpen(RCB* rcb, const rioFormatDriver*) {
-  if (opensForReading(rcb, RIO_FMT_DI))
+  if (opensForReading(rcb, RIO_FMT_DI) && !rcb->readState)
     if (rioStatus st = rio_g4_prepare_reader(rcb, 0)) return st;
   if (opensForWriting(rcb, RIO_FMT_DI))
     if (rioStatus st = rio_g4_prepare_writer(rcb, 0)) return st;

@@ -79,7 +79,9 @@ rioStatus parseTags(const uint8_t* h, int32_t n, ParsedHeader* out) {
 }  // namespace
 
 rioStatus rioTaggedOpen(RCB* rcb, const rioFormatDriver*) {
-  if (opensForReading(rcb, RIO_FMT_TAGGED)) {
+  // In a copy between two tagged files the second call opens the writer: the
+  // reader, its header already read, stays as it is.
+  if (opensForReading(rcb, RIO_FMT_TAGGED) && !rcb->readState) {
     if (rioStatus st = rio_g4_prepare_reader(rcb, 0)) return st;
     rcb->columnDpi = rcb->rowDpi = 400;
   }

@@ -143,6 +143,32 @@ TEST_F(TaggedTest, RefusedHeaders) {
   }
 }
 
+TEST_F(TaggedTest, CopyFromTaggedToTagged) {
+  // The writer's open comes second and must leave the reader's bit order and
+  // resolution as its header set them.
+  BitmapModel m = randomModel(50, 130, 5);
+  Bytes src = writeModel(RIO_FMT_TAGGED, m, 200, 200).bytes;
+  FILE* in = fileWith(src);
+  FILE* out = tmpfile();
+  rioStream* si = rioOpenStream(in, "r");
+  rioStream* so = rioOpenStream(out, "w");
+  rioStatus st;
+  RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, RIO_FMT_TAGGED, &st);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rioGetRasterColumnDPI(r), 200);
+  while (rioReadRasterSline(r)) {
+    EXPECT_EQ(rioWriteRasterSline(r), RIO_OK);
+    rioSwapRasterSlines(r);
+  }
+  EXPECT_EQ(rioGetRasterError(r), RIO_EOP);
+  EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+  rioCloseStream(si);
+  rioCloseStream(so);
+  EXPECT_EQ(fileBytes(out), src);
+  fclose(in);
+  fclose(out);
+}
+
 TEST_F(TaggedTest, RowsAfterTheDeclaredCountEndThePage) {
   BitmapModel m = randomModel(10, 40, 4);
   Bytes b = writeModel(RIO_FMT_TAGGED, m, 200, 200).bytes;
