@@ -4,7 +4,6 @@
 #include "korvane/rio/fmt_fixedpage.h"
 
 #include "korvane/rio/fmt_driver.h"
-#include "korvane/rio/fmt_g4common.h"
 #include "korvane/rio/fmt_rowbitmap.h"
 
 namespace {
