@@ -2,13 +2,17 @@
 // the shared slot bodies, the empty driver and the formats' display names.
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_calcomp.h"
+#include "korvane/rio/fmt_cals.h"
 #include "korvane/rio/fmt_di.h"
 #include "korvane/rio/fmt_fixedpage.h"
 #include "korvane/rio/fmt_hpgl.h"
 #include "korvane/rio/fmt_jdl.h"
 #include "korvane/rio/fmt_pcl.h"
 #include "korvane/rio/fmt_pcx.h"
+#include "korvane/rio/fmt_postscript.h"
 #include "korvane/rio/fmt_rastergraphics.h"
+#include "korvane/rio/fmt_rlc.h"
+#include "korvane/rio/fmt_rtl.h"
 #include "korvane/rio/fmt_tagged.h"
 #include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/makerheader.h"
@@ -59,10 +63,10 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunLength,      // 3
     rioEmptyDriver,  // 4 G3
     kG4,             // 5 G4
-    rioEmptyDriver,  // 6 CALS
-    rioEmptyDriver,  // 7 RLC
-    rioEmptyDriver,  // 8 RTL
-    rioEmptyDriver,  // 9 PostScript
+    rioCalsDriver,  // 6 CALS
+    rioRlcDriver,  // 7 RLC
+    rioRtlDriver,  // 8 RTL
+    rioPostScriptDriver,  // 9 PostScript
     rioEmptyDriver,  // 10 TIFF
     rioJdlDriver,  // 11 JDL
     rioCrfDriver,  // 12 CCRF
@@ -71,13 +75,13 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioEmptyDriver,  // 15 TIFF Optigraphics
     rioVbfDriver,  // 16 VBF
     rioEmptyDriver,  // 17 TIFF HP AIMS
-    rioEmptyDriver,  // 18 OCE
-    rioEmptyDriver,  // 19 NovaJET
+    rioRlcDriver,  // 18 OCE
+    rioNovajetDriver,  // 19 NovaJET
     rioPcxDriver,  // 20 PCX
     rioRleDriver,  // 21 RLE
     rioEmptyDriver,  // 22 TIFF uncompressed
     rioEmptyDriver,  // 23 TIFF G3
-    rioEmptyDriver,  // 24 Graphtec
+    rioGraphtecDriver,  // 24 Graphtec
     rioEmptyDriver,  // 25 FileNET v2
     rioEmptyDriver,  // 26 FileNET v3
     rioEmptyDriver,  // 27 tiled TIFF

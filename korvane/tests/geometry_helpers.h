@@ -17,6 +17,7 @@
 #include "korvane/tpicture.h"
 #include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
+#include "tests/support/oom_sweep.h"
 
 namespace geomtest {
 
@@ -91,31 +92,6 @@ inline uint32_t storedTileCount(const TPicture* p) {
   return n;
 }
 
-// Runs an operation once to count its allocations, then once for each of them
-// with that allocation failing. setup() makes a fresh state; run(state) says
-// whether the operation succeeded; check(state, failed) inspects what it left.
-template <class Setup, class Run, class Check>
-void oomSweep(Setup setup, Run run, Check check) {
-  long count;
-  {
-    auto state = setup();
-    heapFailAt(0);
-    ASSERT_TRUE(run(state));
-    count = heapAllocationCount();
-    check(state, false);
-  }
-  ASSERT_GT(count, 0);
-  for (long n = 1; n <= count; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-    auto state = setup();
-    rastLastError = RAST_OK;
-    heapFailAt(n);
-    bool ok = run(state);
-    heapFailAt(0);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
-    check(state, true);
-  }
-}
+using testsupport::oomSweep;
 
 }  // namespace geomtest

@@ -10,38 +10,11 @@
 #include "korvane/sline.h"
 #include "korvane/tests/picture_helpers.h"
 #include "tests/support/bitmap_model.h"
+#include "tests/support/oom_sweep.h"
 
 using namespace testsupport;
 
 namespace {
-
-// setup() makes a fresh state before the failure hook is armed; run(state)
-// performs the operation and says whether it succeeded; check(state, failed)
-// inspects what it left. The operation runs once to count its allocations,
-// then once for each of them with that allocation failing.
-template <class Setup, class Run, class Check>
-void sweep(Setup setup, Run run, Check check) {
-  long count;
-  {
-    auto state = setup();
-    heapFailAt(0);
-    ASSERT_TRUE(run(state));
-    count = heapAllocationCount();
-    check(state, false);
-  }
-  ASSERT_GT(count, 0);
-  for (long n = 1; n <= count; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-    auto state = setup();
-    rastLastError = 0;
-    heapFailAt(n);
-    bool ok = run(state);
-    heapFailAt(0);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
-    check(state, true);
-  }
-}
 
 BitmapModel randomModel(uint32_t rows, uint32_t columns, unsigned seed) {
   BitmapModel m(rows, columns);
@@ -66,7 +39,7 @@ struct PictureState {
 };
 
 TEST(OutOfMemory, AllocTPicture) {
-  sweep([] { return PictureState{}; },
+  oomSweep([] { return PictureState{}; },
         [](PictureState& s) {
           s.result.reset(AllocTPicture(100, 100));
           return s.result != nullptr;
@@ -75,7 +48,7 @@ TEST(OutOfMemory, AllocTPicture) {
 }
 
 TEST(OutOfMemory, AllocPool) {
-  sweep([] { return 0; },
+  oomSweep([] { return 0; },
         [](int&) {
           rastPool* pool = AllocPool(24, "pool");
           FreePool(pool);
@@ -86,7 +59,7 @@ TEST(OutOfMemory, AllocPool) {
 
 TEST(OutOfMemory, AllocSline) {
   ScratchHeap heap;
-  sweep([] { return 0; },
+  oomSweep([] { return 0; },
         [](int&) {
           int32_t* list = alloc_sline(100);
           free_sline(list);
@@ -96,7 +69,7 @@ TEST(OutOfMemory, AllocSline) {
 }
 
 TEST(OutOfMemory, CopyTPicture) {
-  sweep([] { return PictureState{Picture(pictureFromModel(wideContent())), nullptr}; },
+  oomSweep([] { return PictureState{Picture(pictureFromModel(wideContent())), nullptr}; },
         [](PictureState& s) {
           s.result.reset(CopyTPicture(s.picture.get()));
           return s.result != nullptr;
@@ -117,7 +90,7 @@ struct ProtectedState {
 };
 
 TEST(OutOfMemory, ResizeOfAProtectedPictureReturnsItWhole) {
-  sweep(
+  oomSweep(
       [] {
         Picture p(pictureFromModel(wideContent()));
         EXPECT_EQ(UndoProtectTPicture(p.get()), 1);
@@ -150,7 +123,7 @@ TEST(OutOfMemory, ResizeOfAProtectedPictureReturnsItWhole) {
 }
 
 TEST(OutOfMemory, ResizeGrowingPastABlackEdgeMarker) {
-  sweep(
+  oomSweep(
       [] {
         Picture p(AllocTPicture(40, 50));
         for (uint32_t i = 0; i < p->tileCount; ++i) tpictureDirectory(p.get())[i] = TILE_BLACK;
@@ -170,7 +143,7 @@ TEST(OutOfMemory, ResizeGrowingPastABlackEdgeMarker) {
 }
 
 TEST(OutOfMemory, UndoProtectTPicture) {
-  sweep([] { return PictureState{Picture(pictureFromModel(content())), nullptr}; },
+  oomSweep([] { return PictureState{Picture(pictureFromModel(content())), nullptr}; },
         [](PictureState& s) { return UndoProtectTPicture(s.picture.get()) == 1; },
         [](PictureState& s, bool failed) {
           EXPECT_EQ(pictureIsProtected(s.picture.get()), !failed);
@@ -181,7 +154,7 @@ TEST(OutOfMemory, UndoProtectTPicture) {
 // Every tile difference needs a copy in the target.
 TEST(OutOfMemory, UndoInquireTPicture) {
   const BitmapModel& m = wideContent();
-  sweep(
+  oomSweep(
       [&] {
         Picture p(pictureFromModel(m));
         EXPECT_EQ(UndoProtectTPicture(p.get()), 1);
@@ -204,7 +177,7 @@ TEST(OutOfMemory, UndoInquireTPicture) {
 
 TEST(OutOfMemory, FindClosestBlackPixelTPicture) {
   ScratchHeap heap;
-  sweep([] { return PictureState{Picture(pictureFromModel(content())), nullptr}; },
+  oomSweep([] { return PictureState{Picture(pictureFromModel(content())), nullptr}; },
         [](PictureState& s) {
           int32_t x = -5, y = -5;
           int found = FindClosestBlackPixelTPicture(s.picture.get(), 10, 10, &x, &y);
@@ -240,7 +213,7 @@ void expectWrittenPrefix(const TPicture* p, uint32_t row, bool failed) {
 RowState wideWhite() { return RowState{Picture(AllocTPicture(40, kWideColumns))}; }
 
 TEST(OutOfMemory, PutSlineTPicture) {
-  sweep(wideWhite,
+  oomSweep(wideWhite,
         [](RowState& s) {
           std::vector<int32_t> runs = sline({0, int32_t(kWideColumns)});
           return PutSlineTPicture(s.picture.get(), 5, runs.data(), 1) == 1;
@@ -249,7 +222,7 @@ TEST(OutOfMemory, PutSlineTPicture) {
 }
 
 TEST(OutOfMemory, FillSpanTPicture) {
-  sweep(wideWhite,
+  oomSweep(wideWhite,
         [](RowState& s) {
           return FillSpanTPicture(s.picture.get(), 6, 0, int32_t(kWideColumns) - 1, 1) == 1;
         },
@@ -257,7 +230,7 @@ TEST(OutOfMemory, FillSpanTPicture) {
 }
 
 TEST(OutOfMemory, PutWordsTPicture) {
-  sweep(wideWhite,
+  oomSweep(wideWhite,
         [](RowState& s) {
           std::vector<uint32_t> words(kWideColumns / 32, ~0u);
           return PutWordsTPicture(s.picture.get(), 7, 0, words.data(), int32_t(words.size())) == 1;
@@ -266,7 +239,7 @@ TEST(OutOfMemory, PutWordsTPicture) {
 }
 
 TEST(OutOfMemory, OrWordsTPicture) {
-  sweep(wideWhite,
+  oomSweep(wideWhite,
         [](RowState& s) {
           std::vector<uint32_t> words(kWideColumns / 32, ~0u);
           return OrWordsTPicture(s.picture.get(), 8, 0, words.data(), int32_t(words.size())) == 1;
@@ -275,7 +248,7 @@ TEST(OutOfMemory, OrWordsTPicture) {
 }
 
 TEST(OutOfMemory, PutColumnSlineTPicture) {
-  sweep([] { return RowState{Picture(AllocTPicture(32 * 40, 64))}; },
+  oomSweep([] { return RowState{Picture(AllocTPicture(32 * 40, 64))}; },
         [](RowState& s) {
           std::vector<int32_t> rows = sline({0, 32 * 40});
           return PutColumnSlineTPicture(s.picture.get(), 40, rows.data(), 1) == 1;
@@ -292,7 +265,7 @@ TEST(OutOfMemory, PutColumnSlineTPicture) {
 }
 
 TEST(OutOfMemory, JournalWritableTileLeavesTheWordAlone) {
-  sweep(
+  oomSweep(
       [] {
         // Fill the pool's first block so that the next tile needs a new block.
         Picture p(AllocTPicture(32, 32 * 32));
