@@ -48,7 +48,8 @@ bool imageMagickInvertsOneBitPcx() {
                 "' > '" + pcx.string() + "'"),
             0);
   BitmapModel page = parsePbm(readFile(pbm));
-  BitmapModel seen = pbmFrom("convert '" + pcx.string() + "' -threshold 50% pbm:-", back);
+  BitmapModel seen =
+      pbmFrom("convert '" + pcx.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", back);
   EXPECT_TRUE(seen == page || seen == inverted(page));
   for (auto& f : {pbm, pcx, back}) std::filesystem::remove(f);
   return seen == inverted(page);
@@ -80,8 +81,9 @@ TEST_F(PcxPeerTest, PeersReadOurFiles) {
         pbmFrom("pcxtoppm '" + in.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm",
                 out),
         m, false, "pcxtoppm");
-    expectOursWithMargin(pbmFrom("convert '" + in.string() + "' -threshold 50% pbm:-", out), m,
-                         flipped, "convert");
+    expectOursWithMargin(
+        pbmFrom("convert '" + in.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", out), m,
+        flipped, "convert");
     std::filesystem::remove(in);
     std::filesystem::remove(out);
   }
@@ -100,12 +102,12 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
                  {"pgmnoise -randomseed=3 130 61 | pamditherbw -threshold | pamtopnm", "noise"},
                  {"pgmnoise -randomseed=5 64 8 | pamditherbw -threshold | pamtopnm", "exact"}}) {
     auto pbm = tmpPath(std::string(p.name) + ".pbm");
-    auto gif = tmpPath(std::string(p.name) + ".gif");
+    auto png = tmpPath(std::string(p.name) + ".png");
     auto pcx = tmpPath(std::string(p.name) + ".pcx");
     ASSERT_EQ(run(std::string(p.make) + " > '" + pbm.string() + "'"), 0);
     // Through a palette image, so that ImageMagick writes one plane of one bit.
-    ASSERT_EQ(run("convert '" + pbm.string() + "' '" + gif.string() + "' && convert '" +
-                  gif.string() + "' '" + pcx.string() + "'"),
+    ASSERT_EQ(run("convert '" + pbm.string() + "' 'png8:" + png.string() + "' && convert '" +
+                  png.string() + "' '" + pcx.string() + "'"),
               0);
     Bytes file = readFile(pcx);
     ASSERT_GT(file.size(), 128u);
@@ -125,7 +127,7 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     BitmapModel theirs = pbmFrom(
         "pcxtoppm '" + pcx.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", back);
     EXPECT_EQ(r.model, crop(theirs, page.rows - 1, page.columns - 1)) << p.name;
-    for (auto& f : {pbm, gif, pcx, back}) std::filesystem::remove(f);
+    for (auto& f : {pbm, png, pcx, back}) std::filesystem::remove(f);
   }
 }
 
