@@ -209,10 +209,25 @@ int PixelIsWhiteTPicture(const TPicture* picture, int32_t x, int32_t y) {
   return (w & kPixelMask[ux & 31]) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// dx * dx + dy * dy for differences of int32 values, which can pass 2^63: a
+// sum that large is held just below INT64_MAX, so that a pixel however far
+// away still beats the starting INT64_MAX.
+int64_t squaredDistance(int64_t dx, int64_t dy) {
+  constexpr int64_t kFar = INT64_MAX - 1;
+  constexpr int64_t kMaxRoot = 3037000499;  // floor(sqrt(INT64_MAX))
+  if (dx > kMaxRoot || dx < -kMaxRoot || dy > kMaxRoot || dy < -kMaxRoot) return kFar;
+  int64_t sum;
+  if (__builtin_add_overflow(dx * dx, dy * dy, &sum)) return kFar;
+  return std::min(sum, kFar);
+}
+
+}  // namespace
+
 void FindClosestInSline(int32_t x, int32_t y, int32_t row, const int32_t* runs, int32_t* outX,
                         int32_t* outY, int64_t* best) {
   int64_t dy = int64_t(row) - y;
-  int64_t dy2 = dy * dy;
   auto take = [&](int64_t d, int32_t cx) {
     if (d < *best) {
       *best = d;
@@ -223,15 +238,13 @@ void FindClosestInSline(int32_t x, int32_t y, int32_t row, const int32_t* runs, 
   for (; runs[0] != -1; runs += 2) {
     int32_t s = runs[0], e = runs[1];
     if (s >= x) {
-      int64_t dx = int64_t(s) - x;
-      take(dy2 + dx * dx, s);
+      take(squaredDistance(int64_t(s) - x, dy), s);
       return;
     }
     if (x >= e - 1) {
-      int64_t dx = int64_t(e) - 1 - x;
-      take(dy2 + dx * dx, e - 1);
+      take(squaredDistance(int64_t(e) - 1 - x, dy), e - 1);
     } else {
-      take(dy2, x);
+      take(squaredDistance(0, dy), x);
     }
   }
 }
@@ -242,8 +255,7 @@ int FindClosestBlackPixelTPicture(const TPicture* picture, int32_t x, int32_t y,
   if (runs == nullptr) return 0;
   int64_t best = INT64_MAX;
   for (uint32_t r = 0; r < picture->rows; ++r) {
-    int64_t dy = int64_t(r) - y;
-    if (dy * dy >= best) continue;  // nothing in this row can be strictly nearer
+    if (squaredDistance(0, int64_t(r) - y) >= best) continue;  // nothing here can be nearer
     GetSlineTPicture(picture, r, runs, 0, picture->columns - 1, nullptr);
     FindClosestInSline(x, y, int32_t(r), runs, outX, outY, &best);
   }
