@@ -107,6 +107,18 @@ TEST_F(PcxTest, EvenPaddedRowsOfOtherWritersRead) {
   EXPECT_EQ(r.model, expected);
 }
 
+TEST_F(PcxTest, PaletteSaysWhichColourASetBitIs) {
+  BitmapModel m = randomModel(9, 50, 14);
+  Bytes ours = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
+  Bytes blackWhite = ours, whiteBlack(ours.begin(), ours.begin() + 128);
+  for (int i = 0; i < 3; ++i) blackWhite[19 + i] = 0xFF;  // colour 1 white
+  for (int i = 0; i < 3; ++i) whiteBlack[16 + i] = 0xFF;  // colour 0 white, 1 black
+  for (uint32_t y = 0; y < m.rows; ++y)                   // set bits black now
+    for (uint8_t b : rowBytes(m, y, 50 / 8 + 1)) whiteBlack = whiteBlack + Bytes{0xC1, b};
+  EXPECT_EQ(readBytes(blackWhite, RIO_FMT_PCX).model, m);
+  EXPECT_EQ(readBytes(whiteBlack, RIO_FMT_PCX).model, m);
+}
+
 TEST_F(PcxTest, BadHeadersAndShortInput) {
   EXPECT_EQ(readBytes(header(8, 1, 4) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
   EXPECT_EQ(readBytes(header(8, 1, 1, 3) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);

@@ -7,11 +7,15 @@
 // and be white beyond; files of the peers read by us lose their last column
 // and row the same way.
 //
-// Polarity: in a one-bit PCX a set bit is white (palette entry 1), as netpbm
-// writes and reads it and as we do. ImageMagick 6 ignores the palette of
-// one-bit files and takes set bits for black, reading and writing; the test
-// finds out which way the installed ImageMagick goes from a file that netpbm
-// made, and expects that same polarity between it and us.
+// Polarity: the palette says which colour a set bit is; a zero palette (ours)
+// means white, as netpbm writes, and netpbm's pcxtoppm follows the palette as
+// we do. ImageMagick 6 ignores the palette of one-bit files and takes set bits
+// for black, reading and writing, and its palette does not always agree with
+// its bits (it depends on the colour order of its input). The test finds out
+// which way the installed ImageMagick goes from a file that netpbm made and
+// expects that polarity wherever ImageMagick reads or writes: its files read
+// by us equal the netpbm page where their palette agrees with their bits and
+// are its inverse where it does not, and always equal pcxtoppm's reading.
 #include <gtest/gtest.h>
 
 #include "korvane/rio/rioformat.h"
@@ -114,7 +118,13 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     ASSERT_EQ(file[3], 1) << "bits per pixel";
     ASSERT_EQ(file[65], 1) << "planes";
     BitmapModel page = parsePbm(readFile(pbm));
-    if (flipped) page = inverted(page);
+    auto back = tmpPath(std::string(p.name) + "_back.pbm");
+    ASSERT_EQ(
+        pbmFrom("convert '" + pcx.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", back),
+        page)
+        << "ImageMagick reads its own file back";
+    bool paletteSaysSetIsBlack = file[19] + file[20] + file[21] < file[16] + file[17] + file[18];
+    if (paletteSaysSetIsBlack != flipped) page = inverted(page);
     ReadResult r = readBytes(file, RIO_FORMAT_DETECT);
     ASSERT_EQ(r.openStatus, RIO_OK) << p.name;
     // Their window fields hold the last index: we see one column and row less.
@@ -123,7 +133,6 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     EXPECT_EQ(r.model, crop(page, page.rows - 1, page.columns - 1)) << p.name;
     EXPECT_EQ(r.error, RIO_EOP);
     // netpbm reads the same file as we do.
-    auto back = tmpPath(std::string(p.name) + "_back.pbm");
     BitmapModel theirs = pbmFrom(
         "pcxtoppm '" + pcx.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", back);
     EXPECT_EQ(r.model, crop(theirs, page.rows - 1, page.columns - 1)) << p.name;
