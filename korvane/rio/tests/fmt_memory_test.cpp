@@ -55,7 +55,9 @@ TEST_P(ReaderMemoryTest, EveryAllocationFailingInTurn) {
   heapFailAt(0);
   ReadResult whole = readBytes(file, RIO_FORMAT_DETECT, int32_t(m.rows));
   ASSERT_EQ(whole.openStatus, RIO_OK);
-  if (m.rows) ASSERT_EQ(whole.model, m);
+  if (m.rows) {
+    ASSERT_EQ(whole.model, m);
+  }
   long steps = heapAllocationCount();
   for (long n = 1; n <= steps; ++n) {
     heapFailAt(n);
