@@ -10,8 +10,8 @@
 namespace fmttest {
 
 // Skips the calling test when the tool is not installed.
-#define REQUIRE_TOOL(tool)                                                      \
-  do {                                                                          \
+#define REQUIRE_TOOL(tool)                                                           \
+  do {                                                                               \
     if (run("command -v " tool " >/dev/null") != 0) GTEST_SKIP() << tool " missing"; \
   } while (0)
 
@@ -30,10 +30,11 @@ inline Bytes oneStripTiff(const TiffStrip& s, const Bytes& data) {
   };
   const uint32_t dataAt = 8;
   std::vector<Entry> entries = {
-      {256, 4, s.width}, {257, 4, s.rows},        {258, 3, 1},
-      {259, 3, s.compression}, {262, 3, 0},       {266, 3, s.fillOrder},
-      {273, 4, dataAt},  {277, 3, 1},             {278, 4, s.rows},
-      {279, 4, uint32_t(data.size())},
+      {256, 4, s.width}, {257, 4, s.rows},
+      {258, 3, 1},       {259, 3, s.compression},
+      {262, 3, 0},       {266, 3, s.fillOrder},
+      {273, 4, dataAt},  {277, 3, 1},
+      {278, 4, s.rows},  {279, 4, uint32_t(data.size())},
   };
   if (s.compression == 4) entries.push_back({293, 4, 0});
   Bytes out = {'I', 'I', 42, 0};
