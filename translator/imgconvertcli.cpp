@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,7 +97,10 @@ std::optional<std::string> parseBatch(int argc, char** argv, BatchOptions& o) {
       o.format = FindOutputFormat(value);
       if (*o.format < 0) return "unknown output format '" + value + "' (see --formats)";
     } else if (name == "--out-dir") {
-      o.outputFolder = value;
+      // Remembered for later runs, which may start elsewhere: made absolute.
+      std::error_code ec;
+      std::filesystem::path folder = std::filesystem::absolute(value, ec);
+      o.outputFolder = ec || value.empty() ? value : folder.string();
     } else if (name == "--use-input-dir") {
       o.useInputDirectory = true;
     } else if (name == "--dpi" || name == "--xdpi" || name == "--ydpi") {

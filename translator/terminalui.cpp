@@ -103,8 +103,9 @@ void TerminalUi::clearBar() {
 // [#####-------] 3/10 Translating a.tif To b.cg4, cut to the terminal's width.
 void TerminalUi::drawBar(int32_t done, int32_t count, const std::string& text) {
   const int filled = count > 0 ? int(int64_t(done) * kBarCells / count) : 0;
-  std::string line = "[" + std::string(size_t(filled), '#') + std::string(size_t(kBarCells - filled), '-') +
-                     "] " + std::to_string(done) + "/" + std::to_string(count) + " " + text;
+  std::string line(1, '[');
+  line.append(size_t(filled), '#').append(size_t(kBarCells - filled), '-');
+  line += "] " + std::to_string(done) + "/" + std::to_string(count) + " " + text;
   const size_t width = size_t(terminalWidth(out_) - 1);
   if (line.size() > width) line = line.substr(0, width - 3) + "...";
   std::fprintf(out_, "\r\033[K%s", line.c_str());

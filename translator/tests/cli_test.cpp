@@ -87,6 +87,17 @@ TEST_F(Cli, BatchTranslatesIntoTheFolderAndRemembersTheSettings) {
   EXPECT_EQ(r.page.rows, 27);
 }
 
+TEST_F(Cli, ARelativeOutputFolderIsRememberedAbsolute) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  std::filesystem::create_directory("rel");
+  EXPECT_EQ(run({"--format=rnl", "--out-dir", "rel", "a.g4"}), 0);
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(exists(dir_ / "rel/a.rnl"));
+  EXPECT_EQ(RegistryProfile("VYR", "Imgconvert").GetProfileString("Default", "OutputDir", ""),
+            dir_ / "rel/");
+}
+
 TEST_F(Cli, ExistingOutputsByOptionAndWithoutATerminal) {
   writeFile(dir_ / "a.rnl", {'o', 'l', 'd'});
   EXPECT_EQ(run({"--format=rnl", "--use-input-dir", dir_ / "a.g4"}), 0);

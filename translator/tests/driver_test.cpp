@@ -206,6 +206,15 @@ TEST_F(TranslateDriver, ExistingOutputIsReplacedOnlyBySuccess) {
   EXPECT_EQ(dir.names(), (Texts{"bad.g4", "in.g4", "link.rnl", "out.rnl", "target.rnl"}));
 }
 
+TEST_F(TranslateDriver, NamesAreFileNamesAndNothingElse) {
+  TempDir dir;
+  writeG4(dir / "in.g4", samplePage(40, 10, 200));
+  Messages m;
+  const std::string odd = "a;touch pwned$(touch pwned2)`touch pwned3` | x.rnl";
+  ASSERT_EQ(translate({dir / "in.g4", dir / odd}), 1);
+  EXPECT_EQ(dir.names(), (Texts{odd, "in.g4"}));
+}
+
 TEST_F(TranslateDriver, ReadOnlyOutputIsNotTouched) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   TempDir dir;
