@@ -287,6 +287,11 @@ TEST_F(TranslateDriver, RotationTurnsThePageCounterClockwise) {
     EXPECT_EQ(r.page.rowDpi, expected.rowDpi);
     EXPECT_EQ(r.page.runs, expected.runs);
   }
+  // Turned, then resampled: the turned page's own resolutions are scaled.
+  ASSERT_EQ(translate({"-rot", "270", "-xdpi", "196", "-ydpi", "102", dir / "in.g4", dir / "both.g4"}), 1);
+  riotest::ReadResult both = readBack(dir / "both.g4");
+  EXPECT_EQ(both.page.columns, 82);  // 41 rows at 98 dpi become 82 columns at 196
+  EXPECT_EQ(both.page.rows, 38);     // 75 columns at 204 dpi become 37.5 rows at 102
   ASSERT_EQ(translate({"-rot", "90", "-dpi", "400", dir / "in.g4", dir / "dpi.g4"}), 1);
   EXPECT_EQ(readBack(dir / "dpi.g4").page.columnDpi, 400);
   EXPECT_EQ(readBack(dir / "dpi.g4").page.rowDpi, 400);
