@@ -75,7 +75,8 @@ void TerminalUi::TranslatingCreated(CTranslatingDlg& dialog) {
 }
 
 void TerminalUi::TranslatingUpdated(CTranslatingDlg& dialog) {
-  const std::string text = "Translating " + dialog.input + " To " + dialog.output;
+  const std::string text =
+      std::string(CTranslatingDlg::kCaption) + " " + dialog.input + " To " + dialog.output;
   if (live_) drawBar(dialog.index, dialog.count, text);
   else std::fprintf(out_, "[%d/%d] %s\n", dialog.index + 1, dialog.count, text.c_str());
   std::fflush(out_);

@@ -244,7 +244,8 @@ TEST_F(Dialog, InputListRefusesWholeNamesAlreadyListed) {
   EXPECT_EQ(dialog_.InputFiles(), (Texts{"/a/X.TIFF", "/a/X.TIF", "/a/B.g4", "/a/C.g4"}));
   EXPECT_EQ(ui_.filterIndexes, (std::vector<int32_t>{1, 1}));
 
-  dialog_.SelectFiles({3, 0});
+  dialog_.SelectFiles({3, 0, 3, 9});
+  EXPECT_EQ(dialog_.SelectedFiles(), (std::vector<int32_t>{0, 3}));
   EXPECT_TRUE(enabled(IDC_REMOVE_FILES));
   dialog_.ClickRemoveFiles();
   EXPECT_EQ(dialog_.InputFiles(), (Texts{"/a/X.TIF", "/a/B.g4"}));
