@@ -4,6 +4,7 @@
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/fmt_cals.h"
+#include "korvane/rio/fmt_chunked.h"
 #include "korvane/rio/fmt_di.h"
 #include "korvane/rio/fmt_filenet.h"
 #include "korvane/rio/fmt_fixedpage.h"
@@ -109,7 +110,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioTiledG4Driver,  // 32 C4
     rioTiledG4Driver,  // 33 B4
     rioTaggedDriver,  // 34 tagged
-    rioEmptyDriver,  // 35 chunked header
+    rioChunkedDriver,  // 35 chunked header
 };
 
 const rioFormatName rioFormatShortNames[] = {
