@@ -10,15 +10,11 @@
 #include <functional>
 
 #include "korvane/rio/rioformat.h"
-#include "korvane/rio/tests/fmt_filenet_support.h"
+#include "korvane/rio/tests/fmt_tiled_support.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
-using imgtest::g4Data;
-using imgtest::get32;
-using imgtest::piece;
-using imgtest::put32;
-using imgtest::set32;
+using namespace tiledtest;
 
 namespace {
 
@@ -26,59 +22,10 @@ struct ChunkedTest : ::testing::Test {
   testsupport::ScratchHeap heap;
 };
 
-struct Layout {
-  uint32_t tileWidth = 512;
-  uint32_t tileHeight = 512;
-  uint32_t compression = 4;
-  double resolution = 300;
-  uint32_t unit = 2;
-  const char* fileTag = "MAP_";
-  const char* rasterTag = "RAS_";
-  // Tiles given as absent: byte count 0, offset left pointing at junk.
-  std::function<bool(uint32_t tile)> absent = [](uint32_t) { return false; };
-};
-
-// A file: start, one directory block whose slot 6 names the entry chunk, the
-// entry, the raster chunk with its tile table, then the tiles.
-Bytes chunkedFile(const BitmapModel& m, const Layout& l) {
-  Bytes b = {'X', 'H', 'M', '_', 0, 0, 0, 0};
-  b.insert(b.end(), l.fileTag, l.fileTag + 4);
-  put32(b, 1);
-  put32(b, 32);
-  b.resize(32, 0);
-  const size_t directory = b.size();
-  b.resize(directory + 228, 0);
-  const size_t entry = b.size();
-  set32(b, directory + 4 + 32 * 6 + 28, uint32_t(entry));
-  b.insert(b.end(), {'E', 'N', 'T', '_'});
-  put32(b, uint32_t(entry + 16));
-  put32(b, 0);
-  put32(b, l.unit);
-  const size_t raster = b.size();
-  b.insert(b.end(), l.rasterTag, l.rasterTag + 4);
-  put32(b, l.compression);
-  const uint64_t bits = std::bit_cast<uint64_t>(l.resolution);
-  put32(b, uint32_t(bits >> 32));
-  put32(b, uint32_t(bits));
-  b.resize(raster + 64, 0);
-  for (uint32_t v : {m.columns, m.rows, l.tileWidth, l.tileHeight, 0u, 0u, 1u}) put32(b, v);
-  const uint32_t across = (m.columns + l.tileWidth - 1) / l.tileWidth;
-  const uint32_t down = (m.rows + l.tileHeight - 1) / l.tileHeight;
-  const size_t table = b.size();
-  b.resize(table + 12 * across * down, 0);
-  for (uint32_t t = 0; t < across * down; ++t) {
-    const uint32_t x0 = (t % across) * l.tileWidth, y0 = (t / across) * l.tileHeight;
-    Bytes data = g4Data(piece(m, x0, y0, l.tileWidth, l.tileHeight));
-    set32(b, table + 12 * t, uint32_t(b.size()));
-    set32(b, table + 12 * t + 4, l.absent(t) ? 0 : uint32_t(data.size()));
-    b = b + data;
-  }
-  return b;
-}
-
-constexpr size_t kDirectory = 32;
-constexpr size_t kEntry = 32 + 228;
-constexpr size_t kRaster = kEntry + 16;
+using Layout = ChunkedLayout;
+constexpr size_t kDirectory = kChunkedDirectory;
+constexpr size_t kEntry = kChunkedEntry;
+constexpr size_t kRaster = kChunkedRaster;
 
 TEST_F(ChunkedTest, TileGridsReadBack) {
   struct Case {

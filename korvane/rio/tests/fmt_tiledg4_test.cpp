@@ -6,6 +6,7 @@
 
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
+#include "korvane/rio/tests/fmt_tiled_support.h"
 
 using namespace fmttest;
 
@@ -53,6 +54,20 @@ TEST_F(TiledG4Test, RoundTripsAcrossTileBoundaries) {
       EXPECT_EQ(r.columnDpi, format == RIO_FMT_B4 ? 300 : 0);
       EXPECT_EQ(r.rowDpi, format == RIO_FMT_B4 ? 300 : 0);
     }
+  }
+}
+
+TEST_F(TiledG4Test, FilesOfWholeTilesFromAnotherCoder) {
+  // Every tile a page of all 512 rows, the edge tiles white past the page;
+  // sparse noise keeps each tile's page within a B4 count.
+  BitmapModel m(600, 1001);
+  std::mt19937 rng(21);
+  m.fillRandom(rng, 0.05);
+  for (bool b4 : {false, true}) {
+    ReadResult r = readBytes(tiledtest::tiledG4File(m, b4), b4 ? RIO_FMT_B4 : RIO_FORMAT_DETECT);
+    ASSERT_EQ(r.openStatus, RIO_OK);
+    EXPECT_EQ(r.model, crop(m, 600, 1008));
+    EXPECT_EQ(r.error, RIO_EOP);
   }
 }
 
