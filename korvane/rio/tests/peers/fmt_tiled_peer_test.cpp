@@ -83,7 +83,7 @@ TEST_F(TiledPeerTest, ForeignTiledG4FilesReadBack) {
   BitmapModel m = drawing(600, 1001, 1);
   // With four tiles the C4 file is a B4 file as well.
   const Bytes file = tiledG4File(m, false, pamtotiffG4);
-  for (rioFormatId format : {RIO_FORMAT_DETECT, RIO_FMT_B4}) {
+  for (rioFormatId format : {RIO_FORMAT_DETECT, rioFormatId(RIO_FMT_B4)}) {
     ReadResult r = readBytes(file, format);
     ASSERT_EQ(r.openStatus, RIO_OK);
     EXPECT_EQ(r.model, crop(m, 600, 1008)) << format;
