@@ -6,6 +6,7 @@
 // walk (Brent's cycle test, so no list of visited blocks is kept).
 #include "korvane/rio/fmt_chunked.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -206,12 +207,13 @@ rioStatus rioChunkedReadLine(RCB* rcb, const rioFormatDriver*) {
           return s;
     }
   }
+  const int32_t rowsLeft = std::min(st->tileHeight - st->rowInTileRow, rcb->rows - rcb->rowsRead);
   rcb->sline[0] = rcb->sline[1] = -1;
   int32_t* end = rcb->sline;
   for (int32_t j = 0; j < st->tilesAcross; ++j) {
     if (st->offsets[st->tileRow * st->tilesAcross + j] < 0) continue;  // white
     if (rioStatus s = rioDecodeTileColumnG4(rcb, &st->columns, j, st->rowInTileRow == 0,
-                                            kStripFailure))
+                                            rowsLeft, kStripFailure))
       return rioRecordError(rcb, s);
     rioJoinTileColumn(rcb, &st->columns, j, &end);
   }
