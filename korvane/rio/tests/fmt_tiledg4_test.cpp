@@ -71,6 +71,22 @@ TEST_F(TiledG4Test, FilesOfWholeTilesFromAnotherCoder) {
   }
 }
 
+TEST_F(TiledG4Test, ATileEndingEarlyEndsThePageAtItsRow) {
+  // The second tile's page holds 100 rows: the rows before the 101st are
+  // given whole, then the page ends short.
+  BitmapModel m(300, 1024);
+  std::mt19937 rng(22);
+  m.fillRandom(rng, 0.05);
+  int tiles = 0;
+  auto coder = [&](const BitmapModel& piece) {
+    return tiledtest::g4Data(tiles++ == 1 ? tiledtest::piece(piece, 0, 0, 512, 100) : piece);
+  };
+  ReadResult r = readBytes(tiledtest::tiledG4File(m, false, coder), RIO_FMT_C4);
+  EXPECT_EQ(r.rowsDelivered, 100);
+  EXPECT_EQ(r.error, RIO_BAD_ROWS);
+  EXPECT_EQ(crop(r.model, 100, 1024), crop(m, 100, 1024));
+}
+
 TEST_F(TiledG4Test, HeaderAndIndexBytes) {
   BitmapModel m = randomModel(600, 1001, 5);
   for (rioFormatId format : {RIO_FMT_C4, RIO_FMT_B4}) {
