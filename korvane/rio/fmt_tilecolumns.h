@@ -52,8 +52,9 @@ struct rioTileColumns {
 bool rioTileLayoutFits(int64_t tilesAcross, int64_t rows);
 
 // Divides the input into one strip per tile column (`stripFailure` recorded
-// when it cannot be) and gives every column its two white row buffers and a
-// zero-filled decoder (-3 recorded). Columns are `tileWidth` pixels wide,
+// when it already has strips, -3 when memory fails) and gives every column
+// its two white row buffers, its batch stores and a zero-filled decoder (-3
+// recorded). Columns are `tileWidth` pixels wide,
 // except one of `partialWidth` (0: none) that comes first or last.
 rioStatus rioOpenTileColumns(RCB* rcb, rioTileColumns* tiles, int32_t count, int32_t tileWidth,
                              int32_t partialWidth, bool partialFirst, rioStatus stripFailure);
