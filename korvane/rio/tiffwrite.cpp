@@ -171,7 +171,9 @@ rioStatus tifPatchEntry(RCB* rcb, const tifState* st, int32_t position, uint16_t
 }
 
 rioStatus tifOpenWriteSide(RCB* rcb) {
-  if (rcb->columns < 1) return rioRecordError(rcb, RIO_BAD_COLUMNS);
+  // Rows of no pixels make no TIFF; rows wider than the layer's buffers are
+  // refused before any row-sized memory is taken.
+  if (rcb->columns < 1 || rcb->columns > RIO_MAX_COLUMNS) return rioRecordError(rcb, RIO_BAD_COLUMNS);
   if (!rcb->tiffWriteState) {
     rcb->tiffWriteState = heap_alloc_zeroed(1, sizeof(tifState));
     if (!rcb->tiffWriteState) return rioRecordError(rcb, RIO_NO_MEMORY);
