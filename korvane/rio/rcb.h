@@ -69,6 +69,8 @@ struct RCB {
   void* imgReadState;
   void* imgWriteState;
   void* jd4State;
+  void* hpgState;          // HP-GL/2 writer (format 29): the pen position
+  void* fixedPageState;    // fixed-page reader (format 30): its row buffer
   char creator[4];         // no terminator; "VYR " when made
   double columnDpi;        // along a row (TIFF XResolution)
   double rowDpi;           // TIFF YResolution

@@ -2,6 +2,20 @@
 // the shared slot bodies, the empty driver and the formats' display names.
 #include "korvane/rio/ccittg3.h"
 #include "korvane/rio/ccittg4.h"
+#include "korvane/rio/fmt_calcomp.h"
+#include "korvane/rio/fmt_cals.h"
+#include "korvane/rio/fmt_di.h"
+#include "korvane/rio/fmt_fixedpage.h"
+#include "korvane/rio/fmt_hpgl.h"
+#include "korvane/rio/fmt_jdl.h"
+#include "korvane/rio/fmt_pcl.h"
+#include "korvane/rio/fmt_pcx.h"
+#include "korvane/rio/fmt_postscript.h"
+#include "korvane/rio/fmt_rastergraphics.h"
+#include "korvane/rio/fmt_rlc.h"
+#include "korvane/rio/fmt_rtl.h"
+#include "korvane/rio/fmt_tagged.h"
+#include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/riolines.h"
@@ -63,35 +77,35 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunLength,      // 3
     kG3,             // 4 G3
     kG4,             // 5 G4
-    rioEmptyDriver,  // 6 CALS
-    rioEmptyDriver,  // 7 RLC
-    rioEmptyDriver,  // 8 RTL
-    rioEmptyDriver,  // 9 PostScript
+    rioCalsDriver,  // 6 CALS
+    rioRlcDriver,  // 7 RLC
+    rioRtlDriver,  // 8 RTL
+    rioPostScriptDriver,  // 9 PostScript
     kTiff,           // 10 TIFF
-    rioEmptyDriver,  // 11 JDL
-    rioEmptyDriver,  // 12 CCRF
-    rioEmptyDriver,  // 13 DI
-    rioEmptyDriver,  // 14 PCL
+    rioJdlDriver,  // 11 JDL
+    rioCrfDriver,  // 12 CCRF
+    rioDiDriver,  // 13 DI
+    rioPclDriver,  // 14 PCL
     kTiff,           // 15 TIFF Optigraphics
-    rioEmptyDriver,  // 16 VBF
+    rioVbfDriver,  // 16 VBF
     kTiff,           // 17 TIFF HP AIMS
-    rioEmptyDriver,  // 18 OCE
-    rioEmptyDriver,  // 19 NovaJET
-    rioEmptyDriver,  // 20 PCX
-    rioEmptyDriver,  // 21 RLE
+    rioRlcDriver,  // 18 OCE
+    rioNovajetDriver,  // 19 NovaJET
+    rioPcxDriver,  // 20 PCX
+    rioRleDriver,  // 21 RLE
     kTiff,           // 22 TIFF uncompressed
     kTiff,           // 23 TIFF G3
-    rioEmptyDriver,  // 24 Graphtec
+    rioGraphtecDriver,  // 24 Graphtec
     rioEmptyDriver,  // 25 FileNET v2
     rioEmptyDriver,  // 26 FileNET v3
     kTiff,           // 27 tiled TIFF
-    rioEmptyDriver,  // 28 JDL4000E
-    rioEmptyDriver,  // 29 HP-GL/2
-    rioEmptyDriver,  // 30 fixed page
+    rioJd4Driver,  // 28 JDL4000E
+    rioHpgDriver,  // 29 HP-GL/2
+    rioFixedPageDriver,  // 30 fixed page
     rioEmptyDriver,  // 31 Intergraph
     rioEmptyDriver,  // 32 C4
     rioEmptyDriver,  // 33 B4
-    rioEmptyDriver,  // 34 tagged
+    rioTaggedDriver,  // 34 tagged
     rioEmptyDriver,  // 35 chunked header
 };
 

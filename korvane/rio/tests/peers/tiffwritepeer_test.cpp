@@ -3,7 +3,7 @@
 // for pages with and without a description, several strip sizes and tiles.
 #include <cstdlib>
 
-#include "korvane/rio/tests/peers/peer_support.h"
+#include "korvane/rio/tests/peers/tiffpeer_support.h"
 #include "korvane/rio/tests/rasterfile_support.h"
 
 using namespace peers;

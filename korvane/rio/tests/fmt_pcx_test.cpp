@@ -1,0 +1,189 @@
+// PCX (20): the documented header and row coding, reading its own files and
+// foreign rows back, and the headers, sizes and inputs it refuses.
+#include "korvane/rio/fmt_pcx.h"
+
+#include <gtest/gtest.h>
+
+#include "korvane/rio/rioformat.h"
+#include "korvane/rio/tests/fmt_support.h"
+
+using namespace fmttest;
+
+namespace {
+
+struct PcxTest : ::testing::Test {
+  testsupport::ScratchHeap heap;
+};
+
+// A 128-byte header of the given size; bytes per row as our writer puts it.
+Bytes header(uint16_t columns, uint16_t rows, uint8_t bits = 1, uint8_t planes = 1,
+             int bytesPerRow = -1) {
+  Bytes h(128, 0);
+  h[0] = 0x0A;
+  h[2] = 1;
+  h[3] = bits;
+  h[8] = uint8_t(columns);
+  h[9] = uint8_t(columns >> 8);
+  h[10] = uint8_t(rows);
+  h[11] = uint8_t(rows >> 8);
+  h[12] = h[14] = 200;
+  h[65] = planes;
+  int per = bytesPerRow < 0 ? columns / 8 + 1 : bytesPerRow;
+  h[66] = uint8_t(per);
+  h[67] = uint8_t(per >> 8);
+  h[68] = 2;
+  return h;
+}
+
+TEST_F(PcxTest, RowCodingExamples) {
+  BitmapModel m(1, 16);
+  for (uint32_t x = 0; x < 4; ++x) m.set(x, 0, 1);
+  Bytes b = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0x0F, 0xC2, 0xFF}));
+
+  BitmapModel three(1, 8);
+  for (uint32_t x = 2; x < 8; ++x) three.set(x, 0, 1);
+  b = writeModel(RIO_FMT_PCX, three, 200, 200).bytes;
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xC1, 0xC0, 0xC1, 0xFF}));  // spare byte
+
+  b = writeModel(RIO_FMT_PCX, BitmapModel(1, 1592), 200, 200).bytes;  // 200 bytes a row
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()),
+            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
+}
+
+TEST_F(PcxTest, HeaderOfAWrittenFile) {
+  Bytes b = writeModel(RIO_FMT_PCX, BitmapModel(0, 640), 300, 300, 480).bytes;
+  Bytes expected = header(640, 480);
+  expected[12] = expected[14] = 0x2C;
+  expected[13] = expected[15] = 0x01;
+  EXPECT_EQ(b, expected);
+  EXPECT_TRUE(bytesAt(b, 66, {0x51, 0x00}));
+}
+
+TEST_F(PcxTest, ReadsItsOwnFilesBack) {
+  for (uint32_t columns : {1u, 7u, 8u, 9u, 333u, 1024u}) {
+    BitmapModel m = randomModel(37, columns, columns);
+    Bytes b = writeModel(RIO_FMT_PCX, m, 150.7, 300).bytes;
+    for (rioFormatId f : {RIO_FORMAT_DETECT, rioFormatId(RIO_FMT_PCX)}) {
+      ReadResult r = readBytes(b, f);
+      ASSERT_EQ(r.openStatus, RIO_OK);
+      EXPECT_EQ(r.format, RIO_FMT_PCX);
+      EXPECT_EQ(r.model, m) << columns;
+      EXPECT_EQ(r.error, RIO_EOP);
+      EXPECT_EQ(r.columnDpi, 150);
+      EXPECT_EQ(r.rowDpi, 300);
+    }
+  }
+}
+
+TEST_F(PcxTest, ReadingCountsAndRowEnds) {
+  // C3 FF: three white bytes; C0 07: a count of 0; a run passing the row's
+  // end is cut there.
+  Bytes b = header(24, 2) + Bytes{0xC3, 0xFF, 0xC0, 0x07, 0x00} + Bytes{0xC5, 0x0F};
+  ReadResult r = readBytes(b, RIO_FORMAT_DETECT);
+  ASSERT_EQ(r.openStatus, RIO_OK);
+  ASSERT_EQ(r.rowsDelivered, 2);
+  EXPECT_EQ(r.error, RIO_EOP);
+  BitmapModel expected(2, 24);
+  for (uint32_t x = 0; x < 24; ++x) expected.set(x, 1, (x % 8) < 4);
+  EXPECT_EQ(r.model, expected);
+}
+
+TEST_F(PcxTest, RowCountEndsThePage) {
+  Bytes b = header(8, 480) + Bytes(480 * 2 + 50, 0xFF);
+  ReadResult r = readBytes(b, RIO_FMT_PCX);
+  EXPECT_EQ(r.rowsDelivered, 480);
+  EXPECT_EQ(r.error, RIO_EOP);
+}
+
+TEST_F(PcxTest, EvenPaddedRowsOfOtherWritersRead) {
+  // 16 columns take 3 bytes by our rule; a writer padding to 4 says so at 66.
+  Bytes b = header(16, 2, 1, 1, 4) + Bytes{0x00, 0xC3, 0xFF, 0xC1, 0xFF, 0x00, 0xC2, 0xFF};
+  ReadResult r = readBytes(b, RIO_FMT_PCX);
+  ASSERT_EQ(r.rowsDelivered, 2);
+  BitmapModel expected(2, 16);
+  for (uint32_t x = 0; x < 8; ++x) expected.set(x, 0, 1);
+  for (uint32_t x = 8; x < 16; ++x) expected.set(x, 1, 1);
+  EXPECT_EQ(r.model, expected);
+}
+
+TEST_F(PcxTest, PaletteSaysWhichColourASetBitIs) {
+  BitmapModel m = randomModel(9, 50, 14);
+  Bytes ours = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
+  Bytes blackWhite = ours, whiteBlack(ours.begin(), ours.begin() + 128);
+  for (int i = 0; i < 3; ++i) blackWhite[19 + i] = 0xFF;  // colour 1 white
+  for (int i = 0; i < 3; ++i) whiteBlack[16 + i] = 0xFF;  // colour 0 white, 1 black
+  for (uint32_t y = 0; y < m.rows; ++y)                   // set bits black now
+    for (uint8_t b : rowBytes(m, y, 50 / 8 + 1)) whiteBlack = whiteBlack + Bytes{0xC1, b};
+  EXPECT_EQ(readBytes(blackWhite, RIO_FMT_PCX).model, m);
+  EXPECT_EQ(readBytes(whiteBlack, RIO_FMT_PCX).model, m);
+}
+
+TEST_F(PcxTest, BadHeadersAndShortInput) {
+  EXPECT_EQ(readBytes(header(8, 1, 4) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
+  EXPECT_EQ(readBytes(header(8, 1, 1, 3) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
+  Bytes h = header(8, 1);
+  EXPECT_EQ(readBytes(Bytes(h.begin(), h.begin() + 100), RIO_FMT_PCX).openStatus,
+            RIO_UNEXPECTED_EOF);
+  ReadResult r = readBytes(header(64, 3) + Bytes{0x00, 0x00, 0xC4}, RIO_FMT_PCX);
+  EXPECT_EQ(r.openStatus, RIO_OK);
+  EXPECT_EQ(r.rowsDelivered, 0);
+  EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
+}
+
+TEST_F(PcxTest, SizesBeyondTheSixteenBitFieldsAreRefused) {
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65535), 200, 200, 65535).openStatus, RIO_OK);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65536), 200, 200, 1).openStatus,
+            RIO_BAD_COLUMNS);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 8), 200, 200, 65536).openStatus, RIO_BAD_ROWS);
+  WriteResult w = writeModel(RIO_FMT_PCX, BitmapModel(2, 8), 70000, 200);
+  EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
+  EXPECT_TRUE(w.bytes.empty());
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(2, 8), -1, 200).firstRowStatus, RIO_BAD_PARAMETER);
+}
+
+TEST_F(PcxTest, CopyFromPcxToPcxKeepsBothHalves) {
+  BitmapModel m = randomModel(21, 77, 12);
+  Bytes src = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
+  FILE* in = fileWith(src);
+  FILE* out = tmpfile();
+  rioStream* si = rioOpenStream(in, "r");
+  rioStream* so = rioOpenStream(out, "w");
+  rioStatus st;
+  RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, RIO_FMT_PCX, &st);
+  ASSERT_NE(r, nullptr);
+  while (rioReadRasterSline(r)) EXPECT_EQ(rioWriteRasterSline(r), RIO_OK);
+  EXPECT_EQ(rioGetRasterError(r), RIO_EOP);
+  EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+  rioCloseStream(si);
+  rioCloseStream(so);
+  EXPECT_EQ(fileBytes(out), src);
+  fclose(in);
+  fclose(out);
+}
+
+// A copy keeps the reader's user data for the frame to release with the RCB:
+// the PCX and Raster Graphics writers leave it alone.
+TEST_F(PcxTest, CopyKeepsTheReadersUserData) {
+  BitmapModel m = randomModel(4, 24, 13);
+  Bytes rnl = writeModel(RIO_FMT_RNL, m, 200, 200).bytes;
+  for (rioFormatId to : {rioFormatId(RIO_FMT_PCX), rioFormatId(RIO_FMT_RLE)}) {
+    FILE* in = fileWith(rnl);
+    FILE* out = tmpfile();
+    rioStream* si = rioOpenStream(in, "r");
+    rioStream* so = rioOpenStream(out, "w");
+    rioStatus st;
+    RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, to, &st);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(rioGetRasterUserDataSize(r), 0u);
+    EXPECT_NE(rioGetRasterUserData(r), nullptr) << to;
+    while (rioReadRasterSline(r)) rioWriteRasterSline(r);
+    EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+    rioCloseStream(si);
+    rioCloseStream(so);
+    fclose(in);
+    fclose(out);
+  }
+}
+
+}  // namespace
