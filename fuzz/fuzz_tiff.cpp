@@ -28,15 +28,22 @@ int32_t replacePage(int32_t, char** path) {
   return gPage > 0 ? gPage : 1;
 }
 
-// The old file of the replacement lives in one temporary file per process.
-const std::string& oldFilePath() {
-  static std::string path = [] {
+// The old file of the replacement lives in one temporary file per process,
+// removed when the process ends.
+struct OldFile {
+  std::string path;
+  OldFile() {
     char name[] = "/tmp/fuzz_tiff_XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
-  return path;
+    path = name;
+  }
+  ~OldFile() { std::remove(path.c_str()); }
+};
+
+const std::string& oldFilePath() {
+  static OldFile file;
+  return file.path;
 }
 
 void readAll(const uint8_t* data, size_t size) {
