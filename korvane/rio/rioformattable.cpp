@@ -1,5 +1,6 @@
 // The format-driver table (one row of eleven operations per format number),
 // the shared slot bodies, the empty driver and the formats' display names.
+#include "korvane/rio/ccittg3.h"
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/fmt_cals.h"
@@ -20,6 +21,7 @@
 #include "korvane/rio/riolines.h"
 #include "korvane/rio/rnl.h"
 #include "korvane/rio/runrecord.h"
+#include "korvane/rio/tiff.h"
 
 rioStatus rioDrvNotImplemented(RCB*, const rioFormatDriver*) { return RIO_NOT_IMPLEMENTED; }
 rioStatus rioDrvRefuse(RCB* rcb, const rioFormatDriver*) {
@@ -47,10 +49,22 @@ constexpr rioFormatDriver kRunLength = {
     rioDrvNothing,     rioRnlFinishPage,  rioRnlClose,
 };
 
+constexpr rioFormatDriver kG3 = {
+    rioG3FormatOpen,  rioHeaderRead,    rioG3FormatWriteHeader, rioG3InitLines,
+    rioG3DecodeSline, rioG3EncodeSline, rioDrvNotImplemented,   rioDrvNotImplemented,
+    rioDrvNothing,    rioG3FinishPage,  rioG3Close,
+};
+
 constexpr rioFormatDriver kG4 = {
     rioG4FormatOpen,  rioHeaderRead,    rioHeaderWrite,       rioG4InitLines,
     rioG4DecodeSline, rioG4EncodeSline, rioDrvNotImplemented, rioDrvNotImplemented,
     rioDrvNothing,    rioG4FinishPage,  rioG4Close,
+};
+
+constexpr rioFormatDriver kTiff = {
+    tifOpen,     tifReadHeader, tifWriteHeader,       tifInitLines,
+    tifReadLine, tifWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing, tifFinishWrite, tifClose,
 };
 
 }  // namespace
@@ -61,30 +75,30 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunRecord,      // 1
     rioEmptyDriver,  // 2
     kRunLength,      // 3
-    rioEmptyDriver,  // 4 G3
+    kG3,             // 4 G3
     kG4,             // 5 G4
     rioCalsDriver,  // 6 CALS
     rioRlcDriver,  // 7 RLC
     rioRtlDriver,  // 8 RTL
     rioPostScriptDriver,  // 9 PostScript
-    rioEmptyDriver,  // 10 TIFF
+    kTiff,           // 10 TIFF
     rioJdlDriver,  // 11 JDL
     rioCrfDriver,  // 12 CCRF
     rioDiDriver,  // 13 DI
     rioPclDriver,  // 14 PCL
-    rioEmptyDriver,  // 15 TIFF Optigraphics
+    kTiff,           // 15 TIFF Optigraphics
     rioVbfDriver,  // 16 VBF
-    rioEmptyDriver,  // 17 TIFF HP AIMS
+    kTiff,           // 17 TIFF HP AIMS
     rioRlcDriver,  // 18 OCE
     rioNovajetDriver,  // 19 NovaJET
     rioPcxDriver,  // 20 PCX
     rioRleDriver,  // 21 RLE
-    rioEmptyDriver,  // 22 TIFF uncompressed
-    rioEmptyDriver,  // 23 TIFF G3
+    kTiff,           // 22 TIFF uncompressed
+    kTiff,           // 23 TIFF G3
     rioGraphtecDriver,  // 24 Graphtec
     rioEmptyDriver,  // 25 FileNET v2
     rioEmptyDriver,  // 26 FileNET v3
-    rioEmptyDriver,  // 27 tiled TIFF
+    kTiff,           // 27 tiled TIFF
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
