@@ -33,8 +33,8 @@ int arcThreePoints(const G_ARC* arc, int32_t* startX, int32_t* startY, int32_t* 
   const double cx = arc->xcenter, cy = arc->ycenter, r = arc->radius;
   const double s = arc->stangle, e = arc->endangle;
   auto point = [&](double a, int32_t* x, int32_t* y) {
-    *x = truncToInt32(cx + r * std::cos(a));
-    *y = truncToInt32(cy - r * std::sin(a));
+    *x = trunc_to_int32(cx + r * std::cos(a));
+    *y = trunc_to_int32(cy - r * std::sin(a));
   };
   double middle = e > s ? s + (e - s) / 2 : s + (e - s + kTwoPi) / 2;
   if (middle >= kTwoPi) middle -= kTwoPi;
@@ -54,12 +54,12 @@ int circleThroughThreePoints(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     *centreX = *centreY = *radius = 0;
     return 0;
   }
-  const int32_t cx = truncToInt32(float(x3) + (float(b) * l - float(d) * h) / g);
-  const int32_t cy = truncToInt32(float(y3) + (float(c) * h - float(a) * l) / g);
+  const int32_t cx = trunc_to_int32(float(x3) + (float(b) * l - float(d) * h) / g);
+  const int32_t cy = trunc_to_int32(float(y3) + (float(c) * h - float(a) * l) / g);
   const auto dx = float(int64_t(x3) - cx), dy = float(int64_t(y3) - cy);
   *centreX = cx;
   *centreY = cy;
-  *radius = truncToInt32(std::sqrt(double(dx * dx + dy * dy)));
+  *radius = trunc_to_int32(std::sqrt(double(dx * dx + dy * dy)));
   return 1;
 }
 

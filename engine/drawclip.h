@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "korvane/rastconvert.h"
 #include "korvane/rasterror.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
@@ -40,13 +41,6 @@ inline int64_t truncToInt64(double v) {
   if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();
   if (v <= -9.2e18) return std::numeric_limits<int64_t>::min();
   return int64_t(v);
-}
-
-inline int32_t truncToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return int32_t(v);
 }
 
 inline int64_t saturateToInt64(WideInt v) {

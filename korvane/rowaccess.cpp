@@ -41,8 +41,10 @@ inline uint32_t rowWordOf(uint64_t word, uint32_t k) {
 inline uint32_t endMask(uint32_t last) { return ~kFromColumnMask[(last & 31) + 1]; }
 
 // The tile a write of this colour may change in place. A marker of the other
-// colour becomes a stored tile of its colour (installed without bit 0); a
-// marker of the same colour needs no change (tile null). False on failure.
+// colour becomes a stored tile of its colour; a marker of the same colour needs
+// no change (tile null). False on failure. A marker already recorded in the
+// journal keeps its mark: the new tile belongs to the current state only, and
+// dropping the mark would let a later journaled write record the tile twice.
 inline bool tileToWrite(TPicture* p, uint64_t* word, bool set, TPictureTile** tile) {
   uint64_t base = tileWordBase(*word);
   if (base == TILE_WHITE || base == TILE_BLACK) {
@@ -50,7 +52,7 @@ inline bool tileToWrite(TPicture* p, uint64_t* word, bool set, TPictureTile** ti
     if (set == (base == TILE_BLACK)) return true;
     *tile = AllocTPictureTile(p, set ? 0u : ~0u);
     if (*tile == nullptr) return false;
-    *word = tileWordFor(*tile);
+    *word = tileWordFor(*tile) | (*word & TILE_JOURNALED);
     return true;
   }
   *tile = tileWordTile(base);
@@ -209,10 +211,25 @@ int PixelIsWhiteTPicture(const TPicture* picture, int32_t x, int32_t y) {
   return (w & kPixelMask[ux & 31]) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// dx * dx + dy * dy for differences of int32 values, which can pass 2^63: a
+// sum that large is held just below INT64_MAX, so that a pixel however far
+// away still beats the starting INT64_MAX.
+int64_t squaredDistance(int64_t dx, int64_t dy) {
+  constexpr int64_t kFar = INT64_MAX - 1;
+  constexpr int64_t kMaxRoot = 3037000499;  // floor(sqrt(INT64_MAX))
+  if (dx > kMaxRoot || dx < -kMaxRoot || dy > kMaxRoot || dy < -kMaxRoot) return kFar;
+  int64_t sum;
+  if (__builtin_add_overflow(dx * dx, dy * dy, &sum)) return kFar;
+  return std::min(sum, kFar);
+}
+
+}  // namespace
+
 void FindClosestInSline(int32_t x, int32_t y, int32_t row, const int32_t* runs, int32_t* outX,
                         int32_t* outY, int64_t* best) {
   int64_t dy = int64_t(row) - y;
-  int64_t dy2 = dy * dy;
   auto take = [&](int64_t d, int32_t cx) {
     if (d < *best) {
       *best = d;
@@ -223,15 +240,13 @@ void FindClosestInSline(int32_t x, int32_t y, int32_t row, const int32_t* runs, 
   for (; runs[0] != -1; runs += 2) {
     int32_t s = runs[0], e = runs[1];
     if (s >= x) {
-      int64_t dx = int64_t(s) - x;
-      take(dy2 + dx * dx, s);
+      take(squaredDistance(int64_t(s) - x, dy), s);
       return;
     }
     if (x >= e - 1) {
-      int64_t dx = int64_t(e) - 1 - x;
-      take(dy2 + dx * dx, e - 1);
+      take(squaredDistance(int64_t(e) - 1 - x, dy), e - 1);
     } else {
-      take(dy2, x);
+      take(squaredDistance(0, dy), x);
     }
   }
 }
@@ -242,8 +257,7 @@ int FindClosestBlackPixelTPicture(const TPicture* picture, int32_t x, int32_t y,
   if (runs == nullptr) return 0;
   int64_t best = INT64_MAX;
   for (uint32_t r = 0; r < picture->rows; ++r) {
-    int64_t dy = int64_t(r) - y;
-    if (dy * dy >= best) continue;  // nothing in this row can be strictly nearer
+    if (squaredDistance(0, int64_t(r) - y) >= best) continue;  // nothing here can be nearer
     GetSlineTPicture(picture, r, runs, 0, picture->columns - 1, nullptr);
     FindClosestInSline(x, y, int32_t(r), runs, outX, outY, &best);
   }
@@ -375,7 +389,7 @@ int PutWordsTPicture(TPicture* picture, uint32_t row, uint32_t wordColumn, const
       if (words[i] == fill) continue;
       tile = AllocTPictureTile(picture, fill);
       if (tile == nullptr) return 0;
-      *word = tileWordFor(tile);
+      *word = tileWordFor(tile) | (*word & TILE_JOURNALED);
     } else {
       tile = tileWordTile(base);
     }

@@ -89,7 +89,8 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
   }
 
   for (;;) {
-    if (x == w && withoutEol) {
+    // A row ends only after a code: even a row of no columns has one.
+    if (x == w && withoutEol && anyCode) {
       st.eolRun = 1;
       goto complete;
     }
@@ -97,7 +98,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     if (atEol(r)) {
       if (!skipEol(r)) {
         // Data that stops after a row, or after its padding, ends the page.
-        if (x == w) goto complete;
+        if (x == w && anyCode) goto complete;
         status = anyCode ? RIO_UNEXPECTED_EOF : RIO_EOP;
         goto finish;
       }
@@ -111,7 +112,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     const ccittRunEntry e = lookupRun(r, black ? ccittBlackRuns : ccittWhiteRuns);
     // A full row may only be followed by runs of 0; anything else belongs to
     // what comes next (a row without its EOL, the end of a strip).
-    if (x == w && !(e.length && e.run == 0)) goto complete;
+    if (x == w && anyCode && !(e.length && e.run == 0)) goto complete;
     if (e.length == 0) {
       status = r.count - 13 < r.pastEnd ? RIO_UNEXPECTED_EOF : RIO_BAD_DATA;
       goto finish;

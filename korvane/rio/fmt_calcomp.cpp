@@ -44,7 +44,8 @@ rioStatus rioCrfWriteHeader(RCB* rcb, const rioFormatDriver*) {
     return rioRecordError(rcb, RIO_BAD_ROWS);
   }
   static const char preamble[] = "&&&&CALCOMP DEVICE CONTROL\nCCRF()\n^^^^END OF FILE\n";
-  uint8_t header[69 - 50] = {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A, 0x01, 0x00, 0x08, 0x20, 0x00, 0x04};
+  uint8_t header[69 - 50] = {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A,
+                             0x01, 0x00, 0x08, 0x20, 0x00, 0x04};
   put16be(header + 12, uint32_t(s->words));
   put16be(header + 14, 1);
   put16be(header + 16, uint32_t(inches));
@@ -57,7 +58,7 @@ rioStatus rioCrfWriteHeader(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioCrfWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<CrfState*>(rcb->crfState);
   if (s->headerStatus) return s->headerStatus;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   uint8_t* out = s->records;
   auto emit = [&](int32_t count, const uint8_t* group) {
     *out++ = uint8_t(count);

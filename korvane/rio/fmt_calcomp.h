@@ -11,7 +11,7 @@ rioStatus rioCrfFinishWrite(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioCrfClose(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioCrfDriver = {
-    rioCrfOpen,      rioDrvRefuse,         rioCrfWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioCrfWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioCrfFinishWrite,    rioCrfClose,
+    rioCrfOpen,   rioDrvRefuse,      rioCrfWriteHeader,    rioInitLine,
+    rioDrvRefuse, rioCrfWriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioCrfFinishWrite, rioCrfClose,
 };

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "korvane/rastheap.h"
-#include "korvane/rio/riotruncate.h"
+#include "korvane/rastconvert.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ rioStatus rioCalsWriteHeader(RCB* rcb, const rioFormatDriver*) {
     rcb->columnDpi = 400;
     rioRecordWarning(rcb, RIO_BAD_HEADER);
   }
-  if (!out.put("rdensty: %4.4d %-114.114s", rioTruncateToInt32(rcb->columnDpi), ""))
+  if (!out.put("rdensty: %4.4d %-114.114s", trunc_to_int32(rcb->columnDpi), ""))
     return RIO_IO_ERROR;
   if (!out.text(block, 6)) return RIO_IO_ERROR;
   for (int k = 12; k <= RIO_CALS_RECORDS; ++k)

@@ -23,7 +23,7 @@ constexpr uint32_t kG4 = 4;
 }  // namespace
 
 rioStatus rioDiOpen(RCB* rcb, const rioFormatDriver*) {
-  if (opensForReading(rcb, RIO_FMT_DI))
+  if (opensForReading(rcb, RIO_FMT_DI) && !rcb->readState)
     if (rioStatus st = rio_g4_prepare_reader(rcb, 0)) return st;
   if (opensForWriting(rcb, RIO_FMT_DI))
     if (rioStatus st = rio_g4_prepare_writer(rcb, 0)) return st;
@@ -74,8 +74,7 @@ rioStatus rioDiFinishWrite(RCB* rcb, const rioFormatDriver* table) {
   uint8_t length[4];
   put32le(length, uint32_t(end - kHeaderBytes));
   if (rioStreamSeek(rcb->output, kDataLengthOffset) != RIO_SEEK_OK ||
-      rioStreamWrite(length, 4, rcb->output) != 4 ||
-      rioStreamSeek(rcb->output, end) != RIO_SEEK_OK)
+      rioStreamWrite(length, 4, rcb->output) != 4 || rioStreamSeek(rcb->output, end) != RIO_SEEK_OK)
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;
 }

@@ -12,7 +12,7 @@ rioStatus rioDiWriteHeader(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioDiFinishWrite(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioDiDriver = {
-    rioDiOpen,         rioDiReadHeader,   rioDiWriteHeader,     rioG4InitLines,
-    rioG4DecodeSline,  rio_g4_write_row,  rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvNothing,     rioDiFinishWrite,  rioG4Close,
+    rioDiOpen,        rioDiReadHeader,  rioDiWriteHeader,     rioG4InitLines,
+    rioG4DecodeSline, rio_g4_write_row, rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing,    rioDiFinishWrite, rioG4Close,
 };

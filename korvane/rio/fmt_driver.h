@@ -1,5 +1,6 @@
 // Small pieces every driver of fmt_*.cpp uses: which side of an RCB a drvOpen
-// is called for, per-file state blocks kept in the RCB, and byte-wise reading.
+// is called for, per-file state blocks kept in the RCB, reading bytes one at
+// a time or at absolute offsets, and checking a header's picture size.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,15 @@ inline int rio_next_byte(rioStream* s) {
   if (s->cur >= s->limit && rioStreamFill(s) <= 0) return -1;
   return *s->cur++;
 }
+
+// Makes the input seekable (-8 recorded when it cannot be) and reads `count`
+// bytes from `offset`: -8 recorded when the stream cannot be positioned, -10
+// recorded when the file ends first.
+rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count);
+
+// Makes the stream seekable and positions it; -8 recorded on failure.
+rioStatus rio_seek_to(RCB* rcb, rioStream* stream, int32_t offset);
+
+// A header's picture size: at least one column and no negative row count,
+// else -11 recorded.
+rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows);

@@ -4,7 +4,6 @@
 #include "korvane/rio/fmt_fixedpage.h"
 
 #include "korvane/rio/fmt_driver.h"
-#include "korvane/rio/fmt_g4common.h"
 #include "korvane/rio/fmt_rowbitmap.h"
 
 namespace {
@@ -56,8 +55,7 @@ rioStatus rioFixedPageReadLine(RCB* rcb, const rioFormatDriver*) {
 }
 
 rioStatus rioFixedPageClose(RCB* rcb, const rioFormatDriver*) {
-  if (auto* s = static_cast<FixedPageState*>(rcb->fixedPageState))
-    rio_free_row_bitmap(&s->bitmap);
+  if (auto* s = static_cast<FixedPageState*>(rcb->fixedPageState)) rio_free_row_bitmap(&s->bitmap);
   rio_drop_state(rcb->fixedPageState);
   return RIO_OK;
 }

@@ -30,19 +30,6 @@ rioStatus rio_g4_prepare_writer(RCB* rcb, int32_t reverseBitOrder) {
   return RIO_OK;
 }
 
-rioStatus rio_seek_to(RCB* rcb, rioStream* stream, int32_t offset) {
-  if (rioStreamMakeSeekable(stream) != RIO_SEEK_OK || rioStreamSeek(stream, offset) != RIO_SEEK_OK)
-    return rioRecordError(rcb, RIO_IO_ERROR);
-  return RIO_OK;
-}
-
-rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count) {
-  if (rioStatus st = rio_seek_to(rcb, rcb->input, offset)) return st;
-  if (rioStreamRead(bytes, count, rcb->input) != count)
-    return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
-  return RIO_OK;
-}
-
 rioStatus rio_g4_refuse_page(RCB* rcb, rioStatus status) {
   rio_drop_state(rcb->writeState);
   return rioRecordError(rcb, status);
@@ -58,13 +45,5 @@ rioStatus rio_g4_write_row(RCB* rcb, const rioFormatDriver* table) {
   rioNormalizeSline(rcb->sline, rcb->columns);
   rioG4EncodeSline(rcb, table);
   if (!rcb->output->ok) return rioRecordError(rcb, RIO_IO_ERROR);
-  return RIO_OK;
-}
-
-rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows) {
-  if (columns < 1 || columns > INT32_MAX || rows < 0 || rows > INT32_MAX)
-    return rioRecordError(rcb, RIO_BAD_HEADER);
-  rcb->columns = int32_t(columns);
-  rcb->rows = int32_t(rows);
   return RIO_OK;
 }

@@ -52,15 +52,15 @@ rioStatus rioHpgWriteHeader(RCB* rcb, const rioFormatDriver*) {
   char text[256];
   int n = -1;
   if (dpiUsable(rcb->rowDpi) && dpiUsable(rcb->columnDpi) &&
-      truncateInto((rcb->rows - 1.0) * kUnitsPerInch / rcb->rowDpi, -kMaxCoordinate,
-                   kMaxCoordinate, &y) &&
+      truncateInto((rcb->rows - 1.0) * kUnitsPerInch / rcb->rowDpi, -kMaxCoordinate, kMaxCoordinate,
+                   &y) &&
       truncateInto((rcb->columns - 1.0) * kUnitsPerInch / rcb->columnDpi, -kMaxCoordinate,
                    kMaxCoordinate, &x)) {
     long a = long(x > y ? x : y), b = long(x), h = long(x > y ? rcb->columns : rcb->rows);
-    n = std::snprintf(text, sizeof text,
-                      "%c%%-1BBPINPS%ld,%ldNP2IP%ld,%ld,%ld,%ld;SC%ld,%ld,%ld,%ld;PW%1.2fSP1PE7<=",
-                      27, a, b, 0L, 0L, a, b, 0L, h, 0L, long(rcb->columns),
-                      25.4 / rcb->rowDpi + 0.005);
+    n = std::snprintf(
+        text, sizeof text,
+        "%c%%-1BBPINPS%ld,%ldNP2IP%ld,%ld,%ld,%ld;SC%ld,%ld,%ld,%ld;PW%1.2fSP1PE7<=", 27, a, b, 0L,
+        0L, a, b, 0L, h, 0L, long(rcb->columns), 25.4 / rcb->rowDpi + 0.005);
   }
   if (n < 0 || n >= int(sizeof text)) {
     s->headerStatus = RIO_BAD_PARAMETER;

@@ -17,7 +17,7 @@ rioStatus rioHpgFinishWrite(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioHpgClose(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioHpgDriver = {
-    rioHpgOpen,      rioDrvRefuse,         rioHpgWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioHpgWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioHpgFinishWrite,    rioHpgClose,
+    rioHpgOpen,   rioDrvRefuse,      rioHpgWriteHeader,    rioInitLine,
+    rioDrvRefuse, rioHpgWriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioHpgFinishWrite, rioHpgClose,
 };

@@ -22,7 +22,7 @@ struct JdlState {
 struct Jd4State {
   rioRowBitmap bitmap;
   int32_t bytesPerRow;
-  uint8_t* pairs;        // one coded row: at most two bytes per row byte
+  uint8_t* pairs;          // one coded row: at most two bytes per row byte
   rioStatus headerStatus;  // a refused header stops every later write
 };
 
@@ -37,20 +37,11 @@ void writeText(RCB* rcb, const char (&text)[N]) {
   write(rcb, text, int32_t(N - 1));
 }
 
-void releaseJd4(void*& slot) {
-  if (auto* s = static_cast<Jd4State*>(slot)) {
-    rio_free_row_bitmap(&s->bitmap);
-    if (s->pairs) heap_free(s->pairs);
-  }
-  rio_drop_state(slot);
-}
-
 // Plot size in tenths of an inch, at least 83; false when it does not fit the
 // header's signed 16-bit field.
 bool tenthsOfInch(int32_t pixels, double dpi, int32_t* tenths) {
   int64_t v;
-  if (!truncateInto((pixels / dpiOrDefault(dpi) + 0.09) * 10, 0, INT16_MAX, &v))
-    return false;
+  if (!truncateInto((pixels / dpiOrDefault(dpi) + 0.09) * 10, 0, INT16_MAX, &v)) return false;
   *tenths = v < 83 ? 83 : int32_t(v);
   return true;
 }
@@ -80,7 +71,7 @@ rioStatus rioJdlWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<JdlState*>(rcb->jdlState);
   const uint8_t head[] = {0x1B, 0x67, 0x49, 0x01, s->lengthLow, s->lengthHigh};
   static const uint8_t tail[] = {0x0D, 0x1B, 0x76};
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   write(rcb, head, sizeof head);
   write(rcb, bytes, s->bytesPerRow);
   write(rcb, tail, sizeof tail);
@@ -142,7 +133,7 @@ rioStatus rioJd4WriteHeader(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioJd4WriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<Jd4State*>(rcb->jd4State);
   if (s->headerStatus) return s->headerStatus;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   uint8_t* out = s->pairs;
   for (int32_t i = 0; i < s->bytesPerRow;) {
     uint8_t b = bytes[i];
@@ -164,6 +155,10 @@ rioStatus rioJd4FinishWrite(RCB* rcb, const rioFormatDriver*) {
 }
 
 rioStatus rioJd4Close(RCB* rcb, const rioFormatDriver*) {
-  releaseJd4(rcb->jd4State);
+  if (auto* s = static_cast<Jd4State*>(rcb->jd4State)) {
+    rio_free_row_bitmap(&s->bitmap);
+    if (s->pairs) heap_free(s->pairs);
+  }
+  rio_drop_state(rcb->jd4State);
   return RIO_OK;
 }

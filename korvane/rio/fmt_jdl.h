@@ -18,13 +18,13 @@ rioStatus rioJd4FinishWrite(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioJd4Close(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioJdlDriver = {
-    rioJdlOpen,      rioDrvRefuse,         rioJdlWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioJdlWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioJdlFinishWrite,    rioJdlClose,
+    rioJdlOpen,   rioDrvRefuse,      rioJdlWriteHeader,    rioInitLine,
+    rioDrvRefuse, rioJdlWriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioJdlFinishWrite, rioJdlClose,
 };
 
 inline constexpr rioFormatDriver rioJd4Driver = {
-    rioJd4Open,      rioDrvRefuse,         rioJd4WriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioJd4WriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioJd4FinishWrite,    rioJd4Close,
+    rioJd4Open,   rioDrvRefuse,      rioJd4WriteHeader,    rioInitLine,
+    rioDrvRefuse, rioJd4WriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioJd4FinishWrite, rioJd4Close,
 };

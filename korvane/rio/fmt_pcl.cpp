@@ -68,7 +68,7 @@ rioStatus rioPclWriteLine(RCB* rcb, const rioFormatDriver*) {
   if (s->headerStatus) return s->headerStatus;
   rioStatus st = pclWriteNumbered(rcb, "\033*b#W", s->bytesPerRow);
   if (st) return st;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   if (rioStreamWrite(bytes, s->bytesPerRow, rcb->output) != s->bytesPerRow)
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;

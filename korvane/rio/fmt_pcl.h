@@ -17,7 +17,7 @@ rioStatus rioPclClose(RCB* rcb, const rioFormatDriver* table);
 rioStatus pclWriteNumbered(RCB* rcb, const char* pattern, int64_t number);
 
 inline constexpr rioFormatDriver rioPclDriver = {
-    rioPclOpen,      rioDrvRefuse,         rioPclWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioPclWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioPclFinishWrite,    rioPclClose,
+    rioPclOpen,   rioDrvRefuse,      rioPclWriteHeader,    rioInitLine,
+    rioDrvRefuse, rioPclWriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioPclFinishWrite, rioPclClose,
 };

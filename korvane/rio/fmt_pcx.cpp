@@ -1,6 +1,7 @@
 // PCX (format 20). The window fields hold the column and row counts and a row
 // carries columns / 8 + 1 bytes, which is the usual row length of a picture
 // one pixel wider. The counts are 16-bit fields: larger sizes are refused.
+// Files of other writers may say in their palette that a set bit is black.
 // A copy from PCX to PCX keeps its reading and writing halves apart.
 #include "korvane/rio/fmt_pcx.h"
 
@@ -22,14 +23,17 @@ struct PcxState {
   uint16_t ymin;
   rioRowBitmap readBitmap;
   int32_t readBytesPerRow;
+  uint8_t readFlip;  // XOR taking a file byte to a row byte (0xFF: set bits white)
   // Writing.
   rioRowBitmap writeBitmap;
   int32_t writeBytesPerRow;
-  uint8_t* coded;  // one coded row: at most two bytes per row byte
+  uint8_t* coded;          // one coded row: at most two bytes per row byte
   rioStatus headerStatus;  // a refused header stops every later write
 };
 
 int32_t bytesPerRowFor(int32_t columns) { return columns / 8 + 1; }
+
+int paletteBrightness(const uint8_t* rgb) { return rgb[0] + rgb[1] + rgb[2]; }
 
 }  // namespace
 
@@ -65,6 +69,9 @@ rioStatus rioPcxReadHeader(RCB* rcb, const rioFormatDriver*) {
   // Files of other writers pad their rows to an even length and say so in the
   // header; ours always hold exactly the computed length there.
   s->readBytesPerRow = std::max<int32_t>(bytesPerRowFor(rcb->columns), int32_t(get16le(h + 66)));
+  // A set bit is white, as in our files (whose palette is zero), unless the
+  // palette makes colour 1 the darker one, as some other writers do.
+  s->readFlip = paletteBrightness(h + 19) < paletteBrightness(h + 16) ? 0x00 : 0xFF;
   return rio_alloc_row_bitmap(rcb, &s->readBitmap, int64_t(s->readBytesPerRow) * 8);
 }
 
@@ -97,13 +104,13 @@ rioStatus rioPcxReadLine(RCB* rcb, const rioFormatDriver*) {
     int b = rio_next_byte(rcb->input);
     if (b < 0) return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
     if ((b & 0xC0) != 0xC0) {
-      row[filled++] = uint8_t(~b);
+      row[filled++] = uint8_t(b ^ s->readFlip);
       continue;
     }
     int v = rio_next_byte(rcb->input);
     if (v < 0) return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
     int32_t n = std::min(b & 0x3F, s->readBytesPerRow - filled);
-    std::memset(row + filled, uint8_t(~v), size_t(n));
+    std::memset(row + filled, v ^ s->readFlip, size_t(n));
     filled += n;
   }
   rio_bitmap_to_row(rcb, &s->readBitmap);
@@ -113,7 +120,7 @@ rioStatus rioPcxReadLine(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioPcxWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<PcxState*>(rcb->pcxState);
   if (s->headerStatus) return s->headerStatus;
-  const uint8_t* bytes = rio_draw_row(rcb, &s->writeBitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->writeBitmap);
   uint8_t* out = s->coded;
   for (int32_t i = 0; i < s->writeBytesPerRow;) {
     uint8_t b = bytes[i];

@@ -12,7 +12,7 @@ rioStatus rioPcxWriteLine(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioPcxClose(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioPcxDriver = {
-    rioPcxOpen,      rioPcxReadHeader,     rioPcxWriteHeader,    rioInitLine,
-    rioPcxReadLine,  rioPcxWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioDrvNothing,        rioPcxClose,
+    rioPcxOpen,     rioPcxReadHeader, rioPcxWriteHeader,    rioInitLine,
+    rioPcxReadLine, rioPcxWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse,   rioDrvNothing,    rioPcxClose,
 };

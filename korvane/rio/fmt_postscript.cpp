@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "korvane/rio/riotruncate.h"
+#include "korvane/rastconvert.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ rioStatus rioPsWriteHeader(RCB* rcb, const rioFormatDriver*) {
   fixed("%%Creator: VYR Korvane Box\n");
   fixed("%%EndComments\n");
   if (!putf(rcb, "%%%% %d %d rows x cols\n", int(rcb->rows), int(rcb->columns)) ||
-      !putf(rcb, "%%%% %d %d x y\n", int(rioTruncateToInt32(rcb->columnDpi)),
-            int(rioTruncateToInt32(rcb->rowDpi))) ||
+      !putf(rcb, "%%%% %d %d x y\n", int(trunc_to_int32(rcb->columnDpi)),
+            int(trunc_to_int32(rcb->rowDpi))) ||
       !putf(rcb, "%%%% %d %d xe ye\n", int(rcb->xe), int(rcb->ye)))
     return rioRecordError(rcb, RIO_IO_ERROR);
   fixed("0.24 0.24 scale\n");

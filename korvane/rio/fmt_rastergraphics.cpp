@@ -71,7 +71,7 @@ rioStatus rioRleWriteHeader(RCB* rcb, const rioFormatDriver*) {
 
 rioStatus rioRleWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<RleState*>(rcb->rleState);
-  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap, rcb->columns);
+  const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   uint8_t* end = rlePackRow(bytes, s->bytesPerRow, s->coded);
   rioStreamWrite(s->coded, int32_t(end - s->coded), rcb->output);
   return RIO_OK;

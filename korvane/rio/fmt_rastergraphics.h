@@ -19,7 +19,6 @@ uint8_t* rleWriteLiteral(const uint8_t* bytes, int32_t count, uint8_t* out);
 uint8_t* rlePackRow(const uint8_t* bytes, int32_t count, uint8_t* out);
 
 inline constexpr rioFormatDriver rioRleDriver = {
-    rioRleOpen,      rioDrvRefuse,         rioRleWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioRleWriteLine,      rioDrvRefuse,         rioDrvRefuse,
-    rioDrvRefuse,    rioDrvNothing,        rioRleClose,
+    rioRleOpen,   rioDrvRefuse, rioRleWriteHeader, rioInitLine,   rioDrvRefuse, rioRleWriteLine,
+    rioDrvRefuse, rioDrvRefuse, rioDrvRefuse,      rioDrvNothing, rioRleClose,
 };

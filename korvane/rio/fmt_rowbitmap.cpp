@@ -22,10 +22,23 @@ void rio_free_row_bitmap(rioRowBitmap* bitmap) {
   bitmap->wordCount = 0;
 }
 
-const uint8_t* rio_draw_row(RCB* rcb, rioRowBitmap* bitmap, int32_t width) {
+const uint8_t* rio_draw_row(RCB* rcb, rioRowBitmap* bitmap) {
   FillBitmapString(bitmap->words, int32_t(bitmap->wordCount), 0);
-  rioNormalizeSline(rcb->sline, width);
+  rioNormalizeSline(rcb->sline, rcb->columns);
   SlineToBitmapString(bitmap->words, rcb->sline, 1);
+  return rio_row_bytes(bitmap);
+}
+
+const uint8_t* rio_draw_row_cut(RCB* rcb, rioRowBitmap* bitmap, int32_t width, int32_t* scratch) {
+  rioNormalizeSline(rcb->sline, rcb->columns);
+  int32_t* out = scratch;
+  for (const int32_t* run = rcb->sline; run[0] >= 0 && run[0] < width; run += 2) {
+    *out++ = run[0];
+    *out++ = std::min(run[1], width);
+  }
+  out[0] = out[1] = -1;
+  FillBitmapString(bitmap->words, int32_t(bitmap->wordCount), 0);
+  SlineToBitmapString(bitmap->words, scratch, 1);
   return rio_row_bytes(bitmap);
 }
 

@@ -20,10 +20,15 @@ rioStatus rio_alloc_row_bitmap(RCB* rcb, rioRowBitmap* bitmap, int64_t pixels);
 void rio_free_row_bitmap(rioRowBitmap* bitmap);
 
 // Clears the bitmap and sets the pixels of the RCB's current row. The row is
-// first cut to `width` columns in place (rioNormalizeSline), so a run beyond
-// the width, or a list out of order, never reaches past the bitmap; `width`
-// must not exceed the bitmap's pixels. Answers the bitmap's bytes.
-const uint8_t* rio_draw_row(RCB* rcb, rioRowBitmap* bitmap, int32_t width);
+// first made a valid run list of the RCB's width in place (rioNormalizeSline:
+// a row as readers and the picture export make it stays as it is), so no run
+// reaches past a bitmap of `columns` pixels. Answers the bitmap's bytes.
+const uint8_t* rio_draw_row(RCB* rcb, rioRowBitmap* bitmap);
+
+// The same for a bitmap narrower than the row: the row's runs are cut to
+// `width` pixels in `scratch` (room for rioSlineValues(width) values), so the
+// RCB's row, which a reader of a copy may still code against, keeps them.
+const uint8_t* rio_draw_row_cut(RCB* rcb, rioRowBitmap* bitmap, int32_t width, int32_t* scratch);
 
 // The bitmap's columns 0 to columns - 1 as the RCB's current row.
 void rio_bitmap_to_row(RCB* rcb, const rioRowBitmap* bitmap);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "korvane/rastheap.h"
-#include "korvane/rio/riotruncate.h"
+#include "korvane/rastconvert.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ rioStatus putAll(RCB* rcb, std::initializer_list<const char*> texts) {
 
 double usableDpi(double dpi) { return dpi > 0 ? dpi : RIO_RTL_DEFAULT_DPI; }
 
-int32_t resolutionOf(const RCB* rcb) { return rioTruncateToInt32(usableDpi(rcb->columnDpi) + 0.5); }
+int32_t resolutionOf(const RCB* rcb) { return trunc_to_int32(usableDpi(rcb->columnDpi) + 0.5); }
 
 // Width and resolution commands of both formats' set-up.
 rioStatus sendRasterSize(RCB* rcb) {
@@ -148,9 +148,9 @@ rioStatus rioRtlWriteHeader(RCB* rcb, const rioFormatDriver*) {
   // taller than wide.
   const double w = double(rcb->columns) - 1, h = double(rcb->rows) - 1;
   const double columnDpi = usableDpi(rcb->columnDpi), rowDpi = usableDpi(rcb->rowDpi);
-  int32_t width = rioTruncateToInt32(w * 1016 / columnDpi);
-  int32_t length = h / rowDpi > w / columnDpi ? rioTruncateToInt32(h * 1016 / rowDpi)
-                                              : rioTruncateToInt32(double(width) + 1);
+  int32_t width = trunc_to_int32(w * 1016 / columnDpi);
+  int32_t length = h / rowDpi > w / columnDpi ? trunc_to_int32(h * 1016 / rowDpi)
+                                              : trunc_to_int32(double(width) + 1);
   char plotSize[48];
   std::snprintf(plotSize, sizeof plotSize, "PS%d,%d;", int(length), int(width));
 

@@ -79,7 +79,9 @@ rioStatus parseTags(const uint8_t* h, int32_t n, ParsedHeader* out) {
 }  // namespace
 
 rioStatus rioTaggedOpen(RCB* rcb, const rioFormatDriver*) {
-  if (opensForReading(rcb, RIO_FMT_TAGGED)) {
+  // In a copy between two tagged files the second call opens the writer: the
+  // reader, its header already read, stays as it is.
+  if (opensForReading(rcb, RIO_FMT_TAGGED) && !rcb->readState) {
     if (rioStatus st = rio_g4_prepare_reader(rcb, 0)) return st;
     rcb->columnDpi = rcb->rowDpi = 400;
   }
@@ -103,11 +105,13 @@ rioStatus rioTaggedReadHeader(RCB* rcb, const rioFormatDriver*) {
 
 rioStatus rioTaggedWriteHeader(RCB* rcb, const rioFormatDriver*) {
   if (rioStatus st = rio_seek_to(rcb, rcb->output, 0)) return rio_g4_refuse_page(rcb, st);
+  // clang-format off
   uint8_t h[kHeaderBytes] = {
-      kTag, 'N', 0, 2, '0', '1',                                   // 0
-      kTag, 'R', 0, 2, 0, uint8_t(rcb->columnDpi > 200 ? 1 : 0),   // 6
-      kTag, '_', 0, kSizeWithPrefix,                               // 12
+      kTag, 'N', 0, 2, '0', '1',                                  // at 0
+      kTag, 'R', 0, 2, 0, uint8_t(rcb->columnDpi > 200 ? 1 : 0),  // at 6
+      kTag, '_', 0, kSizeWithPrefix,                              // at 12
   };
+  // clang-format on
   put32be(h + 20, uint32_t(rcb->rows));
   put32be(h + 24, uint32_t(rcb->columns));
   put32be(h + 28, uint32_t(rcb->rows));

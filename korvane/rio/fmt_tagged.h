@@ -14,7 +14,7 @@ rioStatus rioTaggedReadLine(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioTaggedFinishWrite(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioTaggedDriver = {
-    rioTaggedOpen,      rioTaggedReadHeader,  rioTaggedWriteHeader, rioInitTwoLines,
-    rioTaggedReadLine,  rio_g4_write_row,     rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvNothing,      rioTaggedFinishWrite, rioG4Close,
+    rioTaggedOpen,     rioTaggedReadHeader,  rioTaggedWriteHeader, rioInitTwoLines,
+    rioTaggedReadLine, rio_g4_write_row,     rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvNothing,     rioTaggedFinishWrite, rioG4Close,
 };

@@ -19,7 +19,7 @@ rioStatus rioVbfFinishWrite(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioVbfClose(RCB* rcb, const rioFormatDriver* table);
 
 inline constexpr rioFormatDriver rioVbfDriver = {
-    rioVbfOpen,      rioDrvRefuse,         rioVbfWriteHeader,    rioInitLine,
-    rioDrvRefuse,    rioVbfWriteLine,      rioDrvNotImplemented, rioDrvNotImplemented,
-    rioDrvRefuse,    rioVbfFinishWrite,    rioVbfClose,
+    rioVbfOpen,   rioDrvRefuse,      rioVbfWriteHeader,    rioInitLine,
+    rioDrvRefuse, rioVbfWriteLine,   rioDrvNotImplemented, rioDrvNotImplemented,
+    rioDrvRefuse, rioVbfFinishWrite, rioVbfClose,
 };

@@ -139,7 +139,6 @@ rioStatus checkTiles(RCB* rcb, tifState* st) {
       across * down != int64_t(count))
     return rioRecordError(rcb, RIO_BAD_HEADER);
   st->tilesAcross = int32_t(across);
-  st->tilesDown = int32_t(down);
   st->tileCount = int32_t(count);
   return RIO_OK;
 }
@@ -173,14 +172,14 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
   return RIO_OK;
 }
 
-// A G4 page with BlackIsZero hands out inverted rows while its decoder needs
-// each row as decoded for the next: its strips are read as the tiles of one
-// tile column, which keeps the decoder's rows apart from the row handed out.
+// A G4 page's strips are read as the tiles of one tile column, so that the
+// decoder keeps its rows in buffers of its own: the row handed out may then be
+// inverted (BlackIsZero), and a writer sharing the RCB (a copy) may restart
+// its own coding at its strips without touching the decoder's reference row.
 void readStripsAsTiles(RCB* rcb, tifState* st) {
   st->tileWidth = rcb->columns;
   st->tileLength = st->rowsPerStrip;
   st->tilesAcross = 1;
-  st->tilesDown = st->stripCount;
   st->tileCount = st->stripCount;
   st->tileOffsets = st->stripOffsets;
   st->tileByteCounts = st->stripByteCounts;
@@ -231,7 +230,7 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
         s != RIO_OK)
       return s;
     st->stripCount = int32_t(needed);
-    if (st->photometric == 1 && st->compression == TIF_T6) readStripsAsTiles(rcb, st);
+    if (st->compression == TIF_T6) readStripsAsTiles(rcb, st);
   }
 
   if (st->documentName)
@@ -242,7 +241,6 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
 
   const int32_t widest = st->tileCount && st->tileWidth > rcb->columns ? st->tileWidth : rcb->columns;
   st->rowWords = BitmapStringWords(widest);
-  st->rowBytes = int32_t((int64_t(rcb->columns) + 7) / 8);
   st->rowBits = AllocBitmapString(st->rowWords);
   if (!st->rowBits) return rioRecordError(rcb, RIO_NO_MEMORY);
   if (st->tileCount) return tifSetUpTiles(rcb, st);

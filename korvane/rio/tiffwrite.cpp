@@ -30,6 +30,24 @@ int32_t rowsPerStripFromEnvironment(int32_t rows) {
   return int32_t(std::min<long>(value, INT32_MAX));
 }
 
+// The G4 strip writer's own reference row: a row buffer of the image width
+// made through the RCB's buffer maker and taken out of the RCB.
+rioStatus makeReferenceRow(RCB* rcb, tifState* st) {
+  int32_t* sline = rcb->sline;
+  int32_t* previous = rcb->previousSline;
+  const int32_t count = rcb->slineCount;
+  const uint64_t bytes = rcb->slineBytes;
+  rcb->slineCount = 0;
+  rcb->sline = rcb->previousSline = nullptr;
+  rioStatus s = rioInitLine(rcb);
+  st->tilePrevious = rcb->sline;
+  rcb->sline = sline;
+  rcb->previousSline = previous;
+  rcb->slineCount = count;
+  rcb->slineBytes = bytes;
+  return s;
+}
+
 }  // namespace
 
 rioStatus tifWriteBytes(RCB* rcb, const void* bytes, int32_t count) {
@@ -153,7 +171,9 @@ rioStatus tifPatchEntry(RCB* rcb, const tifState* st, int32_t position, uint16_t
 }
 
 rioStatus tifOpenWriteSide(RCB* rcb) {
-  if (rcb->columns < 1) return rioRecordError(rcb, RIO_BAD_COLUMNS);
+  // Rows of no pixels make no TIFF; rows wider than the layer's buffers are
+  // refused before any row-sized memory is taken.
+  if (rcb->columns < 1 || rcb->columns > RIO_MAX_COLUMNS) return rioRecordError(rcb, RIO_BAD_COLUMNS);
   if (!rcb->tiffWriteState) {
     rcb->tiffWriteState = heap_alloc_zeroed(1, sizeof(tifState));
     if (!rcb->tiffWriteState) return rioRecordError(rcb, RIO_NO_MEMORY);
@@ -182,6 +202,8 @@ rioStatus tifOpenWriteSide(RCB* rcb) {
   if (rcb->writeFormat == RIO_FMT_TIFF_TILED) {
     if (rioStatus s = tifInitTiledWrite(rcb, st); s != RIO_OK) return s;
   } else {
+    if (st->compression == TIF_T6)
+      if (rioStatus s = makeReferenceRow(rcb, st); s != RIO_OK) return s;
     st->stripCapacity = kStripTableStep;
     st->stripOffsets = static_cast<uint32_t*>(heap_alloc_zeroed(kStripTableStep, 4));
     st->stripByteCounts = static_cast<uint32_t*>(heap_alloc_zeroed(kStripTableStep, 4));
@@ -204,8 +226,6 @@ rioStatus tifInitTiledWrite(RCB* rcb, tifState* st) {
   st->tileLength = int32_t(std::clamp<int64_t>((int64_t(rcb->rows) + 15) / 16 * 16, 16, kTileSize));
   st->rowsPerStrip = st->tileLength;
   st->tilesAcross = int32_t((int64_t(rcb->columns) + kTileSize - 1) / kTileSize);
-  st->tilesDown = int32_t((int64_t(rcb->rows) + st->tileLength - 1) / st->tileLength);
-  st->bandRows = std::min(st->tileLength, std::max(rcb->rows, 0));
   // The tile tables grow band by band: only rows that arrive cost memory.
   st->bandPicture = AllocTPicture(uint32_t(st->tileLength), uint32_t(rcb->columns));
   if (!st->bandPicture) return rioRecordError(rcb, RIO_NO_MEMORY);

@@ -59,14 +59,32 @@ rioStatus finishCoder(RCB* rcb, const tifState* st) {
 }
 
 // A G3 or G4 row; each strip (or tile) is coded from a fresh start and ends
-// with the coder's finish.
-rioStatus writeCodedRow(RCB* rcb, tifState* st) {
+// with the coder's finish. G4 strips are coded against the writer's own
+// reference row (`reference`), never the RCB's previous row, which a reader
+// sharing the RCB may be using; tiles lend their own pair to the RCB.
+rioStatus writeCodedRow(RCB* rcb, tifState* st, int32_t* reference) {
   if (st->rowsInStrip == 0) {
-    rioStatus s = st->compression == TIF_T6 ? rioG4RestartOutput(rcb) : rioG3RestartOutput(rcb);
+    rioStatus s = RIO_OK;
+    if (st->compression != TIF_T6) {
+      s = rioG3RestartOutput(rcb);
+    } else if (reference) {
+      auto* codec = static_cast<rioCodecState*>(rcb->writeState);
+      codec->outBits = 0;
+      codec->codePosition = 31;
+      reference[0] = reference[1] = -1;
+    } else {
+      s = rioG4RestartOutput(rcb);
+    }
     if (s != RIO_OK) return s;
   }
-  if (st->compression == TIF_T6) rioG4EncodeSline(rcb);
-  else rioG3EncodeSline(rcb);
+  if (st->compression != TIF_T6) {
+    rioG3EncodeSline(rcb);
+  } else if (reference) {
+    rioG4EncodeRow(rcb, reference, rcb->sline, rcb->columns);
+    CopySline(rcb->sline, reference);
+  } else {
+    rioG4EncodeSline(rcb);
+  }
   if (rioStatus s = outputOk(rcb); s != RIO_OK) return s;
   if (st->rowsInStrip + 1 == st->rowsPerStrip) {
     finishCoder(rcb, st);
@@ -100,7 +118,7 @@ rioStatus encodeBand(RCB* rcb, tifState* st) {
     for (int32_t y = 0; y < st->tileLength && s == RIO_OK; ++y) {
       GetSlineTPicture(st->bandPicture, uint32_t(y), rcb->sline, e, f, nullptr);
       OffsetSline(rcb->sline, -int32_t(e));
-      s = writeCodedRow(rcb, st);
+      s = writeCodedRow(rcb, st, nullptr);
       ++st->rowsInStrip;
       rioSwapRasterSlines(rcb);
     }
@@ -144,7 +162,7 @@ rioStatus writeStripRow(RCB* rcb, tifState* st) {
     case TIF_MODIFIED_HUFFMAN:
     case TIF_T4:
     case TIF_T6:
-      s = writeCodedRow(rcb, st);
+      s = writeCodedRow(rcb, st, st->tilePrevious);
       break;
     default:
       s = rioRecordError(rcb, RIO_NOT_IMPLEMENTED);

@@ -278,3 +278,29 @@ TEST_F(Journal, CopyOfAJournaledPictureIsPlain) {
 }
 
 }  // namespace
+
+// A row writer turning a journaled marker into a tile keeps the journal mark, so
+// the tile is not recorded a second time and a toggle still restores it.
+TEST_F(Journal, RowWriterOnJournaledMarkerKeepsTheMark) {
+  BitmapModel before = model;
+  ASSERT_EQ(UndoProtectTPicture(picture.get()), 1);
+  Editor editor{picture.get(), model};
+  editor.tile(0, 0, false);
+  editor.tile(0, 1, true);
+  ASSERT_EQ(picture->journalCount, 2);
+
+  const int32_t runs[] = {3, 40, -1, -1};
+  ASSERT_EQ(PutSlineTPicture(picture.get(), 5, runs, 1), 1);
+  const uint32_t words[] = {0x0F0F0F0Fu};
+  ASSERT_EQ(PutWordsTPicture(picture.get(), 6, 1, words, 1), 1);
+  EXPECT_TRUE(tileWordIsStored(*tpictureWord(picture.get(), 0, 0)));
+  EXPECT_TRUE(tileWordIsStored(*tpictureWord(picture.get(), 0, 1)));
+  EXPECT_EQ(*tpictureWord(picture.get(), 0, 0) & TILE_JOURNALED, TILE_JOURNALED);
+  EXPECT_EQ(*tpictureWord(picture.get(), 0, 1) & TILE_JOURNALED, TILE_JOURNALED);
+
+  editor.pixel(1, 1, true);
+  editor.pixel(33, 1, false);
+  EXPECT_EQ(picture->journalCount, 2);
+  UndoToggleTPicture(picture.get());
+  EXPECT_EQ(now(), before);
+}

@@ -47,13 +47,13 @@ TEST(PutSline, MarkerHandlingAndClipping) {
   }
 }
 
-TEST(PutSline, NewTileFromJournaledMarkerHasNoBit0) {
+TEST(PutSline, NewTileFromJournaledMarkerKeepsBit0) {
   Picture p(AllocTPicture(32, 32));
   *tpictureDirectory(p.get()) = TILE_WHITE | TILE_JOURNALED;
   Runs list = sline({4, 5});
   ASSERT_EQ(PutSlineTPicture(p.get(), 3, list.data(), 1), 1);
   EXPECT_TRUE(tileWordIsStored(*tpictureDirectory(p.get())));
-  EXPECT_EQ(*tpictureDirectory(p.get()) & TILE_JOURNALED, 0u);
+  EXPECT_EQ(*tpictureDirectory(p.get()) & TILE_JOURNALED, TILE_JOURNALED);
 }
 
 TEST(FillSpan, SinglePixelAndSpans) {

@@ -1,8 +1,9 @@
 // CalComp CCRF stream (12): the documented header and records, a decoder that
 // rebuilds the pixels, and the 16-bit header fields' limits.
+#include "korvane/rio/fmt_calcomp.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
@@ -26,7 +27,8 @@ struct Crf {
 Crf decode(const Bytes& b) {
   Crf c;
   EXPECT_TRUE(bytesAt(b, 0, kPreamble));
-  EXPECT_TRUE(bytesAt(b, 50, {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A, 0x01, 0x00, 0x08, 0x20, 0x00, 0x04}));
+  EXPECT_TRUE(
+      bytesAt(b, 50, {0x02, 0x00, 0x06, 0x08, 0x00, 0x0A, 0x01, 0x00, 0x08, 0x20, 0x00, 0x04}));
   c.words = uint32_t(b[62]) << 8 | b[63];
   EXPECT_TRUE(bytesAt(b, 64, {0x00, 0x01}));
   c.inches = uint32_t(b[66]) << 8 | b[67];
@@ -42,7 +44,9 @@ Crf decode(const Bytes& b) {
       EXPECT_LE(n, 127);
       recs.emplace_back(n, uint32_t(b[pos + 1]) << 24 | uint32_t(b[pos + 2]) << 16 |
                                uint32_t(b[pos + 3]) << 8 | b[pos + 4]);
-      for (int i = 0; i < n; ++i) row.insert(row.end(), b.begin() + std::ptrdiff_t(pos + 1), b.begin() + std::ptrdiff_t(pos + 5));
+      for (int i = 0; i < n; ++i)
+        row.insert(row.end(), b.begin() + std::ptrdiff_t(pos + 1),
+                   b.begin() + std::ptrdiff_t(pos + 5));
       pos += 5;
     }
     EXPECT_EQ(row.size(), c.words * 4);
@@ -55,7 +59,8 @@ Crf decode(const Bytes& b) {
 
 BitmapModel pixels(const Crf& c, uint32_t columns) {
   BitmapModel m(uint32_t(c.rows.size()), columns);
-  for (uint32_t y = 0; y < c.rows.size(); ++y) setRowFromBytes(m, y, c.rows[y].data(), c.rows[y].size());
+  for (uint32_t y = 0; y < c.rows.size(); ++y)
+    setRowFromBytes(m, y, c.rows[y].data(), c.rows[y].size());
   return m;
 }
 

@@ -1,8 +1,9 @@
 // DI format (13): the documented header, round trips, the header values that
 // steer reading (section lengths, compression, size) and refused resolutions.
+#include "korvane/rio/fmt_di.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_di.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 

@@ -1,8 +1,9 @@
 // Fixed-page format (30): the two page sizes, the end of the page, files that
 // end early (white rest and a warning), and two pages read at once.
+#include "korvane/rio/fmt_fixedpage.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_fixedpage.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 

@@ -1,11 +1,12 @@
 // HP-GL/2 stream (29): number encoding, the documented header and strokes, a
 // decoder that replays the pen strokes into pixels, pen positions kept per
 // file, and resolutions the plot cannot be scaled from.
+#include "korvane/rio/fmt_hpgl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "korvane/rio/fmt_hpgl.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 
@@ -140,8 +141,12 @@ TEST_F(HpglTest, TwoFilesWrittenTogetherKeepTheirOwnPen) {
 }
 
 TEST_F(HpglTest, PlotWithoutUsableResolutionIsRefused) {
-  for (auto [c, r] : {std::pair{0.0, 200.0}, {200.0, 0.0}, {-300.0, 300.0}, {NAN, 200.0},
-                      {200.0, INFINITY}, {1e-6, 1e-6}}) {
+  for (auto [c, r] : {std::pair{0.0, 200.0},
+                      {200.0, 0.0},
+                      {-300.0, 300.0},
+                      {NAN, 200.0},
+                      {200.0, INFINITY},
+                      {1e-6, 1e-6}}) {
     WriteResult w = writeModel(RIO_FMT_HPGL, randomModel(4, 40, 3), c, r);
     EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER) << c << " " << r;
     EXPECT_TRUE(w.bytes.empty());

@@ -1,9 +1,10 @@
 // JDL Express (11) and JDL4000E (28) streams: the documented bytes, a decoder
 // that rebuilds the pixels from each stream, and the sizes and resolutions
 // the streams' 16-bit fields cannot carry.
+#include "korvane/rio/fmt_jdl.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_jdl.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
@@ -41,7 +42,7 @@ BitmapModel decodeJdl(const Bytes& b, uint32_t columns) {
 struct Jd4Stream {
   uint32_t width = 0;  // pixels, a multiple of 8
   uint32_t rows = 0;
-  std::string size;    // the plot size text between "\033/A0,0," and the mode
+  std::string size;  // the plot size text between "\033/A0,0," and the mode
   std::vector<Bytes> rowBytes;
 };
 
@@ -155,7 +156,8 @@ TEST_F(JdlTest, Jd4DecodesBackToThePixels) {
   Jd4Stream s = decodeJd4(writeModel(RIO_FMT_JD4, m, 300, 300).bytes);
   ASSERT_EQ(s.rowBytes.size(), 70u);
   BitmapModel back(70, 333);
-  for (uint32_t y = 0; y < 70; ++y) setRowFromBytes(back, y, s.rowBytes[y].data(), s.rowBytes[y].size());
+  for (uint32_t y = 0; y < 70; ++y)
+    setRowFromBytes(back, y, s.rowBytes[y].data(), s.rowBytes[y].size());
   EXPECT_EQ(back, m);
 }
 

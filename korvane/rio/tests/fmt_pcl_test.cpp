@@ -1,10 +1,11 @@
 // HP PCL stream (14): the documented commands and rows, resolutions that a
 // command cannot carry, and a failing output.
+#include "korvane/rio/fmt_pcl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "korvane/rio/fmt_pcl.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;

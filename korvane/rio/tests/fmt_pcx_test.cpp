@@ -1,8 +1,9 @@
 // PCX (20): the documented header and row coding, reading its own files and
 // foreign rows back, and the headers, sizes and inputs it refuses.
+#include "korvane/rio/fmt_pcx.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_pcx.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 
@@ -46,7 +47,8 @@ TEST_F(PcxTest, RowCodingExamples) {
   EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xC1, 0xC0, 0xC1, 0xFF}));  // spare byte
 
   b = writeModel(RIO_FMT_PCX, BitmapModel(1, 1592), 200, 200).bytes;  // 200 bytes a row
-  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()),
+            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
 }
 
 TEST_F(PcxTest, HeaderOfAWrittenFile) {
@@ -105,6 +107,18 @@ TEST_F(PcxTest, EvenPaddedRowsOfOtherWritersRead) {
   EXPECT_EQ(r.model, expected);
 }
 
+TEST_F(PcxTest, PaletteSaysWhichColourASetBitIs) {
+  BitmapModel m = randomModel(9, 50, 14);
+  Bytes ours = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
+  Bytes blackWhite = ours, whiteBlack(ours.begin(), ours.begin() + 128);
+  for (int i = 0; i < 3; ++i) blackWhite[19 + i] = 0xFF;  // colour 1 white
+  for (int i = 0; i < 3; ++i) whiteBlack[16 + i] = 0xFF;  // colour 0 white, 1 black
+  for (uint32_t y = 0; y < m.rows; ++y)                   // set bits black now
+    for (uint8_t b : rowBytes(m, y, 50 / 8 + 1)) whiteBlack = whiteBlack + Bytes{0xC1, b};
+  EXPECT_EQ(readBytes(blackWhite, RIO_FMT_PCX).model, m);
+  EXPECT_EQ(readBytes(whiteBlack, RIO_FMT_PCX).model, m);
+}
+
 TEST_F(PcxTest, BadHeadersAndShortInput) {
   EXPECT_EQ(readBytes(header(8, 1, 4) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
   EXPECT_EQ(readBytes(header(8, 1, 1, 3) + Bytes(4, 0), RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
@@ -125,8 +139,7 @@ TEST_F(PcxTest, SizesBeyondTheSixteenBitFieldsAreRefused) {
   WriteResult w = writeModel(RIO_FMT_PCX, BitmapModel(2, 8), 70000, 200);
   EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
   EXPECT_TRUE(w.bytes.empty());
-  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(2, 8), -1, 200).firstRowStatus,
-            RIO_BAD_PARAMETER);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(2, 8), -1, 200).firstRowStatus, RIO_BAD_PARAMETER);
 }
 
 TEST_F(PcxTest, CopyFromPcxToPcxKeepsBothHalves) {
@@ -147,6 +160,30 @@ TEST_F(PcxTest, CopyFromPcxToPcxKeepsBothHalves) {
   EXPECT_EQ(fileBytes(out), src);
   fclose(in);
   fclose(out);
+}
+
+// A copy keeps the reader's user data for the frame to release with the RCB:
+// the PCX and Raster Graphics writers leave it alone.
+TEST_F(PcxTest, CopyKeepsTheReadersUserData) {
+  BitmapModel m = randomModel(4, 24, 13);
+  Bytes rnl = writeModel(RIO_FMT_RNL, m, 200, 200).bytes;
+  for (rioFormatId to : {rioFormatId(RIO_FMT_PCX), rioFormatId(RIO_FMT_RLE)}) {
+    FILE* in = fileWith(rnl);
+    FILE* out = tmpfile();
+    rioStream* si = rioOpenStream(in, "r");
+    rioStream* so = rioOpenStream(out, "w");
+    rioStatus st;
+    RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, to, &st);
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(rioGetRasterUserDataSize(r), 0u);
+    EXPECT_NE(rioGetRasterUserData(r), nullptr) << to;
+    while (rioReadRasterSline(r)) rioWriteRasterSline(r);
+    EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+    rioCloseStream(si);
+    rioCloseStream(so);
+    fclose(in);
+    fclose(out);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Raster Graphics RLE stream (21): the documented header and PackBits packets,
 // and a decoder that rebuilds the pixels from a whole stream.
+#include "korvane/rio/fmt_rastergraphics.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_rastergraphics.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
@@ -25,7 +26,8 @@ Bytes unpack(const Bytes& b, size_t& pos, size_t bytes) {
   while (out.size() < bytes && pos < b.size()) {
     int8_t c = int8_t(b[pos++]);
     if (c >= 0) {
-      out.insert(out.end(), b.begin() + std::ptrdiff_t(pos), b.begin() + std::ptrdiff_t(pos + size_t(c) + 1));
+      out.insert(out.end(), b.begin() + std::ptrdiff_t(pos),
+                 b.begin() + std::ptrdiff_t(pos + size_t(c) + 1));
       pos += size_t(c) + 1;
     } else {
       EXPECT_NE(c, -128);

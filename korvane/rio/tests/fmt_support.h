@@ -3,6 +3,8 @@
 // for the peer tools, and running those tools.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/riostream.h"
@@ -65,6 +65,7 @@ struct WriteResult {
 inline WriteResult writeModel(rioFormatId format, const BitmapModel& m, double columnDpi,
                               double rowDpi, int32_t rows = -1) {
   WriteResult r;
+  size_t heapBefore = HeapBytesInUse(rastHeap);
   FILE* f = tmpfile();
   rioStream* out = rioOpenStream(f, "w");
   RCB* rcb = rioOpenRasterWrite(out, int32_t(m.columns), rows < 0 ? int32_t(m.rows) : rows, format,
@@ -86,6 +87,7 @@ inline WriteResult writeModel(rioFormatId format, const BitmapModel& m, double c
   r.streamOk = rioCloseStream(out);
   r.bytes = fileBytes(f);
   fclose(f);
+  EXPECT_EQ(HeapBytesInUse(rastHeap), heapBefore) << "blocks left on the heap";
   return r;
 }
 
@@ -106,6 +108,7 @@ struct ReadResult {
 // not asked for. `maxRows` caps the rows decoded into the model.
 inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxRows = 1 << 20) {
   ReadResult r;
+  size_t heapBefore = HeapBytesInUse(rastHeap);
   FILE* f = fileWith(bytes);
   rioStream* in = rioOpenStream(f, "r");
   RCB* rcb = rioOpenRasterRead(in, format, &r.openStatus, nullptr);
@@ -120,7 +123,8 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
     while (const int32_t* s = rioReadRasterSline(rcb)) {
       if (r.rowsDelivered < int32_t(modelRows))
         for (; s[0] != -1; s += 2)
-          for (int32_t x = s[0]; x < s[1]; ++x) r.model.set(uint32_t(x), uint32_t(r.rowsDelivered), 1);
+          for (int32_t x = s[0]; x < s[1]; ++x)
+            r.model.set(uint32_t(x), uint32_t(r.rowsDelivered), 1);
       rioSwapRasterSlines(rcb);
       ++r.rowsDelivered;
     }
@@ -131,6 +135,7 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
   }
   rioCloseStream(in);
   fclose(f);
+  EXPECT_EQ(HeapBytesInUse(rastHeap), heapBefore) << "blocks left on the heap";
   return r;
 }
 
@@ -186,7 +191,9 @@ inline Bytes readFile(const std::filesystem::path& p) {
 }
 
 // Runs a shell command; its exit status.
-inline int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+inline int run(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str());
+}
 
 inline Bytes pbmBytes(const BitmapModel& m) {
   Bytes out = bytesOf("P4\n" + std::to_string(m.columns) + " " + std::to_string(m.rows) + "\n");

@@ -1,9 +1,10 @@
 // Tagged format (34): the written layout, resolution flags, the tags a reader
 // meets in other files, headers it refuses, and coded data that begin with the
 // tag byte.
+#include "korvane/rio/fmt_tagged.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/rio/fmt_tagged.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
 
@@ -58,7 +59,8 @@ TEST_F(TaggedTest, WrittenLayoutReadsBack) {
 
 TEST_F(TaggedTest, ResolutionFlag) {
   BitmapModel m(2, 16);
-  for (auto [dpi, flag, back] : {std::tuple{200.0, 0, 200.0}, {201.0, 1, 400.0}, {300.0, 1, 400.0}}) {
+  for (auto [dpi, flag, back] :
+       {std::tuple{200.0, 0, 200.0}, {201.0, 1, 400.0}, {300.0, 1, 400.0}}) {
     Bytes b = writeModel(RIO_FMT_TAGGED, m, dpi, dpi).bytes;
     EXPECT_EQ(b[11], flag);
     EXPECT_EQ(readBytes(b, RIO_FORMAT_DETECT).rowDpi, back);
@@ -77,9 +79,12 @@ TEST_F(TaggedTest, ForeignTagOrdersAndBitOrders) {
   };
   for (const Case& c : {
            Case{"no R tag, MSB first", sizeTag(90, 30, false) + tag(']', {0, 2, 2, 7}) + msb, 400},
-           Case{"bit order 1", tag('R', {0, 2, 0, 0}) + sizeTag(90, 30, true) + tag(']', {0, 2, 1, 7}) + lsb, 200},
-           Case{"bit order 3, ^ tag", tag('^', {0, 2, 9, 9}) + sizeTag(90, 30, true) + tag(']', {0, 2, 3, 7}) + lsb, 400},
-           Case{"length tag first", tag('\\', be32(0)) + sizeTag(90, 30, false) + tag(']', {0, 2, 0, 7}) + lsb, 400},
+           Case{"bit order 1",
+                tag('R', {0, 2, 0, 0}) + sizeTag(90, 30, true) + tag(']', {0, 2, 1, 7}) + lsb, 200},
+           Case{"bit order 3, ^ tag",
+                tag('^', {0, 2, 9, 9}) + sizeTag(90, 30, true) + tag(']', {0, 2, 3, 7}) + lsb, 400},
+           Case{"length tag first",
+                tag('\\', be32(0)) + sizeTag(90, 30, false) + tag(']', {0, 2, 0, 7}) + lsb, 400},
        }) {
     ReadResult r = readBytes(c.file, RIO_FORMAT_DETECT);
     ASSERT_EQ(r.openStatus, RIO_OK) << c.what;
@@ -112,21 +117,56 @@ TEST_F(TaggedTest, RefusedHeaders) {
   };
   Bytes longZeros = tag('_', Bytes{0, 8} + be32(16) + be32(4)) + Bytes(120, 0) + g4 + data;
   for (const Case& c : {
-           Case{"unknown code S", tag('N', {0, 2, 0, 0}) + tag('S', {0, 2, 0, 0}) + size + g4 + data, RIO_BAD_HEADER},
-           Case{"code outside the range", tag('N', {0, 2, 0, 0}) + tag(0x20, {0, 2, 0, 0}) + size + g4 + data, RIO_BAD_HEADER},
-           Case{"compression 4", tag('N', {0, 2, 0, 0}) + size + tag(']', {0, 2, 2, 4}) + data, RIO_NOT_IMPLEMENTED},
+           Case{"unknown code S",
+                tag('N', {0, 2, 0, 0}) + tag('S', {0, 2, 0, 0}) + size + g4 + data, RIO_BAD_HEADER},
+           Case{"code outside the range",
+                tag('N', {0, 2, 0, 0}) + tag(0x20, {0, 2, 0, 0}) + size + g4 + data,
+                RIO_BAD_HEADER},
+           Case{"compression 4", tag('N', {0, 2, 0, 0}) + size + tag(']', {0, 2, 2, 4}) + data,
+                RIO_NOT_IMPLEMENTED},
            Case{"no compression tag", tag('N', {0, 2, 0, 0}) + size + data, RIO_NOT_IMPLEMENTED},
-           Case{"bit order 4", tag('N', {0, 2, 0, 0}) + size + tag(']', {0, 2, 4, 7}) + data, RIO_BAD_HEADER},
+           Case{"bit order 4", tag('N', {0, 2, 0, 0}) + size + tag(']', {0, 2, 4, 7}) + data,
+                RIO_BAD_HEADER},
            Case{"no size tag", tag('N', {0, 2, 0, 0}) + g4 + data, RIO_BAD_HEADER},
-           Case{"no columns", tag('N', {0, 2, 0, 0}) + sizeTag(0, 4, true) + g4 + data, RIO_BAD_HEADER},
-           Case{"negative rows", tag('N', {0, 2, 0, 0}) + sizeTag(16, 0xFFFFFFFF, true) + g4 + data, RIO_BAD_HEADER},
-           Case{"huge columns", tag('N', {0, 2, 0, 0}) + sizeTag(0x7FFFFFFF, 4, true) + g4 + data, RIO_BAD_COLUMNS},
+           Case{"no columns", tag('N', {0, 2, 0, 0}) + sizeTag(0, 4, true) + g4 + data,
+                RIO_BAD_HEADER},
+           Case{"negative rows", tag('N', {0, 2, 0, 0}) + sizeTag(16, 0xFFFFFFFF, true) + g4 + data,
+                RIO_BAD_HEADER},
+           Case{"huge columns", tag('N', {0, 2, 0, 0}) + sizeTag(0x7FFFFFFF, 4, true) + g4 + data,
+                RIO_BAD_COLUMNS},
            Case{"zero run past 128 bytes", tag('N', {0, 2, 0, 0}) + longZeros, RIO_BAD_HEADER},
-           Case{"file ends inside a tag", tag('N', {0, 2, 0, 0}) + Bytes{0x9B, 'R', 0}, RIO_BAD_HEADER},
+           Case{"file ends inside a tag", tag('N', {0, 2, 0, 0}) + Bytes{0x9B, 'R', 0},
+                RIO_BAD_HEADER},
            Case{"header only", tag('N', {0, 2, 0, 0}) + size + g4, RIO_BAD_HEADER},
        }) {
     EXPECT_EQ(readBytes(c.file, RIO_FORMAT_DETECT).openStatus, c.status) << c.what;
   }
+}
+
+TEST_F(TaggedTest, CopyFromTaggedToTagged) {
+  // The writer's open comes second and must leave the reader's bit order and
+  // resolution as its header set them.
+  BitmapModel m = randomModel(50, 130, 5);
+  Bytes src = writeModel(RIO_FMT_TAGGED, m, 200, 200).bytes;
+  FILE* in = fileWith(src);
+  FILE* out = tmpfile();
+  rioStream* si = rioOpenStream(in, "r");
+  rioStream* so = rioOpenStream(out, "w");
+  rioStatus st;
+  RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, RIO_FMT_TAGGED, &st);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rioGetRasterColumnDPI(r), 200);
+  while (rioReadRasterSline(r)) {
+    EXPECT_EQ(rioWriteRasterSline(r), RIO_OK);
+    rioSwapRasterSlines(r);
+  }
+  EXPECT_EQ(rioGetRasterError(r), RIO_EOP);
+  EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+  rioCloseStream(si);
+  rioCloseStream(so);
+  EXPECT_EQ(fileBytes(out), src);
+  fclose(in);
+  fclose(out);
 }
 
 TEST_F(TaggedTest, RowsAfterTheDeclaredCountEndThePage) {

@@ -1,11 +1,12 @@
 // Versatec Block Format stream (16): models chosen by VYR_VBF, the documented
 // blocks, a decoder that rebuilds the plotted pixels, and images wider than
 // the plotter line.
+#include "korvane/rio/fmt_versatec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
@@ -29,9 +30,11 @@ std::vector<Bytes> decode(const Bytes& b, uint32_t* dpi = nullptr) {
   std::vector<Bytes> rows;
   size_t pos = 18;
   while (pos + 10 < b.size()) {
-    EXPECT_TRUE(bytesAt(b, pos, {0x18, 0x02, uint8_t((line + 2) >> 8), uint8_t(line + 2),
-                                 uint8_t(line >> 8), uint8_t(line)}));
-    rows.emplace_back(b.begin() + std::ptrdiff_t(pos + 6), b.begin() + std::ptrdiff_t(pos + 6 + line));
+    EXPECT_TRUE(bytesAt(b, pos,
+                        {0x18, 0x02, uint8_t((line + 2) >> 8), uint8_t(line + 2),
+                         uint8_t(line >> 8), uint8_t(line)}));
+    rows.emplace_back(b.begin() + std::ptrdiff_t(pos + 6),
+                      b.begin() + std::ptrdiff_t(pos + 6 + line));
     pos += 6 + line;
   }
   EXPECT_EQ(pos + 10, b.size());
@@ -99,6 +102,33 @@ TEST_F(VersatecTest, AnyImageWidthFitsTheLineBitmap) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], Bytes(1760, 0));
   EXPECT_EQ(rows[1][0], 0x80);
+}
+
+TEST_F(VersatecTest, CopyFromAPageWiderThanTheLine) {
+  // The rows of a G4 page are the reference of the next row: cutting them to
+  // the plotter line must not reach back into the decoding.
+  setenv("VYR_VBF", "V8810A", 1);
+  BitmapModel m = randomModel(40, 3000, 5);
+  FILE* in = fileWith(writeModel(RIO_FMT_DI, m, 200, 200).bytes);
+  FILE* out = tmpfile();
+  rioStream* si = rioOpenStream(in, "r");
+  rioStream* so = rioOpenStream(out, "w");
+  rioStatus st;
+  RCB* r = rioOpenRasterCopy(si, RIO_FORMAT_DETECT, so, RIO_FMT_VBF, &st);
+  ASSERT_NE(r, nullptr);
+  while (rioReadRasterSline(r)) {
+    EXPECT_EQ(rioWriteRasterSline(r), RIO_OK);
+    rioSwapRasterSlines(r);
+  }
+  EXPECT_EQ(rioGetRasterError(r), RIO_EOP);
+  rioCloseRaster(r);
+  rioCloseStream(si);
+  rioCloseStream(so);
+  std::vector<Bytes> rows = decode(fileBytes(out));
+  ASSERT_EQ(rows.size(), 40u);
+  for (uint32_t y = 0; y < 40; ++y) EXPECT_EQ(rows[y], rowBytes(m, y, 264)) << y;
+  fclose(in);
+  fclose(out);
 }
 
 TEST_F(VersatecTest, RowBlockOfTheSmallestModel) {

@@ -23,7 +23,9 @@ Bytes dataOf(const Bytes& file) { return Bytes(file.begin() + kHeader, file.end(
 // A format-4 file of the size around hand-made coded data stored most
 // significant bit first, without byte-aligned rows.
 Bytes g3File(uint32_t rows, uint32_t columns, const std::string& bits) {
-  Bytes file = writePage(BitmapModel(rows, columns), RIO_FMT_G3).file;
+  PageWrite declared;
+  declared.declaredRows = int32_t(rows);
+  Bytes file = writePage(BitmapModel(0, columns), RIO_FMT_G3, declared).file;
   file.resize(kHeader);
   file[53] = 0;
   file[54] = 0;
@@ -255,4 +257,15 @@ TEST(G3Format, RowCountsAreCheckedAtClose) {
   ReadResult r = readPage(w.file);
   EXPECT_EQ(r.rowsRead, 10u);
   EXPECT_EQ(r.error, RIO_BAD_ROWS);
+}
+
+TEST(G3Format, EveryRowTakesACodeEvenWithoutColumns) {
+  ScratchHeap heap;
+  // Rows of no columns claimed by the million over a few bytes: each row
+  // needs a code of its own, so the data runs out at once.
+  Bytes file = g3File(1000000, 0, kEol + "00110101" + kEol + "1011");
+  ReadResult r = readPage(file);
+  EXPECT_LE(r.rowsRead, 2u);
+  Rows rows = decodeRows(file, true, 5);
+  EXPECT_LE(rows.rows.size(), 2u);
 }

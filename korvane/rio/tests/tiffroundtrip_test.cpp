@@ -41,3 +41,52 @@ TEST(TiffRoundTrip, EveryFormatReadsBack) {
       EXPECT_TRUE(r.page == m) << "format " << format << " " << s.rows << "x" << s.columns;
     }
 }
+
+namespace {
+
+// Translates a file into another format through one RCB that reads and
+// writes (no picture between), as the batch translator does.
+Bytes translate(const Bytes& in, rioFormatId to) {
+  FILE* fin = fileWith(in);
+  FILE* fout = std::tmpfile();
+  rioStream* sin = rioOpenStream(fin, "r");
+  rioStream* sout = rioOpenStream(fout, "w");
+  rioStatus status = 0;
+  RCB* rcb = rioOpenRasterCopy(sin, RIO_FORMAT_DETECT, sout, to, &status);
+  EXPECT_EQ(status, 0);
+  if (rcb) {
+    while (rioReadRasterSline(rcb)) {
+      EXPECT_EQ(rioWriteRasterSline(rcb), 0);
+      rioSwapRasterSlines(rcb);
+    }
+    EXPECT_EQ(rioGetRasterError(rcb), RIO_EOP);
+    rioCloseRaster(rcb);
+  }
+  rioCloseStream(sin);
+  rioCloseStream(sout);
+  Bytes out = fileBytes(fout);
+  std::fclose(fin);
+  std::fclose(fout);
+  return out;
+}
+
+}  // namespace
+
+TEST(TiffRoundTrip, TranslationsThroughOneRcb) {
+  ScratchHeap heap;
+  BitmapModel m = randomPage(530, 700, 3);
+  setenv("VYR_STRIPS", "64", 1);
+  Bytes strips64 = writePage(m, RIO_FMT_OPT).file;
+  setenv("VYR_STRIPS", "100", 1);
+  // G4 strips of 64 rows into G4 strips of 100, the maker's G4, tiles, G3:
+  // the reader's and the writer's strips restart their coding at different
+  // rows without disturbing each other.
+  for (rioFormatId to : {RIO_FMT_OPT, RIO_FMT_G4, RIO_FMT_TIFF_TILED, RIO_FMT_TIFF_G3, RIO_FMT_TIFF}) {
+    Bytes out = translate(strips64, to);
+    ReadResult r = readPage(out);
+    EXPECT_EQ(r.error, RIO_EOP) << to;
+    EXPECT_TRUE(r.page == m) << to;
+    EXPECT_TRUE(readPage(translate(out, RIO_FMT_OPT)).page == m) << to;
+  }
+  unsetenv("VYR_STRIPS");
+}

@@ -27,7 +27,9 @@ Bytes diHeader(uint32_t columns, uint32_t rows, uint32_t dataBytes) {
   h[0] = 'D';
   h[1] = 'I';
   h[40] = 200;
-  auto put = [&](size_t at, const Bytes& v) { std::copy(v.begin(), v.end(), h.begin() + std::ptrdiff_t(at)); };
+  auto put = [&](size_t at, const Bytes& v) {
+    std::copy(v.begin(), v.end(), h.begin() + std::ptrdiff_t(at));
+  };
   put(128, le32(dataBytes));
   h[132] = 4;
   put(134, le32(columns));
@@ -37,8 +39,8 @@ Bytes diHeader(uint32_t columns, uint32_t rows, uint32_t dataBytes) {
 
 Bytes taggedHeader(uint32_t columns, uint32_t rows, uint8_t bitOrder, uint32_t dataBytes) {
   return Bytes{0x9B, 'N', 0, 2, '0', '1', 0x9B, 'R', 0, 2, 0, 1, 0x9B, '_', 0, 0x12, 0, 0, 0, 0} +
-         be32(rows) + be32(columns) + be32(rows) + Bytes{0, 0, 0x9B, ']', 0, 2, bitOrder, 7, 0x9B, '\\'} +
-         be32(dataBytes);
+         be32(rows) + be32(columns) + be32(rows) +
+         Bytes{0, 0, 0x9B, ']', 0, 2, bitOrder, 7, 0x9B, '\\'} + be32(dataBytes);
 }
 
 std::vector<std::pair<const char*, BitmapModel>> pages() {

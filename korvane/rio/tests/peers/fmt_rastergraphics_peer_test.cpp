@@ -22,7 +22,8 @@ TEST_F(RasterGraphicsPeerTest, RowsDecodeInLibtiff) {
     for (uint32_t x = 0; x < columns; ++x) m.set(x, 3, x % 3 == 0);  // no runs at all
     Bytes stream = writeModel(RIO_FMT_RLE, m, 300, 300).bytes;
     uint32_t per = columns / 8 + 1;
-    Bytes tiff = oneStripTiff({per * 8, m.rows, 32773, 1}, Bytes(stream.begin() + 76, stream.end()));
+    Bytes tiff =
+        oneStripTiff({per * 8, m.rows, 32773, 1}, Bytes(stream.begin() + 76, stream.end()));
     auto tif = tmpPath(std::to_string(columns) + ".tif");
     auto pbm = tmpPath(std::to_string(columns) + ".pbm");
     writeFile(tif, tiff);
@@ -34,7 +35,8 @@ TEST_F(RasterGraphicsPeerTest, RowsDecodeInLibtiff) {
               [&] {
                 BitmapModel rest(seen.rows, seen.columns - columns);
                 for (uint32_t y = 0; y < seen.rows; ++y)
-                  for (uint32_t x = columns; x < seen.columns; ++x) rest.set(x - columns, y, seen.get(x, y));
+                  for (uint32_t x = columns; x < seen.columns; ++x)
+                    rest.set(x - columns, y, seen.get(x, y));
                 return rest;
               }())
         << "spare pixels of " << columns;

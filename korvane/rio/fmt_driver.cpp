@@ -1,0 +1,23 @@
+// Reading at absolute offsets and checking picture sizes (see fmt_driver.h).
+#include "korvane/rio/fmt_driver.h"
+
+rioStatus rio_seek_to(RCB* rcb, rioStream* stream, int32_t offset) {
+  if (rioStreamMakeSeekable(stream) != RIO_SEEK_OK || rioStreamSeek(stream, offset) != RIO_SEEK_OK)
+    return rioRecordError(rcb, RIO_IO_ERROR);
+  return RIO_OK;
+}
+
+rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count) {
+  if (rioStatus st = rio_seek_to(rcb, rcb->input, offset)) return st;
+  if (rioStreamRead(bytes, count, rcb->input) != count)
+    return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
+  return RIO_OK;
+}
+
+rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows) {
+  if (columns < 1 || columns > INT32_MAX || rows < 0 || rows > INT32_MAX)
+    return rioRecordError(rcb, RIO_BAD_HEADER);
+  rcb->columns = int32_t(columns);
+  rcb->rows = int32_t(rows);
+  return RIO_OK;
+}
