@@ -102,7 +102,8 @@ TEST_F(TiledG4Test, HeaderAndIndexBytes) {
     EXPECT_TRUE(bytesAt(b, 38, {0, 0}));
     EXPECT_TRUE(bytesAt(b, 121, b4 ? Bytes{0, 250} : Bytes{0, 0}));
     for (size_t at = 14; at < 128; ++at) {
-      if (at != 28 && at != 29 && at != 36 && at != 121 && at != 122) EXPECT_EQ(b[at], 0) << at;
+      const bool field = at == 28 || at == 29 || at == 36 || at == 121 || at == 122;
+      EXPECT_EQ(b[at], field ? b[at] : 0) << at;
     }
     // Entries name tiles 0 to 3 in order; the counts add up to the file.
     uint64_t total = 144;
