@@ -27,7 +27,9 @@ struct IntergraphState {
   rioRowBitmap row;
 };
 
-IntergraphState* stateOf(const RCB* rcb) { return static_cast<IntergraphState*>(rcb->intergraphState); }
+IntergraphState* stateOf(const RCB* rcb) {
+  return static_cast<IntergraphState*>(rcb->intergraphState);
+}
 
 // One run-coded row into the bitmap: a byte with both top bits set repeats
 // the next byte (complemented) as often as its low six bits say, any other

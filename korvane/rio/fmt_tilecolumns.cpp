@@ -73,7 +73,8 @@ rioStatus rioOpenTileColumns(RCB* rcb, rioTileColumns* tiles, int32_t count, int
   // On a stream without strips only memory can fail the division.
   if (rcb->input->strips) return rioRecordError(rcb, stripFailure);
   if (!rioStreamSetStrips(rcb->input, count, 512)) return rioRecordError(rcb, RIO_NO_MEMORY);
-  tiles->column = static_cast<rioTileColumn*>(heap_alloc_zeroed(uint64_t(count), sizeof(rioTileColumn)));
+  tiles->column =
+      static_cast<rioTileColumn*>(heap_alloc_zeroed(uint64_t(count), sizeof(rioTileColumn)));
   if (!tiles->column) return rioRecordError(rcb, RIO_NO_MEMORY);
   tiles->count = count;
   int64_t offset = 0;
