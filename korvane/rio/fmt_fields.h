@@ -27,6 +27,7 @@ inline void put32be(uint8_t* p, uint32_t v) {
 }
 inline uint32_t get16le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 inline uint32_t get32le(const uint8_t* p) { return get16le(p) | get16le(p + 2) << 16; }
+inline uint32_t get16be(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 inline uint32_t get32be(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }

@@ -71,6 +71,10 @@ struct RCB {
   void* jd4State;
   void* hpgState;          // HP-GL/2 writer (format 29): the pen position
   void* fixedPageState;    // fixed-page reader (format 30): its row buffer
+  void* intergraphState;   // Intergraph reader (format 31): data type and row bitmap
+  void* tiledG4ReadState;  // C4 / B4 (formats 32, 33), one block per direction
+  void* tiledG4WriteState;
+  void* chunkedState;      // chunked-header reader (format 35)
   char creator[4];         // no terminator; "VYR " when made
   double columnDpi;        // along a row (TIFF XResolution)
   double rowDpi;           // TIFF YResolution

@@ -4,9 +4,12 @@
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/fmt_cals.h"
+#include "korvane/rio/fmt_chunked.h"
 #include "korvane/rio/fmt_di.h"
+#include "korvane/rio/fmt_filenet.h"
 #include "korvane/rio/fmt_fixedpage.h"
 #include "korvane/rio/fmt_hpgl.h"
+#include "korvane/rio/fmt_intergraph.h"
 #include "korvane/rio/fmt_jdl.h"
 #include "korvane/rio/fmt_pcl.h"
 #include "korvane/rio/fmt_pcx.h"
@@ -15,6 +18,7 @@
 #include "korvane/rio/fmt_rlc.h"
 #include "korvane/rio/fmt_rtl.h"
 #include "korvane/rio/fmt_tagged.h"
+#include "korvane/rio/fmt_tiledg4.h"
 #include "korvane/rio/fmt_versatec.h"
 #include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
@@ -96,17 +100,17 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kTiff,           // 22 TIFF uncompressed
     kTiff,           // 23 TIFF G3
     rioGraphtecDriver,  // 24 Graphtec
-    rioEmptyDriver,  // 25 FileNET v2
-    rioEmptyDriver,  // 26 FileNET v3
+    rioImgDriver,  // 25 FileNET v2
+    rioImgDriver,  // 26 FileNET v3
     kTiff,           // 27 tiled TIFF
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
-    rioEmptyDriver,  // 31 Intergraph
-    rioEmptyDriver,  // 32 C4
-    rioEmptyDriver,  // 33 B4
+    rioIntergraphDriver,  // 31 Intergraph
+    rioTiledG4Driver,  // 32 C4
+    rioTiledG4Driver,  // 33 B4
     rioTaggedDriver,  // 34 tagged
-    rioEmptyDriver,  // 35 chunked header
+    rioChunkedDriver,  // 35 chunked header
 };
 
 const rioFormatName rioFormatShortNames[] = {

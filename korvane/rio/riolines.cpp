@@ -97,3 +97,30 @@ int32_t* rioAppendSline(int32_t* position, const int32_t* source, int32_t shift)
   out[0] = out[1] = -1;
   return last;
 }
+
+int32_t* rioAppendSlineWithin(int32_t* position, const int32_t* source, int32_t shift,
+                              int32_t width) {
+  int32_t* last = position;
+  bool empty = position[0] == -1;
+  for (; source[0] != -1; source += 2) {
+    int64_t start = std::max<int64_t>(int64_t(source[0]) + shift, 0);
+    if (start >= width) break;
+    int64_t end = std::min<int64_t>(int64_t(source[1]) + shift, width);
+    if (end <= start) continue;
+    if (!empty && start <= *last) {
+      *last = std::max(*last, int32_t(end));
+      continue;
+    }
+    int32_t* out = empty ? last : last + 1;
+    out[0] = int32_t(start);
+    out[1] = int32_t(end);
+    last = out + 1;
+    empty = false;
+  }
+  if (empty) {
+    last[0] = last[1] = -1;
+  } else {
+    last[1] = last[2] = -1;
+  }
+  return last;
+}

@@ -34,3 +34,9 @@ void rioNormalizeSline(int32_t* runs, int32_t width);
 // value (or first terminator value, when empty) is at position; merges at the
 // join; returns the position of the last end value now in the list.
 int32_t* rioAppendSline(int32_t* position, const int32_t* source, int32_t shift);
+// The same join for rows pieced from tiles that may reach past the image:
+// runs are cut at `width` (those starting there or beyond are dropped) and any
+// run touching or overlapping the last one is merged into it, so the joined
+// row stays a valid list of at most ceil(width / 2) runs whatever the pieces.
+int32_t* rioAppendSlineWithin(int32_t* position, const int32_t* source, int32_t shift,
+                              int32_t width);

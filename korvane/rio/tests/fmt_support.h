@@ -130,6 +130,7 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
     }
     r.error = rioGetRasterError(rcb);
     r.warning = rioGetRasterWarning(rcb);
+    std::free(rioGetRasterUserData(rcb));  // a reader's record is the caller's
     rioCloseRaster(rcb);
   }
   rioCloseStream(in);
