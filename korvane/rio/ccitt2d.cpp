@@ -20,7 +20,15 @@ inline const int32_t* skipTo(const int32_t* p, int32_t a0) {
 
 int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* row,
                          const int32_t* rowEnd, int32_t columns) {
-  ccittBitReader r = in;
+  // Field by field: a whole-record copy made of the compiler's wide moves
+  // stalls on the narrower stores that filled the record (one call a row of
+  // a tile makes that count).
+  ccittBitReader r;
+  r.bits = in.bits;
+  r.count = in.count;
+  r.pastEnd = in.pastEnd;
+  r.reverse = in.reverse;
+  r.source = in.source;
   const int32_t w = columns;
   const uint32_t uw = uint32_t(columns);
   int32_t* op = row;
@@ -135,7 +143,11 @@ finish:
   if (status != CCITT_ROW_DONE && ((op - row) & 1)) --op;
   op[0] = -1;
   op[1] = -1;
-  in = r;
+  in.bits = r.bits;
+  in.count = r.count;
+  in.pastEnd = r.pastEnd;
+  in.source.next = r.source.next;
+  in.source.end = r.source.end;
   return status;
 }
 

@@ -149,10 +149,10 @@ rioStatus readHeader(RCB* rcb, ReadState* st) {
   uint8_t version = 0;
   if (rioStatus s = readAt(rcb, 0, &version, 1)) return s;
   int32_t columns = 0, rows = 0;
-  rioStatus s = version == 2   ? readVersion2(rcb, st, &columns, &rows)
-                : version == 3 ? readVersion3(rcb, st, &columns, &rows)
-                               : rioRecordError(rcb, RIO_BAD_HEADER);
-  if (s != RIO_OK) return s;
+  rioStatus status = version == 2   ? readVersion2(rcb, st, &columns, &rows)
+                     : version == 3 ? readVersion3(rcb, st, &columns, &rows)
+                                    : rioRecordError(rcb, RIO_BAD_HEADER);
+  if (status != RIO_OK) return status;
   rcb->columns = columns;
   rcb->rows = rows;
 
@@ -211,8 +211,9 @@ rioStatus nextSegment(RCB* rcb, ReadState* st, int32_t j) {
   }
 }
 
-// One row of column j's tile in its current segment's coding.
-rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j) {
+// One row of column j's tile in its current segment's coding; `rowsLeft`
+// rows of the segment, this one included, are still to be read.
+rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j, int32_t rowsLeft) {
   Cursor& c = st->cursors[j];
   const bool restart = c.restart != 0;
   c.restart = 0;
@@ -242,7 +243,7 @@ rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j) {
       return rioG3DecodeSline(rcb);
     }
     case kG4:
-      return rioDecodeTileColumnG4(rcb, &st->columns, j, restart, kStripFailure);
+      return rioDecodeTileColumnG4(rcb, &st->columns, j, restart, rowsLeft, kStripFailure);
     default:
       return rioRecordError(rcb, RIO_INTERNAL);
   }
@@ -276,8 +277,10 @@ rioStatus rioImgReadLine(RCB* rcb, const rioFormatDriver*) {
     Cursor& c = st->cursors[j];
     if (c.rowsDone >= c.rows)
       if (rioStatus s = nextSegment(rcb, st, j)) return s;
+    const int32_t rowsLeft = std::min({c.rows - c.rowsDone, st->rowsInTileRow - st->rowIndex,
+                                       rcb->rows - rcb->rowsRead});
     ++c.rowsDone;
-    if (rioStatus s = decodeRow(rcb, st, j)) return rioRecordError(rcb, s);
+    if (rioStatus s = decodeRow(rcb, st, j, rowsLeft)) return rioRecordError(rcb, s);
     rioJoinTileColumn(rcb, &st->columns, j, &end);
   }
   ++st->rowIndex;

@@ -27,7 +27,9 @@ struct IntergraphState {
   rioRowBitmap row;
 };
 
-IntergraphState* stateOf(const RCB* rcb) { return static_cast<IntergraphState*>(rcb->intergraphState); }
+IntergraphState* stateOf(const RCB* rcb) {
+  return static_cast<IntergraphState*>(rcb->intergraphState);
+}
 
 // One run-coded row into the bitmap: a byte with both top bits set repeats
 // the next byte (complemented) as often as its low six bits say, any other
@@ -96,12 +98,14 @@ rioStatus rioIntergraphReadLine(RCB* rcb, const rioFormatDriver* table) {
       return rioG4DecodeSline(rcb, table);
     case kUnsupported:
       return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
+    case kRunCoded:
+      FillBitmapString(st->row.words, int32_t(st->row.wordCount), 0);
+      if (rioStatus s = readRunCodedRow(rcb, st)) return s;
+      rio_bitmap_to_row(rcb, &st->row);
+      return RIO_OK;
     default:
       // Other data types have rows this reader cannot see: they read white.
-      FillBitmapString(st->row.words, int32_t(st->row.wordCount), 0);
-      if (st->dataType == kRunCoded)
-        if (rioStatus s = readRunCodedRow(rcb, st)) return s;
-      rio_bitmap_to_row(rcb, &st->row);
+      rcb->sline[0] = rcb->sline[1] = -1;
       return RIO_OK;
   }
 }

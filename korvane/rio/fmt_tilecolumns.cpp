@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "korvane/rastheap.h"
-#include "korvane/rio/ccittg4.h"
+#include "korvane/rio/ccitt2d.h"
+#include "korvane/rio/ccittstate.h"
 #include "korvane/rio/riolines.h"
 
 namespace {
@@ -22,6 +23,44 @@ void freeRowBuffer(int32_t* row) {
   if (row) heap_free(row - 2);
 }
 
+// The reference of a tile's first row.
+constexpr int32_t kWhiteRow[4] = {0, 0, -1, -1};
+
+// Room a batch store keeps beyond the one row it must always be able to hold.
+constexpr uint64_t kStoreSlack = 4096;
+
+// Decodes up to `count` rows into the store not holding the reference, each
+// against the one before; stops early at a failure (kept for its row) or
+// when the store has no room for another row of the worst kind.
+void decodeBatch(RCB* rcb, rioTileColumn& c, int32_t count) {
+  int32_t* store = c.store[c.storeInUse ^ 1];
+  const uint64_t worst = rioSlineValues(c.width) + 2;
+  uint64_t at = 0;
+  int32_t k = 0;
+  ccittBitReader r = ccittLoadReader(*c.codec, rcb->input);
+  const int32_t* reference = c.reference;
+  for (; k < count && at + worst <= c.storeValues; ++k) {
+    store[at] = store[at + 1] = 0;
+    int32_t* row = store + at + 2;
+    const int32_t status = ccittDecode2DRow(r, reference, row, store + c.storeValues, c.width);
+    if (status != CCITT_ROW_DONE) {
+      c.batchStatus = status;
+      break;
+    }
+    c.rowAt[k] = int32_t(at + 2);
+    reference = row;
+    while (*row != -1) row += 2;
+    at = uint64_t(row + 2 - store);
+  }
+  ccittSaveReader(*c.codec, r, rcb->input);
+  c.batchRows = k;
+  c.batchAt = 0;
+  if (k > 0) {
+    c.storeInUse ^= 1;
+    c.reference = reference;
+  }
+}
+
 }  // namespace
 
 bool rioTileLayoutFits(int64_t tilesAcross, int64_t rows) {
@@ -31,8 +70,11 @@ bool rioTileLayoutFits(int64_t tilesAcross, int64_t rows) {
 
 rioStatus rioOpenTileColumns(RCB* rcb, rioTileColumns* tiles, int32_t count, int32_t tileWidth,
                              int32_t partialWidth, bool partialFirst, rioStatus stripFailure) {
-  if (!rioStreamSetStrips(rcb->input, count, 512)) return rioRecordError(rcb, stripFailure);
-  tiles->column = static_cast<rioTileColumn*>(heap_alloc_zeroed(uint64_t(count), sizeof(rioTileColumn)));
+  // On a stream without strips only memory can fail the division.
+  if (rcb->input->strips) return rioRecordError(rcb, stripFailure);
+  if (!rioStreamSetStrips(rcb->input, count, 512)) return rioRecordError(rcb, RIO_NO_MEMORY);
+  tiles->column =
+      static_cast<rioTileColumn*>(heap_alloc_zeroed(uint64_t(count), sizeof(rioTileColumn)));
   if (!tiles->column) return rioRecordError(rcb, RIO_NO_MEMORY);
   tiles->count = count;
   int64_t offset = 0;
@@ -46,7 +88,12 @@ rioStatus rioOpenTileColumns(RCB* rcb, rioTileColumns* tiles, int32_t count, int
     c.sline = newRowBuffer(c.slineBytes);
     c.previousSline = newRowBuffer(c.slineBytes);
     c.codec = static_cast<rioCodecState*>(heap_alloc_zeroed(1, sizeof(rioCodecState)));
-    if (!c.sline || !c.previousSline || !c.codec) return rioRecordError(rcb, RIO_NO_MEMORY);
+    c.storeValues = rioSlineValues(c.width) + 2 + kStoreSlack;
+    for (int32_t*& store : c.store)
+      store = static_cast<int32_t*>(heap_alloc(c.storeValues * sizeof(int32_t)));
+    c.reference = kWhiteRow + 2;
+    if (!c.sline || !c.previousSline || !c.codec || !c.store[0] || !c.store[1])
+      return rioRecordError(rcb, RIO_NO_MEMORY);
   }
   return RIO_OK;
 }
@@ -58,6 +105,8 @@ void rioFreeTileColumns(rioTileColumns* tiles) {
     freeRowBuffer(c.sline);
     freeRowBuffer(c.previousSline);
     heap_free(c.codec);
+    heap_free(c.store[0]);
+    heap_free(c.store[1]);
   }
   heap_free(tiles->column);
   tiles->column = nullptr;
@@ -71,6 +120,9 @@ rioStatus rioStartTileColumn(RCB* rcb, rioTileColumns* tiles, int32_t j, int32_t
   rioTileColumn& c = tiles->column[j];
   c.previousSline[0] = c.previousSline[1] = -1;
   c.sline[0] = c.sline[1] = -1;
+  c.batchRows = c.batchAt = 0;
+  c.batchStatus = RIO_OK;
+  c.ready = nullptr;
   return RIO_OK;
 }
 
@@ -104,17 +156,31 @@ rioTileColumnScope::~rioTileColumnScope() {
 }
 
 rioStatus rioDecodeTileColumnG4(RCB* rcb, rioTileColumns* tiles, int32_t j, bool restart,
-                                rioStatus stripFailure) {
-  rioTileColumnScope scope(rcb, tiles, j);
-  if (!scope.selected()) return rioRecordError(rcb, stripFailure);
-  if (restart)
-    if (rioStatus st = rioG4RestartInput(rcb)) return st;
-  // At the page's first row the codec primes itself at the strip's position.
-  return rioG4DecodeSline(rcb);
+                                int32_t rowsLeft, rioStatus stripFailure) {
+  rioTileColumn& c = tiles->column[j];
+  if (restart) {
+    ccittEmptyReader(*c.codec);
+    c.reference = kWhiteRow + 2;
+    c.batchRows = c.batchAt = 0;
+    c.batchStatus = RIO_OK;
+  }
+  if (c.batchAt == c.batchRows) {
+    if (c.batchStatus != RIO_OK) return rioRecordError(rcb, c.batchStatus);
+    if (!rioStreamSelectStrip(rcb->input, j)) return rioRecordError(rcb, stripFailure);
+    decodeBatch(rcb, c, std::clamp(rowsLeft, 1, RIO_TILE_BATCH_ROWS));
+    if (c.batchRows == 0) return rioRecordError(rcb, c.batchStatus);
+  }
+  c.ready = c.store[c.storeInUse] + c.rowAt[c.batchAt++];
+  return RIO_OK;
 }
 
 void rioJoinTileColumn(RCB* rcb, rioTileColumns* tiles, int32_t j, int32_t** end) {
   rioTileColumn& c = tiles->column[j];
+  if (c.ready) {
+    *end = rioAppendSlineWithin(*end, c.ready, c.offset, rcb->columns);
+    c.ready = nullptr;
+    return;
+  }
   *end = rioAppendSlineWithin(*end, c.sline, c.offset, rcb->columns);
   std::swap(c.sline, c.previousSline);
 }

@@ -3,7 +3,9 @@
 // its tile's coded data forward through its own strip of the input stream,
 // with its own pair of row buffers and its own decoder position, and one image
 // row is joined from one row of every tile of the current tile row, cut at the
-// image width (edge tiles may reach past it).
+// image width (edge tiles may reach past it). G4 rows are decoded a batch
+// at a time per tile column, the bit reader staying in registers across the
+// batch, so the cost of changing columns is paid once a batch, not once a row.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@
 constexpr int64_t RIO_MAX_TILE_COLUMNS = 1 << 14;
 constexpr int64_t RIO_MAX_TILE_PIECES = int64_t(1) << 26;  // rows x tile columns
 
+constexpr int32_t RIO_TILE_BATCH_ROWS = 64;
+
 struct rioTileColumn {
   int32_t* sline;          // the column's current row, just past its guard pair
   int32_t* previousSline;  // its reference row
@@ -25,6 +29,17 @@ struct rioTileColumn {
   rioCodecState* codec;    // its decoder position
   int32_t width;           // pixels of the column's tiles
   int32_t offset;          // image column of the first pixel of its tiles
+  // G4 rows decoded ahead: the batch's rows lie in one of the two stores, each
+  // behind a (0, 0) guard pair; the other store holds the row before them.
+  int32_t* store[2];
+  uint64_t storeValues;
+  int32_t storeInUse;
+  int32_t batchRows;
+  int32_t batchAt;
+  rioStatus batchStatus;     // what ended the batch early, given with the row it ended at
+  const int32_t* reference;  // the reference of the next row decoded
+  const int32_t* ready;      // the decoded row the next join takes; null: sline
+  int32_t rowAt[RIO_TILE_BATCH_ROWS];
 };
 
 struct rioTileColumns {
@@ -37,8 +52,9 @@ struct rioTileColumns {
 bool rioTileLayoutFits(int64_t tilesAcross, int64_t rows);
 
 // Divides the input into one strip per tile column (`stripFailure` recorded
-// when it cannot be) and gives every column its two white row buffers and a
-// zero-filled decoder (-3 recorded). Columns are `tileWidth` pixels wide,
+// when it already has strips, -3 when memory fails) and gives every column
+// its two white row buffers, its batch stores and a zero-filled decoder (-3
+// recorded). Columns are `tileWidth` pixels wide,
 // except one of `partialWidth` (0: none) that comes first or last.
 rioStatus rioOpenTileColumns(RCB* rcb, rioTileColumns* tiles, int32_t count, int32_t tileWidth,
                              int32_t partialWidth, bool partialFirst, rioStatus stripFailure);
@@ -75,15 +91,17 @@ class rioTileColumnScope {
   void* readState_;
 };
 
-// Decodes the next CCITT G4 row of column j's tile into its current buffer,
-// against its reference row; `restart` first starts the decoder afresh at the
-// strip's position (a tile's or segment's first row: white reference).
-// `stripFailure` recorded when the strip cannot be selected; else the codec's
-// statuses.
+// Makes the next CCITT G4 row of column j's tile ready to be joined: rows
+// are decoded `rowsLeft` at most (no row the page will not ask for) and a
+// batch at a time. `restart` starts the decoder afresh at the strip's position
+// (a tile's or segment's first row: white reference). `stripFailure` recorded
+// when the strip cannot be selected; else the codec's statuses, each given
+// (and recorded) with the row it belongs to.
 rioStatus rioDecodeTileColumnG4(RCB* rcb, rioTileColumns* tiles, int32_t j, bool restart,
-                                rioStatus stripFailure);
+                                int32_t rowsLeft, rioStatus stripFailure);
 
-// Appends column j's current row to the image row (the RCB's sline) whose last
-// end value, or first terminator value when empty, is at *end, cut at the
-// image width; the row becomes the column's reference row.
+// Appends column j's row (the G4 row made ready, else its current buffer,
+// which then becomes its reference row) to the image row (the RCB's sline)
+// whose last end value, or first terminator value when empty, is at *end,
+// cut at the image width.
 void rioJoinTileColumn(RCB* rcb, rioTileColumns* tiles, int32_t j, int32_t** end);

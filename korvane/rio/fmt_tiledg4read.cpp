@@ -2,6 +2,7 @@
 // entry must name a tile of the grid that no other entry named), and rows
 // joined from one row of every tile of the current tile row, each tile column
 // read forward through its own strip of the input stream.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -167,13 +168,14 @@ rioStatus rioTiledG4ReadLine(RCB* rcb, const rioFormatDriver*) {
         return s;
   }
   const bool restart = st->rowInTileRow == 0;
+  const int32_t rowsLeft = std::min(kTile - st->rowInTileRow, rcb->rows - rcb->rowsRead);
   rcb->sline[0] = rcb->sline[1] = -1;
   int32_t* end = rcb->sline;
   for (int32_t j = 0; j < st->tilesAcross; ++j) {
     const int32_t tile = st->tileRow * st->tilesAcross + j;
     rioStatus s = st->plain[tile] ? readPlainRow(rcb, st, j)
                                   : rioDecodeTileColumnG4(rcb, &st->columns, j, restart,
-                                                          kStripFailure);
+                                                          rowsLeft, kStripFailure);
     if (s != RIO_OK) return rioRecordError(rcb, s);
     rioJoinTileColumn(rcb, &st->columns, j, &end);
   }

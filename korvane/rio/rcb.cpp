@@ -2,6 +2,7 @@
 // warning, and the accessors callers use instead of touching its fields.
 #include "korvane/rio/rcb.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,7 +100,8 @@ const char* rioGetRasterCreator(const RCB* rcb) {
 rioStatus rioSetRasterCreator(RCB* rcb, const char* creator) {
   if (!rcb) return RIO_BAD_RCB;
   std::memset(rcb->creator, 0, sizeof rcb->creator);
-  if (creator) std::strncpy(rcb->creator, creator, sizeof rcb->creator);
+  // The creator code is four bytes with no terminator.
+  if (creator) std::memcpy(rcb->creator, creator, std::min(std::strlen(creator), sizeof rcb->creator));
   return RIO_OK;
 }
 

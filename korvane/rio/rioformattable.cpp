@@ -4,6 +4,7 @@
 #include "korvane/rio/ccittg4.h"
 #include "korvane/rio/fmt_calcomp.h"
 #include "korvane/rio/fmt_cals.h"
+#include "korvane/rio/fmt_chunked.h"
 #include "korvane/rio/fmt_di.h"
 #include "korvane/rio/fmt_filenet.h"
 #include "korvane/rio/fmt_fixedpage.h"
@@ -84,24 +85,24 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioRlcDriver,  // 7 RLC
     rioRtlDriver,  // 8 RTL
     rioPostScriptDriver,  // 9 PostScript
-    kTiff,  // 10 TIFF
+    kTiff,           // 10 TIFF
     rioJdlDriver,  // 11 JDL
     rioCrfDriver,  // 12 CCRF
     rioDiDriver,  // 13 DI
     rioPclDriver,  // 14 PCL
-    kTiff,  // 15 TIFF Optigraphics
+    kTiff,           // 15 TIFF Optigraphics
     rioVbfDriver,  // 16 VBF
-    kTiff,  // 17 TIFF HP AIMS
+    kTiff,           // 17 TIFF HP AIMS
     rioRlcDriver,  // 18 OCE
     rioNovajetDriver,  // 19 NovaJET
     rioPcxDriver,  // 20 PCX
     rioRleDriver,  // 21 RLE
-    kTiff,  // 22 TIFF uncompressed
-    kTiff,  // 23 TIFF G3
+    kTiff,           // 22 TIFF uncompressed
+    kTiff,           // 23 TIFF G3
     rioGraphtecDriver,  // 24 Graphtec
     rioImgDriver,  // 25 FileNET v2
     rioImgDriver,  // 26 FileNET v3
-    kTiff,  // 27 tiled TIFF
+    kTiff,           // 27 tiled TIFF
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
@@ -109,7 +110,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioTiledG4Driver,  // 32 C4
     rioTiledG4Driver,  // 33 B4
     rioTaggedDriver,  // 34 tagged
-    rioEmptyDriver,  // 35 chunked header
+    rioChunkedDriver,  // 35 chunked header
 };
 
 const rioFormatName rioFormatShortNames[] = {

@@ -139,7 +139,6 @@ rioStatus checkTiles(RCB* rcb, tifState* st) {
       across * down != int64_t(count))
     return rioRecordError(rcb, RIO_BAD_HEADER);
   st->tilesAcross = int32_t(across);
-  st->tilesDown = int32_t(down);
   st->tileCount = int32_t(count);
   return RIO_OK;
 }
@@ -181,7 +180,6 @@ void readStripsAsTiles(RCB* rcb, tifState* st) {
   st->tileWidth = rcb->columns;
   st->tileLength = st->rowsPerStrip;
   st->tilesAcross = 1;
-  st->tilesDown = st->stripCount;
   st->tileCount = st->stripCount;
   st->tileOffsets = st->stripOffsets;
   st->tileByteCounts = st->stripByteCounts;
@@ -243,7 +241,6 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
 
   const int32_t widest = st->tileCount && st->tileWidth > rcb->columns ? st->tileWidth : rcb->columns;
   st->rowWords = BitmapStringWords(widest);
-  st->rowBytes = int32_t((int64_t(rcb->columns) + 7) / 8);
   st->rowBits = AllocBitmapString(st->rowWords);
   if (!st->rowBits) return rioRecordError(rcb, RIO_NO_MEMORY);
   if (st->tileCount) return tifSetUpTiles(rcb, st);

@@ -197,14 +197,12 @@ rioStatus readTiledRow(RCB* rcb, tifState* st) {
     }
     st->currentStrip = strip;
     st->rowsInStrip = inStrip;
-    st->currentTileBytes = int32_t(std::min<uint32_t>(st->tileByteCounts[j], INT32_MAX));
     if (newTileRow) {
       if (st->tileOffsets[j] > uint32_t(INT32_MAX)) {
         status = rioRecordError(rcb, RIO_BAD_DATA);
         break;
       }
-      column.offset = int32_t(st->tileOffsets[j]);
-      if (!rioStreamSetStripOffset(rcb->input, i, column.offset)) {
+      if (!rioStreamSetStripOffset(rcb->input, i, int32_t(st->tileOffsets[j]))) {
         status = rioRecordError(rcb, kStripBufferFailed);
         break;
       }
@@ -267,8 +265,7 @@ rioStatus tifSetUpTiles(RCB* rcb, tifState* st) {
       status = rioRecordError(rcb, RIO_BAD_HEADER);
       break;
     }
-    column.offset = int32_t(st->tileOffsets[i]);
-    if (!rioStreamSetStripOffset(rcb->input, i, column.offset)) {
+    if (!rioStreamSetStripOffset(rcb->input, i, int32_t(st->tileOffsets[i]))) {
       status = rioRecordError(rcb, kStripBufferFailed);
       break;
     }

@@ -34,7 +34,6 @@ enum : int32_t {
 // Reader: one per tile column, so that a row crossing every tile of a band is
 // read with each tile's data flowing through its own stream strip.
 struct tifTileColumn {
-  int32_t offset;          // file offset of the tile being read in this column
   int32_t* sline;          // the column's current row (tile width)
   int32_t* previousSline;  // its reference row for 2-D coding
   rioCodecState* codec;
@@ -69,16 +68,14 @@ struct tifState {
       tileOffsetsEntry, tileByteCountsEntry, nextIfdField;
   BitmapString rowBits;
   int32_t rowWords;  // 32-bit words of the widest row decoded or written
-  int32_t rowBytes;  // bytes of a row of the image width
+  int32_t rowBytes;  // writer: bytes of a row of the image width
   int32_t tileWidth, tileLength;
-  int32_t tilesAcross, tilesDown;
+  int32_t tilesAcross;
   int32_t tileCount;  // 0: stripped page
   int32_t currentTileRow;
-  int32_t currentTileBytes;
   uint32_t* tileOffsets;
   uint32_t* tileByteCounts;
   tifTileColumn* tileColumns;  // reader
-  int32_t bandRows;            // writer: rows the current band takes
   TPicture* bandPicture;       // writer: one band of the image width
   int64_t tileSlineBytes;      // reader: row buffers of tile width
   int32_t tileSlineCount;

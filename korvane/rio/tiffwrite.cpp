@@ -171,7 +171,9 @@ rioStatus tifPatchEntry(RCB* rcb, const tifState* st, int32_t position, uint16_t
 }
 
 rioStatus tifOpenWriteSide(RCB* rcb) {
-  if (rcb->columns < 1) return rioRecordError(rcb, RIO_BAD_COLUMNS);
+  // Rows of no pixels make no TIFF; rows wider than the layer's buffers are
+  // refused before any row-sized memory is taken.
+  if (rcb->columns < 1 || rcb->columns > RIO_MAX_COLUMNS) return rioRecordError(rcb, RIO_BAD_COLUMNS);
   if (!rcb->tiffWriteState) {
     rcb->tiffWriteState = heap_alloc_zeroed(1, sizeof(tifState));
     if (!rcb->tiffWriteState) return rioRecordError(rcb, RIO_NO_MEMORY);
@@ -224,8 +226,6 @@ rioStatus tifInitTiledWrite(RCB* rcb, tifState* st) {
   st->tileLength = int32_t(std::clamp<int64_t>((int64_t(rcb->rows) + 15) / 16 * 16, 16, kTileSize));
   st->rowsPerStrip = st->tileLength;
   st->tilesAcross = int32_t((int64_t(rcb->columns) + kTileSize - 1) / kTileSize);
-  st->tilesDown = int32_t((int64_t(rcb->rows) + st->tileLength - 1) / st->tileLength);
-  st->bandRows = std::min(st->tileLength, std::max(rcb->rows, 0));
   // The tile tables grow band by band: only rows that arrive cost memory.
   st->bandPicture = AllocTPicture(uint32_t(st->tileLength), uint32_t(rcb->columns));
   if (!st->bandPicture) return rioRecordError(rcb, RIO_NO_MEMORY);

@@ -8,11 +8,11 @@
 #include <array>
 
 #include "korvane/rio/rioformat.h"
-#include "korvane/rio/tests/fmt_filenet_support.h"
+#include "korvane/rio/tests/fmt_tiled_support.h"
 #include "korvane/rio/tests/fmt_support.h"
 
 using namespace fmttest;
-using namespace imgtest;
+using namespace tiledtest;
 
 namespace {
 

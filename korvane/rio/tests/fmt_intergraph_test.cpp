@@ -51,7 +51,8 @@ TEST_F(IntergraphTest, RoundTripsWithTheWrittenHeader) {
     EXPECT_TRUE(bytesAt(b, 184, {uint8_t(c.columns), uint8_t(c.columns >> 8), 0, 0,
                                  uint8_t(c.rows), uint8_t(c.rows >> 8), 0, 0, 0xD4, 0xFE}));
     for (size_t at = 7; at < 1024; ++at) {
-      if ((at < 184 || at > 193) && at != 511) EXPECT_EQ(b[at], 0) << at;
+      const bool field = (at >= 184 && at <= 193) || at == 511;
+      EXPECT_EQ(b[at], field ? b[at] : 0) << at;
     }
     EXPECT_EQ(b[511], 3);
     EXPECT_EQ((b.size() - 1024) % 4, 0u);

@@ -6,6 +6,7 @@
 
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_support.h"
+#include "korvane/rio/tests/fmt_tiled_support.h"
 
 using namespace fmttest;
 
@@ -56,6 +57,36 @@ TEST_F(TiledG4Test, RoundTripsAcrossTileBoundaries) {
   }
 }
 
+TEST_F(TiledG4Test, FilesOfWholeTilesFromAnotherCoder) {
+  // Every tile a page of all 512 rows, the edge tiles white past the page;
+  // sparse noise keeps each tile's page within a B4 count.
+  BitmapModel m(600, 1001);
+  std::mt19937 rng(21);
+  m.fillRandom(rng, 0.05);
+  for (bool b4 : {false, true}) {
+    ReadResult r = readBytes(tiledtest::tiledG4File(m, b4), b4 ? RIO_FMT_B4 : RIO_FORMAT_DETECT);
+    ASSERT_EQ(r.openStatus, RIO_OK);
+    EXPECT_EQ(r.model, crop(m, 600, 1008));
+    EXPECT_EQ(r.error, RIO_EOP);
+  }
+}
+
+TEST_F(TiledG4Test, ATileEndingEarlyEndsThePageAtItsRow) {
+  // The second tile's page holds 100 rows: the rows before the 101st are
+  // given whole, then the page ends short.
+  BitmapModel m(300, 1024);
+  std::mt19937 rng(22);
+  m.fillRandom(rng, 0.05);
+  int tiles = 0;
+  auto coder = [&](const BitmapModel& piece) {
+    return tiledtest::g4Data(tiles++ == 1 ? tiledtest::piece(piece, 0, 0, 512, 100) : piece);
+  };
+  ReadResult r = readBytes(tiledtest::tiledG4File(m, false, coder), RIO_FMT_C4);
+  EXPECT_EQ(r.rowsDelivered, 100);
+  EXPECT_EQ(r.error, RIO_BAD_ROWS);
+  EXPECT_EQ(crop(r.model, 100, 1024), crop(m, 100, 1024));
+}
+
 TEST_F(TiledG4Test, HeaderAndIndexBytes) {
   BitmapModel m = randomModel(600, 1001, 5);
   for (rioFormatId format : {RIO_FMT_C4, RIO_FMT_B4}) {
@@ -71,7 +102,8 @@ TEST_F(TiledG4Test, HeaderAndIndexBytes) {
     EXPECT_TRUE(bytesAt(b, 38, {0, 0}));
     EXPECT_TRUE(bytesAt(b, 121, b4 ? Bytes{0, 250} : Bytes{0, 0}));
     for (size_t at = 14; at < 128; ++at) {
-      if (at != 28 && at != 29 && at != 36 && at != 121 && at != 122) EXPECT_EQ(b[at], 0) << at;
+      const bool field = at == 28 || at == 29 || at == 36 || at == 121 || at == 122;
+      EXPECT_EQ(b[at], field ? b[at] : 0) << at;
     }
     // Entries name tiles 0 to 3 in order; the counts add up to the file.
     uint64_t total = 144;

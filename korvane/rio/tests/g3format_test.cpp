@@ -23,7 +23,9 @@ Bytes dataOf(const Bytes& file) { return Bytes(file.begin() + kHeader, file.end(
 // A format-4 file of the size around hand-made coded data stored most
 // significant bit first, without byte-aligned rows.
 Bytes g3File(uint32_t rows, uint32_t columns, const std::string& bits) {
-  Bytes file = writePage(BitmapModel(rows, columns), RIO_FMT_G3).file;
+  PageWrite declared;
+  declared.declaredRows = int32_t(rows);
+  Bytes file = writePage(BitmapModel(0, columns), RIO_FMT_G3, declared).file;
   file.resize(kHeader);
   file[53] = 0;
   file[54] = 0;

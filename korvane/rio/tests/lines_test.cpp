@@ -142,3 +142,46 @@ TEST_F(LinesTest, AppendJoinsAndShifts) {
   EXPECT_EQ(rowOf(d2), (Row{0, 10}));
   EXPECT_EQ(last, &d2[1]);
 }
+
+TEST_F(LinesTest, AppendWithinCutsAtTheWidth) {
+  // As the plain join where everything fits.
+  int32_t dst[16] = {80, 85, 90, 100, -1, -1};
+  int32_t src[] = {0, 3, 7, 9, -1, -1};
+  int32_t* last = rioAppendSlineWithin(&dst[3], src, 100, 200);
+  EXPECT_EQ(rowOf(dst), (Row{80, 85, 90, 103, 107, 109}));
+  EXPECT_EQ(last, &dst[5]);
+
+  // A tile reaching past the row: runs from the width on are dropped, the
+  // one across it is cut, and nothing is written beyond the row's room.
+  const int32_t width = 7;
+  int32_t row[2 + 2 * ((width + 1) / 2) + 2 + 8];
+  std::fill(std::begin(row), std::end(row), 99);
+  int32_t* list = row + 2;
+  list[0] = list[1] = -1;
+  int32_t tile[] = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, -1, -1};
+  last = rioAppendSlineWithin(list, tile, 0, width);
+  EXPECT_EQ(rowOf(list), (Row{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(*last, 7);
+  EXPECT_EQ(list[2 * ((width + 1) / 2) + 2], 99);  // the row's room ends at the terminator
+
+  // A second piece wholly past the width changes nothing.
+  int32_t past[] = {0, 4, -1, -1};
+  EXPECT_EQ(rioAppendSlineWithin(last, past, 7, width), last);
+  EXPECT_EQ(rowOf(list), (Row{0, 1, 2, 3, 4, 5, 6, 7}));
+
+  // Pieces that touch, overlap or are out of order merge into the last run,
+  // so the joined row stays a valid list.
+  int32_t joined[16] = {-1, -1};
+  int32_t messy[] = {-3, 2, 2, 4, 3, 6, 1, 2, 8, 9, -1, -1};
+  last = rioAppendSlineWithin(joined, messy, 0, 100);
+  EXPECT_EQ(rowOf(joined), (Row{0, 6, 8, 9}));
+  int32_t touching[] = {0, 2, -1, -1};
+  rioAppendSlineWithin(last, touching, 9, 100);
+  EXPECT_EQ(rowOf(joined), (Row{0, 6, 8, 11}));
+
+  // An empty start and an empty piece.
+  int32_t none[] = {-1, -1};
+  int32_t blank[4] = {-1, -1, 99, 99};
+  EXPECT_EQ(rioAppendSlineWithin(blank, none, 5, 10), blank);
+  EXPECT_EQ(rowOf(blank), Row{});
+}

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "korvane/rio/riolines.h"
 #include "korvane/rio/tests/ccitt_support.h"
 #include "korvane/rio/tests/tiffbuild_support.h"
 #include "korvane/rio/tests/tiffpages_support.h"
@@ -191,6 +192,19 @@ TEST(TiffWrite, NoRowsWritesNothing) {
   o.declaredRows = 0;
   WriteResult w = writePage(m, RIO_FMT_TIFF, o);
   EXPECT_TRUE(readPage(w.file).page == m);
+}
+
+TEST(TiffWrite, WidthsWithoutARow) {
+  ScratchHeap heap;
+  FILE* f = std::tmpfile();
+  rioStream* s = rioOpenStream(f, "w");
+  for (int32_t columns : {0, RIO_MAX_COLUMNS + 1, INT32_MAX}) {
+    rioStatus status = 0;
+    EXPECT_EQ(rioOpenRasterWrite(s, columns, 10, RIO_FMT_TIFF_TILED, &status, nullptr), nullptr);
+    EXPECT_EQ(status, RIO_BAD_COLUMNS) << columns;
+  }
+  rioCloseStream(s);
+  std::fclose(f);
 }
 
 TEST(TiffWrite, ResolutionRationals) {

@@ -4,7 +4,7 @@
 // exactly, in both bit orders and with or without byte-aligned rows.
 #include <algorithm>
 
-#include "korvane/rio/tests/peers/peer_support.h"
+#include "korvane/rio/tests/peers/tiffpeer_support.h"
 #include "korvane/rio/tests/rasterfile_support.h"
 
 using namespace peers;

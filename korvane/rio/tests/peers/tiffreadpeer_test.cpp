@@ -3,7 +3,7 @@
 // both fill orders and both byte orders, three pages a file. Each page we
 // read equals what tifftopnm makes of it; LZW and 2-D G3 are refused as not
 // implemented; BlackIsZero pages read the same as WhiteIsZero ones.
-#include "korvane/rio/tests/peers/peer_support.h"
+#include "korvane/rio/tests/peers/tiffpeer_support.h"
 #include "korvane/rio/tests/tiffpages_support.h"
 
 using namespace peers;

@@ -5,7 +5,7 @@
 // place goes through a temporary file that only a complete page renames.
 #include <sys/stat.h>
 
-#include "korvane/rio/tests/peers/peer_support.h"
+#include "korvane/rio/tests/peers/tiffpeer_support.h"
 #include "korvane/rio/tests/tiffpages_support.h"
 #include "korvane/rio/tiff.h"
 

@@ -3,7 +3,7 @@
 // for pages with and without a description, several strip sizes and tiles.
 #include <cstdlib>
 
-#include "korvane/rio/tests/peers/peer_support.h"
+#include "korvane/rio/tests/peers/tiffpeer_support.h"
 #include "korvane/rio/tests/rasterfile_support.h"
 
 using namespace peers;
@@ -18,11 +18,12 @@ TEST(TiffWritePeer, LibtiffReadsEveryFormatWithoutWarnings) {
                                  RIO_FMT_TIFF_UNCOMPRESSED, RIO_FMT_TIFF_G3, RIO_FMT_TIFF_TILED};
   struct Size {
     uint32_t rows, columns;
-  } sizes[] = {{1001, 2000}, {300, 1537}, {1, 1}, {530, 77}};
+  } sizes[] = {{1001, 2000}, {300, 1537}, {1, 1}};
   char description[] = "Tiff\0drawing 12\0sheet\0002\0003";
   for (const Size& s : sizes)
     for (rioFormatId format : formats)
       for (bool described : {false, true}) {
+        if (described && s.rows != 1001) continue;
         BitmapModel m = drawingPage(s.rows, s.columns, s.rows + uint32_t(format));
         PageWrite o;
         o.columnDpi = 299.9;

@@ -1,15 +1,17 @@
-// Test support for FileNET IMG: files of either header version put together
-// here, tile by tile and segment by segment, around coded data made by other
-// means (our G3 and G4 page writers, or the peers' tools), so the reader is
-// checked against files its own writer did not make.
+// Test support for the tiled formats: FileNET IMG files of either header
+// version, C4 / B4 files and chunked-header files put together here, tile by
+// tile (and segment by segment), around coded data made by other means (our
+// G3 and G4 page writers, or the peers' tools), so the readers are checked
+// against files their own writers did not make.
 #pragma once
 
+#include <bit>
 #include <functional>
 
 #include "korvane/rio/riostream.h"
 #include "korvane/rio/tests/fmt_support.h"
 
-namespace imgtest {
+namespace tiledtest {
 
 using fmttest::Bytes;
 using fmttest::BitmapModel;
@@ -67,14 +69,19 @@ struct Segment {
 // How one tile is cut into segments: (tile pixels) -> segments.
 using TileCoder = std::function<std::vector<Segment>(const BitmapModel& tile)>;
 
-// Segments of `rows` rows in the coding (0 white, plain 1/3/4, G3 2/5, G4 6).
-inline TileCoder segmentsOf(uint8_t coding, uint32_t rows) {
-  return [coding, rows](const BitmapModel& tile) {
+// Coded data of one piece (tile or segment) of a page.
+using PieceCoder = std::function<Bytes(const BitmapModel& piece)>;
+
+// Segments of `rows` rows in the coding (0 white, plain 1/3/4, G3 2/5, G4 6),
+// G3 and G4 data from the given coders.
+inline TileCoder segmentsOf(uint8_t coding, uint32_t rows, const PieceCoder& g4 = g4Data,
+                            const PieceCoder& g3 = g3Data) {
+  return [=](const BitmapModel& tile) {
     std::vector<Segment> out;
     for (uint32_t y = 0; y < tile.rows; y += rows) {
       BitmapModel p = piece(tile, 0, y, tile.columns, std::min(rows, tile.rows - y));
-      Bytes data = coding == 6                 ? g4Data(p)
-                   : coding == 2 || coding == 5 ? g3Data(p)
+      Bytes data = coding == 6                 ? g4(p)
+                   : coding == 2 || coding == 5 ? g3(p)
                    : coding == 0                ? Bytes{}
                                                 : plainData(p);
       out.push_back({coding, uint8_t(p.rows), data});
@@ -150,4 +157,81 @@ inline Bytes version3(const BitmapModel& m, uint32_t tw, uint32_t th, uint16_t p
   return out;
 }
 
-}  // namespace imgtest
+// C4 (or B4, index form 4 entries, tiles in tile order): 512 x 512 tiles,
+// each a G4 page of all 512 rows from the coder.
+inline Bytes tiledG4File(const BitmapModel& m, bool b4, const PieceCoder& g4 = g4Data) {
+  const uint32_t rowBytes = (m.columns + 7) / 8, across = (rowBytes + 63) / 64;
+  const uint32_t down = (m.rows + 511) / 512, n = across * down;
+  Bytes b(128, 0);
+  b[0] = 128;
+  b[4] = uint8_t(m.rows);
+  b[5] = uint8_t(m.rows >> 8);
+  b[6] = uint8_t(rowBytes);
+  b[7] = uint8_t(rowBytes >> 8);
+  set32(b, 8, 128 + 4 * n);
+  b[29] = 1;
+  b[36] = 4;
+  Bytes data;
+  for (uint32_t t = 0; t < n; ++t) {
+    Bytes tile = g4(piece(m, 512 * (t % across), 512 * (t / across), 512, 512));
+    b = b + Bytes{uint8_t(t), uint8_t(b4 ? t >> 8 : (t >> 8) & 0x7F), uint8_t(tile.size()),
+                  uint8_t(tile.size() >> 8)};
+    data = data + tile;
+  }
+  return b + data;
+}
+
+// Chunked header: the fields a file may vary.
+struct ChunkedLayout {
+  uint32_t tileWidth = 512;
+  uint32_t tileHeight = 512;
+  uint32_t compression = 4;
+  double resolution = 300;
+  uint32_t unit = 2;
+  const char* fileTag = "MAP_";
+  const char* rasterTag = "RAS_";
+  // Tiles given as absent: byte count 0, offset left pointing at data.
+  std::function<bool(uint32_t tile)> absent = [](uint32_t) { return false; };
+  PieceCoder g4 = g4Data;
+};
+
+// Offsets of the chunks in a file of chunkedFile.
+constexpr size_t kChunkedDirectory = 32;
+constexpr size_t kChunkedEntry = 32 + 228;
+constexpr size_t kChunkedRaster = kChunkedEntry + 16;
+
+// Start, one directory block whose slot 6 names the entry chunk, the entry,
+// the raster chunk with its tile table, then the tiles.
+inline Bytes chunkedFile(const BitmapModel& m, const ChunkedLayout& l) {
+  Bytes b = {'X', 'H', 'M', '_', 0, 0, 0, 0};
+  b.insert(b.end(), l.fileTag, l.fileTag + 4);
+  put32(b, 1);
+  put32(b, uint32_t(kChunkedDirectory));
+  b.resize(kChunkedEntry, 0);
+  set32(b, kChunkedDirectory + 4 + 32 * 6 + 28, uint32_t(kChunkedEntry));
+  b.insert(b.end(), {'E', 'N', 'T', '_'});
+  put32(b, uint32_t(kChunkedRaster));
+  put32(b, 0);
+  put32(b, l.unit);
+  b.insert(b.end(), l.rasterTag, l.rasterTag + 4);
+  put32(b, l.compression);
+  const uint64_t bits = std::bit_cast<uint64_t>(l.resolution);
+  put32(b, uint32_t(bits >> 32));
+  put32(b, uint32_t(bits));
+  b.resize(kChunkedRaster + 64, 0);
+  for (uint32_t v : {m.columns, m.rows, l.tileWidth, l.tileHeight, 0u, 0u, 1u}) put32(b, v);
+  const uint32_t across = (m.columns + l.tileWidth - 1) / l.tileWidth;
+  const uint32_t down = (m.rows + l.tileHeight - 1) / l.tileHeight;
+  const size_t table = b.size();
+  b.resize(table + 12 * across * down, 0);
+  for (uint32_t t = 0; t < across * down; ++t) {
+    const uint32_t x0 = (t % across) * l.tileWidth, y0 = (t / across) * l.tileHeight;
+    Bytes data = l.g4(piece(m, x0, y0, l.tileWidth, l.tileHeight));
+    set32(b, table + 12 * t, uint32_t(b.size()));
+    set32(b, table + 12 * t + 4, l.absent(t) ? 0 : uint32_t(data.size()));
+    b = b + data;
+  }
+  return b;
+}
+
+}  // namespace tiledtest

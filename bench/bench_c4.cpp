@@ -1,0 +1,257 @@
+// Reading a tiled G4 page: our C4 reader (format 32, through the frame, from
+// an in-memory file) against libtiff reading the very same G4 tiles as a
+// tiled TIFF (TIFFReadEncodedTile of every tile, from memory). The page is
+// the common sparse A0 drawing at 400 dpi in 512 x 512 tiles; libtiff codes
+// the tiles once and our C4 file is put together from its raw tile data, so
+// both decode identical codes.
+//
+// Our reader gives each row as a run list across all tiles of its tile row;
+// libtiff gives tiles of packed bits. The "page bits" rows put both results
+// into the same packed page (ours fills each row from its runs, libtiff's
+// tiles are copied into place), which is checked against the drawing.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/pages.h"
+#include "korvane/rastheap.h"
+#include "korvane/rio/rcb.h"
+
+namespace {
+
+using benchpages::Page;
+
+constexpr uint32_t kTile = 512;
+
+const Page& drawing() {
+  static const Page p = benchpages::drawingA0();
+  return p;
+}
+
+struct Scratch {
+  Scratch() { rastHeap = AllocNamedHeap(0, "bench"); }
+};
+
+// ---- libtiff in memory ----
+
+struct MemFile {
+  std::vector<uint8_t> data;
+  toff_t at = 0;
+};
+
+tsize_t memRead(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<MemFile*>(h);
+  tsize_t k = std::min<tsize_t>(n, tsize_t(m->data.size()) - tsize_t(m->at));
+  if (k <= 0) return 0;
+  std::memcpy(buf, m->data.data() + m->at, size_t(k));
+  m->at += toff_t(k);
+  return k;
+}
+tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<MemFile*>(h);
+  if (m->at + toff_t(n) > m->data.size()) m->data.resize(size_t(m->at) + size_t(n));
+  std::memcpy(m->data.data() + m->at, buf, size_t(n));
+  m->at += toff_t(n);
+  return n;
+}
+toff_t memSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<MemFile*>(h);
+  toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->data.size();
+  m->at = base + off;
+  return m->at;
+}
+int memClose(thandle_t) { return 0; }
+toff_t memSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
+int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void memUnmap(thandle_t, tdata_t, toff_t) {}
+
+TIFF* memOpen(MemFile& m, const char* mode) {
+  m.at = 0;
+  return TIFFClientOpen("mem", mode, &m, memRead, memWrite, memSeek, memClose, memSize, memMap,
+                        memUnmap);
+}
+
+uint32_t tilesAcross(const Page& p) { return (p.columns + kTile - 1) / kTile; }
+uint32_t tilesDown(const Page& p) { return (p.rows + kTile - 1) / kTile; }
+
+// The drawing as a G4 tiled TIFF of 512 x 512 tiles, coded by libtiff.
+const MemFile& tiledTiff() {
+  static MemFile m = [] {
+    const Page& p = drawing();
+    MemFile out;
+    TIFF* t = memOpen(out, "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, kTile);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<uint8_t> tile(kTile * kTile / 8);
+    for (uint32_t ty = 0; ty < tilesDown(p); ++ty)
+      for (uint32_t tx = 0; tx < tilesAcross(p); ++tx) {
+        std::fill(tile.begin(), tile.end(), 0);
+        for (uint32_t r = 0; r < kTile && ty * kTile + r < p.rows; ++r)
+          for (uint32_t b = 0; b < kTile / 8 && tx * kTile / 8 + b < p.stride(); ++b)
+            tile[r * kTile / 8 + b] = p.packed[p.stride() * (ty * kTile + r) + tx * kTile / 8 + b];
+        TIFFWriteEncodedTile(t, TIFFComputeTile(t, tx * kTile, ty * kTile, 0, 0), tile.data(),
+                             tsize_t(tile.size()));
+      }
+    TIFFClose(t);
+    return out;
+  }();
+  return m;
+}
+
+// Our C4 file around the TIFF's raw tiles: header, index, tiles in order.
+const std::vector<uint8_t>& c4File() {
+  static std::vector<uint8_t> file = [] {
+    const Page& p = drawing();
+    MemFile copy = tiledTiff();
+    TIFF* t = memOpen(copy, "r");
+    const uint32_t n = tilesAcross(p) * tilesDown(p);
+    const uint32_t rowBytes = uint32_t(p.stride());
+    std::vector<uint8_t> out(128, 0);
+    out[0] = 128;
+    out[4] = uint8_t(p.rows);
+    out[5] = uint8_t(p.rows >> 8);
+    out[6] = uint8_t(rowBytes);
+    out[7] = uint8_t(rowBytes >> 8);
+    const uint32_t data = 128 + 4 * n;
+    for (int i = 0; i < 4; ++i) out[8 + i] = uint8_t(data >> (24 - 8 * i));
+    out[12] = uint8_t(n < 253 ? n : 0);
+    out[29] = 1;
+    out[36] = n < 253 ? 4 : 8;
+    std::vector<uint8_t> tiles;
+    std::vector<uint8_t> raw(1 << 20);
+    for (uint32_t k = 0; k < n; ++k) {
+      tsize_t size = TIFFReadRawTile(t, k, raw.data(), tsize_t(raw.size()));
+      if (size <= 0 || size > 65535) std::abort();
+      const uint8_t number = n < 253 ? uint8_t(k) : 0;
+      out.insert(out.end(), {number, 0, uint8_t(size), uint8_t(size >> 8)});
+      tiles.insert(tiles.end(), raw.begin(), raw.begin() + size);
+    }
+    TIFFClose(t);
+    out.insert(out.end(), tiles.begin(), tiles.end());
+    return out;
+  }();
+  return file;
+}
+
+// Sets the pixels of one row's runs in a packed row.
+void fillRuns(const int32_t* line, uint8_t* b) {
+  for (; line[0] != -1; line += 2) {
+    uint32_t x0 = uint32_t(line[0]), x1 = uint32_t(line[1]);
+    uint32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+    uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
+    if (b0 == b1) {
+      b[b0] |= head & tail;
+    } else {
+      b[b0] |= head;
+      std::memset(b + b0 + 1, 0xFF, b1 - b0 - 1);
+      b[b1] |= tail;
+    }
+  }
+}
+
+// Reads the page through our C4 reader; with `bits` every row is packed too.
+uint64_t oursRead(std::vector<uint8_t>* bits) {
+  const std::vector<uint8_t>& file = c4File();
+  const Page& p = drawing();
+  FILE* f = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
+  rioStream* s = rioOpenStream(f, "r");
+  rioStatus status = 0;
+  RCB* rcb = rioOpenRasterRead(s, RIO_FMT_C4, &status, nullptr);
+  uint64_t values = 0;
+  uint32_t row = 0;
+  if (bits) std::fill(bits->begin(), bits->end(), 0);
+  while (const int32_t* line = rioReadRasterSline(rcb)) {
+    if (bits) fillRuns(line, bits->data() + p.stride() * row);
+    values += uint64_t(line[0] + 1);
+    ++row;
+    rioSwapRasterSlines(rcb);
+  }
+  std::free(rioGetRasterUserData(rcb));
+  rioCloseRaster(rcb);
+  rioCloseStream(s);
+  std::fclose(f);
+  return values + row;
+}
+
+// Reads every tile through libtiff; with `bits` the tiles go into the page.
+void libtiffRead(std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
+  const Page& p = drawing();
+  MemFile& m = const_cast<MemFile&>(tiledTiff());
+  TIFF* t = memOpen(m, "r");
+  const uint32_t across = tilesAcross(p);
+  for (uint32_t k = 0; k < across * tilesDown(p); ++k) {
+    TIFFReadEncodedTile(t, k, tile.data(), tsize_t(tile.size()));
+    if (!bits) continue;
+    const uint32_t tx = k % across, ty = k / across;
+    const size_t bytes = std::min<size_t>(kTile / 8, p.stride() - tx * kTile / 8);
+    for (uint32_t r = 0; r < kTile && ty * kTile + r < p.rows; ++r)
+      std::memcpy(bits->data() + p.stride() * (ty * kTile + r) + tx * kTile / 8,
+                  tile.data() + r * kTile / 8, bytes);
+  }
+  TIFFClose(t);
+}
+
+void label(benchmark::State& state) {
+  state.SetLabel("A0 drawing 400dpi, 26 x 37 tiles");
+  state.counters["pixels/s"] = benchmark::Counter(double(drawing().pixels()),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_C4ReadOurs(benchmark::State& state) {
+  static Scratch scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(oursRead(nullptr));
+  label(state);
+}
+
+void BM_C4ReadOursPageBits(benchmark::State& state) {
+  static Scratch scratch;
+  std::vector<uint8_t> bits(drawing().packed.size());
+  for (auto _ : state) {
+    oursRead(&bits);
+    benchmark::DoNotOptimize(bits.data());
+  }
+  if (bits != drawing().packed) state.SkipWithError("decoded pixels differ");
+  label(state);
+}
+
+void BM_C4ReadLibtiffTiles(benchmark::State& state) {
+  std::vector<uint8_t> tile(kTile * kTile / 8);
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    libtiffRead(tile, nullptr);
+    benchmark::DoNotOptimize(tile.data());
+  }
+  label(state);
+}
+
+void BM_C4ReadLibtiffPageBits(benchmark::State& state) {
+  std::vector<uint8_t> tile(kTile * kTile / 8);
+  std::vector<uint8_t> bits(drawing().packed.size());
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    libtiffRead(tile, &bits);
+    benchmark::DoNotOptimize(bits.data());
+  }
+  if (bits != drawing().packed) state.SkipWithError("decoded pixels differ");
+  label(state);
+}
+
+BENCHMARK(BM_C4ReadOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadOursPageBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadLibtiffTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadLibtiffPageBits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
