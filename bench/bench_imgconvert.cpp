@@ -1,0 +1,218 @@
+// Batch translation as whole commands: 50 A4 text pages at 300 dpi and 5
+// sparse A0 drawings at 400 dpi, all G4 TIFF files (written here with libtiff),
+// translated one command per file into CALS, PCX and G4 TIFF by imgconvert, by
+// ImageMagick's convert and (TIFF to TIFF) by tiffcp, in the same run. Each
+// command is a child process; the time is wall time over the whole set, and
+// the counters carry the children's CPU time and the largest resident size
+// any of them reached. Those come from GNU time run between us and the
+// command: a child spawned straight from this process would inherit its
+// resident size (the pages it holds) as its own high-water mark.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/pages.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// imgconvert beside the benchmarks in the build tree, unless IMGCONVERT names it.
+std::string imgconvertPath() {
+  if (const char* given = std::getenv("IMGCONVERT")) return given;
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "translator" / "imgconvert")
+      .string();
+}
+
+bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.columns);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.rows);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.rows);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  bool ok = true;
+  std::vector<uint8_t> row(page.stride());
+  for (uint32_t y = 0; y < page.rows && ok; ++y) {
+    std::copy_n(page.packed.data() + page.stride() * y, page.stride(), row.data());
+    ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+  }
+  TIFFClose(t);
+  return ok;
+}
+
+// The input sets, made once in a temporary folder that goes at exit.
+struct Inputs {
+  fs::path folder;
+  std::vector<std::string> a4, a0;
+
+  Inputs() {
+    std::string pattern = (fs::temp_directory_path() / "bench_imgconvertXXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    fs::create_directory(folder / "out");
+    // ImageMagick's stock policy refuses pages over 16K pixels or 128 MP; the
+    // A0 pages need more, so the peer runs with limits of its own.
+    std::ofstream(folder / "policy.xml")
+        << "<policymap>\n"
+           "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
+           "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+           "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+           "  <policy domain=\"resource\" name=\"width\" value=\"64KP\"/>\n"
+           "  <policy domain=\"resource\" name=\"height\" value=\"64KP\"/>\n"
+           "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+           "</policymap>\n";
+    setenv("MAGICK_CONFIGURE_PATH", folder.c_str(), 1);
+    TIFFSetWarningHandler(nullptr);
+    benchpages::Page text = benchpages::textA4();
+    for (int i = 0; i < 50; ++i) {
+      a4.push_back((folder / ("a4_" + std::to_string(i) + ".tif")).string());
+      writeG4Tiff(a4.back(), text, 300);
+    }
+    for (uint32_t i = 0; i < 5; ++i) {
+      benchpages::Page p;
+      p.columns = benchdrawing::kColumns;
+      p.rows = benchdrawing::kRows;
+      p.runs = benchdrawing::makeDrawing(20240229 + i);
+      benchpages::pack(p);
+      a0.push_back((folder / ("a0_" + std::to_string(i) + ".tif")).string());
+      writeG4Tiff(a0.back(), p, 400);
+    }
+  }
+  ~Inputs() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+Inputs& inputs() {
+  static Inputs in;
+  return in;
+}
+
+struct Child {
+  bool ok = false;
+  double cpuSeconds = 0;
+  long maxRssKb = 0;
+};
+
+// Runs the command under GNU time, its output thrown away, and waits for it.
+Child run(const std::vector<std::string>& command, const std::string& stats) {
+  std::vector<std::string> args = {"/usr/bin/time", "-f", "%U %S %M", "-o", stats};
+  args.insert(args.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Child c;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      double user = 0, system = 0;
+      std::ifstream in(stats);
+      c.ok = bool(in >> user >> system >> c.maxRssKb);
+      c.cpuSeconds = user + system;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return c;
+}
+
+enum class Tool { Ours, Convert, Tiffcp };
+enum class Target { Cals, Pcx, G4Tiff };
+
+std::vector<std::string> command(Tool tool, Target target, const std::string& in,
+                                 const std::string& outBase) {
+  switch (tool) {
+    case Tool::Ours:
+      if (target == Target::Cals) return {imgconvertPath(), in, outBase + ".cg4"};
+      if (target == Target::Pcx) return {imgconvertPath(), in, outBase + ".pcx"};
+      return {imgconvertPath(), in, outBase + ".tif", "-rof", "tiffg4"};
+    case Tool::Convert:
+      if (target == Target::Cals) return {"/usr/bin/convert", in, outBase + ".cal"};
+      if (target == Target::Pcx) return {"/usr/bin/convert", in, outBase + ".pcx"};
+      return {"/usr/bin/convert", in, "-compress", "Group4", outBase + ".tif"};
+    case Tool::Tiffcp: return {"tiffcp", "-c", "g4", in, outBase + ".tif"};
+  }
+  return {};
+}
+
+void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
+  const std::vector<std::string>& files = a0 ? inputs().a0 : inputs().a4;
+  const std::string out = (inputs().folder / "out").string();
+  const char* name = tool == Tool::Ours ? "ours" : tool == Tool::Convert ? "convert" : "tiffcp";
+  double cpu = 0;
+  long rss = 0;
+  if (access("/usr/bin/time", X_OK) != 0) {
+    state.SkipWithError("GNU time (/usr/bin/time) measures the commands");
+    return;
+  }
+  const std::string stats = (inputs().folder / "stats").string();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < files.size(); ++i) {
+      Child c = run(command(tool, target, files[i], out + "/" + name + std::to_string(i)), stats);
+      if (!c.ok) {
+        state.SkipWithError("the command failed");
+        return;
+      }
+      cpu += c.cpuSeconds;
+      rss = std::max(rss, c.maxRssKb);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["max_rss_MB"] = double(rss) / 1024.0;
+  state.counters["pages"] = double(files.size());
+}
+
+void registerAll() {
+  struct Set {
+    const char* name;
+    bool a0;
+  };
+  struct Format {
+    const char* name;
+    Target target;
+  };
+  for (Set set : {Set{"A4x50_300dpi", false}, Set{"A0x5_400dpi", true}})
+    for (Format f : {Format{"CALS", Target::Cals}, Format{"PCX", Target::Pcx}, Format{"G4TIFF", Target::G4Tiff}}) {
+      std::vector<std::pair<const char*, Tool>> tools = {{"ours", Tool::Ours}, {"convert", Tool::Convert}};
+      if (f.target == Target::G4Tiff) tools.emplace_back("tiffcp", Tool::Tiffcp);
+      for (auto [toolName, tool] : tools) {
+        std::string name = std::string("BM_Translate/") + set.name + "/" + f.name + "/" + toolName;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Translate, set.a0, tool, f.target)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+}
+
+const bool registered = (registerAll(), true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+// The translator's format keys: the table that turns a "-rof" key or a file
+// name's extension into a format number, and the lower-casing the keys and
+// output names go through first.
+#pragma once
+
+#include <cstdint>
+
+#include "korvane/rio/rioformat.h"
+
+struct TranslateFormatKey {
+  const char* key;
+  rioFormatId format;
+};
+
+constexpr int32_t TRANSLATE_FORMAT_KEY_COUNT = 35;
+extern const TranslateFormatKey translateFormatKeys[TRANSLATE_FORMAT_KEY_COUNT];
+
+// Turns the letters A-Z of the text into lower case in place.
+void LowerCaseAscii(char* text);
+// Lower-cases the file name of a path in place; the folders before its last
+// '/' keep their case.
+void LowerCaseFileName(char* path);
+
+// The key's format or 0; the key is lower-cased in place first. The table is
+// searched from its last row to its first.
+rioFormatId FormatCodeFromKey(char* key);
+// The format of the extension after the last '.' of the path's file name, or 0:
+// a '.' opening the file name does not count, and a null or empty name gives 0.
+// The name itself is left as it is.
+rioFormatId FormatCodeFromName(const char* name);

@@ -1,0 +1,103 @@
+// Output through a temporary file beside the target and a rename.
+#include "translator/outputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Permission bits a new file gets from fopen: 0666 less the umask.
+mode_t newFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The path a rename must replace: a symbolic link's final target, so the link
+// stays and its file gets the output.
+std::string renameTarget(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path, nullptr)) {
+      std::string resolved(real);
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+int32_t OpenOutputFile(const char* path, OutputFile* out) {
+  *out = OutputFile{};
+  out->target = renameTarget(path);
+  struct stat st;
+  mode_t mode = 0;
+  if (stat(out->target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return 0;
+    }
+    if (access(out->target.c_str(), W_OK) != 0) return 0;
+    if (!S_ISREG(st.st_mode)) {
+      out->file = std::fopen(out->target.c_str(), "wb");
+      return out->file ? 1 : 0;
+    }
+    mode = st.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    mode = newFileMode();
+  } else {
+    return 0;
+  }
+  size_t slash = out->target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : out->target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? out->target : out->target.substr(slash + 1);
+  // Hidden, and short enough to be a valid name whatever the target's length.
+  out->temporary = folder + "." + name.substr(0, 200) + ".XXXXXX";
+  int fd = mkstemp(out->temporary.data());
+  if (fd < 0) {
+    out->temporary.clear();
+    return 0;
+  }
+  fchmod(fd, mode);
+  out->file = fdopen(fd, "wb");
+  if (!out->file) {
+    int saved = errno;
+    close(fd);
+    unlink(out->temporary.c_str());
+    out->temporary.clear();
+    errno = saved;
+    return 0;
+  }
+  return 1;
+}
+
+int32_t CommitOutputFile(OutputFile* out) {
+  if (!out->file) return 0;
+  bool ok = std::fclose(out->file) == 0;
+  out->file = nullptr;
+  if (out->temporary.empty()) return ok ? 1 : 0;
+  if (ok) ok = std::rename(out->temporary.c_str(), out->target.c_str()) == 0;
+  if (!ok) unlink(out->temporary.c_str());
+  out->temporary.clear();
+  return ok ? 1 : 0;
+}
+
+void DiscardOutputFile(OutputFile* out) {
+  if (out->file) std::fclose(out->file);
+  out->file = nullptr;
+  if (!out->temporary.empty()) unlink(out->temporary.c_str());
+  out->temporary.clear();
+}
+
+int32_t SameFile(FILE* file, const char* path) {
+  struct stat a, b;
+  if (!file || fstat(fileno(file), &a) != 0 || stat(path, &b) != 0) return 0;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
+}

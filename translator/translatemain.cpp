@@ -1,0 +1,107 @@
+// One translation from its argument vector: parsing, the input and output
+// formats, the files (the output through a temporary file beside it), the
+// port check, and the clean-up whatever happened.
+#include <sys/stat.h>
+
+#include "korvane/rastheap.h"
+#include "translator/formatkeys.h"
+#include "translator/outputfile.h"
+#include "translator/translate.h"
+
+namespace {
+
+// The toolkit's scratch heap for the translation when the caller has none;
+// whatever a failure left in it goes with it.
+class TranslationHeap {
+ public:
+  TranslationHeap() {
+    if (!rastHeap) rastHeap = own_ = AllocNamedHeap(0, "imgconvert");
+  }
+  ~TranslationHeap() {
+    if (own_) {
+      FreeNamedHeap(own_);
+      rastHeap = nullptr;
+    }
+  }
+  TranslationHeap(const TranslationHeap&) = delete;
+  TranslationHeap& operator=(const TranslationHeap&) = delete;
+
+ private:
+  HeapHandle own_ = nullptr;
+};
+
+// The input opened for reading; a folder is no input.
+FILE* openInput(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+bool portFormat(rioFormatId f) {
+  switch (f) {
+    case RIO_FMT_RTL:
+    case RIO_FMT_PS:
+    case RIO_FMT_JDL:
+    case RIO_FMT_CRF:
+    case RIO_FMT_PCL:
+    case RIO_FMT_VBF:
+    case RIO_FMT_JD4:
+    case RIO_FMT_HPGL: return true;
+    default: return false;
+  }
+}
+
+int32_t fail(const char* text) {
+  ShowTranslateError(text);
+  return 0;
+}
+
+// Steps after the input is open; the caller cleans up.
+int32_t translateOpened(TranslateRequest& request, OutputFile& output) {
+  request.outputFormat = request.outputFormat != 0 ? request.outputFormat
+                                                   : FormatCodeFromName(request.outputName);
+  if (request.outputFormat == 0) return fail("Invalid output format type");
+  if (request.port) {
+    if (!portFormat(request.outputFormat))
+      return fail("Printer port only supported for large format plotters");
+    if (TranslateFile(&request)) return 1;
+    return fail("Incomplete translation");
+  }
+  // Another name of the input (a link, or a case the parser could not see)
+  // must not be written over it.
+  if (SameFile(request.inputFile, request.outputName))
+    return fail("Input file and output file must have different names");
+  if (!OpenOutputFile(request.outputName, &output)) return fail("Cannot open output file");
+  request.outputFile = output.file;
+  if (!TranslateFile(&request)) return fail("Incomplete translation");
+  if (!CommitOutputFile(&output)) {
+    ShowTranslateError("Unable to complete writing file");
+    return fail("Incomplete translation");
+  }
+  return 1;
+}
+
+}  // namespace
+
+int32_t TranslateMain(int32_t count, char** vector) {
+  TranslationHeap heap;
+  TranslateRequest request;
+  if (!ParseTranslateOptions(count, vector, &request)) return 0;
+  const rioFormatId named = FormatCodeFromName(request.inputName);
+  request.inputFormat = request.extension || named == RIO_FMT_RLC || named == RIO_FMT_C4 ||
+                                named == RIO_FMT_B4
+                            ? named
+                            : RIO_FORMAT_DETECT;
+  request.inputFile = openInput(request.inputName);
+  if (!request.inputFile) return fail("Cannot open input file");
+  OutputFile output;
+  const int32_t result = translateOpened(request, output);
+  if (request.picture) FreeTPicture(request.picture);
+  std::fclose(request.inputFile);
+  DiscardOutputFile(&output);
+  return result;
+}
