@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/pages.h"
+#include "bench/tiffmem.h"
 #include "korvane/rastheap.h"
 #include "korvane/rio/rcb.h"
 
@@ -144,22 +145,6 @@ const std::vector<uint8_t>& c4File() {
   return file;
 }
 
-// Sets the pixels of one row's runs in a packed row.
-void fillRuns(const int32_t* line, uint8_t* b) {
-  for (; line[0] != -1; line += 2) {
-    uint32_t x0 = uint32_t(line[0]), x1 = uint32_t(line[1]);
-    uint32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-    uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
-    if (b0 == b1) {
-      b[b0] |= head & tail;
-    } else {
-      b[b0] |= head;
-      std::memset(b + b0 + 1, 0xFF, b1 - b0 - 1);
-      b[b1] |= tail;
-    }
-  }
-}
-
 // Reads the page through our C4 reader; with `bits` every row is packed too.
 uint64_t oursRead(std::vector<uint8_t>* bits) {
   const std::vector<uint8_t>& file = c4File();
@@ -170,9 +155,8 @@ uint64_t oursRead(std::vector<uint8_t>* bits) {
   RCB* rcb = rioOpenRasterRead(s, RIO_FMT_C4, &status, nullptr);
   uint64_t values = 0;
   uint32_t row = 0;
-  if (bits) std::fill(bits->begin(), bits->end(), 0);
   while (const int32_t* line = rioReadRasterSline(rcb)) {
-    if (bits) fillRuns(line, bits->data() + p.stride() * row);
+    if (bits) tiffmem::packRuns(line, bits->data() + p.stride() * row, p.stride());
     values += uint64_t(line[0] + 1);
     ++row;
     rioSwapRasterSlines(rcb);

@@ -114,20 +114,7 @@ uint64_t oursDecode(const std::vector<uint8_t>& file, const Page& p, bool packed
   uint32_t row = 0;
   while (const int32_t* line = rioReadRasterSline(rcb)) {
     if (packed) {
-      uint8_t* b = bits.data() + stride * row;
-      std::memset(b, 0, stride);
-      for (; line[0] != -1; line += 2) {
-        uint32_t x0 = uint32_t(line[0]), x1 = uint32_t(line[1]);
-        uint32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-        uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
-        if (b0 == b1) {
-          b[b0] |= head & tail;
-        } else {
-          b[b0] |= head;
-          std::memset(b + b0 + 1, 0xFF, b1 - b0 - 1);
-          b[b1] |= tail;
-        }
-      }
+      tiffmem::packRuns(line, bits.data() + stride * row, stride);
     } else {
       values += uint64_t(line[0] + 1);
     }
