@@ -15,9 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/circles.h"
-#include "engine/lines.h"
-#include "engine/polygon.h"
+#include "primitives/circles.h"
+#include "primitives/lines.h"
+#include "primitives/polygon.h"
 #include "korvane/rastheap.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench/a0_drawing.h"
-#include "engine/circles.h"
-#include "engine/fill.h"
-#include "engine/lines.h"
-#include "engine/objlabel.h"
-#include "engine/selection.h"
+#include "primitives/circles.h"
+#include "primitives/fill.h"
+#include "primitives/lines.h"
+#include "primitives/objlabel.h"
+#include "primitives/selection.h"
 #include "korvane/rastheap.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"

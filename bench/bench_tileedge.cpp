@@ -16,7 +16,7 @@
 #include "korvane/bitstring.h"
 #include "korvane/rastheap.h"
 #include "korvane/rowaccess.h"
-#include "korvane/tileedge.h"
+#include "rastapi/tileedge.h"
 #include "korvane/tpicture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "korvane/rastheap.h"
 #include "korvane/rio/rcb.h"
-#include "korvane/tileio.h"
+#include "korvane/rio/tileio.h"
 #include "korvane/tpicture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry.h"
+#include "korvane/geometry.h"
 #include "korvane/tpicture.h"
 
 struct TPixelAddress {

@@ -5,7 +5,7 @@
 
 #include "korvane/rio/riolines.h"
 #include "korvane/rotate.h"
-#include "korvane/tileio.h"
+#include "korvane/rio/tileio.h"
 #include "translator/translate.h"
 
 RCB* ImportRotated(TranslateRequest* request) {

@@ -6,7 +6,7 @@
 #include "korvane/rasterror.h"
 #include "korvane/rio/fmt_postscript.h"
 #include "korvane/rio/tests/plotter_support.h"
-#include "korvane/tileio.h"
+#include "korvane/rio/tileio.h"
 
 using namespace riotest;
 using namespace plottertest;

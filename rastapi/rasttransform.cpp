@@ -1,0 +1,110 @@
+// Image API: moving a picture's content, the three mirrors and shearing.
+#include <cmath>
+
+#include "korvane/mirror.h"
+#include "rastapi/rastapi.h"
+#include "rastapi/rastcheck.h"
+#include "korvane/rastconvert.h"
+#include "korvane/rotate.h"
+#include "korvane/translate.h"
+
+namespace {
+
+typedef int32_t (*MirrorOp)(TPicture*);
+
+rastImage mirrored(rastImage image, int32_t copy, MirrorOp op) {
+  TPicture* p = rastCopyOrSelf(copy, image);
+  if (!p) return nullptr;
+  // A refused mirror leaves the picture as it was, and it still comes back.
+  op(p);
+  return p;
+}
+
+// Shears by the factor along rows (positive: bottom-up, negative: top-down);
+// the picture given is kept. 0 gives a plain copy.
+TPicture* shearKeeping(TPicture* picture, double factor) {
+  if (factor > 0) return ShearBottomUpTPicture(picture, factor, 1);
+  if (factor < 0) return ShearTopDownTPicture(picture, -factor, 1);
+  return CopyTPicture(picture);
+}
+
+}  // namespace
+
+rastImage rastTranslateImageData(rastImage image, double dx, double dy, int32_t copy) {
+  constexpr const char* kName = "rastTranslateImageData";
+  if (!api_image(image, kName)) return nullptr;
+  const double W = image->columns, H = image->rows;
+  if (dx < -W || dx > W || dy < -H || dy > H) {
+    if (!copy) {
+      ClearTPicture(image);
+      return image;
+    }
+    TPicture* blank = AllocRegisterTPicture(image);
+    if (!blank) api_failed(kName);
+    return blank;
+  }
+  TPicture* p = rastCopyOrSelf(copy, image);
+  if (!p) {
+    api_failed(kName);
+    return nullptr;
+  }
+  if (TranslateTPicture(p, trunc_to_int32(dx), trunc_to_int32(dy))) return p;
+  if (copy) {
+    FreeTPicture(p);
+    api_failed(kName);
+  }
+  return nullptr;
+}
+
+rastImage rastTranslateImage(rastImage image, double, double, int32_t) {
+  constexpr const char* kName = "rastTranslateImage";
+  if (api_image(image, kName)) rastFail(RAST_ERR_NOT_IMPLEMENTED, kName);
+  return nullptr;
+}
+
+rastImage rastDiagonalMirrorImage(rastImage image, const void* second, int32_t copy) {
+  constexpr const char* kName = "rastDiagonalMirrorImage";
+  if (!api_image(image, kName) || !api_arg(second, kName)) return nullptr;
+  return mirrored(image, copy, MirrorDiagonalTPicture);
+}
+
+rastImage rastHorizontalMirrorImage(rastImage image, const void*, int32_t copy) {
+  if (!api_image(image, "rastHorizontalMirrorImage")) return nullptr;
+  return mirrored(image, copy, MirrorHorizontalTPicture);
+}
+
+rastImage rastVerticalMirrorImage(rastImage image, const void*, int32_t copy) {
+  if (!api_image(image, "rastVerticalMirrorImage")) return nullptr;
+  return mirrored(image, copy, MirrorVerticalTPicture);
+}
+
+rastImage rastShearImage(rastImage image, double rowShear, double columnShear, int32_t copy) {
+  if (!api_image(image, "rastShearImage")) return nullptr;
+  const double rows1 = double(image->rows - 1), columns1 = double(image->columns - 1);
+  if (rows1 * std::fabs(rowShear) + 0.5 < 1 && columns1 * std::fabs(columnShear) + 0.5 < 1)
+    return copy ? rastCopyImage(image) : image;
+
+  // Every step works on pictures of its own, so a failure anywhere leaves the
+  // caller's picture whole; in place it is released only once all succeeded.
+  TPicture* sheared = shearKeeping(image, rowShear);
+  if (!sheared) return nullptr;
+  if (columnShear > 0 || columnShear < 0) {
+    if (!MirrorDiagonalTPicture(sheared)) {
+      FreeTPicture(sheared);
+      return nullptr;
+    }
+    TPicture* across = columnShear > 0 ? ShearBottomUpTPicture(sheared, columnShear, 0)
+                                       : ShearTopDownTPicture(sheared, -columnShear, 0);
+    if (!across) {
+      FreeTPicture(sheared);
+      return nullptr;
+    }
+    if (!MirrorDiagonalTPicture(across)) {
+      FreeTPicture(across);
+      return nullptr;
+    }
+    sheared = across;
+  }
+  if (!copy) FreeTPicture(image);
+  return sheared;
+}
