@@ -89,20 +89,27 @@ std::vector<std::pair<std::string, std::string>> describe(const CTranslatorDlg& 
 // The remembered settings this run takes, as one line; empty when the command
 // line gives them all.
 std::string rememberedInUse(const CTranslatorDlg& d, const BatchOptions& o) {
-  auto parts = describe(d);
-  // One resolution given: the other edit's remembered value goes along.
-  if (!o.originalResolutions && (o.xdpi.has_value() != o.ydpi.has_value()))
-    parts[3] = o.xdpi ? std::pair<std::string, std::string>{"ydpi", std::to_string(d.yResolution)}
-                      : std::pair<std::string, std::string>{"xdpi", std::to_string(d.xResolution)};
-  const bool used[] = {
-      !o.format,
-      !o.outputFolder && !o.useInputDirectory && o.port.empty(),
-      !o.dpi && !o.originalDpi,
-      !(o.xdpi && o.ydpi) && !o.originalResolutions,
-  };
+  const OutputFormatEntry& row = outputFormatList[d.outputFormat];
+  std::vector<std::string> parts;
+  if (!o.format) parts.push_back(std::string("format ") + row.key + " (" + row.name + ")");
+  if (!o.outputFolder && !o.useInputDirectory && o.port.empty())
+    parts.push_back(d.useInputDirectory ? "outputs beside their inputs"
+                                        : "outputs into " + d.outputFolder);
+  if (!o.dpi && !o.originalDpi)
+    parts.push_back(d.useOriginalDpi ? "the inputs' own dpi"
+                                     : "inputs taken as " + std::to_string(d.dpi) + " dpi");
+  if (!o.originalResolutions) {
+    if (!o.xdpi && !o.ydpi)
+      parts.push_back(d.useOriginalResolutions ? std::string("no resampling")
+                                               : "resampled to " + std::to_string(d.xResolution) +
+                                                     " x " + std::to_string(d.yResolution) + " dpi");
+    else if (!o.ydpi)
+      parts.push_back("Y resolution " + std::to_string(d.yResolution) + " dpi");
+    else if (!o.xdpi)
+      parts.push_back("X resolution " + std::to_string(d.xResolution) + " dpi");
+  }
   std::string line;
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (used[i]) line += (line.empty() ? "" : ", ") + parts[i].first + " " + parts[i].second;
+  for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
   return line;
 }
 

@@ -103,8 +103,8 @@ TEST_F(Cli, BatchTranslatesIntoTheFolderAndRemembersTheSettings) {
   writeFile(dir_ / "c.g4", riotest::writePage(5, page_));
   EXPECT_EQ(run({"--overwrite=no", "--", dir_ / "c.g4"}), 0);
   EXPECT_EQ(riotest::readPage(readFile(dir_ / "out/c.rnl"), 3).page.columnDpi, 100);
-  EXPECT_TRUE(contains("imgconvert: remembered settings: format 1 rnl (VYR Uncompressed RNL), "
-                       "output into " + dir_ / "out/" + ", dpi taken as 100, resampling none "
+  EXPECT_TRUE(contains("imgconvert: remembered settings: format rnl (VYR Uncompressed RNL), "
+                       "outputs into " + dir_ / "out/" + ", inputs taken as 100 dpi, no resampling "
                        "(see --show-settings)\n"));
   RegistryProfile profile("VYR", "Imgconvert");
   EXPECT_EQ(profile.GetProfileString("Default", "OutputDir", ""), dir_ / "out/");
@@ -114,7 +114,7 @@ TEST_F(Cli, BatchTranslatesIntoTheFolderAndRemembersTheSettings) {
   // Back to the inputs' folder and their own resolution, resampled.
   EXPECT_EQ(run({"--use-input-dir", "--original-dpi", "--xdpi=150", "--format", "ccitt g3-vyr header", dir_ / "c.g4"}), 0);
   // Only the remembered Y resolution goes along.
-  EXPECT_TRUE(contains("imgconvert: remembered settings: ydpi 200 (see --show-settings)\n"));
+  EXPECT_TRUE(contains("imgconvert: remembered settings: Y resolution 200 dpi (see --show-settings)\n"));
   r = riotest::readPage(readFile(dir_ / "c.g3"), 4);
   EXPECT_EQ(r.page.columns, 40);
   EXPECT_EQ(r.page.columnDpi, 150);
