@@ -19,7 +19,7 @@
 #include "korvane/tpicture.h"
 
 struct TranslateRequest {
-  rioFormatId inputFormat = 0;   // 0: detect from the file's first bytes
+  rioFormatId inputFormat = 0;   // 0: detect from the file's first bytes; then the format found
   rioFormatId outputFormat = 0;
   char* inputName = nullptr;     // points into the argument vector
   char* outputName = nullptr;    // points into the argument vector, as given
@@ -64,7 +64,8 @@ int32_t CountInputPages(FILE* input, rioFormatId format);
 // One translation over the opened files; 1, or 0 after showing the message.
 int32_t TranslateFile(TranslateRequest* request);
 // A reading RCB whose rows come from the input imported whole and rotated; null
-// after showing the message.
+// after showing the message. An input that cannot be read to its page's end
+// fails with the reader's status.
 RCB* ImportRotated(TranslateRequest* request);
 // Makes the next input row the reader's sline: 1, or 0 at the end of the input
 // or on an error (kept by the reader as its first error).
