@@ -71,11 +71,13 @@ void setChecked(CTranslatorDlg& d, int32_t box, bool checked) {
   if (d.Control(box).checked != checked) d.ClickCheckBox(box);
 }
 
-// The settings as a user reads them, one "name: value" per line.
+// The settings as --show-settings lists them, each a name and its value. A
+// remembered format outside the list is the first row, as the dialog takes it.
 std::vector<std::pair<std::string, std::string>> describe(const CTranslatorDlg& d) {
-  const OutputFormatEntry& row = outputFormatList[d.outputFormat];
+  const int32_t format = d.outputFormat >= 0 && d.outputFormat < OUTPUT_FORMAT_COUNT ? d.outputFormat : 0;
+  const OutputFormatEntry& row = outputFormatList[format];
   return {
-      {"format", std::to_string(d.outputFormat) + " " + row.key + " (" + row.name + ")"},
+      {"format", std::to_string(format) + " " + row.key + " (" + row.name + ")"},
       {"output", d.useInputDirectory ? std::string("beside each input")
                                      : "into " + (d.outputFolder.empty() ? std::string("(no folder)")
                                                                           : d.outputFolder)},

@@ -149,6 +149,11 @@ TEST_F(Cli, SettingsAreStoredOnlyWhenAskedShownAndForgotten) {
   EXPECT_TRUE(printed("  dpi         taken as 300\n"));
   EXPECT_TRUE(printed("  resampling  none\n"));
 
+  // A damaged remembered format is shown as the row the dialog would take.
+  RegistryProfile("VYR", "Imgconvert").WriteProfileInt("Default", "OutputFormat", 999);
+  EXPECT_EQ(run({"--show-settings"}), 0);
+  EXPECT_TRUE(printed("  format      0 calsg4 (CALS G4 (MIL-STD-1840A))\n"));
+
   EXPECT_EQ(run({"--reset-settings"}), 0);
   EXPECT_TRUE(contains("imgconvert: remembered settings forgotten\n"));
   EXPECT_EQ(run({"--show-settings"}), 0);
