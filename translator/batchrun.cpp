@@ -1,28 +1,13 @@
 // The Translate button: every listed file in turn gets its output name, the
 // printer or the overwrite question where they apply, and its argument vector
 // for the driver.
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/messagebox.h"
-#include "translator/formatkeys.h"
 #include "translator/outputformats.h"
 #include "translator/translatordlg.h"
 
 namespace {
-
-// The name the driver creates the output under: its file name lower-cased.
-std::string driverName(std::string path) {
-  LowerCaseFileName(path.data());
-  return path;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 // The output path of an input: a folder, the input's base name and the row's extension.
 std::string outputPath(const std::string& input, const std::string& outputFolder,
@@ -69,7 +54,10 @@ int32_t CTranslatorDlg::ClickTranslate() {
         args.push_back(port->substr(0, port->find(':')));
       }
     } else {
-      if (strcasecmp(output.c_str(), input.c_str()) == 0 || sameFile(input, driverName(output))) {
+      // Names that differ only in case are two files here; the same file
+      // under another name (a link, a case-blind file system) is caught by
+      // its identity.
+      if (output == input || SameFileName(input, output)) {
         ShowMessageBox(("Output file cannot be the same as input file:" + input).c_str(),
                        kTranslatorAppName, MB_OK | MB_ICONWARNING);
         ++failures;
@@ -77,7 +65,7 @@ int32_t CTranslatorDlg::ClickTranslate() {
       }
       shown = output;
       args.push_back(output);
-      if (askOverwrite_ && access(driverName(output).c_str(), W_OK) == 0) {
+      if (askOverwrite_ && access(output.c_str(), W_OK) == 0) {
         COutputExistsDlg question;
         question.path = output;
         question.OnInitDialog();

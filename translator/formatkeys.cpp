@@ -19,12 +19,6 @@ void LowerCaseAscii(char* text) {
     if (*text >= 'A' && *text <= 'Z') *text = char(*text - 'A' + 'a');
 }
 
-void LowerCaseFileName(char* path) {
-  if (!path) return;
-  const char* slash = std::strrchr(path, '/');
-  LowerCaseAscii(slash ? const_cast<char*>(slash) + 1 : path);
-}
-
 rioFormatId FormatCodeFromKey(char* key) {
   if (!key) return 0;
   LowerCaseAscii(key);

@@ -1,6 +1,6 @@
 // The translator's format keys: the table that turns a "-rof" key or a file
-// name's extension into a format number, and the lower-casing the keys and
-// output names go through first.
+// name's extension into a format number, and the lower-casing the keys go
+// through first.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,6 @@ extern const TranslateFormatKey translateFormatKeys[TRANSLATE_FORMAT_KEY_COUNT];
 
 // Turns the letters A-Z of the text into lower case in place.
 void LowerCaseAscii(char* text);
-// Lower-cases the file name of a path in place; the folders before its last
-// '/' keep their case.
-void LowerCaseFileName(char* path);
 
 // The key's format or 0; the key is lower-cased in place first. The table is
 // searched from its last row to its first.

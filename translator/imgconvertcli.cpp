@@ -1,16 +1,17 @@
 // The imgconvert command line. Arguments beginning with "--" make it the batch
 // front end of the main dialog; without them it is the driver's own syntax.
+// Help goes to standard output; the batch form tells on the error stream
+// when it uses remembered settings.
 #include "translator/imgconvertcli.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
+#include "translator/batchoptions.h"
 #include "translator/outputformats.h"
 #include "translator/terminalui.h"
 #include "translator/translate.h"
@@ -24,11 +25,14 @@ constexpr const char* kUsage =
     "       imgconvert [--format F] [--out-dir DIR | --use-input-dir]\n"
     "                  [--dpi N | --original-dpi] [--xdpi X] [--ydpi Y | --original-res]\n"
     "                  [--print lpt1|lpt2|lpt3] [--overwrite ask|yes|no] [--] FILE...\n"
+    "       imgconvert [--format F] ... --save-settings\n"
+    "       imgconvert --show-settings | --reset-settings | --formats | --help\n"
     "\n"
     "The first form translates IN into OUT; the format comes from -rof KEY or\n"
-    "OUT's extension (cg4, pcx, ps, tif, g4, rnl, rtl, ...).\n"
+    "OUT's extension (cg4, pcx, ps, tif, g4, rnl, rtl, ...). It takes no --\n"
+    "options.\n"
     "The second form translates each FILE as the Translate button does; the\n"
-    "settings given are remembered for the next run:\n"
+    "settings given are remembered for the next run, which says when it uses them:\n"
     "  --format F        output format: list index 0-25, name or key (see --formats)\n"
     "  --out-dir DIR     write the outputs into DIR\n"
     "  --use-input-dir   write each output beside its input\n"
@@ -38,105 +42,22 @@ constexpr const char* kUsage =
     "  --original-res    no resampling\n"
     "  --print PORT      send printer formats to a parallel port\n"
     "  --overwrite A     existing outputs: ask (on a terminal), yes (all), no\n"
-    "  --formats         list the output formats\n";
+    "  --save-settings   remember the settings given without translating\n"
+    "  --show-settings   show the remembered settings\n"
+    "  --reset-settings  forget them\n"
+    "  --formats         list the output formats\n"
+    "  -h, -help, --help this text\n"
+    "\n"
+    "Only the first page of a multi-page file is translated; a message says how\n"
+    "many pages were not.\n"
+    "\n"
+    "Exit status: 0 done, 1 a translation failed, 2 a usage error.\n";
 
-struct BatchOptions {
-  std::optional<int32_t> format;
-  std::optional<std::string> outputFolder;
-  bool useInputDirectory = false;
-  std::optional<std::string> dpi;
-  bool originalDpi = false;
-  std::optional<std::string> xdpi;
-  std::optional<std::string> ydpi;
-  bool originalResolutions = false;
-  std::string port;  // "LPT1:" and so on
-  OverwriteAnswer overwrite = OverwriteAnswer::Ask;
-  std::vector<std::string> files;
-  bool listFormats = false;
-  bool help = false;
-};
+constexpr const char* kDefault = "Default";
 
-bool isResolution(const std::string& text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  const int v = std::stoi(text);
-  return v >= 50 && v <= 10000;
-}
-
-// Fills the options; an error text, or nothing when they are sound.
-std::optional<std::string> parseBatch(int argc, char** argv, BatchOptions& o) {
-  bool filesOnly = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (filesOnly || arg.rfind("--", 0) != 0) {
-      o.files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      filesOnly = true;
-      continue;
-    }
-    std::string name = arg, value;
-    const size_t eq = arg.find('=');
-    const bool inlineValue = eq != std::string::npos;
-    if (inlineValue) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    auto takeValue = [&]() -> bool {
-      if (inlineValue) return true;
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      return true;
-    };
-    const bool flag = name == "--use-input-dir" || name == "--original-dpi" ||
-                      name == "--original-res" || name == "--formats" || name == "--help";
-    if (flag && inlineValue) return name + " takes no value";
-    if (!flag && !takeValue()) return name + " needs a value";
-    if (name == "--format") {
-      o.format = FindOutputFormat(value);
-      if (*o.format < 0) return "unknown output format '" + value + "' (see --formats)";
-    } else if (name == "--out-dir") {
-      // Remembered for later runs, which may start elsewhere: made absolute.
-      std::error_code ec;
-      std::filesystem::path folder = std::filesystem::absolute(value, ec);
-      o.outputFolder = ec || value.empty() ? value : folder.string();
-    } else if (name == "--use-input-dir") {
-      o.useInputDirectory = true;
-    } else if (name == "--dpi" || name == "--xdpi" || name == "--ydpi") {
-      if (!isResolution(value)) return name + " needs a whole number from 50 to 10000";
-      (name == "--dpi" ? o.dpi : name == "--xdpi" ? o.xdpi : o.ydpi) = value;
-    } else if (name == "--original-dpi") {
-      o.originalDpi = true;
-    } else if (name == "--original-res") {
-      o.originalResolutions = true;
-    } else if (name == "--print") {
-      if (strcasecmp(value.c_str(), "lpt1") != 0 && strcasecmp(value.c_str(), "lpt2") != 0 &&
-          strcasecmp(value.c_str(), "lpt3") != 0)
-        return "--print takes lpt1, lpt2 or lpt3";
-      o.port = "LPT" + value.substr(3) + ":";
-    } else if (name == "--overwrite") {
-      if (value == "ask") o.overwrite = OverwriteAnswer::Ask;
-      else if (value == "yes") o.overwrite = OverwriteAnswer::Yes;
-      else if (value == "no") o.overwrite = OverwriteAnswer::No;
-      else return "--overwrite takes ask, yes or no";
-    } else if (name == "--formats") {
-      o.listFormats = true;
-    } else if (name == "--help") {
-      o.help = true;
-    } else {
-      return "unknown option " + name;
-    }
-  }
-  if (o.outputFolder && o.useInputDirectory) return "--out-dir and --use-input-dir exclude each other";
-  if (o.dpi && o.originalDpi) return "--dpi and --original-dpi exclude each other";
-  if ((o.xdpi || o.ydpi) && o.originalResolutions)
-    return "--xdpi/--ydpi and --original-res exclude each other";
-  for (const std::string& f : o.files) {
-    struct stat st;
-    if (stat(f.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "no such file: " + f;
-  }
-  return std::nullopt;
+bool isHelp(const char* arg) {
+  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "-help") == 0 ||
+         std::strcmp(arg, "--help") == 0;
 }
 
 // Sets a resolution edit the way a user does: the box unchecked, the text typed, the edit left.
@@ -150,10 +71,76 @@ void setChecked(CTranslatorDlg& d, int32_t box, bool checked) {
   if (d.Control(box).checked != checked) d.ClickCheckBox(box);
 }
 
+// The settings as --show-settings lists them, each a name and its value. A
+// remembered format outside the list is the first row, as the dialog takes it.
+std::vector<std::pair<std::string, std::string>> describe(const CTranslatorDlg& d) {
+  const int32_t format = d.outputFormat >= 0 && d.outputFormat < OUTPUT_FORMAT_COUNT ? d.outputFormat : 0;
+  const OutputFormatEntry& row = outputFormatList[format];
+  return {
+      {"format", std::to_string(format) + " " + row.key + " (" + row.name + ")"},
+      {"output", d.useInputDirectory ? std::string("beside each input")
+                                     : "into " + (d.outputFolder.empty() ? std::string("(no folder)")
+                                                                          : d.outputFolder)},
+      {"dpi", d.useOriginalDpi ? std::string("the input's own") : "taken as " + std::to_string(d.dpi)},
+      {"resampling", d.useOriginalResolutions ? std::string("none")
+                                              : "to " + std::to_string(d.xResolution) + " x " +
+                                                    std::to_string(d.yResolution) + " dpi"},
+  };
+}
+
+// The remembered settings this run takes, as one line; empty when the command
+// line gives them all.
+std::string rememberedInUse(const CTranslatorDlg& d, const BatchOptions& o) {
+  const OutputFormatEntry& row = outputFormatList[d.outputFormat];
+  std::vector<std::string> parts;
+  if (!o.format) parts.push_back(std::string("format ") + row.key + " (" + row.name + ")");
+  if (!o.outputFolder && !o.useInputDirectory && o.port.empty())
+    parts.push_back(d.useInputDirectory ? "outputs beside their inputs"
+                                        : "outputs into " + d.outputFolder);
+  if (!o.dpi && !o.originalDpi)
+    parts.push_back(d.useOriginalDpi ? "the inputs' own dpi"
+                                     : "inputs taken as " + std::to_string(d.dpi) + " dpi");
+  if (!o.originalResolutions) {
+    if (!o.xdpi && !o.ydpi)
+      parts.push_back(d.useOriginalResolutions ? std::string("no resampling")
+                                               : "resampled to " + std::to_string(d.xResolution) +
+                                                     " x " + std::to_string(d.yResolution) + " dpi");
+    else if (!o.ydpi)
+      parts.push_back("Y resolution " + std::to_string(d.yResolution) + " dpi");
+    else if (!o.xdpi)
+      parts.push_back("X resolution " + std::to_string(d.xResolution) + " dpi");
+  }
+  std::string line;
+  for (const std::string& p : parts) line += (line.empty() ? "" : ", ") + p;
+  return line;
+}
+
+// Outputs go into a remembered folder that must still be there.
+bool outputFolderMissing(const CTranslatorDlg& d, const BatchOptions& o, FILE* err) {
+  if (o.outputFolder || d.useInputDirectory || (d.print && outputFormatList[d.outputFormat].printer))
+    return false;
+  struct stat st;
+  if (!d.outputFolder.empty() && stat(d.outputFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return false;
+  if (d.outputFolder.empty())
+    std::fprintf(err, "imgconvert: no output folder is remembered; give --out-dir DIR or --use-input-dir\n");
+  else
+    std::fprintf(err,
+                 "imgconvert: the remembered output folder %s no longer exists; give --out-dir DIR "
+                 "or --use-input-dir\n",
+                 d.outputFolder.c_str());
+  return true;
+}
+
 // The options as the user's actions on the open dialog, then the Translate
 // button; the exit status.
-int runDialog(CTranslatorDlg& d, const BatchOptions& o, FILE* out) {
+int runDialog(CTranslatorDlg& d, const BatchOptions& o, bool remembered, FILE* err) {
   d.OnInitDialog();
+  if (remembered && !o.files.empty()) {
+    const std::string line = rememberedInUse(d, o);
+    if (!line.empty())
+      std::fprintf(err, "imgconvert: remembered settings: %s (see --show-settings)\n", line.c_str());
+  }
   if (o.useInputDirectory) setChecked(d, IDC_USE_INPUT_DIRECTORY, true);
   if (o.outputFolder) {
     setChecked(d, IDC_USE_INPUT_DIRECTORY, false);
@@ -163,7 +150,7 @@ int runDialog(CTranslatorDlg& d, const BatchOptions& o, FILE* out) {
   if (o.format) d.SelectOutputFormat(*o.format);
   if (!o.port.empty()) {
     if (!d.Control(IDC_PRINT).visible) {
-      std::fprintf(out, "imgconvert: --print needs a printer format\n");
+      std::fprintf(err, "imgconvert: --print needs a printer format\n");
       return 2;
     }
     setChecked(d, IDC_PRINT, true);
@@ -173,6 +160,8 @@ int runDialog(CTranslatorDlg& d, const BatchOptions& o, FILE* out) {
   if (o.originalResolutions) setChecked(d, IDC_USE_ORIGINAL_RESOLUTIONS, true);
   if (o.xdpi) setResolution(d, IDC_USE_ORIGINAL_RESOLUTIONS, IDC_X_RESOLUTION, *o.xdpi);
   if (o.ydpi) setResolution(d, IDC_USE_ORIGINAL_RESOLUTIONS, IDC_Y_RESOLUTION, *o.ydpi);
+  if (o.files.empty()) return 0;
+  if (outputFolderMissing(d, o, err)) return 2;
   d.ClickAddFiles();
   if (d.InputFiles().empty()) return 0;
   return d.ClickTranslate() == 0 ? 0 : 1;
@@ -182,36 +171,67 @@ void listFormats(FILE* out) {
   std::fprintf(out, "index  key      ext  name\n");
   for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i) {
     const OutputFormatEntry& e = outputFormatList[i];
-    std::fprintf(out, "%5d  %-8s %-4s %s%s\n", i, e.key, e.extension, e.name,
-                 e.printer ? " (printer)" : "");
+    std::fprintf(out, "%5d  %-8s %-4s %s%s%s\n", i, e.key, e.extension, e.name,
+                 e.printer ? " (printer)" : "", OutputFormatWritable(i) ? "" : " (not writable)");
   }
+}
+
+bool settingsRemembered() {
+  return !RegistryValueNames(RegistryProfile("VYR", kTranslatorAppName).SectionKey(kDefault)).empty();
+}
+
+// --reset-settings, then --show-settings, as asked.
+int settingsAction(const BatchOptions& o, FILE* in, FILE* out, FILE* err) {
+  if (o.resetSettings) {
+    RegistryDeleteKey(RegistryProfile("VYR", kTranslatorAppName).SectionKey(kDefault));
+    std::fprintf(err, "imgconvert: remembered settings forgotten\n");
+  }
+  if (!o.showSettings) return 0;
+  TerminalUi ui(in, err, {}, "", OverwriteAnswer::No);
+  CTranslatorDlg dialog(ui);
+  if (settingsRemembered()) {
+    CTranslatorApp().ReadSettings(dialog);
+    std::fprintf(out, "Remembered settings (%s):\n", RegistryFilePath().c_str());
+  } else {
+    std::fprintf(out, "No settings remembered; a batch run starts from these:\n");
+  }
+  for (const auto& [name, value] : describe(dialog))
+    std::fprintf(out, "  %-11s %s\n", name.c_str(), value.c_str());
+  return 0;
 }
 
 }  // namespace
 
-int ImgconvertMain(int argc, char** argv, FILE* in, FILE* out) {
-  bool batch = false;
-  for (int i = 1; i < argc; ++i) batch = batch || std::strncmp(argv[i], "--", 2) == 0;
+int ImgconvertMain(int argc, char** argv, FILE* in, FILE* out, FILE* err) {
   if (argc < 2) {
-    std::fputs(kUsage, out);
+    std::fputs(kUsage, err);
     return 2;
+  }
+  bool batch = false;
+  for (int i = 1; i < argc; ++i) {
+    if (isHelp(argv[i])) {
+      std::fputs(kUsage, out);
+      return 0;
+    }
+    batch = batch || std::strncmp(argv[i], "--", 2) == 0;
   }
   if (!batch) return TranslateMain(argc, argv) ? 0 : 1;
 
   BatchOptions options;
-  if (std::optional<std::string> error = parseBatch(argc, argv, options)) {
-    std::fprintf(out, "imgconvert: %s\n", error->c_str());
+  if (std::optional<std::string> error = ParseBatchOptions(argc, argv, options)) {
+    std::fprintf(err, "imgconvert: %s\n", error->c_str());
     return 2;
   }
-  if (options.help || options.listFormats) {
-    if (options.help) std::fputs(kUsage, out);
-    if (options.listFormats) listFormats(out);
+  if (options.showSettings || options.resetSettings) return settingsAction(options, in, out, err);
+  if (options.listFormats) {
+    listFormats(out);
     return 0;
   }
-  TerminalUi ui(in, out, options.files, options.port, options.overwrite);
+  const bool remembered = settingsRemembered();
+  TerminalUi ui(in, err, options.files, options.port, options.overwrite);
   CTranslatorDlg dialog(ui);
   CTranslatorApp app;
   int status = 0;
-  app.InitInstance(dialog, [&](CTranslatorDlg& d) { status = runDialog(d, options, out); });
+  app.InitInstance(dialog, [&](CTranslatorDlg& d) { status = runDialog(d, options, remembered, err); });
   return status;
 }

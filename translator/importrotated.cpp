@@ -1,32 +1,85 @@
 // The rotation path: the whole input imported into a tiled picture, turned, and
 // offered row by row through a reading RCB without a stream.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "korvane/rio/riolines.h"
 #include "korvane/rotate.h"
-#include "korvane/rio/tileio.h"
+#include "korvane/rowaccess.h"
 #include "translator/translate.h"
 
-RCB* ImportRotated(TranslateRequest* request) {
-  rioFormatId found = 0;
-  TPicture* picture =
-      ImportTPicture(request->inputFile, request->inputFormat, nullptr, &found, nullptr, nullptr);
+namespace {
+
+// The reader and its stream, closed together on every path.
+struct InputReader {
+  rioStream* stream = nullptr;
+  RCB* rcb = nullptr;
+  ~InputReader() {
+    if (rcb) rioCloseRaster(rcb);
+    if (stream) rioCloseStream(stream);
+  }
+};
+
+// The input's rows into a new picture; null after the message. A page that
+// cannot be read to its end fails with the reader's status: half a page
+// turned is no translation.
+TPicture* importInput(TranslateRequest* request) {
+  InputReader in;
+  in.stream = rioOpenStream(request->inputFile, "r");
+  if (!in.stream) {
+    ShowTranslateError("Out of memory");
+    return nullptr;
+  }
+  rioStatus status = RIO_OK;
+  errno = 0;
+  in.rcb = rioOpenRasterRead(in.stream, request->inputFormat, &status, nullptr);
+  RCB* reader = in.rcb;
+  if (!reader) {
+    ShowReadFailure(request, status, errno);
+    return nullptr;
+  }
+  std::free(reader->userData);
+  reader->userData = nullptr;
+  request->inputFormat = reader->readFormat;
+  if (reader->readFormat == RIO_FMT_TAGGED) {
+    ShowFileError("Cannot import input file", request->inputName, nullptr);
+    return nullptr;
+  }
+  TPicture* picture = AllocTPicture(uint32_t(reader->rows), uint32_t(reader->columns));
   if (!picture) {
-    ShowTranslateError("Cannot import input file");
+    ShowTranslateError("Out of memory");
     return nullptr;
   }
-  request->inputFormat = found;
-  if (found == RIO_FMT_TAGGED) {
-    FreeTPicture(picture);
-    ShowTranslateError("Cannot import input file");
-    return nullptr;
+  picture->columnDPI = float(reader->columnDpi);
+  picture->rowDPI = float(reader->rowDpi);
+  bool stored = true;
+  errno = 0;
+  for (uint32_t row = 0; stored && rioReadRasterSline(reader); ++row) {
+    stored = PutSlineTPicture(picture, row, reader->sline, 1) != 0;
+    rioSwapRasterSlines(reader);
   }
+  const int systemError = errno;
+  status = rioGetRasterError(reader);
+  if (status == RIO_EOP && reader->rowsRead >= reader->rows) status = RIO_OK;
+  if (stored && status == RIO_OK) return picture;
+  if (!stored) ShowTranslateError("Out of memory");
+  else ShowReadFailure(request, status, systemError);
+  FreeTPicture(picture);
+  return nullptr;
+}
+
+}  // namespace
+
+RCB* ImportRotated(TranslateRequest* request) {
+  TPicture* picture = importInput(request);
+  if (!picture) return nullptr;
   request->picture = picture;
   rioStatus status = RIO_OK;
   RCB* reader = rioAllocRCB(&status);
   if (!reader) {
-    ShowTranslateError(TranslateErrorText(status));
+    ShowTranslateError(rioStatusText(status));
     return nullptr;
   }
   // Turned counter-clockwise as displayed. The turned picture may be larger

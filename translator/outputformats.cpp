@@ -1,8 +1,11 @@
 // The output format list and its lookup.
 #include "translator/outputformats.h"
 
-#include <cstdlib>
 #include <strings.h>
+
+#include <cstdlib>
+
+#include "translator/formatkeys.h"
 
 const OutputFormatEntry outputFormatList[OUTPUT_FORMAT_COUNT + 1] = {
     {"CALS G4 (MIL-STD-1840A)", "cg4", "calsg4", 0},
@@ -30,7 +33,9 @@ const OutputFormatEntry outputFormatList[OUTPUT_FORMAT_COUNT + 1] = {
     {"Versatec Block Format", "vbf", "vbf", 1},
     {"JEDMICSTiled G4 Format", "c4", "c4", 1},
     {"Boeing EDMICS G4 Format", "b4", "b4", 1},
-    {"Intergraph CIT Format", "cit", "cit", 1},
+    // The driver knows the Intergraph format by the key "tg4" ("cit" is none
+    // of its keys, which would make this row always fail).
+    {"Intergraph CIT Format", "cit", "tg4", 1},
     {"", "", "", 0},
 };
 
@@ -44,5 +49,29 @@ int32_t FindOutputFormat(const std::string& text) {
     if (strcasecmp(text.c_str(), outputFormatList[i].name) == 0) return i;
   for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i)
     if (strcasecmp(text.c_str(), outputFormatList[i].key) == 0) return i;
-  return -1;
+  // A key of the driver's table: the first row writing its format.
+  std::string key = text;
+  if (const rioFormatId format = FormatCodeFromKey(key.data())) {
+    for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i) {
+      std::string rowKey = outputFormatList[i].key;
+      if (FormatCodeFromKey(rowKey.data()) == format) return i;
+    }
+  }
+  // An extension that only one row gives its files.
+  int32_t found = -1;
+  for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i) {
+    if (strcasecmp(text.c_str(), outputFormatList[i].extension) != 0) continue;
+    if (found >= 0) return -1;
+    found = i;
+  }
+  return found;
+}
+
+int32_t OutputFormatWritable(int32_t index) {
+  if (index < 0 || index >= OUTPUT_FORMAT_COUNT) return 0;
+  std::string key = outputFormatList[index].key;
+  const rioFormatId format = FormatCodeFromKey(key.data());
+  if (format == 0) return 0;
+  const rioDriverOp write = rioFormatTable[format].drvWriteLine;
+  return write != rioDrvNotImplemented && write != rioDrvRefuse ? 1 : 0;
 }

@@ -17,6 +17,9 @@ constexpr int32_t OUTPUT_FORMAT_COUNT = 26;
 // The rows in list order, ended by a row with an empty name.
 extern const OutputFormatEntry outputFormatList[OUTPUT_FORMAT_COUNT + 1];
 
-// The row named by its index ("0" to "25"), its name (ignoring case) or its
-// key; -1 for none.
+// The row named by its index ("0" to "25"), its name or its key (ignoring
+// case), a key of the driver's table (the first row of that format), or an
+// extension that only one row has; -1 for none.
 int32_t FindOutputFormat(const std::string& text);
+// 1 when the row's format has a writer in the file layer.
+int32_t OutputFormatWritable(int32_t index);

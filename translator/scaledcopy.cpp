@@ -41,7 +41,7 @@ struct WorkLists {
 }  // namespace
 
 rioStatus TranslateScaled(RCB* reader, const TranslateRequest* request, rioStream* output,
-                          rioFormatId outputFormat) {
+                          rioFormatId outputFormat, bool* onOutput) {
   const double columnDpi = rioGetRasterColumnDPI(reader);
   const double rowDpi = rioGetRasterRowDPI(reader);
   const double targetColumnDpi = request->xdpi != 0 ? request->xdpi : columnDpi;
@@ -57,7 +57,7 @@ rioStatus TranslateScaled(RCB* reader, const TranslateRequest* request, rioStrea
   rioStatus status = RIO_OK;
   RCB* writer = rioOpenRasterWrite(output, newColumns, newRows, outputFormat, &status, nullptr);
   if (!writer) {
-    ShowTranslateError(TranslateErrorText(status));
+    *onOutput = true;
     rioCloseRaster(reader);
     return status;
   }
@@ -80,6 +80,8 @@ rioStatus TranslateScaled(RCB* reader, const TranslateRequest* request, rioStrea
     if (status == RIO_OK) {
       ++written;
       rioSwapRasterSlines(writer);
+    } else {
+      *onOutput = true;
     }
     return status == RIO_OK;
   };

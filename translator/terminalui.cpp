@@ -39,6 +39,7 @@ int32_t TerminalUi::showMessage(const char* text, const char* caption, uint32_t,
   auto* ui = static_cast<TerminalUi*>(arg);
   ui->clearBar();
   std::fprintf(ui->out_, "%s: %s\n", caption, text);
+  if (ui->live_ && ui->running_) ui->drawBar(ui->barDone_, ui->barCount_, ui->barText_);
   std::fflush(ui->out_);
   return IDOK;
 }
@@ -71,7 +72,8 @@ void TerminalUi::RunOutputExists(COutputExistsDlg& dialog) {
 }
 
 void TerminalUi::TranslatingCreated(CTranslatingDlg& dialog) {
-  if (live_ && dialog.count > 0) drawBar(0, dialog.count, "");
+  running_ = dialog.count > 0;
+  if (live_ && running_) drawBar(0, dialog.count, "");
 }
 
 void TerminalUi::TranslatingUpdated(CTranslatingDlg& dialog) {
@@ -83,6 +85,7 @@ void TerminalUi::TranslatingUpdated(CTranslatingDlg& dialog) {
 }
 
 void TerminalUi::TranslatingDestroyed(CTranslatingDlg& dialog) {
+  running_ = false;
   if (!live_ || dialog.count == 0) return;
   drawBar(dialog.count, dialog.count, "done");
   std::fputc('\n', out_);
@@ -103,6 +106,9 @@ void TerminalUi::clearBar() {
 
 // [#####-------] 3/10 Translating a.tif To b.cg4, cut to the terminal's width.
 void TerminalUi::drawBar(int32_t done, int32_t count, const std::string& text) {
+  barDone_ = done;
+  barCount_ = count;
+  barText_ = text;
   const int filled = count > 0 ? int(int64_t(done) * kBarCells / count) : 0;
   std::string line(1, '[');
   line.append(size_t(filled), '#').append(size_t(kBarCells - filled), '-');

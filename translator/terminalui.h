@@ -1,7 +1,8 @@
 // The translator's dialogs on a terminal: files and printer come from the
 // command line, the Output file exists question is asked on the terminal (or
 // answered by the command line), the Translating dialog becomes a progress bar
-// and message boxes become lines on the error stream.
+// and message boxes become lines on the error stream, after which the bar is
+// drawn again.
 #pragma once
 
 #include <cstdio>
@@ -39,6 +40,11 @@ class TerminalUi final : public TranslatorUi {
   bool interactive_;  // questions can be asked
   bool live_;         // the bar is redrawn in place
   bool barShown_ = false;
+  // The bar as last drawn while the Translating dialog lives, to be drawn
+  // again below a message.
+  bool running_ = false;
+  int32_t barDone_ = 0, barCount_ = 0;
+  std::string barText_;
   std::vector<std::string> files_;
   std::string port_;
   OverwriteAnswer overwrite_;

@@ -1,45 +1,38 @@
-// The translator's wording of file-layer statuses, and its message box.
+// The translator's messages: failures in a warning box, each naming the file
+// that failed and why in the file layer's and the system's words, and the
+// notice of pages left untranslated.
 #include <cstring>
+#include <string>
 
 #include "platform/messagebox.h"
 #include "translator/translate.h"
 
-namespace {
-
-struct StatusText {
-  rioStatus status;
-  const char* text;
-};
-
-constexpr StatusText kStatusTexts[] = {
-    {0, "successful operation"},
-    {-1, "EOP in input data"},
-    {-2, "unknown raster format type"},
-    {-3, "out of memory"},
-    {-4, "internal error 1"},
-    {-5, "internal error 2"},
-    {-7, "internal error 3"},
-    {-8, "unable to complete writing file"},
-    {-9, "internal error 4"},
-    {-10, "unexpected input Stream EOF"},
-    {-11, "bad header data"},
-    {-12, "undecipherable or illegal raster data"},
-    {-13, "raster format extension not supported"},
-    {-14, "too many or too few columns"},
-    {-15, "too many or too few rows"},
-    {-16, "read or write function not implemented"},
-    {-18, "internal error 6"},
-};
-
-}  // namespace
-
-const char* TranslateErrorText(rioStatus status) {
-  if (status > 0) return std::strerror(status);
-  for (const StatusText& s : kStatusTexts)
-    if (s.status == status) return s.text;
-  return "internal error 8";
-}
-
 void ShowTranslateError(const char* text) {
   ShowMessageBox(text, "Imgconvert Error", MB_OK | MB_ICONWARNING);
+}
+
+void ShowFileError(const char* text, const char* name, const char* reason) {
+  std::string message = std::string(text) + " " + (name ? name : "");
+  if (reason && *reason) message += std::string(": ") + reason;
+  ShowTranslateError(message.c_str());
+}
+
+void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError) {
+  std::string reason = rioStatusText(status);
+  FILE* input = request->inputFile;
+  // The stream's own failures: the system's reason when a read failed, and
+  // an input that simply ran out said as such.
+  if (input && std::ferror(input) && systemError != 0)
+    reason += std::string(": ") + std::strerror(systemError);
+  else if (input && std::feof(input) && status == RIO_IO_ERROR)
+    reason += ": the file ends early";
+  ShowFileError("Cannot read", request->inputName, reason.c_str());
+}
+
+void ShowWriteFailure(const TranslateRequest* request, rioStatus status) {
+  ShowFileError("Cannot write", request->outputName, rioStatusText(status));
+}
+
+void ShowTranslateNotice(const char* text) {
+  ShowMessageBox(text, "Imgconvert", MB_OK | MB_ICONINFORMATION);
 }

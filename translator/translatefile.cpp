@@ -1,7 +1,9 @@
 // One translation over opened files: the streams, the reader (straight from the
 // file or from the rotated picture), the input's resolution, the straight row
 // copy, and the outcome of the writes, port statuses included.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "korvane/rowaccess.h"
 #include "korvane/sline.h"
@@ -14,19 +16,21 @@ namespace {
 RCB* openReader(TranslateRequest* request, rioStream* input) {
   if (request->rotation != 0) return ImportRotated(request);
   rioStatus status = RIO_OK;
+  errno = 0;
   RCB* reader = rioOpenRasterRead(input, request->inputFormat, &status, nullptr);
   if (!reader) {
-    ShowTranslateError(TranslateErrorText(status));
+    ShowReadFailure(request, status, errno);
     return nullptr;
   }
   // The reader's header block is the caller's; the translator has no use for it.
   std::free(reader->userData);
   reader->userData = nullptr;
   if (reader->readFormat == RIO_FMT_TAGGED) {
-    ShowTranslateError("Invalid input file");
+    ShowFileError("Invalid input file", request->inputName, nullptr);
     rioCloseRaster(reader);
     return nullptr;
   }
+  request->inputFormat = reader->readFormat;
   return reader;
 }
 
@@ -41,15 +45,14 @@ void settleResolution(RCB* reader, const TranslateRequest* request) {
 }
 
 // The rows unchanged; closes the reader, and the writer when it opened. A
-// writer that cannot be opened is reported here and sets *shown.
+// failure's status comes back, with *onOutput set when the writer refused.
 rioStatus straightCopy(RCB* reader, const TranslateRequest* request, rioStream* output,
-                       bool* shown) {
+                       bool* onOutput) {
   rioStatus status = RIO_OK;
   RCB* writer = rioOpenRasterWrite(output, reader->columns, reader->rows, request->outputFormat,
                                    &status, nullptr);
   if (!writer) {
-    ShowTranslateError(TranslateErrorText(status));
-    *shown = true;
+    *onOutput = true;
     rioCloseRaster(reader);
     return status;
   }
@@ -58,7 +61,10 @@ rioStatus straightCopy(RCB* reader, const TranslateRequest* request, rioStream* 
   while (ReadTranslateRow(reader, request)) {
     ClipTranslateRow(reader->sline, writer);
     status = rioWriteRasterSline(writer);
-    if (status != RIO_OK) break;
+    if (status != RIO_OK) {
+      *onOutput = true;
+      break;
+    }
     rioSwapRasterSlines(writer);
     rioSwapRasterSlines(reader);
   }
@@ -119,30 +125,35 @@ int32_t TranslateFile(TranslateRequest* request) {
     printerPortState.started = 0;
     rioStreamSetWriter(output, PrinterPortWrite, &printerPortState);
   }
-  bool shown = false;
+  bool shown = false, onOutput = false;
   rioStatus status = RIO_OK;
+  int readError = 0;
   if (RCB* reader = openReader(request, input)) {
     settleResolution(reader, request);
+    errno = 0;
     if (request->xdpi != 0 || request->ydpi != 0)
-      status = TranslateScaled(reader, request, output, request->outputFormat);
+      status = TranslateScaled(reader, request, output, request->outputFormat, &onOutput);
     else
-      status = straightCopy(reader, request, output, &shown);
+      status = straightCopy(reader, request, output, &onOutput);
+    readError = errno;
   } else {
     shown = true;
   }
   rioCloseStream(input);
+  errno = 0;
   const bool written = rioCloseStream(output) == 1;
+  const int writeError = errno;
   if (request->port && printerPortState.started)
     PrinterPortCurrentService()->Release(request->port);
   if (!written) {
     if (request->port) showPortFailure(printerPortState.status);
-    else ShowTranslateError("Unable to complete writing file");
+    else ShowFileError("Unable to complete writing file", request->outputName,
+                       writeError ? std::strerror(writeError) : nullptr);
     return 0;
   }
   if (shown) return 0;
-  if (status != RIO_OK) {
-    ShowTranslateError(TranslateErrorText(status));
-    return 0;
-  }
-  return 1;
+  if (status == RIO_NO_MEMORY && !onOutput) ShowTranslateError("Out of memory");
+  else if (status != RIO_OK && onOutput) ShowWriteFailure(request, status);
+  else if (status != RIO_OK) ShowReadFailure(request, status, readError);
+  return status == RIO_OK ? 1 : 0;
 }

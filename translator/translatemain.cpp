@@ -3,6 +3,10 @@
 // port check, and the clean-up whatever happened.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "korvane/rastheap.h"
 #include "translator/formatkeys.h"
 #include "translator/outputfile.h"
@@ -30,12 +34,13 @@ class TranslationHeap {
   HeapHandle own_ = nullptr;
 };
 
-// The input opened for reading; a folder is no input.
+// The input opened for reading; a folder is no input. errno tells why not.
 FILE* openInput(const char* name) {
   FILE* f = std::fopen(name, "rb");
   struct stat st;
   if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
+    errno = EISDIR;
     return nullptr;
   }
   return f;
@@ -60,27 +65,51 @@ int32_t fail(const char* text) {
   return 0;
 }
 
+// The closing message of a failed translation, naming its input.
+int32_t incomplete(const TranslateRequest& request) {
+  ShowFileError("Incomplete translation of", request.inputName, nullptr);
+  return 0;
+}
+
+// Only the first page is translated; the user learns what was left.
+void noteUntranslatedPages(const TranslateRequest& request) {
+  const int32_t pages = CountInputPages(request.inputFile, request.inputFormat);
+  if (pages < 2) return;
+  const std::string text = std::string(request.inputName) + ": only page 1 of " +
+                           std::to_string(pages) + " translated; " + std::to_string(pages - 1) +
+                           (pages == 2 ? " page" : " pages") + " not translated";
+  ShowTranslateNotice(text.c_str());
+}
+
 // Steps after the input is open; the caller cleans up.
 int32_t translateOpened(TranslateRequest& request, OutputFile& output) {
   request.outputFormat = request.outputFormat != 0 ? request.outputFormat
                                                    : FormatCodeFromName(request.outputName);
-  if (request.outputFormat == 0) return fail("Invalid output format type");
+  if (request.outputFormat == 0) {
+    ShowFileError("Invalid output format type for", request.outputName, nullptr);
+    return 0;
+  }
   if (request.port) {
     if (!portFormat(request.outputFormat))
       return fail("Printer port only supported for large format plotters");
     if (TranslateFile(&request)) return 1;
-    return fail("Incomplete translation");
+    return incomplete(request);
   }
   // Another name of the input (a link, or a case the parser could not see)
   // must not be written over it.
   if (SameFile(request.inputFile, request.outputName))
     return fail("Input file and output file must have different names");
-  if (!OpenOutputFile(request.outputName, &output)) return fail("Cannot open output file");
+  if (!OpenOutputFile(request.outputName, &output)) {
+    ShowFileError("Cannot open output file", request.outputName, std::strerror(errno));
+    return 0;
+  }
   request.outputFile = output.file;
-  if (!TranslateFile(&request)) return fail("Incomplete translation");
+  if (!TranslateFile(&request)) return incomplete(request);
+  errno = 0;
   if (!CommitOutputFile(&output)) {
-    ShowTranslateError("Unable to complete writing file");
-    return fail("Incomplete translation");
+    ShowFileError("Unable to complete writing file", request.outputName,
+                  errno ? std::strerror(errno) : nullptr);
+    return incomplete(request);
   }
   return 1;
 }
@@ -97,9 +126,13 @@ int32_t TranslateMain(int32_t count, char** vector) {
                             ? named
                             : RIO_FORMAT_DETECT;
   request.inputFile = openInput(request.inputName);
-  if (!request.inputFile) return fail("Cannot open input file");
+  if (!request.inputFile) {
+    ShowFileError("Cannot open input file", request.inputName, std::strerror(errno));
+    return 0;
+  }
   OutputFile output;
   const int32_t result = translateOpened(request, output);
+  if (result) noteUntranslatedPages(request);
   if (request.picture) FreeTPicture(request.picture);
   std::fclose(request.inputFile);
   DiscardOutputFile(&output);

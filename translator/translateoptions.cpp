@@ -1,4 +1,6 @@
 // The driver's argument vector: options, their values and the two file names.
+#include <strings.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +42,10 @@ double leadingDecimal(const char* text) {
 
 bool inResolutionRange(double v) { return v >= 50 && v <= 10000; }
 
+// Port names in any case; the name itself is left as given.
 bool isPortName(const char* name) {
-  return std::strcmp(name, "lpt1") == 0 || std::strcmp(name, "lpt2") == 0 ||
-         std::strcmp(name, "lpt3") == 0;
+  return strcasecmp(name, "lpt1") == 0 || strcasecmp(name, "lpt2") == 0 ||
+         strcasecmp(name, "lpt3") == 0;
 }
 
 int32_t refuse(const char* text) {
@@ -98,7 +101,8 @@ int32_t ParseTranslateOptions(int32_t count, char** vector, TranslateRequest* re
     if (request->outputName) return refuse("Too many file names");
     if (std::strcmp(element, request->inputName) == 0)
       return refuse("Input file and output file must have different names");
-    LowerCaseFileName(element);
+    // Kept as given: on a file system that tells case apart, lower-casing it
+    // would write another file than the one named.
     request->outputName = element;
     if (isPortName(element)) {
       request->port = element[3] - '0';

@@ -1,7 +1,7 @@
 // The main dialog's opening and its control handlers.
 #include "translator/translatordlg.h"
 
-#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +27,12 @@ int32_t& resolutionMember(CTranslatorDlg& d, int32_t id) {
 }
 
 }  // namespace
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
 
 CTranslatorDlg::CTranslatorDlg(TranslatorUi& ui, TranslateFunc translate)
     : ui_(ui), translate_(translate ? translate : TranslateMain) {
@@ -65,9 +71,10 @@ void CTranslatorDlg::OnInitDialog() {
 
 void CTranslatorDlg::ClickAddFiles() {
   for (const std::string& path : ui_.OpenFiles(fileFilterIndex)) {
-    // Whole names, compared as the list compares them, without regard to case.
+    // Whole names compared exactly (scan.tif and SCAN.tif are two files
+    // here), and one file named twice is listed once.
     bool listed = std::any_of(inputFiles_.begin(), inputFiles_.end(), [&](const std::string& e) {
-      return strcasecmp(e.c_str(), path.c_str()) == 0;
+      return e == path || SameFileName(e, path);
     });
     if (!listed && !path.empty()) inputFiles_.push_back(path);
   }
@@ -197,7 +204,13 @@ void CTranslatorDlg::takeFocusBack(int32_t id) {
 
 bool CTranslatorDlg::onOutputFolderLeft() {
   std::string folder = control(IDC_OUTPUT_FOLDER).text;
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  // An empty text is no folder; with its '/' it would be the file system's root.
+  if (folder.empty()) {
+    ShowMessageBox("Invalid path name", kTranslatorAppName, MB_OK | MB_ICONINFORMATION);
+    takeFocusBack(IDC_OUTPUT_FOLDER);
+    return false;
+  }
+  if (folder.back() != '/') folder.push_back('/');
   if (!ProbeOutputFolder(folder)) {
     takeFocusBack(IDC_OUTPUT_FOLDER);
     return false;

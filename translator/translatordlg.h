@@ -27,6 +27,9 @@ struct DialogControl {
 // folder, "Access path denied" for one that may not be written.
 int32_t ProbeOutputFolder(const std::string& folder);
 
+// True when both paths name one existing file (same device and inode).
+bool SameFileName(const std::string& a, const std::string& b);
+
 class CTranslatorDlg {
  public:
   explicit CTranslatorDlg(TranslatorUi& ui, TranslateFunc translate = nullptr);

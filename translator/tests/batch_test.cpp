@@ -114,9 +114,7 @@ TEST_F(FormatBatch, BatchRunTranslatesEveryInputItCanRecogniseIntoEveryListedFor
     ASSERT_EQ(ui.translating.size(), inputs.size());
     for (const auto& [input, output] : ui.translating) {
       SCOPED_TRACE(input);
-      std::string created = output;
-      LowerCaseFileName(created.data());
-      expectPage(created, format);
+      expectPage(output, format);
     }
     ++runs;
   }

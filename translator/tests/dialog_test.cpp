@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "translator/formatkeys.h"
 #include "translator/outputformats.h"
 #include "translator/tests/scripted_ui.h"
 #include "translator/tests/translator_support.h"
@@ -225,22 +226,35 @@ TEST_F(Dialog, OutputFolderIsProbedOnEveryExit) {
     EXPECT_EQ(dialog_.Focus(), IDC_OUTPUT_FOLDER);
     EXPECT_TRUE(dialog_.AllTextSelected());
   }
-  if (geteuid() != 0) {
+  // An empty text names no folder (with its '/' it would be the root).
+  messages_.clear();
+  dialog_.SetEditText(IDC_OUTPUT_FOLDER, "");
+  EXPECT_FALSE(dialog_.LeaveControl(IDC_OUTPUT_FOLDER));
+  EXPECT_EQ(messages_.texts(), Texts{"Invalid path name"});
+  EXPECT_EQ(dialog_.outputFolder, dir.path() + "/");
+}
+
+TEST_F(Dialog, AFolderThatMayNotBeWrittenIsDenied) {
+  const int failed = asOrdinaryUser([this](const TempDir& dir) {
     std::filesystem::create_directory(dir / "locked");
     chmod((dir / "locked").c_str(), 0500);
+    dialog_.OnInitDialog();
     messages_.clear();
     dialog_.SetEditText(IDC_OUTPUT_FOLDER, dir / "locked/");
-    EXPECT_FALSE(dialog_.LeaveControl(IDC_OUTPUT_FOLDER));
-    EXPECT_EQ(messages_.texts(), Texts{"Access path denied"});
-  }
+    if (dialog_.LeaveControl(IDC_OUTPUT_FOLDER)) return 1;
+    if (messages_.texts() != Texts{"Access path denied"}) return 2;
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(Dialog, InputListRefusesWholeNamesAlreadyListed) {
   dialog_.OnInitDialog();
-  addFiles({"/a/X.TIFF", "/a/X.TIF", "/a/x.tiff", "/a/B.g4"});
+  // Names that differ in case are different files.
+  addFiles({"/a/X.TIFF", "/a/X.TIF", "/a/X.TIFF", "/a/B.g4"});
   EXPECT_EQ(dialog_.InputFiles(), (Texts{"/a/X.TIFF", "/a/X.TIF", "/a/B.g4"}));
   EXPECT_TRUE(enabled(IDC_TRANSLATE));
-  addFiles({"/a/b.G4", "/a/C.g4"});
+  addFiles({"/a/B.g4", "/a/C.g4"});
   EXPECT_EQ(dialog_.InputFiles(), (Texts{"/a/X.TIFF", "/a/X.TIF", "/a/B.g4", "/a/C.g4"}));
   EXPECT_EQ(ui_.filterIndexes, (std::vector<int32_t>{1, 1}));
 
@@ -257,6 +271,19 @@ TEST_F(Dialog, InputListRefusesWholeNamesAlreadyListed) {
   dialog_.ClickRemoveFiles();
   EXPECT_TRUE(dialog_.InputFiles().empty());
   EXPECT_FALSE(enabled(IDC_TRANSLATE));
+}
+
+TEST_F(Dialog, InputsDifferingInCaseAreBothTranslatedAndOneFileOnce) {
+  TempDir dir;
+  writeFile(dir / "scan.tif", {1});
+  writeFile(dir / "SCAN.tif", {2});
+  dialog_.OnInitDialog();
+  addFiles({dir / "scan.tif", dir / "SCAN.tif", dir.path() + "/./scan.tif"});
+  EXPECT_EQ(dialog_.InputFiles(), (Texts{dir / "scan.tif", dir / "SCAN.tif"}));
+  EXPECT_EQ(dialog_.ClickTranslate(), 0);
+  ASSERT_EQ(driverCalls.size(), 2u);
+  EXPECT_EQ(driverCalls[0][2], dir / "scan.cg4");
+  EXPECT_EQ(driverCalls[1][2], dir / "SCAN.cg4");
 }
 
 TEST_F(Dialog, OutputNamesFromTheInputFolderOrTheOutputFolder) {
@@ -314,17 +341,20 @@ TEST_F(Dialog, VectorsCarryTheResolutionEditsAsTyped) {
 
 TEST_F(Dialog, SameOutputAsInputStopsTheRun) {
   TempDir dir;
+  writeFile(dir / "plan.tif", {1});
   writeFile(dir / "PLAN.TIF", {1});
   writeFile(dir / "plan.g4", {1});
   ASSERT_EQ(link((dir / "plan.g4").c_str(), (dir / "plan.cg4").c_str()), 0);
   dialog_.OnInitDialog();
   dialog_.SelectOutputFormat(8);  // CCITT G4-TIFF: .tif
-  addFiles({dir / "first.g4", dir / "PLAN.TIF", dir / "last.g4"});
+  // PLAN.TIF becomes PLAN.tif, another file; plan.tif would be written over itself.
+  addFiles({dir / "PLAN.TIF", dir / "plan.tif", dir / "last.g4"});
   EXPECT_EQ(dialog_.ClickTranslate(), 1);
-  EXPECT_EQ(messages_.texts(), Texts{"Output file cannot be the same as input file:" + dir / "PLAN.TIF"});
+  EXPECT_EQ(messages_.texts(), Texts{"Output file cannot be the same as input file:" + dir / "plan.tif"});
   EXPECT_EQ(messages_.shown[0].caption, "Imgconvert");
   EXPECT_EQ(messages_.shown[0].style, MB_OK | MB_ICONWARNING);
   ASSERT_EQ(driverCalls.size(), 1u);  // the run ended at the second entry
+  EXPECT_EQ(driverCalls[0][2], dir / "PLAN.tif");
   EXPECT_TRUE(visible(IDC_RESTART));
   EXPECT_FALSE(visible(IDC_TRANSLATE));
   EXPECT_EQ(ui_.destroyed, 1);
@@ -367,26 +397,34 @@ TEST_F(Dialog, OverwriteQuestionNoYesAndYesToAll) {
 
 TEST_F(Dialog, OverwriteQuestionLooksAtTheNameTheDriverWrites) {
   TempDir dir;
+  // Another file than the output PLAN.cg4: no question.
   writeFile(dir / "plan.cg4", {1});
   dialog_.OnInitDialog();
+  addFiles({dir / "PLAN.g4"});
+  dialog_.ClickTranslate();
+  EXPECT_TRUE(ui_.questions.empty());
+  writeFile(dir / "PLAN.cg4", {1});
+  dialog_.ClickRestart();
   addFiles({dir / "PLAN.g4"});
   ui_.overwriteAnswers = {'y'};
   dialog_.ClickTranslate();
   EXPECT_EQ(ui_.questions, Texts{dir / "PLAN.cg4"});
   EXPECT_TRUE(dialog_.AsksBeforeOverwriting());
-  EXPECT_EQ(driverCalls.size(), 1u);
+  EXPECT_EQ(driverCalls.size(), 2u);
 }
 
 TEST_F(Dialog, ReadOnlyOutputIsNotAskedAbout) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  TempDir dir;
-  writeFile(dir / "a.cg4", {1});
-  chmod((dir / "a.cg4").c_str(), 0444);
-  dialog_.OnInitDialog();
-  addFiles({dir / "a.g4"});
-  dialog_.ClickTranslate();
-  EXPECT_TRUE(ui_.questions.empty());
-  EXPECT_EQ(driverCalls.size(), 1u);
+  const int failed = asOrdinaryUser([this](const TempDir& dir) {
+    writeFile(dir / "a.cg4", {1});
+    chmod((dir / "a.cg4").c_str(), 0444);
+    dialog_.OnInitDialog();
+    addFiles({dir / "a.g4"});
+    dialog_.ClickTranslate();
+    if (!ui_.questions.empty()) return 1;
+    if (driverCalls.size() != 1u) return 2;
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(Dialog, PrintingAsksForThePrinterForEveryFile) {
@@ -459,11 +497,24 @@ TEST(OutputFormats, ListAndLookup) {
   EXPECT_EQ(FindOutputFormat("hp rtl"), 15);
   EXPECT_EQ(FindOutputFormat("tiffg4"), 8);
   EXPECT_EQ(FindOutputFormat("PCX"), 5);
-  EXPECT_EQ(FindOutputFormat("tif"), -1);
+  // Keys of the driver's table name the first row of their format.
+  EXPECT_EQ(FindOutputFormat("tif"), 8);
+  EXPECT_EQ(FindOutputFormat("cg4"), 0);
+  EXPECT_EQ(FindOutputFormat("G4"), 3);
+  EXPECT_EQ(FindOutputFormat("tiff"), 8);
+  // An extension only one row has; "rlc" is a row's key before an extension.
+  EXPECT_EQ(FindOutputFormat("cit"), 25);
+  EXPECT_EQ(FindOutputFormat("oce"), 19);
+  EXPECT_EQ(FindOutputFormat("rlc"), 6);
+  EXPECT_EQ(FindOutputFormat("xyz"), -1);
   EXPECT_EQ(FindOutputFormat(""), -1);
   int printers = 0;
   for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i) printers += outputFormatList[i].printer;
   EXPECT_EQ(printers, 11);
+  // The Intergraph row goes to the driver under a key it knows.
+  std::string key = outputFormatList[25].key;
+  EXPECT_EQ(FormatCodeFromKey(key.data()), RIO_FMT_INTERGRAPH);
+  for (int32_t i = 0; i < OUTPUT_FORMAT_COUNT; ++i) EXPECT_EQ(OutputFormatWritable(i), 1) << i;
 }
 
 }  // namespace

@@ -73,22 +73,25 @@ TEST_F(TranslateDriver, GivenDpiReplacesTheFilesAndNoneMeans200) {
   EXPECT_TRUE(m.texts().empty());
 }
 
-TEST_F(TranslateDriver, OutputNameIsCreatedWithALowerCaseFileName) {
+TEST_F(TranslateDriver, OutputNameIsKeptAsGiven) {
   TempDir dir;
   Messages m;
   std::filesystem::create_directory(dir / "Sub.DIR");
   writeG4(dir / "in.g4", samplePage(40, 10, 200));
+  // An unrelated file whose name differs only in case is another file.
+  writeFile(dir / "Sub.DIR/plan.rnl", {'k', 'e', 'e', 'p'});
   std::vector<std::string> after;
   ASSERT_EQ(translate({dir / "in.g4", dir / "Sub.DIR/PLAN.RNL"}, &after), 1);
-  EXPECT_EQ(after[2], dir / "Sub.DIR/plan.rnl");
-  EXPECT_TRUE(exists(dir / "Sub.DIR/plan.rnl"));
-  EXPECT_FALSE(exists(dir / "Sub.DIR/PLAN.RNL"));
+  EXPECT_EQ(after[2], dir / "Sub.DIR/PLAN.RNL");
+  EXPECT_EQ(readBack(dir / "Sub.DIR/PLAN.RNL").format, 3);
+  EXPECT_EQ(readFile(dir / "Sub.DIR/plan.rnl"), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_TRUE(m.texts().empty());
 }
 
 struct MessageCase {
   const char* what;
   std::vector<std::string> args;  // "@" stands for the folder
-  Texts messages;
+  Texts messages;  // "@" stands for the folder here too
 };
 
 TEST_F(TranslateDriver, EveryMessageOfAFailedTranslation) {
@@ -100,48 +103,52 @@ TEST_F(TranslateDriver, EveryMessageOfAFailedTranslation) {
   writeFile(dir / "empty.g4", {});
   std::filesystem::create_directory(dir / "folder.rnl");
   const MessageCase cases[] = {
-      {"missing input", {"@/none.g4", "@/out.rnl"}, {"Cannot open input file"}},
-      {"folder as input", {"@/folder.rnl", "@/out.g4"}, {"Cannot open input file"}},
-      {"no extension", {"@/in.g4", "@/out"}, {"Invalid output format type"}},
-      {"dot first", {"@/in.g4", "@/.rnl"}, {"Invalid output format type"}},
-      {"unknown key and extension", {"-rof", "cit", "@/in.g4", "@/out.cit"}, {"Invalid output format type"}},
-      {"port without format", {"@/in.g4", "LPT2"}, {"Invalid output format type"}},
+      {"missing input", {"@/none.g4", "@/out.rnl"},
+       {"Cannot open input file @/none.g4: No such file or directory"}},
+      {"folder as input", {"@/folder.rnl", "@/out.g4"},
+       {"Cannot open input file @/folder.rnl: Is a directory"}},
+      {"no extension", {"@/in.g4", "@/out"}, {"Invalid output format type for @/out"}},
+      {"dot first", {"@/in.g4", "@/.rnl"}, {"Invalid output format type for @/.rnl"}},
+      {"unknown key and extension", {"-rof", "cit", "@/in.g4", "@/out.cit"},
+       {"Invalid output format type for @/out.cit"}},
+      {"port without format", {"@/in.g4", "LPT2"}, {"Invalid output format type for LPT2"}},
       {"port with a file format", {"-rof", "rnl", "@/in.g4", "lpt1"},
        {"Printer port only supported for large format plotters"}},
       {"port with PCL after it", {"@/in.g4", "lpt1", "-rof", "rnl"},
        {"Printer port only supported for large format plotters"}},
-      {"missing folder", {"@/in.g4", "@/nowhere/out.rnl"}, {"Cannot open output file"}},
-      {"folder as output", {"@/in.g4", "@/folder.rnl"}, {"Cannot open output file"}},
-      {"unknown bytes", {"@/junk.g4", "@/out.rnl"}, {"unknown raster format type", "Incomplete translation"}},
-      // A short read while detecting is the stream's I/O error, in the translator's words.
-      {"empty input", {"@/empty.g4", "@/out.rnl"}, {"unable to complete writing file", "Incomplete translation"}},
-      {"page ends early", {"@/short.g4", "@/out.rnl"}, {"unexpected input Stream EOF", "Incomplete translation"}},
+      {"missing folder", {"@/in.g4", "@/nowhere/out.rnl"},
+       {"Cannot open output file @/nowhere/out.rnl: No such file or directory"}},
+      {"folder as output", {"@/in.g4", "@/folder.rnl"},
+       {"Cannot open output file @/folder.rnl: Is a directory"}},
+      {"unknown bytes", {"@/junk.g4", "@/out.rnl"},
+       {"Cannot read @/junk.g4: unknown raster format type", "Incomplete translation of @/junk.g4"}},
+      // A short read while detecting is the stream's I/O error: a read, not a write.
+      {"empty input", {"@/empty.g4", "@/out.rnl"},
+       {"Cannot read @/empty.g4: Stream I/O error: the file ends early",
+        "Incomplete translation of @/empty.g4"}},
+      {"page ends early", {"@/short.g4", "@/out.rnl"},
+       {"Cannot read @/short.g4: unexpected input Stream EOF",
+        "Incomplete translation of @/short.g4"}},
+  };
+  auto expand = [&](const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '@' ? dir.path() : std::string(1, ch);
+    return out;
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args;
-    for (std::string a : c.args) args.push_back(a[0] == '@' ? dir.path() + a.substr(1) : a);
+    for (const std::string& a : c.args) args.push_back(expand(a));
+    Texts expected;
+    for (const std::string& t : c.messages) expected.push_back(expand(t));
     Messages m;
     EXPECT_EQ(translate(args), 0);
-    EXPECT_EQ(m.texts(), c.messages);
+    EXPECT_EQ(m.texts(), expected);
     for (const auto& s : m.shown) EXPECT_EQ(s.caption, "Imgconvert Error");
     EXPECT_FALSE(exists(dir / "out.rnl"));
   }
   // Nothing was left behind by any of them.
   EXPECT_EQ(dir.names(), (Texts{"empty.g4", "folder.rnl", "in.g4", "junk.g4", "short.g4"}));
-}
-
-TEST_F(TranslateDriver, AFormatWithoutWriterIsReported) {
-  const char* key = nullptr;
-  for (const TranslateFormatKey& k : translateFormatKeys)
-    if (rioFormatTable[k.format].drvWriteLine == rioDrvNotImplemented) key = k.key;
-  if (!key) GTEST_SKIP() << "every format with a key has a writer";
-  TempDir dir;
-  writeG4(dir / "in.g4", samplePage(64, 30, 200));
-  Messages m;
-  EXPECT_EQ(translate({"-rof", key, dir / "in.g4", dir / "out.rnl"}), 0);
-  EXPECT_EQ(m.texts(), (Texts{"read or write function not implemented", "Incomplete translation"}));
-  EXPECT_EQ(dir.names(), Texts{"in.g4"});
 }
 
 TEST_F(TranslateDriver, AnEarlyEndIsReportedAndTheShortPageNotWritten) {
@@ -151,7 +158,8 @@ TEST_F(TranslateDriver, AnEarlyEndIsReportedAndTheShortPageNotWritten) {
   writeG4(dir / "in.g4", page);
   Messages m;
   EXPECT_EQ(translate({dir / "in.g4", dir / "out.rnl"}), 0);
-  EXPECT_EQ(m.texts(), (Texts{"too many or too few rows", "Incomplete translation"}));
+  EXPECT_EQ(m.texts(), (Texts{"Cannot read " + dir / "in.g4" + ": too many or too few rows",
+                              "Incomplete translation of " + dir / "in.g4"}));
   EXPECT_FALSE(exists(dir / "out.rnl"));
 }
 
@@ -163,7 +171,6 @@ TEST_F(TranslateDriver, RefusesToWriteOverItsInputUnderAnotherName) {
   ASSERT_EQ(link((dir / "plan.g4").c_str(), (dir / "hard.g4").c_str()), 0);
   ASSERT_EQ(symlink((dir / "plan.g4").c_str(), (dir / "soft.g4").c_str()), 0);
   const std::vector<std::vector<std::string>> cases = {
-      {dir / "plan.g4", dir / "PLAN.g4"},  // the same file once the name is lower-cased
       {dir / "plan.g4", dir / "hard.g4"},
       {dir / "plan.g4", dir / "soft.g4"},
       {dir / "soft.g4", dir / "plan.g4"},
@@ -216,15 +223,27 @@ TEST_F(TranslateDriver, NamesAreFileNamesAndNothingElse) {
 }
 
 TEST_F(TranslateDriver, ReadOnlyOutputIsNotTouched) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const int failed = asOrdinaryUser([](const TempDir& dir) {
+    writeG4(dir / "in.g4", samplePage(64, 30, 200));
+    writeFile(dir / "out.rnl", Bytes{'o', 'l', 'd'});
+    chmod((dir / "out.rnl").c_str(), 0444);
+    Messages m;
+    if (translate({dir / "in.g4", dir / "out.rnl"}) != 0) return 1;
+    if (m.texts() != Texts{"Cannot open output file " + dir / "out.rnl" + ": Permission denied"})
+      return 2;
+    if (readFile(dir / "out.rnl") != Bytes{'o', 'l', 'd'}) return 3;
+    return 0;
+  });
+  EXPECT_EQ(failed, 0);
+}
+
+TEST_F(TranslateDriver, AFailedWriteNamesTheOutputAndTheSystemsReason) {
   TempDir dir;
   writeG4(dir / "in.g4", samplePage(64, 30, 200));
-  writeFile(dir / "out.rnl", Bytes{'o', 'l', 'd'});
-  chmod((dir / "out.rnl").c_str(), 0444);
   Messages m;
-  EXPECT_EQ(translate({dir / "in.g4", dir / "out.rnl"}), 0);
-  EXPECT_EQ(m.texts(), Texts{"Cannot open output file"});
-  EXPECT_EQ(readFile(dir / "out.rnl"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(translate({"-rof", "rnl", dir / "in.g4", "/dev/full"}), 0);
+  EXPECT_EQ(m.texts(), (Texts{"Unable to complete writing file /dev/full: No space left on device",
+                              "Incomplete translation of " + dir / "in.g4"}));
 }
 
 TEST_F(TranslateDriver, DeviceOutputIsWrittenInPlaceAndNeverRemoved) {
@@ -297,22 +316,31 @@ TEST_F(TranslateDriver, RotationTurnsThePageCounterClockwise) {
   EXPECT_EQ(readBack(dir / "dpi.g4").page.rowDpi, 400);
 }
 
-TEST_F(TranslateDriver, RotationTranslatesADamagedInputAsFarAsItReads) {
+TEST_F(TranslateDriver, RotationRefusesADamagedInputAndLeavesNoOutput) {
   TempDir dir;
   Page page = samplePage(64, 40, 200);
   Bytes bytes = riotest::writePage(5, page);
   writeFile(dir / "short.g4", Bytes(bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3)));
   Messages m;
-  ASSERT_EQ(translate({"-rot", "180", dir / "short.g4", dir / "out.g4"}), 1);
-  EXPECT_TRUE(m.texts().empty());
-  riotest::ReadResult r = readBack(dir / "out.g4");
-  EXPECT_EQ(r.page.rows, 40);
-  // The first rows survive at the bottom, turned.
-  EXPECT_EQ(r.page.runs.back(), turnedByHand(page, 2).runs.back());
+  // Without the turn the same input fails with the same text.
+  EXPECT_EQ(translate({dir / "short.g4", dir / "out.g4"}), 0);
+  const Texts straight = m.texts();
+  ASSERT_EQ(straight.size(), 2u);
+  EXPECT_EQ(straight[0].rfind("Cannot read " + dir / "short.g4" + ": ", 0), 0u) << straight[0];
+  for (const char* angle : {"90", "180"}) {
+    SCOPED_TRACE(angle);
+    m.clear();
+    EXPECT_EQ(translate({"-rot", angle, dir / "short.g4", dir / "out.g4"}), 0);
+    EXPECT_EQ(m.texts(), straight);
+    EXPECT_FALSE(exists(dir / "out.g4"));
+  }
 
   writeFile(dir / "junk.g4", Bytes(100, 0x55));
+  m.clear();
   EXPECT_EQ(translate({"-rot", "90", dir / "junk.g4", dir / "out.g4"}), 0);
-  EXPECT_EQ(m.texts(), (Texts{"Cannot import input file", "Incomplete translation"}));
+  EXPECT_EQ(m.texts(), (Texts{"Cannot read " + dir / "junk.g4" + ": unknown raster format type",
+                              "Incomplete translation of " + dir / "junk.g4"}));
+  EXPECT_EQ(dir.names(), (Texts{"junk.g4", "short.g4"}));
 }
 
 TEST_F(TranslateDriver, ClippingCutsRunsAtTheWriterWidth) {
@@ -411,7 +439,7 @@ TEST_F(PrinterPort, TranslationToAPortAndItsMessages) {
     port.StopAfter(sent / 2, status);
     m.clear();
     EXPECT_EQ(translate({"-rof", key, dir / "in.g4", "lpt1"}), 0);
-    EXPECT_EQ(m.texts(), (Texts{text, "Incomplete translation"}));
+    EXPECT_EQ(m.texts(), (Texts{text, "Incomplete translation of " + dir / "in.g4"}));
     EXPECT_EQ(port.Received(1).size(), sent / 2);
     EXPECT_EQ(port.Releases(1), 1);
   }

@@ -151,10 +151,10 @@ TEST_F(ScaledCopy, SizesBeyondTheLayerAreRefusedWithTheirTexts) {
   std::copy(tenth, tenth + 4, bytes.begin() + 22);
   writeFile(dir_ / "in.g4", bytes);
   EXPECT_EQ(translate({"-xdpi", "10000", dir_ / "in.g4", dir_ / "out.g4"}), 0);
-  // The scaled copy shows the writer's refusal, the translation shows it again.
-  EXPECT_EQ(messages_.texts(), (std::vector<std::string>{"too many or too few columns",
-                                                         "too many or too few columns",
-                                                         "Incomplete translation"}));
+  // The writer's refusal, shown once and naming the output.
+  EXPECT_EQ(messages_.texts(),
+            (std::vector<std::string>{"Cannot write " + dir_ / "out.g4" + ": too many or too few columns",
+                                      "Incomplete translation of " + dir_ / "in.g4"}));
   EXPECT_FALSE(exists(dir_ / "out.g4"));
 }
 

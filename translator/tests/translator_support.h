@@ -1,14 +1,17 @@
 // Test support for the translator: a recorder of the message boxes shown, a
-// private temporary folder, the driver run on an argument list, and pages
-// written and read through the file layer.
+// private temporary folder, a child process without root's rights, the driver
+// run on an argument list, and pages written and read through the file layer.
 #pragma once
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -58,12 +61,13 @@ class Messages {
   void* previousArg_ = nullptr;
 };
 
-// A new folder under the tests' temporary folder, removed with everything in it.
+// A new folder under the tests' temporary folder (or the given one), removed
+// with everything in it.
 class TempDir {
  public:
-  TempDir() {
-    std::filesystem::create_directories(KORVANE_TEST_TMP);
-    std::string pattern = std::string(KORVANE_TEST_TMP) + "/translatorXXXXXX";
+  explicit TempDir(const std::string& base = KORVANE_TEST_TMP) {
+    std::filesystem::create_directories(base);
+    std::string pattern = base + "/translatorXXXXXX";
     path_ = mkdtemp(pattern.data()) ? pattern : std::string();
     EXPECT_FALSE(path_.empty());
   }
@@ -90,6 +94,31 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Runs the body in a child process with the rights of an ordinary user, so
+// that file permissions hold even when the tests run as root (root may write
+// any file): as root the child takes the user and group "nobody" (65534)
+// first. The body gets a folder of its own that the user may write, and
+// answers 0 when every check held, else the number of the check that failed.
+// The result is the body's answer; 100 when the rights could not be dropped.
+inline int asOrdinaryUser(const std::function<int(const TempDir&)>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(100);
+    int result = 0;
+    {
+      TempDir dir(std::filesystem::temp_directory_path().string());
+      result = dir.path().empty() ? 101 : body(dir);
+    }
+    std::fflush(nullptr);
+    _exit(result);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return 102;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 103;
+}
 
 // Points XDG_CONFIG_HOME (and so the registry) at a folder of its own while it lives.
 class ConfigHome {
