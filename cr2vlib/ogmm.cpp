@@ -90,6 +90,7 @@ void ogmmDestroy() {
 
 bool ogmmReady() { return objectHeap != nullptr; }
 int ogmmBlockCount() { return blocksTaken; }
+uint64_t ogmmHeapBytes() { return HeapBytesInUse(objectHeap); }
 
 void* ogmmHeapMalloc(uint64_t size) {
   if (objectHeap == nullptr || size > SIZE_MAX) return nullptr;

@@ -31,3 +31,4 @@ int ogmmTrimArena();
 // Observers for tests and benchmarks.
 int ogmmBlockCount();
 bool ogmmReady();
+uint64_t ogmmHeapBytes();  // payload bytes held in the object heap
