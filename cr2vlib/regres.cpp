@@ -66,9 +66,25 @@ int16_t Regres_residual_code(double meanSquare) {
 void Regres_clear(vrRegres* acc) { *acc = vrRegres{}; }
 
 void Regres_add_point(vrRegres* acc, uint16_t x, uint16_t y) {
-  vrRegres one;
-  Regres_set_weighted_point(x, y, 1, &one);
-  Regres_add(acc, &one, acc);
+  uint64_t X = x, Y = y, xx = X * X, yy = Y * Y, xy = X * Y;
+  acc->count = int32_t(uint32_t(acc->count) + 1);
+  acc->sumX += x;
+  acc->sumY += y;
+  acc->sumXX += xx;
+  acc->sumYY += yy;
+  acc->sumXY += xy;
+  acc->sumXXX += xx * X;
+  acc->sumYYY += yy * Y;
+  acc->sumXXY += xx * Y;
+  acc->sumXYY += xy * Y;
+  // Fourth powers fit 64 bits; only their sums carry into the high word.
+  auto add80 = [](vrSum80& sum, uint64_t v) {
+    sum.low += v;
+    sum.high = uint16_t(sum.high + (sum.low < v ? 1 : 0));
+  };
+  add80(acc->sumX4, xx * xx);
+  add80(acc->sumY4, yy * yy);
+  add80(acc->sumXXYY, xx * yy);
 }
 
 void Regres_set_weighted_point(uint16_t x, uint16_t y, uint16_t weight, vrRegres* acc) {
