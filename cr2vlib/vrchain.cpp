@@ -1,7 +1,7 @@
 // Owner slots, shared junctions, orientation, curve points and the list
 // links of polylines and linestyles.
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrstate.h"

@@ -1,8 +1,8 @@
 // Conversion of one record from the compact form (pixels) to the extended-
 // integer form (1/1024 pixel). Values that would leave the 32-bit range are
 // held at its bounds rather than wrapped.
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrstruct.h"

@@ -1,9 +1,9 @@
 // Database handles: creation, object list, selection for delivery, the
 // database-wide passes and release.
-#include <initializer_list>
 #include "cr2vlib/vrdbase.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"

@@ -1,8 +1,8 @@
 // Database passes over the current root: merging short flat arcs between
 // blobs, and turning owner records back into plain records at the end of
 // desegmentation.
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cr2vlib/vrdbase.h"
 #include "cr2vlib/vrstate.h"

@@ -1,6 +1,6 @@
 // Merging blobs and collapsing links between two junctions into one junction.
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrstate.h"

@@ -1,8 +1,7 @@
 // Creating, linking, unlinking, retyping and releasing records.
-#include <initializer_list>
 #include "cr2vlib/vrstruct.h"
 
-#include <cstring>
+#include <initializer_list>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"

@@ -107,6 +107,17 @@ TEST_F(RecogParam, EnvironmentOutOfMemoryAtEveryStep) {
   }
 }
 
+TEST_F(RecogParam, NegativeEnvironmentCountIsRefused) {
+  RecordReports rec;
+  EXPECT_EQ(vrEnvironmentHandle(-1), nullptr);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0].message, "vrEnvironmentHandle() - invalid count");
+  vrEnvironment* none = vrEnvironmentHandle(0);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->count, 0);
+  vrFreeEnvironment(none);
+}
+
 TEST_F(RecogParam, UserRecords) {
   MAPPARAMS* m = CreateMAPPARAMS();
   R2VPARAMS* r = CreateR2VPARAMS();

@@ -266,6 +266,42 @@ TEST_F(Topology, MergeNodeIntoBlob) {
   EXPECT_EQ(vrAsObject(object)->lists[VR_NODE], nullptr);
 }
 
+TEST_F(Topology, MergeRedirectsCrossoversAndRefusesOverfullBlobs) {
+  vrRecord* a = blobAt(0, 0);
+  vrRecord* b = blobAt(2, 2);
+  vrCrossover* cross = vrAsCrossover(V_Create_record(VR_CROSSOVER));
+  cross->link1 = V_Create_record(VR_LINE);
+  cross->blob = b;
+  V_Add_topo_ref(b, cross);
+  V_Add_topo_ref(b, cross);
+  V_Merge_blobs(a, a);  // a blob is never merged into itself
+  EXPECT_EQ(vrtest::listLength(object, VR_BLOB), 2);
+  V_Merge_blobs(a, b);
+  EXPECT_EQ(cross->blob, a);
+  EXPECT_NE(cross->link1, a);  // the crossover's other fields are left alone
+  EXPECT_EQ(vrAsJunction(a)->refCount, 2);
+  vrRecord* c = blobAt(4, 4);
+  vrRecord* line = V_Create_record(VR_LINE);
+  for (int i = 0; i < 20000; ++i) {
+    V_Add_topo_ref(a, line);
+    V_Add_topo_ref(c, line);
+  }
+  EXPECT_EQ(internalError([&] { V_Merge_blobs(a, c); }),
+            "Error: V_Merge_blobs(): too many references : Internal Error 58");
+  EXPECT_EQ(vrAsJunction(a)->refCount, 20002);
+}
+
+TEST_F(Topology, CollapseLoopKeepsItsJunction) {
+  vrRecord* a = blobAt(0, 0);
+  vrRecord* b = blobAt(9, 0);
+  linkBetween(a, b);
+  vrLine* loop = linkBetween(a, a, VR_LINE, 2);
+  V_Collapse_link(loop);
+  EXPECT_EQ(vrtest::listLength(object, VR_BLOB), 2);
+  EXPECT_EQ(vrAsJunction(a)->refCount, 1);
+  EXPECT_EQ(a->pixelCount, 1 + 20);
+}
+
 TEST_F(Topology, CollapseLink) {
   vrRecord* a = blobAt(0, 0);
   vrRecord* b = blobAt(2, 0);
