@@ -230,6 +230,7 @@ void V_Delete_record(vrRecord* record) {
 }
 
 void V_Free_list(int type) {
+  if (type < 0 || type >= VR_OBJECT) return;
   for (vrRecord* object = vrStore.root.next; object != nullptr; object = object->next) {
     vrRecord*& head = vrListHead(object, type);
     for (vrRecord* r = head; r != nullptr;) {
@@ -251,6 +252,7 @@ void V_Set_record_type(vrRecord* record, int type) {
 }
 
 void V_Retype_list(int from, int to) {
+  if (from < 0 || from >= VR_OBJECT || to < 0 || to >= VR_OBJECT) return;
   for (vrRecord* object = vrStore.root.next; object != nullptr; object = object->next) {
     vrRecord*& source = vrListHead(object, from);
     if (source == nullptr || from == to) continue;

@@ -31,6 +31,7 @@ void V_Insert_chain(vrRecord* first, vrRecord* last);
 void V_Unlink_record(vrRecord* record);
 void V_Free_record(vrRecord* record);
 void V_Delete_record(vrRecord* record);
+// Types outside 0 to 14 name no list and are ignored.
 void V_Free_list(int type);
 void V_Free_memory(void* block);
 void V_Set_record_type(vrRecord* record, int type);

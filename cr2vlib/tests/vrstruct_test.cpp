@@ -155,6 +155,9 @@ TEST_F(Store, RetypeListAndInsertChain) {
   V_Link_record(b);
   vrRecord* arc = V_Create_record(VR_ARC);
   V_Link_record(arc);
+  V_Retype_list(VR_JOINED_ARC, VR_OBJECT);  // no list 15: nothing moves
+  V_Free_list(-1);
+  EXPECT_EQ(listLength(object, VR_JOINED_ARC), 2);
   V_Retype_list(VR_JOINED_ARC, VR_ARC);
   EXPECT_EQ(listLength(object, VR_JOINED_ARC), 0);
   ASSERT_EQ(listLength(object, VR_ARC), 3);
