@@ -39,13 +39,24 @@ struct Straight {
   int16_t dx, dy;
 };
 
-Straight straightOf(vrRecord* record) {
-  vrLine* l = vrAsLine(record);
-  return {{l->centreX, l->centreY}, l->shape.d.dirX, l->shape.d.dirY};
-}
-
 void endsOf(vrRecord* record, vrPoint& s, vrPoint& e) {
   vrGetEnds(vrAsLink(record), s.x, s.y, e.x, e.y);
+}
+
+// Flat arcs keep a circle centre and radius where straight records keep
+// their supporting point and direction; as they lie within a pixel of a
+// straight line, they are measured as the chord between their end points.
+Straight straightOf(vrRecord* record) {
+  vrLine* l = vrAsLine(record);
+  int type = vrType(record);
+  if (type != VR_FLATARC && type != VR_JOINED_FLATARC)
+    return {{l->centreX, l->centreY}, l->shape.d.dirX, l->shape.d.dirY};
+  vrPoint s, e;
+  endsOf(record, s, e);
+  Straight chord{{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)}, 0, 0};
+  Unit_direction_vector(int32_t(int64_t(s.x) - e.x), int32_t(int64_t(s.y) - e.y), &chord.dx,
+                        &chord.dy);
+  return chord;
 }
 
 double cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }

@@ -174,6 +174,20 @@ TEST_F(RecordGeometry, ExtentsAndDistancesByType) {
   EXPECT_DOUBLE_EQ(Squared_point_count(line), 90000.0);
 }
 
+TEST_F(RecordGeometry, FlatArcsAreMeasuredAlongTheirChord) {
+  vrLine* flat = record(VR_FLATARC, 0, 10, 20, 10);
+  flat->centreX = 10;
+  flat->centreY = 5000;
+  flat->shape.radius = 4990;
+  EXPECT_DOUBLE_EQ(Sqr_dist_point_record({7, 13}, flat), 9.0);
+  vrPoint foot;
+  EXPECT_EQ(Foot_on_record({7, 13}, flat, &foot), VR_IN_RANGE);
+  EXPECT_EQ(foot.x, 7);
+  EXPECT_EQ(foot.y, 10);
+  EXPECT_EQ(Point_in_record_extent({20, 10}, flat), 1);
+  EXPECT_EQ(Point_in_record_extent({21, 10}, flat), 0);
+}
+
 TEST_F(RecordGeometry, ExtendedLinesOverlap) {
   vrLine* a = record(VR_LINE, 0, 0, 10, 0);
   vrLine* b = record(VR_LINE, 8, 0, 20, 0);
