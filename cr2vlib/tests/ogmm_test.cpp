@@ -73,6 +73,7 @@ TEST_F(ObjectMemory, NoBlockWhenNoHalfHoldsTheRequest) {
 TEST_F(ObjectMemory, HalvingNeverGrantsAShortBlock) {
   // A 64,000-byte block holds 63,984 bytes after its link: one byte more is refused.
   heapRefuseAbove(64000);
+  EXPECT_EQ(ogmmAlloc(63993), nullptr);  // 2 x 63993 + 12 < 128000 once halved to it
   EXPECT_EQ(ogmmAlloc(63985), nullptr);
   char* fits = static_cast<char*>(ogmmAlloc(63984));
   ASSERT_NE(fits, nullptr);
