@@ -18,6 +18,7 @@ static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0);
 
 long failAt = 0;
 long allocations = 0;
+size_t refuseAbove = SIZE_MAX;
 
 bool allocationFails() {
   ++allocations;
@@ -42,7 +43,7 @@ HeapHandle HeapCreate(uint32_t, size_t, size_t) {
 
 void* HeapAlloc(HeapHandle heap, uint32_t flags, size_t bytes) {
   if (heap == nullptr || bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-  if (allocationFails()) return nullptr;
+  if (allocationFails() || bytes > refuseAbove) return nullptr;
   auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
   if (block == nullptr) return nullptr;
   block->prev = nullptr;
@@ -89,3 +90,5 @@ void heapFailAt(long n) {
 }
 
 long heapAllocationCount() { return allocations; }
+
+void heapRefuseAbove(size_t limit) { refuseAbove = limit; }

@@ -1,0 +1,34 @@
+// The vectorizer's object memory: one private heap for long-lived handles and
+// an arena that carves short-lived objects out of large blocks and drops the
+// blocks as a whole. Created and destroyed around each outermost engine call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint64_t OGMM_BLOCK_SIZE = 256000;
+constexpr int OGMM_POOL_COUNT = 10;
+// Every arena object starts on this boundary, enough for any type stored.
+constexpr uint64_t OGMM_ALIGN = alignof(std::max_align_t);
+
+int VYR_initOGMMPool();
+void ogmmDestroy();
+
+// Plain allocations from the object heap. Sizes are 64-bit; a product that
+// overflows is refused with null.
+void* ogmmHeapCalloc(uint64_t count, uint64_t size);
+void* ogmmHeapMalloc(uint64_t size);
+int ogmmHeapFree(void* block);
+
+void* ogmmAlloc(uint64_t size);
+void* ogmmCalloc(uint64_t count, uint64_t size);
+int ogmmFree(void* object);
+int ogmmFreePool(int tag);
+void ogmmPushPool(int tag);
+void ogmmReset();
+int ogmmTrimArena();
+
+// Observers for tests and benchmarks.
+int ogmmBlockCount();
+bool ogmmReady();
+uint64_t ogmmHeapBytes();  // payload bytes held in the object heap

@@ -1,0 +1,157 @@
+// The object memory: block use, halving under memory shortage, oversize
+// requests, alignment and the tagged pools.
+#include "cr2vlib/ogmm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/heap.h"
+
+namespace {
+
+class ObjectMemory : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(VYR_initOGMMPool(), 1); }
+  void TearDown() override {
+    heapRefuseAbove(SIZE_MAX);
+    heapFailAt(0);
+    ogmmDestroy();
+  }
+};
+
+TEST_F(ObjectMemory, SecondInitKeepsEverything) {
+  void* a = ogmmAlloc(64);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(VYR_initOGMMPool(), 1);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  void* b = ogmmAlloc(64);
+  EXPECT_EQ(static_cast<char*>(b), static_cast<char*>(a) + 64);
+}
+
+TEST_F(ObjectMemory, HeapCreationFailureGivesZero) {
+  ogmmDestroy();
+  heapFailAt(1);
+  EXPECT_EQ(VYR_initOGMMPool(), 0);
+  EXPECT_FALSE(ogmmReady());
+}
+
+TEST_F(ObjectMemory, ZeroBytesBeforeAnyBlockIsNull) {
+  EXPECT_EQ(ogmmAlloc(0), nullptr);
+  EXPECT_EQ(ogmmBlockCount(), 0);
+}
+
+TEST_F(ObjectMemory, TwoLargeRequestsShareABlock) {
+  char* a = static_cast<char*>(ogmmAlloc(100000));
+  char* b = static_cast<char*>(ogmmAlloc(100000));
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  EXPECT_EQ(b, a + 100000);
+  ogmmAlloc(100000);
+  EXPECT_EQ(ogmmBlockCount(), 2);
+}
+
+TEST_F(ObjectMemory, HalvedBlockServesWhatFits) {
+  heapRefuseAbove(64000);
+  char* a = static_cast<char*>(ogmmAlloc(40000));
+  ASSERT_NE(a, nullptr);
+  std::memset(a, 1, 40000);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  // 23,984 bytes are left in the 64,000-byte block after its link.
+  EXPECT_NE(ogmmAlloc(23984 - 16), nullptr);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+}
+
+TEST_F(ObjectMemory, NoBlockWhenNoHalfHoldsTheRequest) {
+  heapRefuseAbove(0);
+  heapFailAt(0);
+  EXPECT_EQ(ogmmAlloc(60000), nullptr);
+  // 256000, 128000 and 64000 were asked for, then it gave up.
+  EXPECT_EQ(heapAllocationCount(), 3);
+}
+
+TEST_F(ObjectMemory, HalvingNeverGrantsAShortBlock) {
+  // A 64,000-byte block holds 63,984 bytes after its link: one byte more is refused.
+  heapRefuseAbove(64000);
+  EXPECT_EQ(ogmmAlloc(63993), nullptr);  // 2 x 63993 + 12 < 128000 once halved to it
+  EXPECT_EQ(ogmmAlloc(63985), nullptr);
+  char* fits = static_cast<char*>(ogmmAlloc(63984));
+  ASSERT_NE(fits, nullptr);
+  std::memset(fits, 2, 63984);
+}
+
+TEST_F(ObjectMemory, OversizeRequestGetsItsOwnBlock) {
+  char* small = static_cast<char*>(ogmmAlloc(32));
+  char* big = static_cast<char*>(ogmmAlloc(600000));
+  ASSERT_NE(big, nullptr);
+  std::memset(big, 3, 600000);  // the whole request is writable
+  EXPECT_EQ(ogmmBlockCount(), 2);
+  // The standard block goes on being used.
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(32)), small + 32);
+  EXPECT_EQ(ogmmFreePool(0), 1);
+  EXPECT_EQ(ogmmBlockCount(), 0);
+}
+
+TEST_F(ObjectMemory, OversizeFirstRequest) {
+  char* big = static_cast<char*>(ogmmAlloc(255993));
+  ASSERT_NE(big, nullptr);
+  std::memset(big, 4, 255993);
+  EXPECT_NE(ogmmAlloc(8), nullptr);
+  EXPECT_EQ(ogmmBlockCount(), 2);
+}
+
+TEST_F(ObjectMemory, ImpossibleSizesAreRefused) {
+  EXPECT_EQ(ogmmAlloc(UINT64_MAX), nullptr);
+  EXPECT_EQ(ogmmCalloc(uint64_t(1) << 33, uint64_t(1) << 33), nullptr);
+  EXPECT_EQ(ogmmHeapCalloc(UINT64_MAX / 2, 3), nullptr);
+}
+
+TEST_F(ObjectMemory, EveryObjectAligned) {
+  for (uint64_t size : {1u, 3u, 8u, 12u, 17u, 100u}) {
+    auto* p = static_cast<char*>(ogmmAlloc(size));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % OGMM_ALIGN, 0u) << size;
+  }
+}
+
+TEST_F(ObjectMemory, CallocZeroes) {
+  auto* p = static_cast<unsigned char*>(ogmmAlloc(64));
+  std::memset(p, 0xFF, 64);
+  ogmmFreePool(0);
+  auto* q = static_cast<unsigned char*>(ogmmCalloc(8, 8));
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(q[i], 0);
+}
+
+TEST_F(ObjectMemory, TaggedPools) {
+  EXPECT_EQ(ogmmFreePool(5), 0);
+  ogmmAlloc(1000);
+  ogmmPushPool(5);
+  EXPECT_EQ(ogmmBlockCount(), 0);
+  ogmmAlloc(1000);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  EXPECT_EQ(ogmmFreePool(5), 1);
+  EXPECT_EQ(ogmmFreePool(5), 0);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+}
+
+TEST_F(ObjectMemory, TrimKeepsTheNewestBlockEmptied) {
+  ogmmAlloc(200000);
+  char* second = static_cast<char*>(ogmmAlloc(200000));
+  EXPECT_EQ(ogmmBlockCount(), 2);
+  EXPECT_EQ(ogmmTrimArena(), 1);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(16)), second);
+}
+
+TEST_F(ObjectMemory, HeapObjectsGoWithDestroy) {
+  void* a = ogmmHeapCalloc(10, 10);
+  void* b = ogmmHeapMalloc(10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(ogmmHeapFree(b), 1);
+  ogmmDestroy();
+  EXPECT_FALSE(ogmmReady());
+  EXPECT_EQ(ogmmAlloc(8), nullptr);
+  EXPECT_EQ(VYR_initOGMMPool(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Shared test support: a scratch folder made current (the error log lands in
+// it), a fixed log clock, the object memory around each test and a handler
+// that records reports instead of throwing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cr2vlib/ogmm.h"
+#include "cr2vlib/vrerror.h"
+
+namespace vrtest {
+
+struct Report {
+  int level;
+  std::string message;
+  long length;
+};
+
+inline std::vector<Report>& reports() {
+  static std::vector<Report> all;
+  return all;
+}
+
+inline void recordingHandler(int level, const char* message, const void*, long length) {
+  reports().push_back({level, message ? message : "", length});
+}
+
+// 2026-12-15 17:25:00 UTC
+inline std::time_t fixedClock() { return 1797355500; }
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class InScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    old = std::filesystem::current_path();
+    folder = std::filesystem::path(KORVANE_TEST_TMP) / "cr2vlib" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    previousClock = vrSetLogClock(fixedClock);
+    reports().clear();
+    vrLastErrorCode = 0;
+  }
+  void TearDown() override {
+    vrSetLogClock(previousClock);
+    std::filesystem::current_path(old);
+  }
+  std::string log() const { return readFile(folder / "qel.err"); }
+  std::filesystem::path old, folder;
+  vrClock previousClock = nullptr;
+};
+
+// Object memory ready, a recording handler installed.
+class WithMemory : public InScratchFolder {
+ protected:
+  void SetUp() override {
+    InScratchFolder::SetUp();
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+  }
+  void TearDown() override {
+    ogmmDestroy();
+    InScratchFolder::TearDown();
+  }
+};
+
+// Installs the recording handler for a scope.
+struct RecordReports {
+  RecordReports() : previous(vrSetErrorHandler(recordingHandler)) {}
+  ~RecordReports() { vrSetErrorHandler(previous); }
+  vrErrorHandler previous;
+};
+
+}  // namespace vrtest

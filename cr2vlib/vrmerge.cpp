@@ -1,0 +1,151 @@
+// Merging blobs and collapsing links between two junctions into one junction.
+#include <cstdint>
+#include <initializer_list>
+
+#include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrstate.h"
+#include "cr2vlib/vrstruct.h"
+
+namespace {
+
+bool isDotOrPolygon(const vrFillItem* item) {
+  return item != nullptr && (item->kind == 512 || item->kind == 768);
+}
+
+void renameJunction(vrRecord*& field, vrRecord* from, vrRecord* to) {
+  if (field == from) field = to;
+}
+
+// Every junction field of a reference that names b now names a.
+void redirect(vrRecord* q, vrRecord* b, vrRecord* a) {
+  int type = vrType(q);
+  if (type == VR_CROSSOVER) {
+    renameJunction(vrAsCrossover(q)->blob, b, a);
+    return;
+  }
+  if (!vrTypeIn(q, VR_MASK_LINKS)) return;
+  vrLinkRecord* link = vrAsLink(q);
+  renameJunction(link->startJunction, b, a);
+  renameJunction(link->endJunction, b, a);
+  if (type == VR_CURVE) {
+    for (vrLine* end : {vrAsCurve(q)->line1, vrAsCurve(q)->line2})
+      if (end != nullptr) renameJunction(end->endJunction, b, a);
+    return;
+  }
+  if (!vrTypeIn(q, VR_MASK_PRIMITIVES) || vrIsExtended(q)) return;
+  for (vrRecord* owner : vrAsLine(q)->own.owners) {
+    if (owner == nullptr) break;
+    renameJunction(vrAsLink(owner)->startJunction, b, a);
+    renameJunction(vrAsLink(owner)->endJunction, b, a);
+  }
+}
+
+}  // namespace
+
+void V_Merge_blobs(vrRecord* first, vrRecord* second) {
+  if (first == second) return;
+  if (vrType(first) == VR_NODE) V_Node_to_blob(first);
+  if (vrType(second) == VR_NODE) V_Node_to_blob(second);
+  vrJunction* a = vrAsJunction(first);
+  vrJunction* b = vrAsJunction(second);
+  int na = a->refCount;
+  int nb = b->refCount;
+  if (na + nb > INT16_MAX) vrStoreError("Error: V_Merge_blobs(): too many references");
+  if (!vrReserveRefs(a, na + nb)) return;
+  int spare = a->spareCount + b->spareCount;
+  a->spareCount = int16_t(spare > INT16_MAX ? INT16_MAX : spare < INT16_MIN ? INT16_MIN : spare);
+  a->refCount = int16_t(na + nb);
+  for (int i = 0; i < nb; ++i) V_Set_topo_ref(a, int16_t(na + i), V_Get_topo_ref(b, int16_t(i)));
+  for (int16_t i = 0; i < a->refCount; ++i) redirect(V_Get_topo_ref(a, i), b, a);
+  if (b->width > a->width) a->width = b->width;
+  a->centreX = int32_t((int64_t(a->centreX) + b->centreX) / 2);
+  a->centreY = int32_t((int64_t(a->centreY) + b->centreY) / 2);
+  a->pixelCount = vrAddPixels(a->pixelCount, b->pixelCount);
+  if (isDotOrPolygon(a->fills) != isDotOrPolygon(b->fills)) {
+    vrFillItem* other = isDotOrPolygon(a->fills) ? b->fills : a->fills;
+    for (vrFillItem* item = other; item != nullptr; item = item->next)
+      item->kind = item->kind == 1280 ? 768 : 512;
+  }
+  vrFillItem** tail = &a->fills;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = b->fills;
+  b->fills = nullptr;
+  V_Delete_record(second);
+}
+
+namespace {
+
+// Takes the link out of both junctions (made blobs), adds its pixels to the
+// start junction and merges the end junction into it.
+void collapse(vrRecord* link) {
+  vrLinkRecord* l = vrAsLink(link);
+  for (vrRecord* j : {l->startJunction, l->endJunction})
+    if (vrType(j) == VR_NODE) V_Node_to_blob(j);
+  V_Remove_topo_references(l->startJunction, link);
+  if (l->endJunction != l->startJunction) V_Remove_topo_references(l->endJunction, link);
+  vrJunction* start = vrAsJunction(l->startJunction);
+  start->pixelCount = vrAddPixels(start->pixelCount, uint64_t(l->width) * l->pixelCount);
+  V_Merge_blobs(l->startJunction, l->endJunction);
+  V_Delete_record(link);
+}
+
+}  // namespace
+
+void V_Collapse_link(vrRecord* link) { collapse(link); }
+
+void V_Collapse_fat_link(vrRecord* link) {
+  vrLine* l = vrAsLine(link);
+  vrRecord* owners[4];
+  for (int k = 0; k < 4; ++k) owners[k] = vrIsExtended(link) ? nullptr : l->own.owners[k];
+  const vrCompactEnds& le = l->ends.c;
+  for (vrRecord* owner : owners) {
+    if (owner == nullptr) break;
+    const vrCompactEnds& oe = vrAsLink(owner)->ends.c;
+    bool oStartIsLStart = oe.startX == le.startX && oe.startY == le.startY;
+    bool oStartIsLEnd = oe.startX == le.endX && oe.startY == le.endY;
+    bool oEndIsLStart = oe.endX == le.startX && oe.endY == le.startY;
+    bool oEndIsLEnd = oe.endX == le.endX && oe.endY == le.endY;
+    bool drop = oStartIsLStart && oEndIsLEnd;
+    bool moveStart = false;
+    vrRecord* side;
+    if (drop) {
+      side = l->startJunction;
+    } else if (oStartIsLStart || oStartIsLEnd) {
+      side = oStartIsLStart ? l->endJunction : l->startJunction;
+      moveStart = true;
+    } else if (oEndIsLStart || oEndIsLEnd) {
+      side = oEndIsLStart ? l->endJunction : l->startJunction;
+    } else {
+      continue;
+    }
+    int n = V_Ref_count(side);
+    for (int16_t i = 0; i < n; ++i) {
+      vrRecord* r = V_Get_topo_ref(side, i);
+      if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES) || !V_Has_owner(r, owner)) continue;
+      if (drop) {
+        V_Remove_owner(r, owner);
+        continue;
+      }
+      vrLinkRecord* rl = vrAsLink(r);
+      if (r == link || rl->startJunction == rl->endJunction) continue;
+      bool atStart = rl->startJunction == side;
+      uint16_t px = atStart ? rl->ends.c.startX : rl->ends.c.endX;
+      uint16_t py = atStart ? rl->ends.c.startY : rl->ends.c.endY;
+      vrLinkRecord* o = vrAsLink(owner);
+      if (moveStart) {
+        o->startJunction = side;
+        o->ends.c.startX = px;
+        o->ends.c.startY = py;
+      } else {
+        o->endJunction = side;
+        o->ends.c.endX = px;
+        o->ends.c.endY = py;
+      }
+    }
+    if (drop) {
+      if (V_Has_owner(link, owner)) V_Remove_owner(link, owner);
+      V_Delete_record(owner);
+    }
+  }
+  collapse(link);
+}

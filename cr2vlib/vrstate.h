@@ -1,0 +1,45 @@
+// Module state of the record store, shared by its source files only.
+#pragma once
+
+#include <cstdint>
+
+#include "cr2vlib/vrrecord.h"
+
+struct vrSelection {
+  vrRecord* cursorObject;   // the root anchor before the first object
+  vrRecord* currentRecord;
+  int currentType;
+  uint16_t mask;
+  bool active;
+  bool unownedOnly;
+};
+
+struct vrStoreState {
+  vrObject root;  // anchor: root.next is the first object
+  vrRecord* current;
+  vrSelection selection;
+};
+
+extern vrStoreState vrStore;
+
+constexpr const char* VR_STORE_SOURCE = "cr2vlib/source/vrstruct";
+
+// Moves the selection cursor off a record about to leave its list.
+void vrKeepSelectionValid(vrRecord* record);
+// Reports an internal error 58 of the store.
+[[noreturn]] void vrStoreError(const char* text);
+// The list head of the record's type in an object.
+inline vrRecord*& vrListHead(vrRecord* object, int type) {
+  return static_cast<vrObject*>(object)->lists[type];
+}
+
+// Blob continuation records: room for n references (0 when memory ran out,
+// nothing added), and release of every record after the first `keep`.
+int vrReserveRefs(vrJunction* blob, int n);
+void vrTrimContinuations(vrJunction* blob, int keep);
+
+// A junction count held within its 15-bit range.
+inline uint16_t vrAddPixels(uint32_t a, uint64_t b) {
+  uint64_t sum = a + b;
+  return uint16_t(sum > 0x7FFF ? 0x7FFF : sum);
+}

@@ -1,0 +1,177 @@
+// Topology references of junctions: a node's two, a blob's first eleven inline
+// and the rest in continuation records of nineteen.
+#include <cstdint>
+
+#include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrstate.h"
+#include "cr2vlib/vrstruct.h"
+
+namespace {
+
+constexpr int kMaxRefs = INT16_MAX;
+
+// The slot of reference i of a blob, or null when the chain is too short.
+vrRecord** blobSlot(vrJunction* blob, int i) {
+  if (i < VR_BLOB_INLINE_REFS) return &blob->refs[i];
+  int j = i - VR_BLOB_INLINE_REFS;
+  vrContinuation* c = blob->continuation;
+  for (int hops = j / VR_CONTINUATION_REFS; c != nullptr && hops > 0; --hops) c = c->next;
+  return c != nullptr ? &c->refs[j % VR_CONTINUATION_REFS] : nullptr;
+}
+
+int neededContinuations(int n) {
+  return n <= VR_BLOB_INLINE_REFS
+             ? 0
+             : (n - VR_BLOB_INLINE_REFS + VR_CONTINUATION_REFS - 1) / VR_CONTINUATION_REFS;
+}
+
+}  // namespace
+
+// Keeps the first `keep` continuation records of a blob and releases the rest.
+void vrTrimContinuations(vrJunction* blob, int keep) {
+  vrContinuation** slot = &blob->continuation;
+  for (int k = 0; k < keep && *slot != nullptr; ++k) slot = &(*slot)->next;
+  for (vrContinuation* c = *slot; c != nullptr;) {
+    vrContinuation* next = c->next;
+    V_Free_memory(c);
+    c = next;
+  }
+  *slot = nullptr;
+}
+
+// Makes room for n references; 0 (nothing added) when memory runs out.
+int vrReserveRefs(vrJunction* blob, int n) {
+  int have = 0;
+  for (vrContinuation* c = blob->continuation; c != nullptr; c = c->next) ++have;
+  for (int k = have; k < neededContinuations(n); ++k) {
+    if (V_Expand_blob_record(blob) == nullptr) {
+      vrTrimContinuations(blob, have);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int V_Ref_count(vrRecord* junction) {
+  return vrType(junction) == VR_NODE ? 2 : vrAsJunction(junction)->refCount;
+}
+
+vrRecord* V_Get_topo_ref(vrRecord* junction, int16_t index) {
+  switch (vrType(junction)) {
+    case VR_NODE:
+      return index >= 0 && index < 2 ? vrAsJunction(junction)->refs[index] : nullptr;
+    case VR_BLOB: {
+      vrJunction* blob = vrAsJunction(junction);
+      if (index < 0 || index >= blob->refCount) return nullptr;
+      vrRecord** slot = blobSlot(blob, index);
+      return slot != nullptr ? *slot : nullptr;
+    }
+    default:
+      vrStoreError("Error: V_Get_topo_ref(): default case");
+  }
+}
+
+void V_Set_topo_ref(vrRecord* junction, int16_t index, vrRecord* record) {
+  switch (vrType(junction)) {
+    case VR_NODE:
+      if (index < 0 || index > 1) vrStoreError("Error: V_Set_topo_ref(): position too high in node");
+      vrAsJunction(junction)->refs[index] = record;
+      return;
+    case VR_BLOB: {
+      vrRecord** slot = index >= 0 ? blobSlot(vrAsJunction(junction), index) : nullptr;
+      if (slot == nullptr) vrStoreError("Error: V_Set_topo_ref(): position too high in blob");
+      *slot = record;
+      return;
+    }
+    default:
+      vrStoreError("Error: V_Set_topo_ref(): default case");
+  }
+}
+
+void V_Add_topo_ref(vrRecord* junction, vrRecord* record) {
+  if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Add_topo_ref(): not a blob record");
+  vrJunction* blob = vrAsJunction(junction);
+  int n = blob->refCount;
+  if (n >= kMaxRefs) vrStoreError("Error: V_Add_topo_ref(): too many references");
+  if (!vrReserveRefs(blob, n + 1)) return;
+  *blobSlot(blob, n) = record;
+  blob->refCount = int16_t(n + 1);
+}
+
+void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
+  if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Remove_topo_references(): not a blob");
+  vrJunction* blob = vrAsJunction(junction);
+  int n = blob->refCount;
+  int start = n;
+  for (int i = 0; i < n;) {
+    if (*blobSlot(blob, i) != record) {
+      ++i;
+      continue;
+    }
+    --n;
+    for (int k = i; k < n; ++k) *blobSlot(blob, k) = *blobSlot(blob, k + 1);
+    *blobSlot(blob, n) = nullptr;
+  }
+  if (n == start) return;
+  vrTrimContinuations(blob, neededContinuations(n));
+  blob->refCount = int16_t(n);
+}
+
+namespace {
+
+int replaceRefs(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord, bool all,
+                const char* defaultText) {
+  int type = vrType(junction);
+  if (type != VR_NODE && type != VR_BLOB) vrStoreError(defaultText);
+  int n = V_Ref_count(junction);
+  int replaced = 0;
+  for (int i = 0; i < n; ++i) {
+    vrRecord** slot = type == VR_NODE ? &vrAsJunction(junction)->refs[i]
+                                      : blobSlot(vrAsJunction(junction), i);
+    if (*slot != oldRecord) continue;
+    *slot = newRecord;
+    ++replaced;
+    if (!all) break;
+  }
+  return replaced;
+}
+
+}  // namespace
+
+void V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord) {
+  replaceRefs(junction, oldRecord, newRecord, false,
+              "Error: V_Replace_topo_references(): default case");
+}
+
+void V_Replace_all_topo_references(vrRecord* junction, vrRecord* oldRecord,
+                                   vrRecord* newRecord) {
+  replaceRefs(junction, oldRecord, newRecord, true,
+              "Error: V_Replace_topo_references(): default case");
+}
+
+int V_Junction_references_record(vrRecord* junction, vrRecord* record) {
+  int type = vrType(junction);
+  if (type != VR_NODE && type != VR_BLOB)
+    vrStoreError("Error: V_Junction_references_record(): default case");
+  int n = V_Ref_count(junction);
+  for (int16_t i = 0; i < n; ++i)
+    if (V_Get_topo_ref(junction, i) == record) return 1;
+  return 0;
+}
+
+void V_Node_to_blob(vrRecord* node) {
+  vrJunction* j = vrAsJunction(node);
+  vrRecord* r0 = j->refs[0];
+  vrRecord* r1 = j->refs[1];
+  vrKeepSelectionValid(node);
+  V_Unlink_record(node);
+  node->flags &= 0x0FFF;
+  V_Link_record(node);
+  j->spareCount = 0;
+  j->fills = nullptr;
+  j->refs[0] = r0;
+  j->refs[1] = r1;
+  for (int i = 2; i < VR_BLOB_INLINE_REFS; ++i) j->refs[i] = nullptr;
+  j->continuation = nullptr;
+  j->refCount = 2;
+}
