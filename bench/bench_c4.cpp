@@ -152,6 +152,11 @@ void libtiffRead(std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
   TIFFClose(t);
 }
 
+// Makes the files before the timing starts.
+void prepare() {
+  c4File();
+}
+
 void label(benchmark::State& state) {
   state.SetLabel("A0 drawing 400dpi, 26 x 37 tiles");
   state.counters["pixels/s"] = benchmark::Counter(double(drawing().pixels()),
@@ -160,12 +165,14 @@ void label(benchmark::State& state) {
 
 void BM_C4ReadOurs(benchmark::State& state) {
   static Scratch scratch;
+  prepare();
   for (auto _ : state) benchmark::DoNotOptimize(oursRead(nullptr));
   label(state);
 }
 
 void BM_C4ReadOursPageBits(benchmark::State& state) {
   static Scratch scratch;
+  prepare();
   std::vector<uint8_t> bits(drawing().packed.size());
   for (auto _ : state) {
     oursRead(&bits);
@@ -178,6 +185,7 @@ void BM_C4ReadOursPageBits(benchmark::State& state) {
 void BM_C4ReadLibtiffTiles(benchmark::State& state) {
   std::vector<uint8_t> tile(kTile * kTile / 8);
   TIFFSetWarningHandler(nullptr);
+  prepare();
   for (auto _ : state) {
     libtiffRead(tile, nullptr);
     benchmark::DoNotOptimize(tile.data());
@@ -189,6 +197,7 @@ void BM_C4ReadLibtiffPageBits(benchmark::State& state) {
   std::vector<uint8_t> tile(kTile * kTile / 8);
   std::vector<uint8_t> bits(drawing().packed.size());
   TIFFSetWarningHandler(nullptr);
+  prepare();
   for (auto _ : state) {
     libtiffRead(tile, &bits);
     benchmark::DoNotOptimize(bits.data());
