@@ -3,7 +3,8 @@
 // (the page as one strip, TIFFReadEncodedStrip / TIFFWriteEncodedStrip on an
 // in-memory TIFF). Both decoders read the very same codes: our file is our
 // header in front of libtiff's strip. Our encoder's codes are checked to be
-// libtiff's strip byte for byte. Pages: a sparse A0 drawing at 400 dpi, an A4
+// libtiff's strip byte for byte (then the zero bytes that fill our coder's
+// last 32-bit word). Pages: a sparse A0 drawing at 400 dpi, an A4
 // text page at 300 dpi and an A4 page of noise. Rates are pixels per second.
 //
 // Our codec passes rows as run lists, libtiff's as packed bits; the "packed"
