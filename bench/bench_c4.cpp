@@ -39,42 +39,8 @@ struct Scratch {
 
 // ---- libtiff in memory ----
 
-struct MemFile {
-  std::vector<uint8_t> data;
-  toff_t at = 0;
-};
-
-tsize_t memRead(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemFile*>(h);
-  tsize_t k = std::min<tsize_t>(n, tsize_t(m->data.size()) - tsize_t(m->at));
-  if (k <= 0) return 0;
-  std::memcpy(buf, m->data.data() + m->at, size_t(k));
-  m->at += toff_t(k);
-  return k;
-}
-tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t n) {
-  auto* m = static_cast<MemFile*>(h);
-  if (m->at + toff_t(n) > m->data.size()) m->data.resize(size_t(m->at) + size_t(n));
-  std::memcpy(m->data.data() + m->at, buf, size_t(n));
-  m->at += toff_t(n);
-  return n;
-}
-toff_t memSeek(thandle_t h, toff_t off, int whence) {
-  auto* m = static_cast<MemFile*>(h);
-  toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->data.size();
-  m->at = base + off;
-  return m->at;
-}
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return static_cast<MemFile*>(h)->data.size(); }
-int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void memUnmap(thandle_t, tdata_t, toff_t) {}
-
-TIFF* memOpen(MemFile& m, const char* mode) {
-  m.at = 0;
-  return TIFFClientOpen("mem", mode, &m, memRead, memWrite, memSeek, memClose, memSize, memMap,
-                        memUnmap);
-}
+using tiffmem::MemFile;
+using tiffmem::memOpen;
 
 uint32_t tilesAcross(const Page& p) { return (p.columns + kTile - 1) / kTile; }
 uint32_t tilesDown(const Page& p) { return (p.rows + kTile - 1) / kTile; }
@@ -186,6 +152,11 @@ void libtiffRead(std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
   TIFFClose(t);
 }
 
+// Makes the files before the timing starts.
+void prepare() {
+  c4File();
+}
+
 void label(benchmark::State& state) {
   state.SetLabel("A0 drawing 400dpi, 26 x 37 tiles");
   state.counters["pixels/s"] = benchmark::Counter(double(drawing().pixels()),
@@ -194,12 +165,14 @@ void label(benchmark::State& state) {
 
 void BM_C4ReadOurs(benchmark::State& state) {
   static Scratch scratch;
+  prepare();
   for (auto _ : state) benchmark::DoNotOptimize(oursRead(nullptr));
   label(state);
 }
 
 void BM_C4ReadOursPageBits(benchmark::State& state) {
   static Scratch scratch;
+  prepare();
   std::vector<uint8_t> bits(drawing().packed.size());
   for (auto _ : state) {
     oursRead(&bits);
@@ -212,6 +185,7 @@ void BM_C4ReadOursPageBits(benchmark::State& state) {
 void BM_C4ReadLibtiffTiles(benchmark::State& state) {
   std::vector<uint8_t> tile(kTile * kTile / 8);
   TIFFSetWarningHandler(nullptr);
+  prepare();
   for (auto _ : state) {
     libtiffRead(tile, nullptr);
     benchmark::DoNotOptimize(tile.data());
@@ -223,6 +197,7 @@ void BM_C4ReadLibtiffPageBits(benchmark::State& state) {
   std::vector<uint8_t> tile(kTile * kTile / 8);
   std::vector<uint8_t> bits(drawing().packed.size());
   TIFFSetWarningHandler(nullptr);
+  prepare();
   for (auto _ : state) {
     libtiffRead(tile, &bits);
     benchmark::DoNotOptimize(bits.data());

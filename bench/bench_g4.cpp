@@ -1,23 +1,37 @@
 // G4 decoding and encoding of whole pages, ours through the file layer's
 // frame (format 5 over an in-memory stream) against libtiff's own G4 codec
-// (one strip, TIFFReadEncodedStrip / TIFFWriteEncodedStrip on an in-memory
-// TIFF). Pages: a sparse A0 drawing at 400 dpi, an A4 text page at 300 dpi
-// and an A4 page of noise. Rates are pixels per second.
+// (the page as one strip, TIFFReadEncodedStrip / TIFFWriteEncodedStrip on an
+// in-memory TIFF). Both decoders read the very same codes: our file is our
+// header in front of libtiff's strip. Our encoder's codes are checked to be
+// libtiff's strip byte for byte (then the zero bytes that fill our coder's
+// last 32-bit word). Pages: a sparse A0 drawing at 400 dpi, an A4
+// text page at 300 dpi and an A4 page of noise. Rates are pixels per second.
 //
 // Our codec passes rows as run lists, libtiff's as packed bits; the "packed"
 // variants add the conversion so that both ends of the comparison are shown.
+//
+// The same pages as whole programs: a one-strip G4 TIFF (libtiff's) recoded
+// into a one-strip G4 TIFF by imgconvert and by tiffcp, each run as a child
+// process.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
-#include "bench/tiffmem.h"
 #include "bench/pages.h"
+#include "bench/spawn.h"
+#include "bench/tiffmem.h"
 #include "korvane/rastheap.h"
+#include "korvane/rio/makerheader.h"
 #include "korvane/rio/rcb.h"
 
 namespace {
@@ -96,12 +110,6 @@ void oursEncode(const Page& p, bool fromPacked, std::vector<uint8_t>& out) {
   std::fclose(sink);
 }
 
-const std::vector<uint8_t>& oursFile(int64_t which) {
-  static std::vector<uint8_t> files[3];
-  if (files[which].empty()) oursEncode(page(which), false, files[which]);
-  return files[which];
-}
-
 // Decodes the whole page; with packed set every row is also filled into bits.
 uint64_t oursDecode(const std::vector<uint8_t>& file, const Page& p, bool packed,
                     std::vector<uint8_t>& bits) {
@@ -152,6 +160,91 @@ MemFile& libtiffFile(int64_t which) {
   static MemFile files[3];
   if (files[which].data.empty()) libtiffEncode(page(which), files[which]);
   return files[which];
+}
+
+// The G4 codes of a one-strip TIFF file; empty when it is not one G4 strip.
+std::vector<uint8_t> stripOf(TIFF* t) {
+  uint16_t compression = 0;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+  if (compression != COMPRESSION_CCITTFAX4 || TIFFNumberOfStrips(t) != 1) return {};
+  std::vector<uint8_t> codes(size_t(TIFFRawStripSize(t, 0)));
+  if (TIFFReadRawStrip(t, 0, codes.data(), tsize_t(codes.size())) != tsize_t(codes.size())) return {};
+  return codes;
+}
+
+const std::vector<uint8_t>& libtiffStrip(int64_t which) {
+  static std::vector<uint8_t> strips[3];
+  if (strips[which].empty()) {
+    TIFF* t = memOpen(libtiffFile(which), "r");
+    strips[which] = stripOf(t);
+    TIFFClose(t);
+  }
+  return strips[which];
+}
+
+// A format-5 file of libtiff's strip: our header, taken from our own coding
+// of the page, then libtiff's codes.
+const std::vector<uint8_t>& oursFile(int64_t which) {
+  static std::vector<uint8_t> files[3];
+  if (files[which].empty()) {
+    oursEncode(page(which), false, files[which]);
+    files[which].resize(RIO_MAKER_HEADER_WRITTEN);
+    const std::vector<uint8_t>& strip = libtiffStrip(which);
+    files[which].insert(files[which].end(), strip.begin(), strip.end());
+  }
+  return files[which];
+}
+
+// Whether `codes` are libtiff's strip: the same bytes, then at most the zero
+// bytes that end our coder's last 32-bit word.
+bool sameCodes(const uint8_t* codes, size_t size, int64_t which) {
+  const std::vector<uint8_t>& strip = libtiffStrip(which);
+  return size >= strip.size() && size - strip.size() < 4 &&
+         std::equal(strip.begin(), strip.end(), codes) &&
+         std::all_of(codes + strip.size(), codes + size, [](uint8_t b) { return b == 0; });
+}
+
+// The same for a format-5 file of ours.
+bool sameCodes(const std::vector<uint8_t>& file, int64_t which) {
+  return file.size() >= size_t(RIO_MAKER_HEADER_WRITTEN) &&
+         sameCodes(file.data() + RIO_MAKER_HEADER_WRITTEN, file.size() - RIO_MAKER_HEADER_WRITTEN,
+                   which);
+}
+
+// ---- whole programs ----
+
+// libtiff's one-strip files of the pages, in a temporary folder that goes at
+// exit; the commands' outputs go beside them.
+struct Folder {
+  std::filesystem::path path;
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_g4XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    for (int64_t which = 0; which < 3; ++which) {
+      const MemFile& m = libtiffFile(which);
+      std::ofstream(input(which), std::ios::binary)
+          .write(reinterpret_cast<const char*>(m.data.data()), std::streamsize(m.data.size()));
+    }
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string input(int64_t which) const { return (path / ("page" + std::to_string(which) + ".tif")).string(); }
+  std::string output(const char* tool) const { return (path / (std::string(tool) + ".tif")).string(); }
+};
+
+const Folder& folder() {
+  static const Folder f;
+  return f;
+}
+
+// imgconvert or tiffcp recoding the page's file into a one-strip G4 TIFF.
+std::vector<std::string> recodeCommand(bool ours, int64_t which) {
+  const std::string in = folder().input(which);
+  if (ours) return {benchspawn::imgconvertPath(), in, folder().output("ours"), "-rof", "tiffg4"};
+  return {"/usr/bin/tiffcp", "-c", "g4", "-r", std::to_string(page(which).rows), in,
+          folder().output("tiffcp")};
 }
 
 // ---- benchmarks ----
@@ -210,6 +303,7 @@ void BM_G4EncodeOurs(benchmark::State& state) {
     oursEncode(p, false, out);
     benchmark::DoNotOptimize(out.data());
   }
+  if (!sameCodes(out, state.range(0))) state.SkipWithError("codes differ from libtiff's");
   setRate(state, p);
 }
 
@@ -222,7 +316,7 @@ void BM_G4EncodeOursPacked(benchmark::State& state) {
     oursEncode(p, true, out);
     benchmark::DoNotOptimize(out.data());
   }
-  if (out != oursFile(state.range(0))) state.SkipWithError("codes differ");
+  if (!sameCodes(out, state.range(0))) state.SkipWithError("codes differ from libtiff's");
   setRate(state, p);
 }
 
@@ -237,6 +331,30 @@ void BM_G4EncodeLibtiff(benchmark::State& state) {
   setRate(state, p);
 }
 
+// Wall time of the command, process start included; the output's strip must
+// hold libtiff's codes.
+void BM_G4Recode(benchmark::State& state, bool ours) {
+  name(state);
+  const int64_t which = state.range(0);
+  const std::vector<std::string> command = recodeCommand(ours, which);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!benchspawn::run(command).ok) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  TIFF* t = TIFFOpen(folder().output(ours ? "ours" : "tiffcp").c_str(), "r");
+  const std::vector<uint8_t> codes = t ? stripOf(t) : std::vector<uint8_t>();
+  if (t) TIFFClose(t);
+  if (codes.empty() || !sameCodes(codes.data(), codes.size(), which))
+    state.SkipWithError("the output is not libtiff's strip");
+}
+
+void BM_G4RecodeImgconvert(benchmark::State& state) { BM_G4Recode(state, true); }
+void BM_G4RecodeTiffcp(benchmark::State& state) { BM_G4Recode(state, false); }
+
 #define PAGES DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_G4DecodeOurs)->PAGES;
 BENCHMARK(BM_G4DecodeOursPacked)->PAGES;
@@ -244,6 +362,8 @@ BENCHMARK(BM_G4DecodeLibtiff)->PAGES;
 BENCHMARK(BM_G4EncodeOurs)->PAGES;
 BENCHMARK(BM_G4EncodeOursPacked)->PAGES;
 BENCHMARK(BM_G4EncodeLibtiff)->PAGES;
+BENCHMARK(BM_G4RecodeImgconvert)->PAGES->UseManualTime();
+BENCHMARK(BM_G4RecodeTiffcp)->PAGES->UseManualTime();
 
 }  // namespace
 

@@ -1,16 +1,13 @@
-// Batch translation as whole commands: 50 A4 text pages at 300 dpi and 5
-// sparse A0 drawings at 400 dpi, all G4 TIFF files (written here with libtiff),
-// translated one command per file into CALS, PCX and G4 TIFF by imgconvert, by
-// ImageMagick's convert and (TIFF to TIFF) by tiffcp, in the same run. Each
-// command is a child process; the time is wall time over the whole set, and
-// the counters carry the children's CPU time and the largest resident size
-// any of them reached. Those come from GNU time run between us and the
-// command: a child spawned straight from this process would inherit its
-// resident size (the pages it holds) as its own high-water mark.
+// Batch translation as whole commands: 10 A4 text pages at 300 dpi and 2
+// sparse A0 drawings at 400 dpi, all G4 TIFF files of one strip (written here
+// with libtiff), translated one command per file into CALS, PCX and G4 TIFF by
+// imgconvert, by ImageMagick's convert and (TIFF to TIFF) by tiffcp, in the
+// same run. Every G4 TIFF written is one strip, as imgconvert writes it: the
+// peers are told so rather than left to their defaults. Each command is a
+// child process; the time is wall time over the whole set, and the counters
+// carry the children's CPU time and the largest resident size any of them
+// reached, both from GNU time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -23,19 +20,14 @@
 #include <vector>
 
 #include "bench/pages.h"
-
-extern char** environ;
+#include "bench/spawn.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// imgconvert beside the benchmarks in the build tree, unless IMGCONVERT names it.
-std::string imgconvertPath() {
-  if (const char* given = std::getenv("IMGCONVERT")) return given;
-  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "translator" / "imgconvert")
-      .string();
-}
+constexpr int kA4Files = 10;
+constexpr uint32_t kA0Files = 2;
 
 bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
@@ -64,6 +56,7 @@ bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double d
 struct Inputs {
   fs::path folder;
   std::vector<std::string> a4, a0;
+  uint32_t a4Rows = 0;
 
   Inputs() {
     std::string pattern = (fs::temp_directory_path() / "bench_imgconvertXXXXXX").string();
@@ -83,11 +76,12 @@ struct Inputs {
     setenv("MAGICK_CONFIGURE_PATH", folder.c_str(), 1);
     TIFFSetWarningHandler(nullptr);
     benchpages::Page text = benchpages::textA4();
-    for (int i = 0; i < 50; ++i) {
+    a4Rows = text.rows;
+    for (int i = 0; i < kA4Files; ++i) {
       a4.push_back((folder / ("a4_" + std::to_string(i) + ".tif")).string());
       writeG4Tiff(a4.back(), text, 300);
     }
-    for (uint32_t i = 0; i < 5; ++i) {
+    for (uint32_t i = 0; i < kA0Files; ++i) {
       benchpages::Page p;
       p.columns = benchdrawing::kColumns;
       p.rows = benchdrawing::kRows;
@@ -108,59 +102,42 @@ Inputs& inputs() {
   return in;
 }
 
-struct Child {
-  bool ok = false;
-  double cpuSeconds = 0;
-  long maxRssKb = 0;
-};
-
-// Runs the command under GNU time, its output thrown away, and waits for it.
-Child run(const std::vector<std::string>& command, const std::string& stats) {
-  std::vector<std::string> args = {"/usr/bin/time", "-f", "%U %S %M", "-o", stats};
-  args.insert(args.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Child c;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-      double user = 0, system = 0;
-      std::ifstream in(stats);
-      c.ok = bool(in >> user >> system >> c.maxRssKb);
-      c.cpuSeconds = user + system;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return c;
+// Whether a G4 TIFF written by a command holds its page as one G4 strip.
+bool oneG4Strip(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return false;
+  uint16_t compression = 0;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+  const bool one = compression == COMPRESSION_CCITTFAX4 && TIFFNumberOfStrips(t) == 1;
+  TIFFClose(t);
+  return one;
 }
 
 enum class Tool { Ours, Convert, Tiffcp };
 enum class Target { Cals, Pcx, G4Tiff };
 
+// `rows` is the page's height: the peers' G4 TIFF is one strip like ours.
 std::vector<std::string> command(Tool tool, Target target, const std::string& in,
-                                 const std::string& outBase) {
+                                 const std::string& outBase, uint32_t rows) {
+  const std::string strip = std::to_string(rows);
   switch (tool) {
     case Tool::Ours:
-      if (target == Target::Cals) return {imgconvertPath(), in, outBase + ".cg4"};
-      if (target == Target::Pcx) return {imgconvertPath(), in, outBase + ".pcx"};
-      return {imgconvertPath(), in, outBase + ".tif", "-rof", "tiffg4"};
+      if (target == Target::Cals) return {benchspawn::imgconvertPath(), in, outBase + ".cg4"};
+      if (target == Target::Pcx) return {benchspawn::imgconvertPath(), in, outBase + ".pcx"};
+      return {benchspawn::imgconvertPath(), in, outBase + ".tif", "-rof", "tiffg4"};
     case Tool::Convert:
       if (target == Target::Cals) return {"/usr/bin/convert", in, outBase + ".cal"};
       if (target == Target::Pcx) return {"/usr/bin/convert", in, outBase + ".pcx"};
-      return {"/usr/bin/convert", in, "-compress", "Group4", outBase + ".tif"};
-    case Tool::Tiffcp: return {"tiffcp", "-c", "g4", in, outBase + ".tif"};
+      return {"/usr/bin/convert", in, "-compress", "Group4", "-define", "tiff:rows-per-strip=" + strip,
+              outBase + ".tif"};
+    case Tool::Tiffcp: return {"/usr/bin/tiffcp", "-c", "g4", "-r", strip, in, outBase + ".tif"};
   }
   return {};
 }
 
 void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
   const std::vector<std::string>& files = a0 ? inputs().a0 : inputs().a4;
+  const uint32_t rows = a0 ? benchdrawing::kRows : inputs().a4Rows;
   const std::string out = (inputs().folder / "out").string();
   const char* name = tool == Tool::Ours ? "ours" : tool == Tool::Convert ? "convert" : "tiffcp";
   double cpu = 0;
@@ -173,7 +150,8 @@ void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < files.size(); ++i) {
-      Child c = run(command(tool, target, files[i], out + "/" + name + std::to_string(i)), stats);
+      benchspawn::Child c = benchspawn::run(
+          command(tool, target, files[i], out + "/" + name + std::to_string(i), rows), stats);
       if (!c.ok) {
         state.SkipWithError("the command failed");
         return;
@@ -182,6 +160,10 @@ void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
       rss = std::max(rss, c.maxRssKb);
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (target == Target::G4Tiff && !oneG4Strip(out + "/" + name + "0.tif")) {
+    state.SkipWithError("the G4 TIFF written is not one G4 strip");
+    return;
   }
   state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   state.counters["max_rss_MB"] = double(rss) / 1024.0;
@@ -197,7 +179,9 @@ void registerAll() {
     const char* name;
     Target target;
   };
-  for (Set set : {Set{"A4x50_300dpi", false}, Set{"A0x5_400dpi", true}})
+  const std::string a4 = "A4x" + std::to_string(kA4Files) + "_300dpi";
+  const std::string a0 = "A0x" + std::to_string(kA0Files) + "_400dpi";
+  for (Set set : {Set{a4.c_str(), false}, Set{a0.c_str(), true}})
     for (Format f : {Format{"CALS", Target::Cals}, Format{"PCX", Target::Pcx}, Format{"G4TIFF", Target::G4Tiff}}) {
       std::vector<std::pair<const char*, Tool>> tools = {{"ours", Tool::Ours}, {"convert", Tool::Convert}};
       if (f.target == Target::G4Tiff) tools.emplace_back("tiffcp", Tool::Tiffcp);

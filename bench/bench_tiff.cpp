@@ -1,10 +1,11 @@
 // TIFF files read and written whole, ours through the file layer's frame
-// against libtiff in the same run: a 20-page G4 TIFF of A4 text pages at
-// 300 dpi (one strip a page) and one sparse A0 drawing at 400 dpi. Reading
-// takes every page of a file libtiff made (ours opens each page through the
-// page callback; libtiff walks its directories with TIFFReadEncodedStrip);
-// writing makes 20 one-page files (ours, format 10) or one 20-page file
-// (libtiff, TIFFWriteEncodedStrip and TIFFWriteDirectory). Both ends work in
+// against libtiff in the same run, both doing the same work: a 20-page G4
+// TIFF of A4 text pages at 300 dpi and one sparse A0 drawing at 400 dpi, every
+// page one G4 strip. Reading takes every page of a file libtiff made, each
+// page opened on its own as our reader does it (ours through the page
+// callback, libtiff with TIFFSetDirectory, then TIFFReadEncodedStrip);
+// writing makes one one-page file for each page on both sides (ours format
+// 10, libtiff TIFFWriteEncodedStrip of the whole page). Both ends work in
 // memory. Our rows are run lists, libtiff's packed bits; the "packed"
 // variants add the conversion.
 #include <benchmark/benchmark.h>
@@ -49,29 +50,45 @@ void name(benchmark::State& state, bool packed = false) {
 
 // ---- libtiff ----
 
+// One page of G4 in one strip; `pages` above 1 marks it as page `index` of
+// that many.
+void libtiffPage(TIFF* t, const Page& p, int index, int pages) {
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  if (pages > 1) {
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(t, TIFFTAG_PAGENUMBER, index, pages);
+  }
+  TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(p.packed.data()), tsize_t(p.packed.size()));
+  TIFFWriteDirectory(t);
+}
+
+// The file both readers read: every page in one file.
 void libtiffWrite(const Page& p, int pages, MemFile& m) {
   m.data.clear();
   TIFF* t = tiffmem::memOpen(m, "w");
-  for (int i = 0; i < pages; ++i) {
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (pages > 1) {
-      TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-      TIFFSetField(t, TIFFTAG_PAGENUMBER, i, pages);
-    }
-    TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(p.packed.data()), tsize_t(p.packed.size()));
-    TIFFWriteDirectory(t);
-  }
+  for (int i = 0; i < pages; ++i) libtiffPage(t, p, i, pages);
   TIFFClose(t);
+}
+
+// What the writers are timed on: a one-page file for each page, as ours
+// writes them.
+void libtiffWriteFiles(const Page& p, int pages, MemFile& m) {
+  for (int i = 0; i < pages; ++i) {
+    m.data.clear();
+    TIFF* t = tiffmem::memOpen(m, "w");
+    libtiffPage(t, p, 0, 1);
+    TIFFClose(t);
+  }
 }
 
 MemFile& libtiffFile(int64_t which) {
@@ -132,6 +149,20 @@ void oursWrite(const Page& p, int pages, tiffmem::MemStream& out) {
   }
 }
 
+// Whether the file our writer left in `out` holds the page as one G4 strip,
+// the layout libtiff is given.
+bool oneG4Strip(const tiffmem::MemStream& out) {
+  MemFile m;
+  m.data = out.buffer;
+  TIFF* t = tiffmem::memOpen(m, "r");
+  if (!t) return false;
+  uint16_t compression = 0;
+  TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+  const bool one = compression == COMPRESSION_CCITTFAX4 && TIFFNumberOfStrips(t) == 1;
+  TIFFClose(t);
+  return one;
+}
+
 // ---- benchmarks ----
 
 void BM_TiffReadOurs(benchmark::State& state) {
@@ -154,15 +185,19 @@ void BM_TiffReadLibtiff(benchmark::State& state) {
   const Page& p = page(state.range(0));
   MemFile& m = libtiffFile(state.range(0));
   std::vector<uint8_t> bits(p.packed.size());
+  const int pages = pagesOf(state.range(0));
+  bool whole = true;
   for (auto _ : state) {
-    TIFF* t = tiffmem::memOpen(m, "r");
-    do {
-      TIFFReadEncodedStrip(t, 0, bits.data(), tsize_t(bits.size()));
+    for (int i = 0; i < pages; ++i) {
+      TIFF* t = tiffmem::memOpen(m, "r");
+      whole = t && TIFFSetDirectory(t, tdir_t(i)) &&
+              TIFFReadEncodedStrip(t, 0, bits.data(), tsize_t(bits.size())) == tsize_t(bits.size()) &&
+              whole;
       benchmark::DoNotOptimize(bits.data());
-    } while (TIFFReadDirectory(t));
-    TIFFClose(t);
+      if (t) TIFFClose(t);
+    }
   }
-  if (bits != p.packed) state.SkipWithError("pages differ");
+  if (!whole || bits != p.packed) state.SkipWithError("pages differ");
 }
 
 void BM_TiffWriteOurs(benchmark::State& state) {
@@ -174,6 +209,7 @@ void BM_TiffWriteOurs(benchmark::State& state) {
     oursWrite(p, pagesOf(state.range(0)), out);
     benchmark::DoNotOptimize(out.buffer.data());
   }
+  if (!oneG4Strip(out)) state.SkipWithError("our file is not one G4 strip");
 }
 
 void BM_TiffWriteLibtiff(benchmark::State& state) {
@@ -181,7 +217,7 @@ void BM_TiffWriteLibtiff(benchmark::State& state) {
   const Page& p = page(state.range(0));
   MemFile m;
   for (auto _ : state) {
-    libtiffWrite(p, pagesOf(state.range(0)), m);
+    libtiffWriteFiles(p, pagesOf(state.range(0)), m);
     benchmark::DoNotOptimize(m.data.data());
   }
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs, builds the Release configuration and runs the main job: the sample
-# drawing translated by imgconvert into CALS, PCX and PostScript, then the
-# benchmarks.
+# The main job: installs, builds the Release configuration (no tests, no
+# benchmarks) and translates the sample drawing with imgconvert into CALS, PCX
+# and PostScript. The benchmarks have their own script, scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=ON >/dev/null
+build=${BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 samples="$build/samples-out"
@@ -19,7 +19,3 @@ for ext in cg4 pcx ps; do
 done
 echo "imgconvert: data/samples/drawing.tif translated into $samples/:"
 ls -l "$samples"
-
-for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] && "$b" --benchmark_min_time=0.2
-done
