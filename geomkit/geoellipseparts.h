@@ -1,0 +1,22 @@
+// Helpers shared by the ellipse files of the kit (not part of its interface).
+#pragma once
+
+#include <cmath>
+
+#include "geomkit/geotypes.h"
+
+namespace geoellipse {
+
+inline geoEllipse ofArc(const geoEllipticalArc& arc) {
+  return {arc.cx, arc.cy, arc.a, arc.b, arc.rotation};
+}
+
+inline bool flat(const geoEllipse& e) { return !(e.a >= geoEpsilon && e.b >= geoEpsilon); }
+
+inline geoPoint atParameter(const geoEllipse& e, double cosT, double sinT) {
+  const double c = std::cos(e.rotation), s = std::sin(e.rotation);
+  const double u = e.a * cosT, v = e.b * sinT;
+  return {e.cx + u * c - v * s, e.cy + u * s + v * c};
+}
+
+}  // namespace geoellipse
