@@ -5,8 +5,17 @@
 #include <numbers>
 
 namespace {
+
 constexpr double kTurn = 2 * std::numbers::pi;
+
+// How far apart two directions are, the shorter way round: 0 to pi. An
+// angle just below a whole turn lies next to 0, not a turn away from it.
+double turnBetween(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), kTurn);
+  return d > std::numbers::pi ? kTurn - d : d;
 }
+
+}  // namespace
 
 double geoNormalizeAngle(double angle) {
   double r = std::fabs(angle);
@@ -31,8 +40,7 @@ int geoAngleStrictlyInRange(double low, double high, double angle) {
 }
 
 double geoNearerAngle(double a, double b, double c) {
-  const double da = geoNormalizeAngle(std::fabs(c - a)), db = geoNormalizeAngle(std::fabs(c - b));
-  return da - db < geoEpsilon ? a : b;
+  return turnBetween(c, a) - turnBetween(c, b) < geoEpsilon ? a : b;
 }
 
 double geoReflectAngle(double a, double b) { return geoNormalizeAngle(2 * b - a); }

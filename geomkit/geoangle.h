@@ -16,8 +16,8 @@ double geoAngleToPoint(const geoPoint* c, const geoPoint* p);
 int geoAngleInRange(double low, double high, double angle);
 // 1 when the angle lies inside the open range by at least the tolerance.
 int geoAngleStrictlyInRange(double low, double high, double angle);
-// a when the normalised |c - a| is at most the normalised |c - b| (within the
-// tolerance), else b.
+// a when c is at most as far from a as from b (within the tolerance), else b;
+// the distance between two angles is taken the shorter way round.
 double geoNearerAngle(double a, double b, double c);
 // The normalised 2b - a: a mirrored about b.
 double geoReflectAngle(double a, double b);

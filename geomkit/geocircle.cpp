@@ -79,7 +79,9 @@ void geoArcMidpoint(const geoArc* arc, geoPoint* out) {
 }
 
 int geoAngleOnArc(const geoArc* arc, double angle) {
-  const double a = geoNormalizeAngle(angle);
+  double a = geoNormalizeAngle(angle);
+  // Just below a whole turn is just below 0, by the tolerance from a start at 0.
+  if (a > kTurn - geoEpsilon) a -= kTurn;
   const double start = arcBound(arc->start), end = arcBound(arc->end);
   if (end > start) return geoAngleInRange(start, end, a);
   // Wrapping through 0: the part up to the end angle (a is never negative),
@@ -89,9 +91,7 @@ int geoAngleOnArc(const geoArc* arc, double angle) {
 
 int geoClampAngleToArc(const geoArc* arc, double* angle) {
   if (geoAngleOnArc(arc, *angle)) return 0;
-  const double toStart = geoNormalizeAngle(std::fabs(*angle - arc->start));
-  const double toEnd = geoNormalizeAngle(std::fabs(*angle - arc->end));
-  *angle = toStart - toEnd < geoEpsilon ? arc->start : arc->end;
+  *angle = geoNearerAngle(arc->start, arc->end, *angle);
   return std::fabs(*angle - arc->start) < geoEpsilon ? 1 : 2;
 }
 

@@ -21,7 +21,7 @@ void geoArcMidpoint(const geoArc* arc, geoPoint* out);
 // runs from its start angle up to a whole turn.
 int geoAngleOnArc(const geoArc* arc, double angle);
 // 0 when the angle lies on the arc; else the nearer of the start and end
-// angles is written: 1 for the start, 2 for the end.
+// angles (geoNearerAngle) is written: 1 for the start, 2 for the end.
 int geoClampAngleToArc(const geoArc* arc, double* angle);
 int geoPointOnCircle(const geoCircle* circle, const geoPoint* p);
 int geoPointOnArc(const geoArc* arc, const geoPoint* p);
