@@ -52,6 +52,8 @@ int geoSegmentEllipseIntersect(const geoSegment* line, const geoEllipticalArc* a
 int geoRadialEllipseIntersect(const geoEllipse* ellipse, const geoPoint* p, geoPoint out[2]);
 int geoRadialEllipticalArcIntersect(const geoEllipticalArc* arc, const geoPoint* p,
                                     geoPoint out[2]);
+// 1 when p lies on the ellipse: its distance from the centre in the circle
+// frame is min(a, b) within the tolerance.
 int geoPointOnEllipse(const geoEllipse* ellipse, const geoPoint* p);
 // 1 on, 2 inside, 3 outside, judged in the circle frame.
 int geoPointVsEllipse(const geoEllipse* ellipse, const geoPoint* p);

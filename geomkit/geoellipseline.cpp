@@ -91,10 +91,13 @@ int geoRadialEllipticalArcIntersect(const geoEllipticalArc* arc, const geoPoint*
   return keepOnArc(arc, found, geoRadialEllipseIntersect(&e, p, found), out);
 }
 
+// Lengths rather than their squares are compared, as for a circle: squares
+// of drawing-sized lengths round by more than the tolerance, which would turn
+// away the ellipse's own crossing points.
 int geoPointOnEllipse(const geoEllipse* ellipse, const geoPoint* p) {
   double q2, m2;
   frameMeasure(ellipse, p, &q2, &m2);
-  return std::fabs(m2 - q2) < geoEpsilon;
+  return std::fabs(std::sqrt(m2) - std::sqrt(q2)) < geoEpsilon;
 }
 
 int geoPointVsEllipse(const geoEllipse* ellipse, const geoPoint* p) {
