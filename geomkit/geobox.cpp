@@ -38,8 +38,24 @@ void geoExtendBox(const geoPoint* p, geoBox* box) {
   if (p->y >= box->ymax + geoEpsilon) box->ymax = p->y;
 }
 
+// The same steps as geoExtendBox point by point, with each bound less (or
+// plus) the tolerance carried along: the comparisons then wait only on the
+// previous comparison, not on a subtraction too, and the bounds stay in
+// registers (the points might alias the box).
 void geoExtendBoxByPoints(const geoPoint* points, int32_t n, geoBox* box) {
-  for (int32_t i = 0; i < n; ++i) geoExtendBox(&points[i], box);
+  geoBox b = *box;
+  double xlo = b.xmin - geoEpsilon, xhi = b.xmax + geoEpsilon;
+  double ylo = b.ymin - geoEpsilon, yhi = b.ymax + geoEpsilon;
+  for (int32_t i = 0; i < n; ++i) {
+    const double x = points[i].x, y = points[i].y;
+    const double xl = x - geoEpsilon, xh = x + geoEpsilon, yl = y - geoEpsilon, yh = y + geoEpsilon;
+    const bool left = x <= xlo, right = x >= xhi, down = y <= ylo, up = y >= yhi;
+    b.xmin = left ? x : b.xmin, xlo = left ? xl : xlo;
+    b.xmax = right ? x : b.xmax, xhi = right ? xh : xhi;
+    b.ymin = down ? y : b.ymin, ylo = down ? yl : ylo;
+    b.ymax = up ? y : b.ymax, yhi = up ? yh : yhi;
+  }
+  *box = b;
 }
 
 void geoPointListBox(geoPointList* list) { geoPointListBoxTo(list, &list->box); }

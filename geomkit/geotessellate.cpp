@@ -43,9 +43,10 @@ int finish(geoPointList* list, int32_t count) {
 // n points of the ellipse from parameter t0 on, d apart.
 void ellipsePoints(const geoEllipse& e, double t0, double d, int32_t n, geoPoint* out) {
   const Turner step(d);
+  const double rc = std::cos(e.rotation), rs = std::sin(e.rotation);
   double c = std::cos(t0), s = std::sin(t0);
   for (int32_t i = 0; i < n; ++i) {
-    out[i] = geoellipse::atParameter(e, c, s);
+    out[i] = geoellipse::atParameter(e, rc, rs, c, s);
     step.turn(&c, &s);
   }
 }
