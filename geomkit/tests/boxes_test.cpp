@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geomkit/geobox.h"
 #include "geomkit/geoshape.h"
@@ -45,6 +46,26 @@ TEST(GeoBoxes, EmptyAndExtend) {
   geoPointListBoxTo(&list, &separate);
   EXPECT_TRUE(boxIs(separate, -2, 1, 1, 5, 0));
   EXPECT_TRUE(boxIs(list.box, -2, -3, 4, 5, 0));
+}
+
+// Points apart by fractions of the tolerance: the bulk form moves a bound
+// exactly where the point-by-point form does.
+TEST(GeoBoxes, ExtendingByManyPointsIsExtendingByEach) {
+  geocheck::Figures f(31);
+  std::vector<geoPoint> points;
+  for (int i = 0; i < 5000; ++i)
+    points.push_back({3 + 0.4e-8 * int(f.uniform(-30, 30)), -2 + 0.4e-8 * int(f.uniform(-30, 30))});
+  for (size_t start : {0, 1, 17}) {
+    geoBox bulk, each;
+    geoEmptyBox(&bulk);
+    geoEmptyBox(&each);
+    geoExtendBoxByPoints(points.data() + start, int32_t(points.size() - start), &bulk);
+    for (size_t i = start; i < points.size(); ++i) geoExtendBox(&points[i], &each);
+    EXPECT_TRUE(boxIs(bulk, each.xmin, each.ymin, each.xmax, each.ymax, 0));
+  }
+  geoBox untouched{1, 2, 3, 4};
+  geoExtendBoxByPoints(points.data(), 0, &untouched);
+  EXPECT_TRUE(boxIs(untouched, 1, 2, 3, 4, 0));
 }
 
 TEST(GeoBoxes, Segments) {
