@@ -28,7 +28,9 @@ struct Inputs {
   std::vector<geoArc> arcs;
   Inputs() {
     std::mt19937_64 rng(7);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto uniform = [&](double lo, double hi) {
+      return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
     for (int i = 0; i < kFigures; ++i) {
       const double cx = uniform(-1000, 1000), cy = uniform(-1000, 1000), r = uniform(1, 500);
       circles.push_back({cx, cy, r});
@@ -95,12 +97,15 @@ PlainBox plainEllipse(const geoEllipse& e, cd* out) {
   const cd c(e.cx, e.cy), turn = std::polar(1.0, e.rotation), w = std::polar(1.0, kTurn / kPieces);
   cd z = 1;
   PlainBox box;
-  for (int k = 0; k < kPieces; ++k, z *= w) box.add(out[k] = c + cd(e.a * z.real(), e.b * z.imag()) * turn);
+  for (int k = 0; k < kPieces; ++k, z *= w)
+    box.add(out[k] = c + cd(e.a * z.real(), e.b * z.imag()) * turn);
   box.add(out[kPieces] = out[0]);
   return box;
 }
 
-bool same(const geoPoint& p, cd z) { return std::fabs(p.x - z.real()) + std::fabs(p.y - z.imag()) < 1e-6; }
+bool same(const geoPoint& p, cd z) {
+  return std::fabs(p.x - z.real()) + std::fabs(p.y - z.imag()) < 1e-6;
+}
 
 // Both forms find the same crossings and the same points.
 bool agree() {
@@ -163,7 +168,8 @@ void LineCirclePlain(benchmark::State& state) {
     for (int i = 0; i < kFigures; ++i) {
       const geoSegment& l = in.lines[i];
       const geoCircle& c = in.circles[i];
-      benchmark::DoNotOptimize(plainLineCircle(cd(l.x1, l.y1), cd(l.x2, l.y2), cd(c.cx, c.cy), c.r, out));
+      benchmark::DoNotOptimize(
+          plainLineCircle(cd(l.x1, l.y1), cd(l.x2, l.y2), cd(c.cx, c.cy), c.r, out));
       benchmark::DoNotOptimize(out);
     }
   state.SetItemsProcessed(state.iterations() * kFigures);
@@ -188,7 +194,8 @@ void LineEllipsePlain(benchmark::State& state) {
   for (auto _ : state)
     for (int i = 0; i < kFigures; ++i) {
       const geoSegment& l = in.lines[i];
-      benchmark::DoNotOptimize(plainLineEllipse(cd(l.x1, l.y1), cd(l.x2, l.y2), in.ellipses[i], out));
+      benchmark::DoNotOptimize(
+          plainLineEllipse(cd(l.x1, l.y1), cd(l.x2, l.y2), in.ellipses[i], out));
       benchmark::DoNotOptimize(out);
     }
   state.SetItemsProcessed(state.iterations() * kFigures);
@@ -214,7 +221,8 @@ void ArcTessellationPlain(benchmark::State& state) {
   const Inputs& in = inputs();
   std::vector<cd> points(kPieces + 1);
   for (auto _ : state)
-    for (int i = 0; i < kFigures; ++i) benchmark::DoNotOptimize(plainArc(in.arcs[i], points.data()));
+    for (int i = 0; i < kFigures; ++i)
+      benchmark::DoNotOptimize(plainArc(in.arcs[i], points.data()));
   state.SetItemsProcessed(state.iterations() * kFigures);
 }
 
@@ -236,7 +244,8 @@ void EllipseTessellationPlain(benchmark::State& state) {
   const Inputs& in = inputs();
   std::vector<cd> points(kPieces + 1);
   for (auto _ : state)
-    for (int i = 0; i < kFigures; ++i) benchmark::DoNotOptimize(plainEllipse(in.ellipses[i], points.data()));
+    for (int i = 0; i < kFigures; ++i)
+      benchmark::DoNotOptimize(plainEllipse(in.ellipses[i], points.data()));
   state.SetItemsProcessed(state.iterations() * kFigures);
 }
 

@@ -121,14 +121,23 @@ void geoEllipticalArcBoundingBox(const geoEllipticalArc* arc, geoBox* box) {
 
 void geoShapeBoundingBox(int32_t kind, const void* data, geoBox* box) {
   switch (kind) {
-    case 1: return geoSegmentBoundingBox(static_cast<const geoSegment*>(data), box);
-    case 2: case 4: return geoCircleBoundingBox(static_cast<const geoCircle*>(data), box);
-    case 8: return geoArcBoundingBox(static_cast<const geoArc*>(data), box);
-    case 16: case 32: return geoEllipseBoundingBox(static_cast<const geoEllipse*>(data), box);
+    case 1:
+      return geoSegmentBoundingBox(static_cast<const geoSegment*>(data), box);
+    case 2:
+    case 4:
+      return geoCircleBoundingBox(static_cast<const geoCircle*>(data), box);
+    case 8:
+      return geoArcBoundingBox(static_cast<const geoArc*>(data), box);
+    case 16:
+    case 32:
+      return geoEllipseBoundingBox(static_cast<const geoEllipse*>(data), box);
     case 64:
       return geoEllipticalArcBoundingBox(static_cast<const geoEllipticalArc*>(data), box);
-    case 128: case 256: return geoPointListBoxTo(static_cast<const geoPointList*>(data), box);
-    default: return;
+    case 128:
+    case 256:
+      return geoPointListBoxTo(static_cast<const geoPointList*>(data), box);
+    default:
+      return;
   }
 }
 

@@ -56,8 +56,7 @@ int geoCircleThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoi
   return 1;
 }
 
-int geoArcThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoint* p3,
-                         geoArc* out) {
+int geoArcThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoint* p3, geoArc* out) {
   geoPoint c;
   if (!centreThrough(*p1, *p2, *p3, &c)) return 0;
   double start = geoAngleToPoint(&c, p1), end = geoAngleToPoint(&c, p3);

@@ -11,8 +11,7 @@
 // p3, or from p3 through p2 to p1, whichever passes p2.
 int geoCircleThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoint* p3,
                             geoCircle* out);
-int geoArcThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoint* p3,
-                         geoArc* out);
+int geoArcThrough3Points(const geoPoint* p1, const geoPoint* p2, const geoPoint* p3, geoArc* out);
 void geoArcEnds(const geoArc* arc, geoPoint* start, geoPoint* end);
 // The point at the middle angle of the arc.
 void geoArcMidpoint(const geoArc* arc, geoPoint* out);

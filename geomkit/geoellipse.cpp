@@ -28,8 +28,10 @@ void geoEllipseToCircleFrame(const geoEllipse* ellipse, const geoPoint* p, geoPo
   const double c = std::cos(ellipse->rotation), s = std::sin(ellipse->rotation);
   const double x = p->x - ellipse->cx, y = p->y - ellipse->cy;
   geoPoint q{x * c + y * s, y * c - x * s};
-  if (ellipse->a > ellipse->b) q.x *= ellipse->b / ellipse->a;
-  else if (ellipse->b > 0) q.y *= ellipse->a / ellipse->b;
+  if (ellipse->a > ellipse->b)
+    q.x *= ellipse->b / ellipse->a;
+  else if (ellipse->b > 0)
+    q.y *= ellipse->a / ellipse->b;
   *out = q;
 }
 

@@ -59,8 +59,7 @@ int geoPointOnEllipse(const geoEllipse* ellipse, const geoPoint* p);
 int geoPointVsEllipse(const geoEllipse* ellipse, const geoPoint* p);
 int geoPointOnEllipticalArc(const geoEllipticalArc* arc, const geoPoint* p);
 int geoEllipseTangentPoints(const geoEllipse* ellipse, const geoPoint* p, geoPoint out[2]);
-int geoEllipticalArcTangentPoints(const geoEllipticalArc* arc, const geoPoint* p,
-                                  geoPoint out[2]);
+int geoEllipticalArcTangentPoints(const geoEllipticalArc* arc, const geoPoint* p, geoPoint out[2]);
 // The nearest point of the ellipse (arc) and its squared distance to p. From
 // the centre: the end of the shorter axis in the rotation direction (or
 // across it when a >= b).

@@ -1,11 +1,10 @@
 // Ellipses against lines and points: crossings from the implicit
 // coefficients, point tests and tangents in the circle frame.
-#include "geomkit/geoellipse.h"
-
 #include <cmath>
 
 #include "geomkit/geoangle.h"
 #include "geomkit/geocircle.h"
+#include "geomkit/geoellipse.h"
 #include "geomkit/geoellipseparts.h"
 
 using geoellipse::flat;
@@ -126,8 +125,7 @@ int geoEllipseTangentPoints(const geoEllipse* ellipse, const geoPoint* p, geoPoi
   return n;
 }
 
-int geoEllipticalArcTangentPoints(const geoEllipticalArc* arc, const geoPoint* p,
-                                  geoPoint out[2]) {
+int geoEllipticalArcTangentPoints(const geoEllipticalArc* arc, const geoPoint* p, geoPoint out[2]) {
   const geoEllipse e = ofArc(*arc);
   geoPoint found[2];
   return keepOnArc(arc, found, geoEllipseTangentPoints(&e, p, found), out);

@@ -50,8 +50,10 @@ struct Best {
 double bisect(const Frame& f, double lo, double hi, double slopeLo) {
   for (int i = 0; i < 100 && hi - lo > 1e-15 * (1 + std::fabs(lo)); ++i) {
     const double mid = (lo + hi) / 2, s = f.slope(mid);
-    if ((s < 0) == (slopeLo < 0)) lo = mid, slopeLo = s;
-    else hi = mid;
+    if ((s < 0) == (slopeLo < 0))
+      lo = mid, slopeLo = s;
+    else
+      hi = mid;
   }
   return (lo + hi) / 2;
 }
@@ -85,7 +87,8 @@ double geoNearestPointOnEllipse(const geoEllipse* ellipse, const geoPoint* p, ge
     return alongA ? ellipse->a * ellipse->a : ellipse->b * ellipse->b;
   }
   Best best;
-  offerFeet(*ellipse, *p, [](const geoPoint&) { return true; }, &best);
+  offerFeet(
+      *ellipse, *p, [](const geoPoint&) { return true; }, &best);
   *out = best.point;
   return best.distance;
 }

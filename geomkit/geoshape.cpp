@@ -11,12 +11,25 @@ namespace {
 // Room of a kind's data block in 8-byte words; 0 for unlisted kinds.
 size_t dataWords(int32_t kind) {
   switch (kind) {
-    case 1: return 4;
-    case 2: case 4: case 16: case 32: return 9;
-    case 8: case 64: case 512: case 1024: return 15;
-    case 128: case 256: return 6;
-    case 2048: return 10;
-    default: return 0;
+    case 1:
+      return 4;
+    case 2:
+    case 4:
+    case 16:
+    case 32:
+      return 9;
+    case 8:
+    case 64:
+    case 512:
+    case 1024:
+      return 15;
+    case 128:
+    case 256:
+      return 6;
+    case 2048:
+      return 10;
+    default:
+      return 0;
   }
 }
 

@@ -15,13 +15,13 @@ using geocheck::kPi;
 
 namespace {
 
-::testing::AssertionResult boxIs(const geoBox& b, double xmin, double ymin, double xmax, double ymax,
-                                 double tol = 1e-12) {
+::testing::AssertionResult boxIs(const geoBox& b, double xmin, double ymin, double xmax,
+                                 double ymax, double tol = 1e-12) {
   if (std::fabs(b.xmin - xmin) <= tol && std::fabs(b.ymin - ymin) <= tol &&
       std::fabs(b.xmax - xmax) <= tol && std::fabs(b.ymax - ymax) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "box (" << b.xmin << ", " << b.ymin << ", " << b.xmax
-                                       << ", " << b.ymax << ")";
+  return ::testing::AssertionFailure()
+         << "box (" << b.xmin << ", " << b.ymin << ", " << b.xmax << ", " << b.ymax << ")";
 }
 
 TEST(GeoBoxes, EmptyAndExtend) {
@@ -75,7 +75,8 @@ TEST(GeoBoxes, Segments) {
   } cases[] = {
       {{3, 1, 0, 5}, {0, 1, 3, 5}},
       {{0, 5, 3, 1}, {0, 1, 3, 5}},
-      {{2, 2, 2 + 5e-9, 2 - 5e-9}, {2 + 5e-9, 2 - 5e-9, 2, 2}},  // within the tolerance: x2 is taken as the lower
+      {{2, 2, 2 + 5e-9, 2 - 5e-9},
+       {2 + 5e-9, 2 - 5e-9, 2, 2}},  // within the tolerance: x2 is taken as the lower
   };
   for (const Case& c : cases) {
     geoBox b;
@@ -93,17 +94,19 @@ TEST(GeoBoxes, CirclesAndArcs) {
     geoArc arc;
     geoBox b;
   } cases[] = {
-      {{0, 0, 1, 0, kPi}, {-1, 0, 1, 1}},                     // upper half
-      {{0, 0, 1, 3 * kPi / 2, kPi / 2}, {0, -1, 1, 1}},       // right half, through 0
-      {{0, 0, 1, kPi, 0}, {-1, -1, 1, 0}},                    // lower half, ending at 0
+      {{0, 0, 1, 0, kPi}, {-1, 0, 1, 1}},                // upper half
+      {{0, 0, 1, 3 * kPi / 2, kPi / 2}, {0, -1, 1, 1}},  // right half, through 0
+      {{0, 0, 1, kPi, 0}, {-1, -1, 1, 0}},               // lower half, ending at 0
       {{0, 0, 1, kPi, 2 * kPi}, {-1, -1, 1, 0}},
-      {{2, 2, 1, 0.1, 0.2}, {2 + std::cos(0.2), 2 + std::sin(0.1), 2 + std::cos(0.1), 2 + std::sin(0.2)}},
-      {{1, 2, 3, 1, 1}, {-2, -1, 4, 5}},                      // equal angles: the whole circle
+      {{2, 2, 1, 0.1, 0.2},
+       {2 + std::cos(0.2), 2 + std::sin(0.1), 2 + std::cos(0.1), 2 + std::sin(0.2)}},
+      {{1, 2, 3, 1, 1}, {-2, -1, 4, 5}},  // equal angles: the whole circle
       {{1, 2, 3, 0, 2 * kPi}, {-2, -1, 4, 5}},
   };
   for (const Case& k : cases) {
     geoArcBoundingBox(&k.arc, &b);
-    EXPECT_TRUE(boxIs(b, k.b.xmin, k.b.ymin, k.b.xmax, k.b.ymax)) << k.arc.start << " " << k.arc.end;
+    EXPECT_TRUE(boxIs(b, k.b.xmin, k.b.ymin, k.b.xmax, k.b.ymax))
+        << k.arc.start << " " << k.arc.end;
   }
 }
 
@@ -116,8 +119,9 @@ TEST(GeoBoxes, EllipsesAndEllipticalArcs) {
       {{1, 1, 2, 1, 0}, {-1, 0, 3, 2}},
       {{1, 1, 2, 1, kPi / 2}, {0, -1, 2, 3}},
       {{0, 0, 2, 1, kPi / 4}, {-w, -w, w, w}},
-      {{0, 0, 2, 0, kPi / 2}, {0, -2, 0, 2}},                 // flat
-      {{0, 0, 2, 0, 0.3}, {-2 * std::cos(0.3), -2 * std::sin(0.3), 2 * std::cos(0.3), 2 * std::sin(0.3)}},
+      {{0, 0, 2, 0, kPi / 2}, {0, -2, 0, 2}},  // flat
+      {{0, 0, 2, 0, 0.3},
+       {-2 * std::cos(0.3), -2 * std::sin(0.3), 2 * std::cos(0.3), 2 * std::sin(0.3)}},
   };
   for (const Case& c : cases) {
     geoBox b;
@@ -126,7 +130,8 @@ TEST(GeoBoxes, EllipsesAndEllipticalArcs) {
     // The whole elliptical arc, its stored ends at parameter 0, has the same box.
     const double c0 = std::cos(c.e.rotation), s0 = std::sin(c.e.rotation);
     const geoPoint end{c.e.cx + c.e.a * c0, c.e.cy + c.e.a * s0};
-    const geoEllipticalArc whole{c.e.cx, c.e.cy, c.e.a, c.e.b, c.e.rotation, {}, 0, 2 * kPi, end, end};
+    const geoEllipticalArc whole{c.e.cx, c.e.cy, c.e.a,   c.e.b, c.e.rotation,
+                                 {},     0,      2 * kPi, end,   end};
     geoBox wb;
     geoEllipticalArcBoundingBox(&whole, &wb);
     EXPECT_TRUE(boxIs(wb, c.b.xmin, c.b.ymin, c.b.xmax, c.b.ymax)) << c.e.rotation;
@@ -155,10 +160,10 @@ TEST(GeoBoxes, ShapeBoxesAndRectangle) {
     const void* data;
     geoBox b;
   } cases[] = {
-      {1, &s, {0, 1, 3, 5}},    {2, &c, {-2, -1, 4, 5}},  {4, &c, {-2, -1, 4, 5}},
-      {8, &a, {-1, 0, 1, 1}},   {16, &e, {-1, 0, 3, 2}},  {32, &e, {-1, 0, 3, 2}},
+      {1, &s, {0, 1, 3, 5}},    {2, &c, {-2, -1, 4, 5}},   {4, &c, {-2, -1, 4, 5}},
+      {8, &a, {-1, 0, 1, 1}},   {16, &e, {-1, 0, 3, 2}},   {32, &e, {-1, 0, 3, 2}},
       {64, &ea, {-2, 0, 2, 1}}, {128, &pl, {-2, 1, 1, 5}}, {256, &pl, {-2, 1, 1, 5}},
-      {512, &s, {7, 7, 7, 7}},  {2048, &s, {7, 7, 7, 7}}, {3, &s, {7, 7, 7, 7}},
+      {512, &s, {7, 7, 7, 7}},  {2048, &s, {7, 7, 7, 7}},  {3, &s, {7, 7, 7, 7}},
   };
   for (const Case& k : cases) {
     geoBox b{7, 7, 7, 7};
@@ -176,8 +181,8 @@ TEST(GeoShapes, KindsAndRoom) {
   struct Case {
     int32_t kind;
     int words;
-  } cases[] = {{1, 4},   {2, 9},   {4, 9},    {16, 9},    {32, 9},  {8, 15},   {64, 15},
-               {128, 6}, {256, 6}, {512, 15}, {1024, 15}, {2048, 10}};
+  } cases[] = {{1, 4},   {2, 9},   {4, 9},   {16, 9},   {32, 9},    {8, 15},
+               {64, 15}, {128, 6}, {256, 6}, {512, 15}, {1024, 15}, {2048, 10}};
   for (const Case& c : cases) {
     geoShape* node = geoNewShape(c.kind);
     ASSERT_NE(node, nullptr) << c.kind;

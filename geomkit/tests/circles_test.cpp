@@ -145,7 +145,8 @@ TEST(GeoCircles, PointTests) {
   struct Case {
     geoPoint p;
     int on, versus;
-  } cases[] = {{{3, 1}, 1, 1}, {{3 + 2e-9, 1}, 1, 1}, {{2, 1}, 0, 2}, {{1, 1}, 0, 2}, {{4, 1}, 0, 3}};
+  } cases[] = {
+      {{3, 1}, 1, 1}, {{3 + 2e-9, 1}, 1, 1}, {{2, 1}, 0, 2}, {{1, 1}, 0, 2}, {{4, 1}, 0, 3}};
   for (const Case& k : cases) {
     EXPECT_EQ(geoPointOnCircle(&c, &k.p), k.on);
     EXPECT_EQ(geoPointVsCircle(&c, &k.p), k.versus);
@@ -164,21 +165,25 @@ TEST(GeoCircles, LineCircleIntersections) {
     int n;
     geoPoint p[2];
   } cases[] = {
-      {{0, 0.5, 1, 1.5}, {0, 0, 1}, 2, {{-0.911437827766, -0.411437827766}, {0.411437827766, 0.911437827766}}},
-      {{-3, 1, 3, 1}, {0, 0, 1}, 1, {{0, 1}}},                // tangent
-      {{-3, 2, 3, 2}, {0, 0, 1}, 0, {}},                      // misses
-      {{0, -7, 0, 7}, {0, 0, 1}, 2, {{0, -1}, {0, 1}}},       // vertical: increasing y
-      {{1, -7, 1, 7}, {0, 0, 1}, 1, {{1, 0}}},                // vertical tangent
+      {{0, 0.5, 1, 1.5},
+       {0, 0, 1},
+       2,
+       {{-0.911437827766, -0.411437827766}, {0.411437827766, 0.911437827766}}},
+      {{-3, 1, 3, 1}, {0, 0, 1}, 1, {{0, 1}}},           // tangent
+      {{-3, 2, 3, 2}, {0, 0, 1}, 0, {}},                 // misses
+      {{0, -7, 0, 7}, {0, 0, 1}, 2, {{0, -1}, {0, 1}}},  // vertical: increasing y
+      {{1, -7, 1, 7}, {0, 0, 1}, 1, {{1, 0}}},           // vertical tangent
       {{2, -7, 2, 7}, {0, 0, 1}, 0, {}},
       {{-1, 0.8, 1, 0.8}, {0.3, 0.7, 0.1}, 1, {{0.3, 0.8}}},  // tangent, k rounds below 0
       {{3, 3, 3, 3}, {3, 3, 1}, 0, {}},                       // no direction
       {{-5, 2, 5, 2}, {0, 2, 0}, 1, {{0, 2}}},                // zero radius, through the centre
       {{-5, 3, 5, 3}, {0, 2, 0}, 0, {}},
-      {{5, 6, 6, 7}, {0, 0, 5}, 2, {{-4, -3}, {3, 4}}},       // the line far outside the segment
+      {{5, 6, 6, 7}, {0, 0, 5}, 2, {{-4, -3}, {3, 4}}},  // the line far outside the segment
   };
   for (const Case& c : cases) {
     geoPoint out[2];
-    ASSERT_EQ(geoLineCircleIntersect(&c.line, &c.circle, out), c.n) << c.line.x1 << " " << c.line.y1;
+    ASSERT_EQ(geoLineCircleIntersect(&c.line, &c.circle, out), c.n)
+        << c.line.x1 << " " << c.line.y1;
     for (int i = 0; i < c.n; ++i) EXPECT_TRUE(near(out[i], c.p[i].x, c.p[i].y, 1e-9));
   }
 }
@@ -187,7 +192,7 @@ TEST(GeoCircles, RadialIntersections) {
   const geoCircle c{0, 0, 1};
   geoPoint out[2];
   const geoPoint centre{0, 0}, nearCentre{5e-9, 0}, right{2, 0};
-  EXPECT_EQ(geoRadialCircleIntersect(&c, &centre, out), 0);   // concentric: no direction
+  EXPECT_EQ(geoRadialCircleIntersect(&c, &centre, out), 0);  // concentric: no direction
   EXPECT_EQ(geoRadialCircleIntersect(&c, &nearCentre, out), 0);
   ASSERT_EQ(geoRadialCircleIntersect(&c, &right, out), 2);
   EXPECT_TRUE(near(out[0], -1, 0, 1e-15));
@@ -231,9 +236,9 @@ TEST(GeoCircles, TangentPoints) {
     geoPoint t[2];
   } cases[] = {
       {{2, 0}, 2, {{0.5, 0.866025403784}, {0.5, -0.866025403784}}},
-      {{0, 1}, 1, {{0, 1}}},        // on the circle: the point itself
-      {{0.5, 0}, 0, {}},            // inside
-      {{0, 0}, 0, {}},              // the centre
+      {{0, 1}, 1, {{0, 1}}},  // on the circle: the point itself
+      {{0.5, 0}, 0, {}},      // inside
+      {{0, 0}, 0, {}},        // the centre
       {{0, -2}, 2, {{0.866025403784, -0.5}, {-0.866025403784, -0.5}}},
   };
   for (const Case& c : cases) {

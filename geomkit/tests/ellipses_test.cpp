@@ -43,7 +43,8 @@ TEST(GeoEllipses, Coefficients) {
 }
 
 TEST(GeoEllipses, FlatEllipsesAreRefused) {
-  const geoEllipse flats[] = {{0, 0, 2, 0, 0}, {0, 0, 0, 3, 1}, {0, 0, 0, 0, 0}, {1, 1, 5e-9, 4, 0.3}};
+  const geoEllipse flats[] = {
+      {0, 0, 2, 0, 0}, {0, 0, 0, 3, 1}, {0, 0, 0, 0, 0}, {1, 1, 5e-9, 4, 0.3}};
   for (const geoEllipse& e : flats) {
     geoEllipseCoeffs co{1, 1, 1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(geoEllipseCoefficients(&e, &co), 0);
@@ -79,12 +80,15 @@ TEST(GeoEllipses, LineCrossings) {
     int n;
     geoPoint p[2];
   } cases[] = {
-      {{-5, 0, 5, 0}, kWide, 2, {{2, 0}, {-2, 0}}},           // larger x first
-      {{-5, 1, 5, 1}, kWide, 1, {{0, 1}}},                    // tangent
+      {{-5, 0, 5, 0}, kWide, 2, {{2, 0}, {-2, 0}}},  // larger x first
+      {{-5, 1, 5, 1}, kWide, 1, {{0, 1}}},           // tangent
       {{-5, 2, 5, 2}, kWide, 0, {}},
-      {{1, -5, 1, 5}, kWide, 2, {{1, 0.866025403784}, {1, -0.866025403784}}},  // x form: larger y first
+      {{1, -5, 1, 5},
+       kWide,
+       2,
+       {{1, 0.866025403784}, {1, -0.866025403784}}},  // x form: larger y first
       {{2, -5, 2, 5}, kWide, 1, {{2, 0}}},
-      {{1, 1, 1, 1}, kWide, 0, {}},                           // no direction
+      {{1, 1, 1, 1}, kWide, 0, {}},  // no direction
       {{0, 1, 4, 5}, turned, 2, {{1 + h, 2 + h}, {1 - h, 2 - h}}},
   };
   for (const Case& c : cases) {
@@ -122,8 +126,8 @@ TEST(GeoEllipses, ArcCrossingsAndPointTests) {
     geoPoint p;
     int on, versus, onUpper;
   } cases[] = {
-      {{2, 0}, 1, 1, 1},   {{0, 1}, 1, 1, 1},  {{0, -1}, 1, 1, 0}, {{1, 0.5}, 0, 2, 0},
-      {{3, 0}, 0, 3, 0},   {{0, 0}, 0, 2, 0},  {{-2, 5e-9}, 1, 1, 1},
+      {{2, 0}, 1, 1, 1}, {{0, 1}, 1, 1, 1}, {{0, -1}, 1, 1, 0},    {{1, 0.5}, 0, 2, 0},
+      {{3, 0}, 0, 3, 0}, {{0, 0}, 0, 2, 0}, {{-2, 5e-9}, 1, 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(geoPointOnEllipse(&kWide, &c.p), c.on) << c.p.x << " " << c.p.y;
@@ -147,10 +151,10 @@ TEST(GeoEllipses, FramesAndAngles) {
   }
   // Polar angle from the rotation direction to parameter and back, in every
   // quadrant and on the axes.
-  const double polar[] = {0, kPi / 4, kPi / 2, 3 * kPi / 4, kPi, 5 * kPi / 4, 3 * kPi / 2, 7 * kPi / 4};
-  const double param[] = {0,           std::atan(2.0),      kPi / 2,
-                          kPi - std::atan(2.0), kPi,        kPi + std::atan(2.0),
-                          3 * kPi / 2, 2 * kPi - std::atan(2.0)};
+  const double polar[] = {0,   kPi / 4,     kPi / 2,     3 * kPi / 4,
+                          kPi, 5 * kPi / 4, 3 * kPi / 2, 7 * kPi / 4};
+  const double param[] = {0,   std::atan(2.0),       kPi / 2,     kPi - std::atan(2.0),
+                          kPi, kPi + std::atan(2.0), 3 * kPi / 2, 2 * kPi - std::atan(2.0)};
   for (int i = 0; i < 8; ++i) {
     double t, phi;
     geoPolarToParamAngle(&kWide, polar[i], &t);
@@ -235,7 +239,8 @@ TEST(GeoEllipses, NearestPointsAgainstDenseSampling) {
   for (const geoPoint& p : queries) {
     geoPoint out;
     double best = INFINITY;
-    for (int i = 0; i < 200000; ++i) best = std::fmin(best, dist(p, atParameter(e, 2 * kPi * i / 200000)));
+    for (int i = 0; i < 200000; ++i)
+      best = std::fmin(best, dist(p, atParameter(e, 2 * kPi * i / 200000)));
     const double d = std::sqrt(geoNearestPointOnEllipse(&e, &p, &out));
     EXPECT_LE(d, best + 1e-9);
     EXPECT_NEAR(d, dist(p, out), 1e-12);
@@ -247,7 +252,8 @@ TEST(GeoEllipses, NearestPointsAgainstDenseSampling) {
         const geoPoint q = atParameter(e, 2 * kPi * i / 200000);
         double phi = std::atan2(q.y - e.cy, q.x - e.cx) - e.rotation;
         phi = std::fmod(phi + 4 * kPi, 2 * kPi);
-        const bool on = arc.t0 < arc.t1 ? (phi >= arc.t0 && phi <= arc.t1) : (phi >= arc.t0 || phi <= arc.t1);
+        const bool on =
+            arc.t0 < arc.t1 ? (phi >= arc.t0 && phi <= arc.t1) : (phi >= arc.t0 || phi <= arc.t1);
         if (on) bestOnArc = std::fmin(bestOnArc, dist(p, q));
       }
       const double da = std::sqrt(geoNearestPointOnEllipticalArc(&arc, &p, &out));

@@ -17,17 +17,21 @@ constexpr double kPi = std::numbers::pi;
 inline ::testing::AssertionResult near(const geoPoint& got, double x, double y, double tol) {
   if (std::fabs(got.x - x) <= tol && std::fabs(got.y - y) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << x
-                                       << ", " << y << ") within " << tol;
+  return ::testing::AssertionFailure()
+         << "(" << got.x << ", " << got.y << ") is not (" << x << ", " << y << ") within " << tol;
 }
 
-inline double dist(const geoPoint& a, const geoPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+inline double dist(const geoPoint& a, const geoPoint& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // Figures of a drawing: coordinates up to +-1000, sizes from 1 to 500.
 struct Figures {
   std::mt19937_64 rng;
   explicit Figures(uint64_t seed) : rng(seed) {}
-  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+  double uniform(double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  }
   geoPoint point() { return {uniform(-1000, 1000), uniform(-1000, 1000)}; }
   double size() { return uniform(1, 500); }
   double angle() { return uniform(0, 2 * kPi); }

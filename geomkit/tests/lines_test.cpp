@@ -30,9 +30,9 @@ TEST(GeoAngles, AngleToPoint) {
   struct Case {
     geoPoint p;
     double angle;
-  } cases[] = {{{3, 4}, 0},         {{3 + 5e-9, 4 - 5e-9}, 0}, {{5, 4}, 0},
-               {{3, 5}, kPi / 2},   {{1, 4}, kPi},             {{3, 0}, 3 * kPi / 2},
-               {{2, 3}, 5 * kPi / 4}, {{4, 4 - 1e-12}, 1e-12}};
+  } cases[] = {
+      {{3, 4}, 0},   {{3 + 5e-9, 4 - 5e-9}, 0}, {{5, 4}, 0},           {{3, 5}, kPi / 2},
+      {{1, 4}, kPi}, {{3, 0}, 3 * kPi / 2},     {{2, 3}, 5 * kPi / 4}, {{4, 4 - 1e-12}, 1e-12}};
   for (const Case& k : cases) EXPECT_NEAR(geoAngleToPoint(&c, &k.p), k.angle, 1e-12);
 }
 
@@ -41,19 +41,20 @@ TEST(GeoAngles, RangeTests) {
     double low, high, angle;
     int in, strictly;
   } cases[] = {
-      {3 * kPi / 2, kPi / 2, 0, 1, 1},          // wrapping range
-      {kPi / 2, 3 * kPi / 2, 0, 0, 0},          // plain range
-      {1, 1, 4, 1, 1},                          // equal bounds: everything
-      {1, 2, 1 - 5e-9, 1, 0},                   // within the tolerance below low
+      {3 * kPi / 2, kPi / 2, 0, 1, 1},  // wrapping range
+      {kPi / 2, 3 * kPi / 2, 0, 0, 0},  // plain range
+      {1, 1, 4, 1, 1},                  // equal bounds: everything
+      {1, 2, 1 - 5e-9, 1, 0},           // within the tolerance below low
       {1, 2, 1 - 2e-8, 0, 0},
       {1, 2, 2 + 5e-9, 1, 0},
-      {1, 2, 1 + 5e-9, 1, 0},                   // inside, but by less than the tolerance
+      {1, 2, 1 + 5e-9, 1, 0},  // inside, but by less than the tolerance
       {1, 2, 1 + 2e-8, 1, 1},
       {5, 1, 5.5, 1, 1},
       {5, 1, 3, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(geoAngleInRange(c.low, c.high, c.angle), c.in) << c.low << " " << c.high << " " << c.angle;
+    EXPECT_EQ(geoAngleInRange(c.low, c.high, c.angle), c.in)
+        << c.low << " " << c.high << " " << c.angle;
     EXPECT_EQ(geoAngleStrictlyInRange(c.low, c.high, c.angle), c.strictly)
         << c.low << " " << c.high << " " << c.angle;
   }
@@ -63,6 +64,9 @@ TEST(GeoAngles, NearerReflectAndPolar) {
   EXPECT_EQ(geoNearerAngle(1, 2, 1.2), 1);
   EXPECT_EQ(geoNearerAngle(1, 2, 1.8), 2);
   EXPECT_EQ(geoNearerAngle(1, 2, 1.5), 1);  // a tie goes to the first
+  // Distances the shorter way round: 6.2 lies next to 0.1 across angle 0.
+  EXPECT_EQ(geoNearerAngle(0.1, 3, 6.2), 0.1);
+  EXPECT_EQ(geoNearerAngle(3, 0.1, 6.2), 0.1);
   EXPECT_NEAR(geoReflectAngle(1, 2), 3, 1e-15);
   EXPECT_NEAR(geoReflectAngle(kPi / 2, 0), 3 * kPi / 2, 1e-15);
 
@@ -106,9 +110,9 @@ TEST(GeoPoints, SegmentsFeetAndClamping) {
     double clampX, clampY;
   } cases[] = {
       {{4, 2}, 1, 4, 2, 4, 2, 0, 4, 2},
-      {{0, 5}, 0, 2, 1, 2, 1, 1, 0, 0},        // foot inside, p off the segment: clamped to an end
-      {{-5, 0}, 0, -4, -2, 0, 0, 1, 0, 0},     // beyond the first end
-      {{15, 5}, 0, 14, 7, 10, 5, 2, 10, 5},    // beyond the second end
+      {{0, 5}, 0, 2, 1, 2, 1, 1, 0, 0},      // foot inside, p off the segment: clamped to an end
+      {{-5, 0}, 0, -4, -2, 0, 0, 1, 0, 0},   // beyond the first end
+      {{15, 5}, 0, 14, 7, 10, 5, 2, 10, 5},  // beyond the second end
       {{10, 5}, 1, 10, 5, 10, 5, 0, 10, 5},
   };
   for (const Case& c : cases) {
@@ -132,9 +136,9 @@ TEST(GeoPoints, FeetOnAxisParallelAndDegenerateSegments) {
     geoPoint p;
     double x, y;
   } cases[] = {
-      {{2, 0, 2, 9}, {7, 3}, 2, 3},           // vertical
-      {{0, 4, 9, 4}, {3, -1}, 3, 4},          // horizontal
-      {{5, 5, 5, 5}, {8, 9}, 5, 9},           // equal end points: taken as vertical
+      {{2, 0, 2, 9}, {7, 3}, 2, 3},   // vertical
+      {{0, 4, 9, 4}, {3, -1}, 3, 4},  // horizontal
+      {{5, 5, 5, 5}, {8, 9}, 5, 9},   // equal end points: taken as vertical
       {{0, 0, 1e-3, 1000}, {1, 500}, 0.0005000000009995, 500.0000009995},  // nearly vertical
       {{0, 0, 1000, 1e-3}, {500, 1}, 500.0000009995, 0.0005000000009995},  // nearly horizontal
   };
@@ -159,15 +163,18 @@ TEST(GeoPoints, SideOfLine) {
     int side, directed;
   } cases[] = {
       {{0, 0, 4, 2}, {2, 1}, 1, 1},
-      {{0, 0, 4, 2}, {2, 3}, 2, 3},     // above, left of the direction
-      {{0, 0, 4, 2}, {2, -3}, 3, 2},    // below, right of the direction
-      {{4, 2, 0, 0}, {2, 3}, 2, 2},     // the same line reversed: sides of the direction swap
+      {{0, 0, 4, 2}, {2, 3}, 2, 3},   // above, left of the direction
+      {{0, 0, 4, 2}, {2, -3}, 3, 2},  // below, right of the direction
+      {{4, 2, 0, 0}, {2, 3}, 2, 2},   // the same line reversed: sides of the direction swap
       {{0, 0.5, 3, 2}, {1, 1}, 1, 1},
-      {{0, 0, 4, 2}, {2, 1 + 1e-9}, 2, 1},  // exactly for the plain side, tolerance for the directed
-      {{1, 0, 1, 5}, {0, 2}, 2, 3},     // vertical: the left counts as above
+      {{0, 0, 4, 2},
+       {2, 1 + 1e-9},
+       2,
+       1},                           // exactly for the plain side, tolerance for the directed
+      {{1, 0, 1, 5}, {0, 2}, 2, 3},  // vertical: the left counts as above
       {{1, 0, 1, 5}, {3, 2}, 3, 2},
       {{1, 0, 1, 5}, {1, 9}, 1, 1},
-      {{1, 1, 1, 1}, {3, 2}, 1, 1},     // equal end points
+      {{1, 1, 1, 1}, {3, 2}, 1, 1},  // equal end points
   };
   for (const Case& c : cases) {
     EXPECT_EQ(geoSideOfLine(&c.s, &c.p), c.side) << c.p.x << " " << c.p.y;
@@ -181,17 +188,17 @@ TEST(GeoPoints, LineIntersections) {
     int n;
     double x, y;
   } cases[] = {
-      {{0, 0, 0, 5}, {3, 1, 3, 9}, 0, 0, 0},               // two vertical lines
-      {{2, -1, 2, 1}, {0, 3, 7, 3}, 1, 2, 3},              // vertical and horizontal
+      {{0, 0, 0, 5}, {3, 1, 3, 9}, 0, 0, 0},   // two vertical lines
+      {{2, -1, 2, 1}, {0, 3, 7, 3}, 1, 2, 3},  // vertical and horizontal
       {{0, 3, 7, 3}, {2, -1, 2, 1}, 1, 2, 3},
       {{0, 0, 4, 4}, {0, 4, 4, 0}, 1, 2, 2},
-      {{0, 0, 4, 2}, {1, 3, 5, 5}, 0, 0, 0},               // parallel
-      {{0, 0, 4, 2}, {8, 4, 12, 6}, 0, 0, 0},              // coincident
-      {{0, 0, 1, 1}, {0, 1, 1, 2 + 5e-9}, 0, 0, 0},        // slopes within the tolerance
-      {{0, 0, 1e-9, 1}, {-5, 2, 5, 2}, 1, 2e-9, 2},        // vertical within the tolerance
-      {{3, 3, 3, 3}, {0, 0, 5, 1}, 0, 0, 0},               // no direction
+      {{0, 0, 4, 2}, {1, 3, 5, 5}, 0, 0, 0},         // parallel
+      {{0, 0, 4, 2}, {8, 4, 12, 6}, 0, 0, 0},        // coincident
+      {{0, 0, 1, 1}, {0, 1, 1, 2 + 5e-9}, 0, 0, 0},  // slopes within the tolerance
+      {{0, 0, 1e-9, 1}, {-5, 2, 5, 2}, 1, 2e-9, 2},  // vertical within the tolerance
+      {{3, 3, 3, 3}, {0, 0, 5, 1}, 0, 0, 0},         // no direction
       {{3, 3, 3, 3}, {1, 1, 1, 1}, 0, 0, 0},
-      {{0, 0, 1, 1000}, {0, 1000, 1, 0}, 1, 0.5, 500},     // steep lines
+      {{0, 0, 1, 1000}, {0, 1000, 1, 0}, 1, 0.5, 500},  // steep lines
   };
   for (const Case& c : cases) {
     // A refusal leaves the output untouched.

@@ -136,7 +136,8 @@ TEST(GeoProperties, LineCrossingsAndThreePointCircles) {
     geoArc arc;
     ASSERT_EQ(geoArcThrough3Points(&p1, &p2, &p3, &arc), 1);
     const double scale = std::max(1000.0, arc.r) * 1e-9;
-    for (const geoPoint& q : {p1, p2, p3}) EXPECT_LE(std::fabs(dist(q, {arc.cx, arc.cy}) - arc.r), scale);
+    for (const geoPoint& q : {p1, p2, p3})
+      EXPECT_LE(std::fabs(dist(q, {arc.cx, arc.cy}) - arc.r), scale);
     EXPECT_EQ(geoAngleOnArc(&arc, std::atan2(p2.y - arc.cy, p2.x - arc.cx)), 1);
     geoPoint s, e;
     geoArcEnds(&arc, &s, &e);
@@ -156,7 +157,8 @@ TEST(GeoProperties, TangentPointsTouch) {
     for (int k = 0; k < n; ++k) {
       EXPECT_LE(std::fabs(dist(out[k], {c.cx, c.cy}) - c.r), kTol);
       // The radius to the touching point is square to the line from p.
-      const double rx = out[k].x - c.cx, ry = out[k].y - c.cy, lx = p.x - out[k].x, ly = p.y - out[k].y;
+      const double rx = out[k].x - c.cx, ry = out[k].y - c.cy, lx = p.x - out[k].x,
+                   ly = p.y - out[k].y;
       EXPECT_LE(std::fabs(rx * lx + ry * ly) / (c.r * std::hypot(lx, ly)), 1e-9);
     }
     const geoEllipse e = f.ellipse();
@@ -165,7 +167,8 @@ TEST(GeoProperties, TangentPointsTouch) {
       EXPECT_LE(ellipseDefect(e, out[k]), kTol);
       // The gradient of the implicit equation at the point is square to the line.
       const double co = std::cos(e.rotation), si = std::sin(e.rotation);
-      const double x = out[k].x - e.cx, y = out[k].y - e.cy, u = x * co + y * si, v = y * co - x * si;
+      const double x = out[k].x - e.cx, y = out[k].y - e.cy, u = x * co + y * si,
+                   v = y * co - x * si;
       const double gu = u / (e.a * e.a), gv = v / (e.b * e.b);
       const double gx = gu * co - gv * si, gy = gu * si + gv * co;
       const double lx = p.x - out[k].x, ly = p.y - out[k].y;
@@ -202,9 +205,11 @@ TEST(GeoProperties, NearestPointsBeatDenseSampling) {
 
     // Points near the figure too, where the nearest point is not radial.
     const geoEllipse e = f.ellipse();
-    const geoPoint q = (i % 2) ? p : geoPoint{e.cx + f.uniform(-e.a, e.a), e.cy + f.uniform(-e.b, e.b)};
+    const geoPoint q =
+        (i % 2) ? p : geoPoint{e.cx + f.uniform(-e.a, e.a), e.cy + f.uniform(-e.b, e.b)};
     best = INFINITY;
-    for (int k = 0; k < kSamples; ++k) best = std::min(best, dist(q, ellipseAt(e, 2 * kPi * k / kSamples)));
+    for (int k = 0; k < kSamples; ++k)
+      best = std::min(best, dist(q, ellipseAt(e, 2 * kPi * k / kSamples)));
     EXPECT_LE(std::sqrt(geoNearestPointOnEllipse(&e, &q, &out)), best + kTol);
     EXPECT_LE(ellipseDefect(e, out), kTol);
   }

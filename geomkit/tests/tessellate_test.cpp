@@ -57,10 +57,15 @@ TEST(GeoTessellate, Arcs) {
     std::vector<geoPoint> want;
   } cases[] = {
       {{0, 0, 1, 0, kPi / 2}, 1, {{1, 0}, {0, 1}}},
-      {{0, 0, 1, 0, kPi / 2}, 0, {{0, 1}}},                       // the end point alone
-      {{0, 0, 2, 3 * kPi / 2, kPi / 2}, 4,                        // through angle 0
-       {{0, -2}, {std::sqrt(2.0), -std::sqrt(2.0)}, {2, 0}, {std::sqrt(2.0), std::sqrt(2.0)}, {0, 2}}},
-      {{0, 0, 1, kPi, 0}, 2, {{-1, 0}, {0, -1}, {1, 0}}},         // ending at 0
+      {{0, 0, 1, 0, kPi / 2}, 0, {{0, 1}}},  // the end point alone
+      {{0, 0, 2, 3 * kPi / 2, kPi / 2},
+       4,  // through angle 0
+       {{0, -2},
+        {std::sqrt(2.0), -std::sqrt(2.0)},
+        {2, 0},
+        {std::sqrt(2.0), std::sqrt(2.0)},
+        {0, 2}}},
+      {{0, 0, 1, kPi, 0}, 2, {{-1, 0}, {0, -1}, {1, 0}}},                            // ending at 0
       {{0, 0, 1, kPi / 2, kPi / 2}, 4, {{0, 1}, {-1, 0}, {0, -1}, {1, 0}, {0, 1}}},  // whole turn
       {{5, 5, 1, 0, 2 * kPi}, 2, {{6, 5}, {4, 5}, {6, 5}}},
   };
@@ -69,7 +74,8 @@ TEST(GeoTessellate, Arcs) {
     ASSERT_EQ(geoTessellateArc(&c.arc, c.n, &l.list), 1);
     EXPECT_EQ(l.list.count, int32_t(c.want.size()));
     for (size_t i = 0; i < c.want.size(); ++i)
-      EXPECT_TRUE(near(l.points[i], c.want[i].x, c.want[i].y, 1e-12)) << c.arc.start << " point " << i;
+      EXPECT_TRUE(near(l.points[i], c.want[i].x, c.want[i].y, 1e-12))
+          << c.arc.start << " point " << i;
   }
   // The end point is computed, not turned to.
   const geoArc arc{0, 0, 10, 0.1, 2.9};
@@ -103,8 +109,10 @@ TEST(GeoTessellate, EllipsesAndEllipticalArcs) {
   arc.t0 = 0, arc.t1 = kPi;
   List s(4);
   ASSERT_EQ(geoTessellateEllipticalArc2(&arc, 3, &s.list), 1);
-  EXPECT_TRUE(s.is({{9, 9}, {1 - std::sin(kPi / 3), 1 + 2 * std::cos(kPi / 3)},
-                    {1 - std::sin(2 * kPi / 3), 1 + 2 * std::cos(2 * kPi / 3)}, {8, 8}}));
+  EXPECT_TRUE(s.is({{9, 9},
+                    {1 - std::sin(kPi / 3), 1 + 2 * std::cos(kPi / 3)},
+                    {1 - std::sin(2 * kPi / 3), 1 + 2 * std::cos(2 * kPi / 3)},
+                    {8, 8}}));
   for (int32_t n : {1, 0, -3}) {
     List t(2);
     ASSERT_EQ(geoTessellateEllipticalArc2(&arc, n, &t.list), 1);

@@ -4,7 +4,6 @@
 // boxes of arcs from a dense vectorised sampling, and turned tessellation
 // points against sines and cosines evaluated one by one.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,8 +110,8 @@ struct Oracle {
   }
   // One answer line per question, in order.
   std::vector<std::vector<double>> run() {
-    const std::filesystem::path dir = std::filesystem::path(KORVANE_TEST_TMP) /
-                                      ("geonumpy" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(KORVANE_TEST_TMP) / ("geonumpy" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "oracle.py") << kOracle;
     std::ofstream(dir / "in.txt") << questions.str();
@@ -178,7 +177,8 @@ TEST(GeoNumpy, CirclesThroughThreePoints) {
   ASSERT_EQ(answers.size(), 300u);
   for (size_t i = 0; i < answers.size(); ++i) {
     geoCircle c;
-    ASSERT_EQ(geoCircleThrough3Points(&points[3 * i], &points[3 * i + 1], &points[3 * i + 2], &c), 1);
+    ASSERT_EQ(geoCircleThrough3Points(&points[3 * i], &points[3 * i + 1], &points[3 * i + 2], &c),
+              1);
     const double tol = 1e-9 * std::max(1000.0, answers[i][2]);
     EXPECT_NEAR(c.cx, answers[i][0], tol);
     EXPECT_NEAR(c.cy, answers[i][1], tol);
@@ -192,7 +192,8 @@ TEST(GeoNumpy, NearestPointsOfEllipses) {
   Oracle oracle;
   for (int i = 0; i < 60; ++i) {
     const geoEllipse e = f.ellipse();
-    const geoPoint p = i % 2 ? f.point() : geoPoint{e.cx + f.uniform(-e.a, e.a), e.cy + f.uniform(-e.b, e.b)};
+    const geoPoint p =
+        i % 2 ? f.point() : geoPoint{e.cx + f.uniform(-e.a, e.a), e.cy + f.uniform(-e.b, e.b)};
     cases.push_back({e, p});
     oracle.ask("nearest", e.cx, e.cy, e.a, e.b, e.rotation, p.x, p.y);
   }
