@@ -78,14 +78,17 @@ void geoArcMidpoint(const geoArc* arc, geoPoint* out) {
 }
 
 int geoAngleOnArc(const geoArc* arc, double angle) {
-  double a = geoNormalizeAngle(angle);
-  // Just below a whole turn is just below 0, by the tolerance from a start at 0.
-  if (a > kTurn - geoEpsilon) a -= kTurn;
   const double start = arcBound(arc->start), end = arcBound(arc->end);
-  if (end > start) return geoAngleInRange(start, end, a);
-  // Wrapping through 0: the part up to the end angle (a is never negative),
-  // or the part from the start angle up to the whole turn.
-  return a - end < geoEpsilon || geoAngleInRange(start, kTurn, a);
+  auto inside = [&](double a) {
+    if (end > start) return geoAngleInRange(start, end, a) != 0;
+    // Wrapping through 0: the part up to the end angle, or the part from the
+    // start angle up to the whole turn.
+    return a - end < geoEpsilon || geoAngleInRange(start, kTurn, a);
+  };
+  const double a = geoNormalizeAngle(angle);
+  // Just below a whole turn is also just below 0, within the tolerance of an
+  // arc starting at 0.
+  return inside(a) || (a > kTurn - geoEpsilon && inside(a - kTurn));
 }
 
 int geoClampAngleToArc(const geoArc* arc, double* angle) {

@@ -45,6 +45,7 @@ TEST(GeoArcs, AngleOnArcAtBothEnds) {
       {0, kPi / 2, -5e-9, 1},
       {0, kPi / 2, 2 * kPi - 5e-9, 1},
       {0, kPi / 2, 2 * kPi - 2e-8, 0},
+      {kPi, 2 * kPi - 1e-9, 2 * kPi - 5e-9, 1},  // ending just below a whole turn
       {0, kPi / 2, kPi / 2 + 5e-9, 1},
       {0, kPi / 2, kPi / 2 + 2e-8, 0},
       // Equal angles are the whole circle; so is 0 to 2 pi.
