@@ -78,9 +78,8 @@ void MergeSline(const int32_t* src, int32_t* dst) {
       *dst++ = s;
       written = true;
       pending = e == s ? s + 1 : e;
-    } else if ((e == s ? s + 1 : e) > pending) {
-      // A thin run touching the one before still brings its pixel.
-      pending = e == s ? s + 1 : e;
+    } else if (e > pending) {
+      pending = e;
     }
   }
   *dst++ = pending;
