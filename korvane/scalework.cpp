@@ -52,10 +52,11 @@ bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t output
     rastFail(RAST_ERR_NOMEM, "build_scale_tables");
     return false;
   }
-  // Single precision on purpose: the positions it gives decide which output
-  // pixel each source byte lands on, and every display of a picture at a
-  // given zoom must show the same pixels. A byte whose span lies inside one
-  // output pixel (reductions beyond 1 to 8) lands on the pixel before it.
+  // The byte ends are summed in single precision on purpose: which output
+  // pixel a byte lands on follows from that sum, its rounding included, so
+  // reduced pictures match those the system has always made. A byte whose
+  // span lies inside one output pixel (reductions beyond 1 to 8) lands on
+  // the pixel before it.
   const float n = float(outputColumns);
   const float z = 8 * (n / float(sourceColumns));
   float p = 0;
@@ -64,9 +65,11 @@ bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t output
   for (; i < byteEntries && p < n; ++i) {
     const float q = p + z;
     const auto end = int32_t(q);
-    const int32_t count = std::max(end - int32_t(p), 1);
+    // Far out in very wide rows one rounding step can carry a sum past one
+    // more whole pixel; the byte still gives at most 8.
+    const int32_t count = std::clamp(end - int32_t(p), 1, 8);
     int32_t shift = byteEnd - end;
-    if (shift < 0) {
+    while (shift < 0) {
       shift += 8;
       byteEnd += 8;
       ++target;
