@@ -78,8 +78,11 @@ void MergeSline(const int32_t* src, int32_t* dst) {
       *dst++ = s;
       written = true;
       pending = e == s ? s + 1 : e;
-    } else if (e > pending) {
-      pending = e;
+    } else if ((e == s ? s + 1 : e) > pending) {
+      // A run that scaling left empty still stands for black source pixels
+      // in column s, also when it touches the run before: a dotted line
+      // halved keeps every dot, (0, 0), (1, 1) giving (0, 2).
+      pending = e == s ? s + 1 : e;
     }
   }
   *dst++ = pending;

@@ -104,11 +104,10 @@ TEST(CopyAndMerge, Examples) {
       {{2, 8, 3, 4}, {2, 8}},
       {{0, 1}, {0, 1}},
       {{4, 4}, {4, 5}},
-      // An empty run that touches the pending one adds nothing to it; only an
-      // empty run after a gap becomes one column wide.
-      {{2, 5, 5, 5}, {2, 5}},
-      {{0, 1, 1, 1, 2, 2, 3, 3}, {0, 1, 2, 3}},
-      {{0, 0, 1, 1, 5, 5}, {0, 1, 5, 6}},
+      {{0, 1, 1, 1, 2, 2, 3, 3}, {0, 4}},
+      {{0, 0, 1, 1, 5, 5}, {0, 2, 5, 6}},
+      // An empty run touching the one before still brings its column.
+      {{2, 5, 5, 5}, {2, 6}},
   };
   for (const Case& c : cases) {
     Runs src = terminated(c.in), dst(src.size() + 1, 999);

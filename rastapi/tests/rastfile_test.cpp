@@ -149,13 +149,11 @@ TEST_F(RastFile, Windows) {
 // in each direction, 38 rows (37.5 taken up) and 65 columns. Rows: with a
 // step of one half, target row 0 gathers file rows 0 to 2 and row t the rows
 // 2t + 1 and 2t + 2; row 37 stays white. Columns: each run (s, e) becomes
-// (s div 2, e div 2); a run left empty by that is one pixel wide, unless it
-// starts where the run before it ends.
+// (s div 2, e div 2), and a run left empty by that keeps its one column.
 BitmapModel halvedOnImport(const BitmapModel& m) {
   BitmapModel out(38, 65);
   for (uint32_t y = 0; y < m.rows; ++y) {
     const uint32_t t = y <= 2 ? 0 : (y - 1) / 2;
-    int64_t pending = -1;
     for (uint32_t x = 0; x < m.columns;) {
       if (!m.get(x, y)) {
         ++x;
@@ -163,14 +161,7 @@ BitmapModel halvedOnImport(const BitmapModel& m) {
       }
       uint32_t e = x;
       while (e < m.columns && m.get(e, y)) ++e;
-      const uint32_t s2 = x / 2, e2 = e / 2;
-      if (s2 < e2) {
-        for (uint32_t q = s2; q < e2; ++q) out.set(q, t, 1);
-        pending = std::max<int64_t>(pending, e2);
-      } else if (int64_t(s2) > pending) {
-        out.set(s2, t, 1);
-        pending = s2 + 1;
-      }
+      for (uint32_t q = x / 2; q < std::max(e / 2, x / 2 + 1); ++q) out.set(q, t, 1);
       x = e;
     }
   }
