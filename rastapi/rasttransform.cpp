@@ -88,8 +88,8 @@ rastImage rastShearImage(rastImage image, double rowShear, double columnShear, i
   // Every step works on pictures of its own, so a failure anywhere leaves the
   // caller's picture whole; in place it is released only once all succeeded.
   // Releasing it on a failure too would throw away the user's drawing for a
-  // passing lack of memory; a caller that expects that only keeps a picture
-  // it no longer uses.
+  // passing lack of memory; a caller that counts on that release merely
+  // holds on to a picture it no longer uses.
   TPicture* sheared = shearKeeping(image, rowShear);
   if (!sheared) return nullptr;
   if (columnShear > 0 || columnShear < 0) {
