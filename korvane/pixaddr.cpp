@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kColourText = "ERROR: Color value out of range";
-constexpr const char* kTileText = "ERROR: Can't allocate new image tile";
 
 uint32_t rowWordOf(uint64_t word, uint32_t k) {
   if (tileWordIsWhite(word)) return 0;
@@ -35,12 +34,6 @@ bool pixelOf(const TPicture* p, const G_POINT* point, uint32_t* x, uint32_t* y) 
   return true;
 }
 
-// A stored tile behind the word that may be written, the journal kept.
-TPictureTile* tileToWrite(TPicture* p, uint64_t* word) {
-  TPictureTile* tile = journal_writable_tile(p, word);
-  if (!tile) rastFail(RAST_ERR_NOMEM, kTileText);
-  return tile;
-}
 
 }  // namespace
 
@@ -102,7 +95,7 @@ int32_t SetPixelAtAddress(TPicture* picture, TPixelAddress address, int32_t colo
   }
   uint64_t* word = tpictureWord(picture, address.tileRow, address.tileColumn);
   if (colour == 0 ? tileWordIsWhite(*word) : tileWordIsBlack(*word)) return 1;
-  TPictureTile* tile = tileToWrite(picture, word);
+  TPictureTile* tile = journal_writable_tile(picture, word);
   if (!tile) return 0;
   const uint32_t mask = pixelOrderToRowWord(address.columnMask);
   uint32_t& row = tile->row[address.rowInTile];
@@ -123,7 +116,7 @@ int32_t SetPixelTPicture(TPicture* picture, const G_POINT* point, int32_t colour
     rastFail(RAST_ERR_BAD_VALUE, "SetPixelTPicture");
     return 0;
   }
-  TPictureTile* tile = tileToWrite(picture, tpictureWord(picture, y >> 5, x >> 5));
+  TPictureTile* tile = journal_writable_tile(picture, tpictureWord(picture, y >> 5, x >> 5));
   if (!tile) return 0;
   const uint32_t mask = pixelOrderToRowWord(BitIndexToMask(x));
   uint32_t& row = tile->row[y & 31];

@@ -45,8 +45,8 @@ rastPool* AllocPool(int32_t itemSize, const char* name) {
   if (heap == nullptr) return nullptr;
   auto* pool = static_cast<rastPool*>(HeapAlloc(heap, 0, sizeof(rastPool)));
   if (pool == nullptr) {
+    // Nothing further is reported: the caller reports its own failure.
     HeapDestroy(heap);
-    rastFail(RAST_ERR_NOMEM, name);
     return nullptr;
   }
   InitPool(pool, uint64_t(itemSize));

@@ -1,6 +1,10 @@
 // Shears, three-shear rotations, rotation by any angle and the matching point
-// mappings. Shift amounts are computed from the row index directly (not by an
-// accumulator), so that pictures and point mappings agree to the pixel.
+// mappings. The i-th row processed moves by trunc(i x factor + 0.5), computed
+// from i directly, as the point mappings compute it. Adding the factor to a
+// running sum row by row drifts from that in floating point (at 0.1 the sum
+// 0.5 + 5 x 0.1 stays just below 1, so the first shifted row would be the
+// seventh instead of the sixth), and a rotated picture would then hold pixels
+// one column away from where the point mapping sends them.
 #include "korvane/rotate.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // the pattern is placed with a shift into at most two output bytes.
 #include "korvane/scalework.h"
 
+#include <algorithm>
 #include <array>
 
 #include "korvane/bitstring.h"
@@ -51,22 +52,34 @@ bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t output
     rastFail(RAST_ERR_NOMEM, "build_scale_tables");
     return false;
   }
-  const uint64_t c = sourceColumns, n = outputColumns;
-  for (uint32_t i = 0; i < byteEntries; ++i) {
-    ScaleByteMap& m = work.tables[i];
-    const uint64_t p = 8 * uint64_t(i) * n / c;
-    const uint64_t q = 8 * (uint64_t(i) + 1) * n / c;
-    // A byte inside one output pixel's span (reductions beyond 1 to 8) lands on
-    // the pixel it starts in.
-    const uint64_t k = q > p ? q - p : 1;
-    const uint64_t end = q > p ? q : p + 1;
-    const uint64_t target = (end - 1) / 8;
-    if (p >= n || target >= outputBytes) {
-      m = {0, 0, 0};
-      continue;
+  // The byte ends are summed in single precision on purpose: which output
+  // pixel a byte lands on follows from that sum, its rounding included, so
+  // reduced pictures match those the system has always made. A byte whose
+  // span lies inside one output pixel (reductions beyond 1 to 8) lands on
+  // the pixel before it.
+  const float n = float(outputColumns);
+  const float z = 8 * (n / float(sourceColumns));
+  float p = 0;
+  int32_t target = 0, byteEnd = 8;
+  uint32_t i = 0;
+  for (; i < byteEntries && p < n; ++i) {
+    const float q = p + z;
+    const auto end = int32_t(q);
+    // Far out in very wide rows one rounding step can carry a sum past one
+    // more whole pixel; the byte still gives at most 8.
+    const int32_t count = std::clamp(end - int32_t(p), 1, 8);
+    int32_t shift = byteEnd - end;
+    while (shift < 0) {
+      shift += 8;
+      byteEnd += 8;
+      ++target;
     }
-    m = {int32_t(target), uint8_t(k), uint8_t(8 * (target + 1) - end)};
+    p = q;
+    work.tables[i] = uint32_t(target) < outputBytes
+                         ? ScaleByteMap{target, uint8_t(count), uint8_t(shift)}
+                         : ScaleByteMap{0, 0, 0};
   }
+  for (; i < byteEntries; ++i) work.tables[i] = {0, 0, 0};
   return true;
 }
 
@@ -78,10 +91,11 @@ void scale_row_bytes(const ScaleWork& work, const uint32_t* inputWords,
   auto* out = reinterpret_cast<uint8_t*>(outputWords);
   int32_t target = -1;
   uint32_t gathered = 0;
+  // Bits that would go before output byte 0 are dropped.
   auto flush = [&] {
     if (gathered == 0) return;
     out[target] |= uint8_t(gathered);
-    if (gathered > 0xFF) out[target - 1] |= uint8_t(gathered >> 8);
+    if (gathered > 0xFF && target > 0) out[target - 1] |= uint8_t(gathered >> 8);
   };
   for (; *offsets != -1; ++offsets) {
     const uint32_t first = uint32_t(*offsets);

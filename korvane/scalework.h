@@ -33,10 +33,12 @@ struct ScaleWork {
 void free_scale_buffers(ScaleWork& work);
 
 // Tables for reducing sourceColumns pixels to outputColumns (at most as many)
-// pixels, with an entry for each of byteEntries input bytes; no output pixel
-// lands at or beyond output byte outputBytes. Source byte i covers output
-// positions [8 i n / C, 8 (i + 1) n / C), in exact integer arithmetic. false
-// with code 1 when the tables cannot be had.
+// pixels, with an entry for each of byteEntries input bytes; bytes that would
+// land at or beyond output byte outputBytes are dropped. Source byte i ends at
+// output position Q(i + 1), Q stepping by 8 n / C in single precision, and
+// spreads its 8 pixels over the output pixels from trunc(Q(i)) up to
+// trunc(Q(i + 1)) - 1, at least the last of them. false with code 1 when the
+// tables cannot be had.
 bool build_scale_tables(ScaleWork& work, uint32_t sourceColumns, uint32_t outputColumns,
                         uint32_t byteEntries, uint32_t outputBytes);
 

@@ -79,7 +79,9 @@ void MergeSline(const int32_t* src, int32_t* dst) {
       written = true;
       pending = e == s ? s + 1 : e;
     } else if ((e == s ? s + 1 : e) > pending) {
-      // A thin run touching the one before still brings its pixel.
+      // A run that scaling left empty still stands for black source pixels
+      // in column s, also when it touches the run before: a dotted line
+      // halved keeps every dot, (0, 0), (1, 1) giving (0, 2).
       pending = e == s ? s + 1 : e;
     }
   }

@@ -160,6 +160,8 @@ LabelContext* label_objects(TPicture* source, int32_t x0, int32_t y0, int32_t x1
   c->colour = colour;
   c->pool = AllocPool(sizeof(LabelItem), "label_objects");
   bool ok = c->pool != nullptr;
+  // The pool leaves a missing record for its caller to report.
+  if (!ok) rastFail(RAST_ERR_NOMEM, "label_objects");
   if (ok) {
     RowBuffers buffers;
     ok = buffers.make(x1 - x0 + 1) && labelRows(c, buffers);

@@ -88,19 +88,18 @@ void freeTable(Table* t) {
 // Table, edge array and active list from rastHeap; the edges built from the
 // vertex pairs with horizontal ones dropped, in top-row order.
 template <class Table, class Edge, class V>
-Table* buildEdges(const V* vertices, int32_t count, rastErrorCode* why) {
-  auto fail = [&](Table* t, rastErrorCode code) -> Table* {
+Table* buildEdges(const V* vertices, int32_t count) {
+  auto fail = [](Table* t) -> Table* {
     freeTable(t);
-    if (why) *why = code;
     return nullptr;
   };
   if (vertices == nullptr || count < 3 || count > POLYGON_MAX_VERTICES)
-    return fail(nullptr, RAST_ERR_POLYGON);
+    return fail(nullptr);
   auto* t = static_cast<Table*>(heap_alloc_zeroed(1, sizeof(Table)));
-  if (t == nullptr) return fail(nullptr, RAST_ERR_NOMEM);
+  if (t == nullptr) return fail(nullptr);
   t->edges = static_cast<Edge*>(heap_alloc(uint64_t(count) * sizeof(Edge)));
   t->active = static_cast<int32_t*>(heap_alloc(uint64_t(count) * sizeof(int32_t)));
-  if (t->edges == nullptr || t->active == nullptr) return fail(t, RAST_ERR_NOMEM);
+  if (t->edges == nullptr || t->active == nullptr) return fail(t);
 
   t->vertexCount = count;
   t->firstRow = t->lastRow = vertices[0];
@@ -121,10 +120,10 @@ Table* buildEdges(const V* vertices, int32_t count, rastErrorCode* why) {
     e.bottomRow = b[0];
     e.bottomColumn = b[1];
   }
-  if (n < 2) return fail(t, RAST_ERR_POLYGON);
+  if (n < 2) return fail(t);
   std::sort(t->edges, t->edges + n, topRowOrder<Edge>);
   for (int32_t k = 1; k < n; ++k)
-    if (sameEdge(t->edges[k - 1], t->edges[k])) return fail(t, RAST_ERR_POLYGON);
+    if (sameEdge(t->edges[k - 1], t->edges[k])) return fail(t);
   t->edgeCount = n;
   t->cursor = -1;
   return t;
@@ -351,15 +350,14 @@ constexpr double kLargestCoordinate = 4503599627370496.0;  // 2^52
 
 }  // namespace
 
-PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count, rastErrorCode* why) {
-  PolygonEdgeTable* t = buildEdges<PolygonEdgeTable, PolygonEdge>(vertices, count, why);
+PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count) {
+  PolygonEdgeTable* t = buildEdges<PolygonEdgeTable, PolygonEdge>(vertices, count);
   if (t != nullptr) startIntScan(t);
   return t;
 }
 
-dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count,
-                                          rastErrorCode* why) {
-  dblPolygonEdgeTable* t = buildEdges<dblPolygonEdgeTable, dblPolygonEdge>(vertices, count, why);
+dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count) {
+  dblPolygonEdgeTable* t = buildEdges<dblPolygonEdgeTable, dblPolygonEdge>(vertices, count);
   if (t != nullptr) startDblScan(t);
   return t;
 }
@@ -390,10 +388,11 @@ int FillPolygonTPicture(TPicture* picture, const int32_t* vertices, int32_t coun
     rastFail(RAST_ERR_NULL_ARG, "FillPolygonTPicture");
     return 0;
   }
-  rastErrorCode why = RAST_ERR_POLYGON;
-  PolygonEdgeTable* t = BuildPolygonEdges(vertices, count, &why);
+  // No memory for the table is reported as a polygon that cannot be filled,
+  // like every other reason the table is not built.
+  PolygonEdgeTable* t = BuildPolygonEdges(vertices, count);
   if (t == nullptr) {
-    rastFail(why, "FillPolygonTPicture");
+    rastFail(RAST_ERR_POLYGON, "FillPolygonTPicture");
     return 0;
   }
   t->jumpBelow = 0;
@@ -428,10 +427,9 @@ int dblFillPolygonTPicture(TPicture* picture, const double* vertices, int32_t co
       rastFail(RAST_ERR_BAD_VALUE, "dblFillPolygonTPicture");
       return 0;
     }
-  rastErrorCode why = RAST_ERR_POLYGON;
-  dblPolygonEdgeTable* t = dblBuildPolygonEdges(vertices, count, &why);
+  dblPolygonEdgeTable* t = dblBuildPolygonEdges(vertices, count);
   if (t == nullptr) {
-    rastFail(why, "dblFillPolygonTPicture");
+    rastFail(RAST_ERR_POLYGON, "dblFillPolygonTPicture");
     return 0;
   }
   // Rows from -1 up truncate to row 0 or below it.

@@ -73,11 +73,10 @@ int FillPolygonTPicture(TPicture* picture, const int32_t* vertices, int32_t coun
 int dblFillPolygonTPicture(TPicture* picture, const double* vertices, int32_t count,
                            int32_t colour);
 
-// A new edge table on rastHeap, or null with the reason in *why (12 or 1) when given.
-PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count,
-                                    rastErrorCode* why = nullptr);
-dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count,
-                                          rastErrorCode* why = nullptr);
+// A new edge table on rastHeap, or null (nothing reported) for fewer than two
+// non-horizontal edges, two identical edges or no memory.
+PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count);
+dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count);
 // side: -1 the left end of a span is asked for, +1 the right end. kind: -1 the
 // edge starts on this row, 1 it ends on it, 0 neither. 0 when the rows are exhausted.
 int NextPolygonCrossing(PolygonEdgeTable* table, int32_t side, int64_t* column, int32_t* kind);

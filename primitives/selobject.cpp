@@ -34,8 +34,11 @@ class SeedFill {
 
   bool start() {
     list_ = alloc_sline(uint32_t(x1_ - x0_) + 3);
+    if (list_ == nullptr) return false;
     pool_ = AllocPool(sizeof(FillSpan), "SelectObjectTPicture");
-    return list_ != nullptr && pool_ != nullptr;
+    // The pool leaves a missing record for its caller to report.
+    if (pool_ == nullptr) rastFail(RAST_ERR_NOMEM, "SelectObjectTPicture");
+    return pool_ != nullptr;
   }
 
   // Fills from one point; false when a write or a span record failed.

@@ -24,11 +24,15 @@ int32_t rastDisplayImageAsLineDraw(rastImage image, rastSpanFunc span, int32_t c
                                    const G_EXTENTS* window) {
   constexpr const char* kName = "rastDisplayImageAsLineDraw";
   if (!api_image(image, kName) || !api_arg(window, kName) ||
-      !api_value(windowInside(image, window), kName))
+      !api_value(windowInside(image, window), kName) ||
+      !(span != nullptr || api_refuse(RAST_ERR_NULL_ARG, kName)) ||
+      !api_value(rows >= 1 && columns >= 1, kName))
     return 0;
-  ScaleTPictureWindowToSpans(image, span, firstRow, columnOffset, rows, columns, window->ymin,
-                             window->xmin, window->ymax, window->xmax);
-  return 1;
+  // Only running out of memory stops the scaler now; that is not a success.
+  return ScaleTPictureWindowToSpans(image, span, firstRow, columnOffset, rows, columns,
+                                    window->ymin, window->xmin, window->ymax, window->xmax) != 0
+             ? 1
+             : 0;
 }
 
 int32_t rastDisplayImage(rastImage image, void* context, rastDisplayStartFunc start,

@@ -16,11 +16,10 @@
 
 namespace {
 
-// image 7, record 6, context 5, then a negative line width 8 where the
-// figure uses the width.
-bool drawArgs(rastImage image, const void* record, rastGC gc, bool usesWidth, const char* name) {
-  return api_image(image, name) && api_arg(record, name) && api_gc(gc, name) &&
-         (!usesWidth || api_value(gc->lineWidth >= 0, name));
+// image 7, record 6, context 5. The line width is never refused: read
+// unsigned, a negative width is wider than any picture and so clamps to it.
+bool drawArgs(rastImage image, const void* record, rastGC gc, const char* name) {
+  return api_image(image, name) && api_arg(record, name) && api_gc(gc, name);
 }
 
 // A vertex list of at least `least` vertices; a count above zero needs the list.
@@ -119,7 +118,7 @@ int32_t dropRepeats(T* pairs, int32_t count) {
 }
 
 int32_t notImplemented(rastImage image, const void* record, rastGC gc, const char* name) {
-  if (drawArgs(image, record, gc, false, name)) rastFail(RAST_ERR_NOT_IMPLEMENTED, name);
+  if (drawArgs(image, record, gc, name)) rastFail(RAST_ERR_NOT_IMPLEMENTED, name);
   return 0;
 }
 
@@ -131,18 +130,18 @@ bool rectangleInside(const TPicture* p, const G_EXTENTS* r) {
 }  // namespace
 
 int32_t rastPoint(rastImage image, const G_POINT* point, rastGC gc) {
-  if (!drawArgs(image, point, gc, true, "rastPoint")) return 0;
+  if (!drawArgs(image, point, gc, "rastPoint")) return 0;
   return drawPoint(image, trunc_to_int32(point->x), trunc_to_int32(point->y), gc);
 }
 
 int32_t rastLine(rastImage image, const G_LINE* line, rastGC gc) {
-  if (!drawArgs(image, line, gc, true, "rastLine")) return 0;
+  if (!drawArgs(image, line, gc, "rastLine")) return 0;
   return drawLine(image, line, gc);
 }
 
 int32_t rastDrawPline(rastImage image, const G_PLINE* pline, rastGC gc) {
   constexpr const char* kName = "rastDrawPline";
-  if (!drawArgs(image, pline, gc, true, kName) ||
+  if (!drawArgs(image, pline, gc, kName) ||
       !vertexArgs(pline->vertcnt, pline->vertlst, 1, kName))
     return 0;
   return drawPline(image, pline, gc);
@@ -150,7 +149,7 @@ int32_t rastDrawPline(rastImage image, const G_PLINE* pline, rastGC gc) {
 
 int32_t rastDrawPolygon(rastImage image, G_PLINE* pline, rastGC gc) {
   constexpr const char* kName = "rastDrawPolygon";
-  if (!drawArgs(image, pline, gc, true, kName) ||
+  if (!drawArgs(image, pline, gc, kName) ||
       !vertexArgs(pline->vertcnt, pline->vertlst, 1, kName))
     return 0;
   pline->closed = 1;
@@ -159,7 +158,7 @@ int32_t rastDrawPolygon(rastImage image, G_PLINE* pline, rastGC gc) {
 
 int32_t rastDrawMline(rastImage image, const G_PLINE* pline, rastGC gc) {
   constexpr const char* kName = "rastDrawMline";
-  if (!drawArgs(image, pline, gc, true, kName) ||
+  if (!drawArgs(image, pline, gc, kName) ||
       !vertexArgs(pline->vertcnt, pline->vertlst, 0, kName))
     return 0;
   const G_POINT* v = pline->vertlst;
@@ -172,7 +171,7 @@ int32_t rastDrawMline(rastImage image, const G_PLINE* pline, rastGC gc) {
 
 int32_t rastDrawRectangle(rastImage image, const G_EXTENTS* r, rastGC gc) {
   constexpr const char* kName = "rastDrawRectangle";
-  if (!drawArgs(image, r, gc, false, kName) || !api_value(rectangleInside(image, r), kName) ||
+  if (!drawArgs(image, r, gc, kName) || !api_value(rectangleInside(image, r), kName) ||
       !api_value(gc->lineWidth >= 0, kName))
     return 0;
   const G_LINE sides[4] = {{r->xmin, r->ymin, r->xmax, r->ymin},
@@ -186,14 +185,14 @@ int32_t rastDrawRectangle(rastImage image, const G_EXTENTS* r, rastGC gc) {
 
 int32_t rastDrawFilledRectangle(rastImage image, const G_EXTENTS* r, rastGC gc) {
   constexpr const char* kName = "rastDrawFilledRectangle";
-  if (!drawArgs(image, r, gc, false, kName) || !api_value(rectangleInside(image, r), kName))
+  if (!drawArgs(image, r, gc, kName) || !api_value(rectangleInside(image, r), kName))
     return 0;
   return FillRectangleTPicture(image, trunc_to_int32(r->xmin), trunc_to_int32(r->ymin),
                                trunc_to_int32(r->xmax), trunc_to_int32(r->ymax), gc->colour);
 }
 
 int32_t rastDrawArc(rastImage image, const G_ARC* arc, rastGC gc) {
-  if (!drawArgs(image, arc, gc, true, "rastDrawArc")) return 0;
+  if (!drawArgs(image, arc, gc, "rastDrawArc")) return 0;
   G_ARC folded = *arc;
   folded.stangle = fold_angle(arc->stangle);
   folded.endangle = fold_angle(arc->endangle);
@@ -210,7 +209,7 @@ int32_t rastDrawArc(rastImage image, const G_ARC* arc, rastGC gc) {
 }
 
 int32_t rastDrawCircle(rastImage image, const G_CIRC* c, rastGC gc) {
-  if (!drawArgs(image, c, gc, true, "rastDrawCircle")) return 0;
+  if (!drawArgs(image, c, gc, "rastDrawCircle")) return 0;
   const int32_t w = effectiveWidth(image, gc);
   if (w <= 1)
     return DrawThinCircleTPicture(image, trunc_to_int32(c->xcenter), trunc_to_int32(c->ycenter),
@@ -220,15 +219,15 @@ int32_t rastDrawCircle(rastImage image, const G_CIRC* c, rastGC gc) {
 }
 
 int32_t rastDrawFilledCircle(rastImage image, const G_CIRC* c, rastGC gc) {
-  if (!drawArgs(image, c, gc, false, "rastDrawFilledCircle")) return 0;
+  if (!drawArgs(image, c, gc, "rastDrawFilledCircle")) return 0;
   return DrawFilledCircleTPicture(image, round_half_away(c->xcenter), round_half_away(c->ycenter),
                                   round_half_away(c->radius), gc->colour);
 }
 
 int32_t rastDrawFilledPolygon(rastImage image, const G_PGON* polygon, rastGC gc) {
   constexpr const char* kName = "rastDrawFilledPolygon";
-  if (!drawArgs(image, polygon, gc, false, kName) ||
-      !vertexArgs(polygon->vertcnt, polygon->vertlst, 1, kName))
+  if (!drawArgs(image, polygon, gc, kName) ||
+      !vertexArgs(polygon->vertcnt, polygon->vertlst, 0, kName))
     return 0;
   const int32_t n = polygon->vertcnt;
   if (!getRastPointsBuffer(n)) return 0;
@@ -244,8 +243,8 @@ int32_t rastDrawFilledPolygon(rastImage image, const G_PGON* polygon, rastGC gc)
 
 int32_t rastDrawFilledPolygonDbl(rastImage image, G_PGON* polygon, rastGC gc) {
   constexpr const char* kName = "rastDrawFilledPolygonDbl";
-  if (!drawArgs(image, polygon, gc, false, kName) ||
-      !vertexArgs(polygon->vertcnt, polygon->vertlst, 1, kName))
+  if (!drawArgs(image, polygon, gc, kName) ||
+      !vertexArgs(polygon->vertcnt, polygon->vertlst, 0, kName))
     return 0;
   // The caller's list is working storage: it becomes (row, column) pairs.
   G_POINT* v = polygon->vertlst;
@@ -270,7 +269,6 @@ int32_t rastDrawEllipticalArc(rastImage image, const void* record, rastGC gc) {
 
 int32_t DrawRoundEnds(rastImage image, int32_t x, int32_t y, rastGC gc) {
   constexpr const char* kName = "DrawRoundEnds";
-  if (!api_image(image, kName) || !api_gc(gc, kName) || !api_value(gc->lineWidth >= 0, kName))
-    return 0;
+  if (!api_image(image, kName) || !api_gc(gc, kName)) return 0;
   return roundEnds(image, x, y, gc);
 }

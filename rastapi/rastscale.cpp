@@ -83,9 +83,18 @@ rastImage rastScaleImageData(rastImage image, const G_POINT* base, double rowFac
     api_failed(kName);
     return nullptr;
   }
+  // Taken before the crop, which hands the caller's picture over: a row of
+  // the output is never wider than the picture.
+  int32_t* sline = alloc_sline(image->columns);
+  if (!sline) {
+    FreeTPicture(canvas);
+    if (copy) FreeTPicture(p);
+    return nullptr;
+  }
   int32_t cx, cy;
   TPicture* q = CropTPicture(p, &cx, &cy);
   if (q == p) {
+    free_sline(sline);
     FreeTPicture(canvas);
     if (copy) FreeTPicture(p);
     api_failed(kName);
@@ -97,10 +106,6 @@ rastImage rastScaleImageData(rastImage image, const G_POINT* base, double rowFac
   const double qw = q->columns, qh = q->rows;
   const double left = x0 - bx * columnFactor, right = x0 + (qw - bx) * columnFactor;
   const double top = y0 - by * rowFactor, bottom = y0 + (qh - by) * rowFactor;
-  if (!(left < W && right > 0 && top < H && bottom > 0)) {
-    FreeTPicture(q);
-    return canvas;
-  }
   const double ox0 = std::max(left, 0.0), ox1 = std::min(right, W);
   const double oy0 = std::max(top, 0.0), oy1 = std::min(bottom, H);
   const double sx0 = left < 0 ? -left / columnFactor : 0;
@@ -108,9 +113,18 @@ rastImage rastScaleImageData(rastImage image, const G_POINT* base, double rowFac
   const double sy0 = top < 0 ? -top / rowFactor : 0;
   const double sy1 = bottom > H ? qh - (bottom - H) / rowFactor : qh;
   const int32_t outColumns = trunc_to_int32(ox1 - ox0), outRows = trunc_to_int32(oy1 - oy0);
-
-  const bool ok = scaleInto(q, canvas, trunc_to_int32(oy0), trunc_to_int32(ox0), outRows,
-                            outColumns, sy0, sx0, sy1, sx1);
+  // Content wholly outside, or a visible strip narrower or lower than one
+  // output pixel, leaves the canvas blank.
+  const bool visible = left < W && right > 0 && top < H && bottom > 0 && outColumns >= 1 &&
+                       outRows >= 1 && sx0 < sx1 && sy0 < sy1;
+  bool ok = true;
+  if (visible) {
+    rastScaleSinkContext sink{canvas, sline, trunc_to_int32(oy0)};
+    ok = ScaleTPictureWindow(q, &sink, sline, rastScaleSlineSink, nullptr, nullptr,
+                             trunc_to_int32(oy0), trunc_to_int32(ox0), outRows, outColumns, sy0,
+                             sx0, std::min(sy1, qh), std::min(sx1, qw)) != 0;
+  }
+  free_sline(sline);
   FreeTPicture(q);
   if (!ok) {
     FreeTPicture(canvas);

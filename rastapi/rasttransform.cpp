@@ -81,11 +81,15 @@ rastImage rastVerticalMirrorImage(rastImage image, const void*, int32_t copy) {
 rastImage rastShearImage(rastImage image, double rowShear, double columnShear, int32_t copy) {
   if (!api_image(image, "rastShearImage")) return nullptr;
   const double rows1 = double(image->rows - 1), columns1 = double(image->columns - 1);
+  // When no pixel would move the picture itself comes back, copy flag or not.
   if (rows1 * std::fabs(rowShear) + 0.5 < 1 && columns1 * std::fabs(columnShear) + 0.5 < 1)
-    return copy ? rastCopyImage(image) : image;
+    return image;
 
   // Every step works on pictures of its own, so a failure anywhere leaves the
   // caller's picture whole; in place it is released only once all succeeded.
+  // Releasing it on a failure too would throw away the user's drawing for a
+  // passing lack of memory; a caller that counts on that release merely
+  // holds on to a picture it no longer uses.
   TPicture* sheared = shearKeeping(image, rowShear);
   if (!sheared) return nullptr;
   if (columnShear > 0 || columnShear < 0) {

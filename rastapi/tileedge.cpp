@@ -1,9 +1,11 @@
 // Edge marking tile by tile. White source tiles cost nothing; a black marker
 // tile only looks across its four seams, where a white neighbour marks a whole
 // row or column of the target at once; a stored tile is compared inside with
-// 32-pixel shifts and masks. Tiles along the right and bottom of a picture
-// whose size is not a multiple of 32 are cut to the picture first, so that
-// the margin reads white and is never marked.
+// 32-pixel shifts and masks. Nothing is compared across the picture's outer
+// edges: beyond them counts as black, so a drawing that runs off the sheet
+// gets no false outline along the sheet's border. The margin of tiles along
+// the right and bottom of a picture whose size is not a multiple of 32 reads
+// black for the same reason, and is never marked.
 #include "rastapi/tileedge.h"
 
 #include "rastapi/rastapi.h"
@@ -29,8 +31,8 @@ struct Marks {
   }
 };
 
-// The edge pixels of source tile s (pixel-order rows, cut to the picture)
-// given its four neighbours' directory words (white beyond the picture).
+// The edge pixels of source tile s (pixel-order rows, black in the margin)
+// given its four neighbours' directory words (black beyond the picture).
 void markTile(const uint32_t* s, bool inside, uint64_t left, uint64_t right, uint64_t up,
               uint64_t down, Marks* t) {
   for (uint32_t k = 0; k < 32; ++k) {
@@ -62,7 +64,7 @@ int32_t EdgeTPicture(TPicture* home, TPicture* source, TPicture* target) {
   const uint32_t tileRows = source->tileRows, tilesPerRow = source->tilesPerRow;
   const uint32_t lastColumns = source->columns % 32, lastRows = source->rows % 32;
   auto wordAt = [&](int64_t i, int64_t j) {
-    if (i < 0 || j < 0 || i >= tileRows || j >= tilesPerRow) return TILE_WHITE;
+    if (i < 0 || j < 0 || i >= tileRows || j >= tilesPerRow) return TILE_BLACK;
     return *tpictureWord(source, uint32_t(i), uint32_t(j));
   };
   for (uint32_t i = 0; i < tileRows; ++i) {
@@ -75,14 +77,15 @@ int32_t EdgeTPicture(TPicture* home, TPicture* source, TPicture* target) {
       const uint32_t columnMask = cutColumns ? ~0u << (32 - lastColumns) : ~0u;
       const uint64_t left = wordAt(i, int64_t(j) - 1), right = wordAt(i, j + 1);
       const uint64_t up = wordAt(int64_t(i) - 1, j), down = wordAt(i + 1, j);
-      const bool wholeBlack = tileWordIsBlack(w) && !cutRows && !cutColumns;
+      const bool wholeBlack = tileWordIsBlack(w);
       if (wholeBlack && tileWordIsBlack(left) && tileWordIsBlack(right) &&
           tileWordIsBlack(up) && tileWordIsBlack(down))
         continue;
       uint32_t s[32];
-      for (uint32_t k = 0; k < 32; ++k) s[k] = k < rowLimit ? pixelRow(w, k) & columnMask : 0;
+      for (uint32_t k = 0; k < 32; ++k) s[k] = k < rowLimit ? pixelRow(w, k) | ~columnMask : ~0u;
       Marks marks;
       markTile(s, !wholeBlack, left, right, up, down, &marks);
+      for (uint32_t k = 0; k < 32; ++k) marks.row[k] = k < rowLimit ? marks.row[k] & columnMask : 0;
       if (wholeBlack && !marks.any()) continue;
       TPictureTile* tile = AllocTPictureTile(target, 0);
       if (!tile) {

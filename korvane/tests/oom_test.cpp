@@ -48,13 +48,19 @@ TEST(OutOfMemory, AllocTPicture) {
 }
 
 TEST(OutOfMemory, AllocPool) {
-  oomSweep([] { return 0; },
-        [](int&) {
-          rastPool* pool = AllocPool(24, "pool");
-          FreePool(pool);
-          return pool != nullptr;
-        },
-        [](int&, bool) {});
+  // No heap: code 1. No record on the new heap: null, and the pool's caller
+  // reports; the code is left as it was.
+  for (long n : {1, 2}) {
+    rastLastError = RAST_ERR_SIZE;
+    heapFailAt(n);
+    rastPool* pool = AllocPool(24, "pool");
+    heapFailAt(0);
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_EQ(rastLastError, n == 1 ? RAST_ERR_NOMEM : RAST_ERR_SIZE) << n;
+  }
+  rastPool* pool = AllocPool(24, "pool");
+  EXPECT_NE(pool, nullptr);
+  FreePool(pool);
 }
 
 TEST(OutOfMemory, AllocSline) {

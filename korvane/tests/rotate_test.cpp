@@ -93,6 +93,66 @@ TEST(Rotate, EveryPixelLandsWhereThePointMappingSays) {
   }
 }
 
+// A plain model of the three-shear rotation: rows moved one by one and the
+// picture transposed by hand between the shears.
+BitmapModel shearModel(const BitmapModel& m, double factor, bool bottomUp) {
+  BitmapModel out(m.rows, m.columns + uint32_t(std::trunc((m.rows - 1) * factor + 0.5)) + 32);
+  for (uint32_t i = 0; i < m.rows; ++i) {
+    const uint32_t y = bottomUp ? m.rows - 1 - i : i;
+    const auto shift = uint32_t(std::trunc(i * factor + 0.5));
+    for (uint32_t x = 0; x < m.columns; ++x)
+      if (m.get(x, y)) out.set(x + shift, y, 1);
+  }
+  return out;
+}
+
+BitmapModel transposeModel(const BitmapModel& m) {
+  BitmapModel out(m.columns, m.rows);
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) out.set(y, x, m.get(x, y));
+  return out;
+}
+
+BitmapModel shearRotateModel(const BitmapModel& m, double angle, bool clockwise) {
+  const double t = std::tan(angle / 2), s = std::sin(angle);
+  if ((m.rows - 1) * t + 0.5 < 1 && (m.columns - 1) * s + 0.5 < 1) return m;
+  BitmapModel out = transposeModel(shearModel(m, t, clockwise));
+  out = transposeModel(shearModel(out, s, !clockwise));
+  return shearModel(out, t, clockwise);
+}
+
+TEST(Rotate, AgreesWithAModelOfTheThreeShears) {
+  ScratchHeap heap;
+  const BitmapModel m = randomModel(37, 61, 8, 0.3);
+  for (double angle : {0.02, 0.2, 0.5, kPi / 4, 2 * kPi - 0.3, 7 * kPi / 4 + 0.01}) {
+    SCOPED_TRACE(angle);
+    PicturePtr p = picture(m);
+    PicturePtr r(RotateTPicture(p.get(), angle, 1));
+    ASSERT_TRUE(r);
+    const BitmapModel want =
+        angle <= kPi / 4 ? shearRotateModel(m, angle, true) : shearRotateModel(m, 2 * kPi - angle, false);
+    EXPECT_TRUE(testsupport::modelFromPicture(r.get()) == want);
+  }
+}
+
+TEST(Shear, QuarterFactorRowShifts) {
+  // A vertical line under a factor of 0.25: the i-th row processed moves by
+  // i / 4 rounded half up, so rows 2 to 5 by one pixel and 6 and 7 by two.
+  ScratchHeap heap;
+  BitmapModel line(8, 3);
+  for (uint32_t y = 0; y < 8; ++y) line.set(0, y, 1);
+  const uint32_t shifts[8] = {0, 0, 1, 1, 1, 1, 2, 2};
+  for (bool bottomUp : {false, true}) {
+    PicturePtr p = picture(line);
+    PicturePtr s((bottomUp ? ShearBottomUpTPicture : ShearTopDownTPicture)(p.get(), 0.25, 1));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->columns, 3u + 2 + 32);
+    BitmapModel want(8, 37);
+    for (uint32_t i = 0; i < 8; ++i) want.set(shifts[i], bottomUp ? 7 - i : i, 1);
+    EXPECT_TRUE(testsupport::modelFromPicture(s.get()) == want) << bottomUp;
+  }
+}
+
 TEST(Rotate, PicturesThatComeBackThemselves) {
   ScratchHeap heap;
   PicturePtr dot(AllocTPicture(1, 1));

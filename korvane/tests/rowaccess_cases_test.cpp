@@ -131,7 +131,7 @@ TEST(GetSline, BlackMarkerAndOutsideWidthPixels) {
   EXPECT_EQ(readRuns(p.get(), 1, 0, 63), (Runs{32, 64}));  // the tile grid is readable
 }
 
-TEST(ShiftedWords, PartExamples) {
+TEST(ShiftedWords, RunAcrossAWordSeamShiftedBothWays) {
   Picture p(AllocTPicture(1, 128));
   Runs black = sline({30, 34});
   ASSERT_EQ(PutSlineTPicture(p.get(), 0, black.data(), 1), 1);

@@ -30,21 +30,35 @@ struct Span {
   int64_t lo, hi;
 };
 
-// Reduction of C source pixels to n output pixels by whole bytes: byte i spans
-// output positions [8 i n / C, 8 (i + 1) n / C) and spreads its 8 pixels over
-// the output pixels of that span; a byte inside one output pixel lands on it.
-Span reducedColumn(uint64_t x, uint64_t c, uint64_t n) {
-  const uint64_t i = x / 8, bit = x % 8;
-  const uint64_t p = 8 * i * n / c, q = 8 * (i + 1) * n / c;
-  if (p >= n) return {0, 0};
-  const uint64_t k = q > p ? q - p : 1, end = q > p ? q : p + 1;
-  const int64_t out = int64_t(end - k + ((bit + 1) * k - 1) / 8);
-  // Byte granularity keeps every pixel within two output pixels of its exact
-  // position, never before output pixel 0.
-  const double exact = double(x) * double(n) / double(c);
-  EXPECT_LT(std::fabs(double(out) - exact), 2.0) << x << " " << c << " " << n;
-  return {out, out + 1};
-}
+// Reduction of C source pixels to n output pixels, walked byte by byte as a
+// reader would do it by hand: the byte ends advance by 8 n / C output pixels,
+// added up in single precision; a byte ending at Q with the previous one
+// ending at P covers trunc(Q) - trunc(P) output pixels (at least one), the
+// last of them trunc(Q) - 1, and its pixel j takes the ((j + 1) k - 1) / 8-th
+// of its k pixels. Pixels of bytes past output pixel n, or landing before
+// pixel 0, are dropped.
+class ColumnReduction {
+ public:
+  ColumnReduction(uint32_t c, uint32_t n) : land_(c, -1) {
+    const float width = float(n), perByte = 8 * (width / float(c));
+    float p = 0;
+    for (uint32_t byte = 0; 8 * byte < c && p < width; ++byte) {
+      const float q = p + perByte;
+      const int64_t last = int64_t(q) - 1;
+      const int64_t k = std::max<int64_t>(int64_t(q) - int64_t(p), 1);
+      for (uint32_t j = 0; j < 8 && 8 * byte + j < c; ++j)
+        land_[8 * byte + j] = last - k + 1 + int64_t((j + 1) * k - 1) / 8;
+      p = q;
+    }
+  }
+  Span span(uint32_t x) const {
+    const int64_t at = land_[x];
+    return at < 0 ? Span{0, 0} : Span{at, at + 1};
+  }
+
+ private:
+  std::vector<int64_t> land_;
+};
 
 std::vector<RowRange> pictureRows(uint32_t rows, uint32_t outRows, double rowFactor) {
   std::vector<RowRange> map(outRows, RowRange{1, 0});
@@ -72,11 +86,12 @@ BitmapModel referencePicture(const BitmapModel& src, double rowFactor, double co
   const auto outColumns = uint32_t(std::trunc(src.columns / (1 / columnFactor) + 1));
   BitmapModel out(outRows, outColumns);
   const auto fixed = uint64_t(std::trunc(32768 * columnFactor));
-  const auto reduced = uint64_t(std::trunc((src.columns - 1) / (1 / columnFactor))) + 1;
+  const auto reduced = uint32_t(std::trunc((src.columns - 1) / (1 / columnFactor))) + 1;
+  const ColumnReduction reduction(src.columns, columnFactor < 1 ? reduced : src.columns);
   auto columnSpan = [&](uint32_t x) -> Span {
     if (columnFactor == 1) return {x, x + 1};
     if (columnFactor > 1) return {int64_t(x * fixed >> 15), int64_t((x + 1) * fixed >> 15)};
-    return reducedColumn(x, src.columns, reduced);
+    return reduction.span(x);
   };
   const auto rows = pictureRows(src.rows, outRows, rowFactor);
   for (uint32_t j = 0; j < outRows; ++j)
@@ -187,18 +202,38 @@ TEST_F(ScaleTest, SmallStatedCases) {
     }
 }
 
-TEST_F(ScaleTest, StrongReductionKeepsTheFirstColumns) {
-  // At 1 to 16 every source byte lies inside one output pixel; the byte lands
-  // on that pixel, so black in the first 8 columns is not lost.
-  for (uint32_t x : {0u, 3u, 7u, 8u, 15u, 16u, 255u}) {
+TEST_F(ScaleTest, ColumnReductionByBytes) {
+  // At exactly 1 to 16 every source byte lies inside one output pixel's span
+  // and lands on the pixel before it: output pixel 0 is the OR of bytes 1 and
+  // 2, pixel 1 of bytes 3 and 4, and byte 0 is dropped.
+  for (uint32_t x : {0u, 7u, 8u, 15u, 16u, 23u, 24u, 31u, 32u, 247u, 248u, 255u}) {
     BitmapModel src(1, 256);
     src.set(x, 0, 1);
     Picture p(pictureFromModel(src));
     Picture out(ScaleTPicture(p.get(), 1, 1.0 / 16, 1));
     ASSERT_TRUE(out);
     BitmapModel want(2, 17);
-    want.set(x / 16, 0, 1);
+    if (x >= 8) want.set((x / 8 - 1) / 2, 0, 1);
     EXPECT_EQ(modelFromPicture(out.get()), want) << x;
+  }
+
+  // At 0.1 over 1,000 columns (100 output pixels, 0.8 per byte, added up in
+  // single precision) byte i ends at Q = 0.8 (i + 1) and lands on pixel
+  // trunc(Q) - 1: byte 0 (Q 0.8) is dropped, bytes 4 and 5 (Q 4.0 and 4.8)
+  // share pixel 3, bytes 9 and 10 (Q just above 8 and 8.8) pixel 7, and the
+  // last byte (Q just above 100) pixel 99.
+  const std::pair<uint32_t, int32_t> lands[] = {
+      {0, -1}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {9, 7}, {10, 7}, {124, 99}};
+  for (auto [byte, pixel] : lands) {
+    BitmapModel src(1, 1000);
+    src.set(8 * byte + 3, 0, 1);
+    Picture p(pictureFromModel(src));
+    Picture out(ScaleTPicture(p.get(), 1, 0.1, 1));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->columns, 101u);
+    BitmapModel want(2, 101);
+    if (pixel >= 0) want.set(uint32_t(pixel), 0, 1);
+    EXPECT_EQ(modelFromPicture(out.get()), want) << "byte " << byte;
   }
 }
 
@@ -350,12 +385,13 @@ std::vector<std::vector<uint8_t>> referenceWindow(const BitmapModel& src, Window
   while (rows.size() < size_t(n)) rows.push_back(rows.back());
   // Columns.
   int64_t limit = m;
-  const auto reduced = uint64_t(std::trunc((columnsC - 1) / g)) + 1;
+  const auto reduced = g > 1 ? uint32_t(std::trunc((columnsC - 1) / g)) + 1 : columnsC;
+  const ColumnReduction reduction(columnsC, reduced);
   if (g > 1 && runDelivery)
     limit = int64_t(std::clamp<double>(std::trunc((x1 - x0 + 1) / g), 1, m));
   const double a = 1 / g;
   auto columnSpan = [&](uint32_t x) -> Span {
-    if (g > 1) return reducedColumn(x - x0, columnsC, reduced);
+    if (g > 1) return reduction.span(x - x0);
     if (g == 1) return {x - x0, x - x0 + 1};
     const double s = x * a - w.xmin * a, e = (x + 1) * a - w.xmin * a;
     if (e <= 0) return {0, 0};

@@ -106,6 +106,8 @@ TEST(CopyAndMerge, Examples) {
       {{4, 4}, {4, 5}},
       {{0, 1, 1, 1, 2, 2, 3, 3}, {0, 4}},
       {{0, 0, 1, 1, 5, 5}, {0, 2, 5, 6}},
+      // An empty run touching the one before still brings its column.
+      {{2, 5, 5, 5}, {2, 6}},
   };
   for (const Case& c : cases) {
     Runs src = terminated(c.in), dst(src.size() + 1, 999);

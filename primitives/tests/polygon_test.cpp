@@ -13,13 +13,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <vector>
 
 #include "primitives/tests/draw_support.h"
 #include "korvane/rasterror.h"
-#include "tests/support/oom_sweep.h"
+#include "platform/heap.h"
 
 using namespace drawtest;
 
@@ -455,16 +456,38 @@ TEST(FillPolygon, RefusesWhileJournaling) {
   EXPECT_MODEL_EQ(s.now(), s.model);
 }
 
-TEST(FillPolygon, OutOfMemoryGivesCodeOne) {
+// No memory for the edge table (its first three allocations: table, edges,
+// active list) is reported as a polygon that cannot be filled, code 12; no
+// memory for a tile afterwards as code 1. Nothing is left on the heap.
+TEST(FillPolygon, OutOfMemory) {
   testsupport::ScratchHeap heap;
   const std::vector<int32_t> v = {0, 120, 180, 0, 270, 240, 90, 210};
   const std::vector<double> d = {0.5, 120, 180, 0.25, 270, 240, 90.75, 210};
-  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
-                        [&](Picture& p) { return FillPolygonTPicture(p.get(), v.data(), 4, 1) == 1; },
-                        [](Picture&, bool) { EXPECT_EQ(HeapBytesInUse(rastHeap), 0u); });
-  testsupport::oomSweep([] { return Picture(AllocTPicture(300, 300)); },
-                        [&](Picture& p) { return dblFillPolygonTPicture(p.get(), d.data(), 4, 1) == 1; },
-                        [](Picture&, bool) { EXPECT_EQ(HeapBytesInUse(rastHeap), 0u); });
+  const std::function<int(TPicture*)> fills[] = {
+      [&](TPicture* p) { return FillPolygonTPicture(p, v.data(), 4, 1); },
+      [&](TPicture* p) { return dblFillPolygonTPicture(p, d.data(), 4, 1); },
+  };
+  for (const auto& fill : fills) {
+    long count;
+    {
+      Picture p(AllocTPicture(300, 300));
+      heapFailAt(0);
+      ASSERT_EQ(fill(p.get()), 1);
+      count = heapAllocationCount();
+    }
+    ASSERT_GT(count, 3);
+    for (long n = 1; n <= count; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+      Picture p(AllocTPicture(300, 300));
+      rastLastError = RAST_OK;
+      heapFailAt(n);
+      const int result = fill(p.get());
+      heapFailAt(0);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(rastLastError, n <= 3 ? RAST_ERR_POLYGON : RAST_ERR_NOMEM);
+      EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
+    }
+  }
 }
 
 // ---- double variant ----

@@ -72,31 +72,28 @@ TEST_F(RastDraw, RefusalsInArgumentOrderChangeNothing) {
     const char* name;
     std::function<int32_t(rastImage, const void*, rastGC)> call;
     const void* record;
-    bool usesWidth;
   };
   std::vector<Figure> figures = {
-      {"point", [](rastImage i, const void* r, rastGC g) { return rastPoint(i, (const G_POINT*)r, g); }, &pt, true},
-      {"line", [](rastImage i, const void* r, rastGC g) { return rastLine(i, (const G_LINE*)r, g); }, &ln, true},
-      {"pline", [](rastImage i, const void* r, rastGC g) { return rastDrawPline(i, (const G_PLINE*)r, g); }, &pl, true},
-      {"polygon", [](rastImage i, const void* r, rastGC g) { return rastDrawPolygon(i, (G_PLINE*)r, g); }, &pl, true},
-      {"mline", [](rastImage i, const void* r, rastGC g) { return rastDrawMline(i, (const G_PLINE*)r, g); }, &pl, true},
-      {"rectangle", [](rastImage i, const void* r, rastGC g) { return rastDrawRectangle(i, (const G_EXTENTS*)r, g); }, &rect, true},
-      {"filled rectangle", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledRectangle(i, (const G_EXTENTS*)r, g); }, &rect, false},
-      {"arc", [](rastImage i, const void* r, rastGC g) { return rastDrawArc(i, (const G_ARC*)r, g); }, &arc, true},
-      {"circle", [](rastImage i, const void* r, rastGC g) { return rastDrawCircle(i, (const G_CIRC*)r, g); }, &circ, true},
-      {"filled circle", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledCircle(i, (const G_CIRC*)r, g); }, &circ, false},
-      {"filled polygon", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledPolygon(i, (const G_PGON*)r, g); }, &pg, false},
-      {"ellipse", [](rastImage i, const void* r, rastGC g) { return rastDrawEllipse(i, r, g); }, &kRecord, false},
-      {"filled ellipse", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledEllipse(i, r, g); }, &kRecord, false},
-      {"elliptical arc", [](rastImage i, const void* r, rastGC g) { return rastDrawEllipticalArc(i, r, g); }, &kRecord, false},
+      {"point", [](rastImage i, const void* r, rastGC g) { return rastPoint(i, (const G_POINT*)r, g); }, &pt},
+      {"line", [](rastImage i, const void* r, rastGC g) { return rastLine(i, (const G_LINE*)r, g); }, &ln},
+      {"pline", [](rastImage i, const void* r, rastGC g) { return rastDrawPline(i, (const G_PLINE*)r, g); }, &pl},
+      {"polygon", [](rastImage i, const void* r, rastGC g) { return rastDrawPolygon(i, (G_PLINE*)r, g); }, &pl},
+      {"mline", [](rastImage i, const void* r, rastGC g) { return rastDrawMline(i, (const G_PLINE*)r, g); }, &pl},
+      {"rectangle", [](rastImage i, const void* r, rastGC g) { return rastDrawRectangle(i, (const G_EXTENTS*)r, g); }, &rect},
+      {"filled rectangle", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledRectangle(i, (const G_EXTENTS*)r, g); }, &rect},
+      {"arc", [](rastImage i, const void* r, rastGC g) { return rastDrawArc(i, (const G_ARC*)r, g); }, &arc},
+      {"circle", [](rastImage i, const void* r, rastGC g) { return rastDrawCircle(i, (const G_CIRC*)r, g); }, &circ},
+      {"filled circle", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledCircle(i, (const G_CIRC*)r, g); }, &circ},
+      {"filled polygon", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledPolygon(i, (const G_PGON*)r, g); }, &pg},
+      {"ellipse", [](rastImage i, const void* r, rastGC g) { return rastDrawEllipse(i, r, g); }, &kRecord},
+      {"filled ellipse", [](rastImage i, const void* r, rastGC g) { return rastDrawFilledEllipse(i, r, g); }, &kRecord},
+      {"elliptical arc", [](rastImage i, const void* r, rastGC g) { return rastDrawEllipticalArc(i, r, g); }, &kRecord},
   };
   for (const Figure& f : figures) {
     const std::string n = f.name;
     cases.push_back({n + " image", [=] { return double(f.call(nullptr, nullptr, nullptr)); }, RAST_ERR_NULL_IMAGE});
     cases.push_back({n + " record", [=] { return double(f.call(P, nullptr, nullptr)); }, RAST_ERR_NULL_ARG});
     cases.push_back({n + " context", [=] { return double(f.call(P, f.record, nullptr)); }, RAST_ERR_NULL_GC});
-    if (f.usesWidth)
-      cases.push_back({n + " negative width", [=] { return double(f.call(P, f.record, N)); }, RAST_ERR_BAD_VALUE});
   }
   cases.insert(cases.end(), {
       {"ellipse", [&] { return double(rastDrawEllipse(P, &kRecord, G)); }, RAST_ERR_NOT_IMPLEMENTED},
@@ -113,7 +110,7 @@ TEST_F(RastDraw, RefusalsInArgumentOrderChangeNothing) {
       {"rectangle outside before width", [&] { return double(rastDrawRectangle(P, &negative0, N)); }, RAST_ERR_BAD_VALUE},
       {"filled rectangle outside", [&] { return double(rastDrawFilledRectangle(P, &outside, G)); }, RAST_ERR_BAD_VALUE},
       {"filled rectangle negative", [&] { return double(rastDrawFilledRectangle(P, &negative0, G)); }, RAST_ERR_BAD_VALUE},
-      {"filled polygon no vertex", [&] { return double(rastDrawFilledPolygon(P, &pgNone, G)); }, RAST_ERR_BAD_VALUE},
+      {"filled polygon no vertex", [&] { return double(rastDrawFilledPolygon(P, &pgNone, G)); }, RAST_ERR_POLYGON},
       {"filled polygon negative", [&] { return double(rastDrawFilledPolygon(P, &pgNeg, G)); }, RAST_ERR_BAD_VALUE},
       {"filled polygon no list", [&] { return double(rastDrawFilledPolygon(P, &pgNoList, G)); }, RAST_ERR_NULL_ARG},
       {"filled polygon 3 points", [&] { return double(rastDrawFilledPolygon(P, &pg3, G)); }, RAST_ERR_POLYGON},
@@ -121,12 +118,11 @@ TEST_F(RastDraw, RefusalsInArgumentOrderChangeNothing) {
       {"dbl polygon image", [&] { return double(rastDrawFilledPolygonDbl(nullptr, nullptr, nullptr)); }, RAST_ERR_NULL_IMAGE},
       {"dbl polygon record", [&] { return double(rastDrawFilledPolygonDbl(P, nullptr, nullptr)); }, RAST_ERR_NULL_ARG},
       {"dbl polygon context", [&] { return double(rastDrawFilledPolygonDbl(P, &pg, nullptr)); }, RAST_ERR_NULL_GC},
-      {"dbl polygon no vertex", [&] { return double(rastDrawFilledPolygonDbl(P, &pgNone, G)); }, RAST_ERR_BAD_VALUE},
+      {"dbl polygon no vertex", [&] { return double(rastDrawFilledPolygonDbl(P, &pgNone, G)); }, RAST_ERR_POLYGON},
       {"dbl polygon negative", [&] { return double(rastDrawFilledPolygonDbl(P, &pgNeg, G)); }, RAST_ERR_BAD_VALUE},
       {"dbl polygon no list", [&] { return double(rastDrawFilledPolygonDbl(P, &pgNoList, G)); }, RAST_ERR_NULL_ARG},
       {"round ends image", [&] { return double(DrawRoundEnds(nullptr, 1, 1, nullptr)); }, RAST_ERR_NULL_IMAGE},
       {"round ends context", [&] { return double(DrawRoundEnds(P, 1, 1, nullptr)); }, RAST_ERR_NULL_GC},
-      {"round ends negative width", [&] { return double(DrawRoundEnds(P, 1, 1, N)); }, RAST_ERR_BAD_VALUE},
       {"points buffer negative", [] { return double(getRastPointsBuffer(-1)); }, RAST_ERR_BAD_VALUE},
       // The primitives refuse a journaling target.
       {"journaling line", [&] { return double(rastLine(J, &ln, G)); }, RAST_ERR_JOURNALING},
@@ -233,6 +229,32 @@ TEST_F(RastDraw, RoundEndsBySetWidth) {
     if (radius) DrawFilledCircleTPicture(q.get(), 40, 30, radius, 1);
     EXPECT_EQ(drawn(), expected());
   }
+}
+
+TEST_F(RastDraw, NegativeWidthIsWiderThanThePicture) {
+  // Read unsigned, -1 clamps to the picture's smaller side (80) for figures;
+  // a cap takes the width as set and covers the whole picture.
+  rastGCRecord negative{1, -1}, eighty{1, 80};
+  const G_POINT at{50, 40};
+  EXPECT_EQ(rastPoint(p.get(), &at, &negative), 1);
+  EXPECT_EQ(rastPoint(q.get(), &at, &eighty), 1);
+  EXPECT_EQ(drawn(), expected());
+  EXPECT_EQ(rastLastError, RAST_OK);
+
+  rastClearImage(p.get());
+  rastClearImage(q.get());
+  const G_CIRC c{50, 40, 20};
+  EXPECT_EQ(rastDrawCircle(p.get(), &c, &negative), 1);
+  EXPECT_EQ(rastDrawCircle(q.get(), &c, &eighty), 1);
+  EXPECT_EQ(drawn(), expected());
+
+  rastClearImage(p.get());
+  EXPECT_EQ(DrawRoundEnds(p.get(), 3, 3, &negative), 1);
+  BitmapModel black(80, 100);
+  for (uint32_t y = 0; y < 80; ++y)
+    for (uint32_t x = 0; x < 100; ++x) black.set(x, y, 1);
+  EXPECT_EQ(drawn(), black);
+  EXPECT_EQ(rastLastError, RAST_OK);
 }
 
 TEST_F(RastDraw, FatClosedSquareHasCapsAndNoClosingSegment) {
@@ -375,6 +397,32 @@ TEST_F(RastDraw, FilledPolygons) {
   }
   dblFillPolygonTPicture(q.get(), rowColumn, 4, 1);
   EXPECT_EQ(drawn(), expected());
+}
+
+TEST_F(RastDraw, NoMemoryForTheEdgeTableIsAnUnfillablePolygon) {
+  G_POINT rectangle[5] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {10, 10}};
+  G_PGON pg{{}, 5, 0, rectangle};
+  ASSERT_EQ(getRastPointsBuffer(5), 1);
+  for (long n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    rastLastError = RAST_OK;
+    heapFailAt(n);
+    const int32_t result = rastDrawFilledPolygon(p.get(), &pg, &gc);
+    heapFailAt(0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(rastLastError, RAST_ERR_POLYGON);
+    EXPECT_EQ(drawn(), BitmapModel(80, 100));
+  }
+  for (long n = 1; n <= 3; ++n) {
+    G_POINT copy[5] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {10, 10}};
+    G_PGON pd{{}, 5, 0, copy};
+    rastLastError = RAST_OK;
+    heapFailAt(n);
+    const int32_t result = rastDrawFilledPolygonDbl(p.get(), &pd, &gc);
+    heapFailAt(0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(rastLastError, RAST_ERR_POLYGON);
+  }
 }
 
 TEST_F(RastDraw, PointBufferOnlyGrows) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -144,20 +145,39 @@ TEST_F(RastFile, Windows) {
   fclose(f);
 }
 
+// The picture (400 dpi rows, 200 dpi columns) read at 200 and 100 dpi: half
+// in each direction, 38 rows (37.5 taken up) and 65 columns. Rows: with a
+// step of one half, target row 0 gathers file rows 0 to 2 and row t the rows
+// 2t + 1 and 2t + 2; row 37 stays white. Columns: each run (s, e) becomes
+// (s div 2, e div 2), and a run left empty by that keeps its one column.
+BitmapModel halvedOnImport(const BitmapModel& m) {
+  BitmapModel out(38, 65);
+  for (uint32_t y = 0; y < m.rows; ++y) {
+    const uint32_t t = y <= 2 ? 0 : (y - 1) / 2;
+    for (uint32_t x = 0; x < m.columns;) {
+      if (!m.get(x, y)) {
+        ++x;
+        continue;
+      }
+      uint32_t e = x;
+      while (e < m.columns && m.get(e, y)) ++e;
+      for (uint32_t q = x / 2; q < std::max(e / 2, x / 2 + 1); ++q) out.set(q, t, 1);
+      x = e;
+    }
+  }
+  return out;
+}
+
 TEST_F(RastFile, ScaledImport) {
   FILE* f = tmpfile();
   ASSERT_EQ(rastExportImage(f, picture.get(), 5, nullptr, nullptr, nullptr), 1);
   rewind(f);
   TPicture* half = rastImportScaleImage(f, 0, nullptr, nullptr, nullptr, 200, 100, nullptr);
   ASSERT_NE(half, nullptr);
-  rewind(f);
-  TPicture* direct = ImportScaleTPicture(f, 0, nullptr, nullptr, nullptr, 0, 200, 100, 0, 0, nullptr);
-  ASSERT_NE(direct, nullptr);
-  EXPECT_LT(half->rows, 75u);
-  EXPECT_LT(half->columns, 130u);
-  EXPECT_EQ(modelFromPicture(half), modelFromPicture(direct));
+  EXPECT_EQ(half->rowDPI, 200.f);
+  EXPECT_EQ(half->columnDPI, 100.f);
+  EXPECT_EQ(modelFromPicture(half), halvedOnImport(model));
   rastFreeImage(half);
-  rastFreeImage(direct);
   fclose(f);
 }
 
@@ -208,7 +228,12 @@ TEST_F(RastFile, BadFilesAndFailedTransfers) {
   rastLastError = RAST_OK;
   TPicture* partial = rastImportImage(g, 0, cancelAtThird, nullptr, nullptr, nullptr);
   EXPECT_EQ(rastLastError, RAST_ERR_CANCELLED);
-  if (partial) rastFreeImage(partial);
+  ASSERT_NE(partial, nullptr);  // the rows read before the answer, the rest white
+  BitmapModel firstThree(75, 130);
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 130; ++x) firstThree.set(x, y, model.get(x, y));
+  EXPECT_EQ(topLeft(partial, 75, 130), firstThree);
+  rastFreeImage(partial);
   fclose(g);
   FILE* out = tmpfile();
   rastLastError = RAST_OK;

@@ -192,6 +192,21 @@ TEST_F(RastOps, ScaleWindowAndData) {
   EXPECT_EQ(gone->rows, 80u);
   rastFreeImage(gone);
   rastFreeImage(twice);
+
+  // In place, content whose visible strip is narrower or lower than one
+  // output pixel: the crop has taken the picture, and a blank one of its
+  // size comes back. The content (the tile of columns 32 to 63, rows 0 to
+  // 31) halved about (167, 10) covers columns 99.5 to 115.5; about (40, 159)
+  // rows 79.5 to 95.5.
+  for (G_POINT strip : {G_POINT{167, 10}, G_POINT{40, 159}}) {
+    Picture c(pictureFromModel(dot));
+    rastLastError = RAST_OK;
+    TPicture* blank = rastScaleImageData(c.release(), &strip, 0.5, 0.5, 0);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(modelFromPicture(blank), BitmapModel(80, 100));
+    EXPECT_EQ(rastLastError, RAST_OK);
+    rastFreeImage(blank);
+  }
 }
 
 TEST_F(RastOps, RotateGivesTheTightPictureAndItsOrigin) {
@@ -351,33 +366,74 @@ TEST_F(RastOps, Mirrors) {
   rastFreeImage(copy);
 }
 
+// A plain model of a shear along rows: the i-th row processed (from the
+// bottom when bottomUp) moves right by i x factor rounded half up, in a
+// picture trunc((rows - 1) x factor + 0.5) + 32 columns wider.
+BitmapModel shearedModel(const BitmapModel& m, double factor, bool bottomUp) {
+  const auto grow = uint32_t(std::trunc((m.rows - 1) * factor + 0.5));
+  BitmapModel out(m.rows, m.columns + grow + 32);
+  for (uint32_t i = 0; i < m.rows; ++i) {
+    const uint32_t y = bottomUp ? m.rows - 1 - i : i;
+    const auto shift = uint32_t(std::trunc(i * factor + 0.5));
+    for (uint32_t x = 0; x < m.columns; ++x)
+      if (m.get(x, y)) out.set(x + shift, y, 1);
+  }
+  return out;
+}
+
+BitmapModel transposed(const BitmapModel& m) {
+  BitmapModel out(m.columns, m.rows);
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) out.set(y, x, m.get(x, y));
+  return out;
+}
+
 TEST_F(RastOps, Shears) {
+  // Nothing moves: the picture itself comes back, with the copy flag as well.
   Picture ten(AllocTPicture(10, 10));
   EXPECT_EQ(rastShearImage(ten.get(), 0.05, 0, 0), ten.get());
-  TPicture* copy = rastShearImage(ten.get(), 0.05, 0, 1);  // a copy is a picture of its own
-  ASSERT_NE(copy, nullptr);
-  EXPECT_NE(copy, ten.get());
-  rastFreeImage(copy);
+  EXPECT_EQ(rastShearImage(ten.get(), 0.05, 0, 1), ten.get());
+  EXPECT_EQ(rastShearImage(ten.get(), -0.05, 0.05, 1), ten.get());
+
+  // A vertical line under a row shear of 0.1, bottom row first: shifts of
+  // 0, 0, 0, 0, 0, 1 (5 x 0.1 + 0.5 reaches 1) up the rows.
+  BitmapModel line(8, 4);
+  for (uint32_t y = 0; y < 8; ++y) line.set(0, y, 1);
+  Picture lp(pictureFromModel(line));
+  TPicture* ls = rastShearImage(lp.get(), 0.1, 0, 1);
+  ASSERT_NE(ls, nullptr);
+  const BitmapModel lm = modelFromPicture(ls);
+  ASSERT_EQ(lm.columns, 4u + 1 + 32);
+  for (uint32_t i = 0; i < 8; ++i) {
+    const uint32_t y = 7 - i, x = i < 5 ? 0 : 1;
+    EXPECT_EQ(lm.get(x, y), 1) << "row " << y;
+    EXPECT_EQ(lm.get(1 - x, y), 0) << "row " << y;
+  }
+  rastFreeImage(ls);
 
   const BitmapModel m = randomModel(50, 70, 11);
   Picture p(pictureFromModel(m));
-  // Rows: the back end's result exactly.
-  TPicture* s = rastShearImage(p.get(), 0.3, 0, 1);
-  TPicture* expect = ShearBottomUpTPicture(p.get(), 0.3, 1);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(modelFromPicture(s), modelFromPicture(expect));
-  rastFreeImage(s);
-  FreeTPicture(expect);
-  // Columns alone: the transposed row shear.
-  s = rastShearImage(p.get(), 0, -0.4, 1);
-  ASSERT_NE(s, nullptr);
-  expect = CopyTPicture(p.get());
-  MirrorDiagonalTPicture(expect);
-  TPicture* t = ShearTopDownTPicture(expect, 0.4, 0);
-  MirrorDiagonalTPicture(t);
-  EXPECT_EQ(modelFromPicture(s), modelFromPicture(t));
-  rastFreeImage(s);
-  FreeTPicture(t);
+  struct Case {
+    double rows, columns;
+  };
+  for (Case c : {Case{0.3, 0}, {-0.45, 0}, {0, -0.4}, {0, 0.25}, {0.3, 0.2}, {-0.7, 0.6}, {1.5, 0}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " " + std::to_string(c.columns));
+    TPicture* s = rastShearImage(p.get(), c.rows, c.columns, 1);
+    ASSERT_NE(s, nullptr);
+    BitmapModel want = m;
+    if (c.rows != 0) want = shearedModel(want, std::fabs(c.rows), c.rows > 0);
+    if (c.columns != 0)
+      want = transposed(shearedModel(transposed(want), std::fabs(c.columns), c.columns > 0));
+    if (c.rows == 1.5) {
+      // A factor of 1 or more moves each row one pixel more than the last.
+      want = BitmapModel(50, 70 + 74 + 32);
+      for (uint32_t i = 0; i < 50; ++i)
+        for (uint32_t x = 0; x < 70; ++x)
+          if (m.get(x, 49 - i)) want.set(x + i, 49 - i, 1);
+    }
+    EXPECT_EQ(modelFromPicture(s), want);
+    rastFreeImage(s);
+  }
   EXPECT_EQ(modelFromPicture(p.get()), m);
 
   // In place, a failure at any allocation leaves the caller's picture whole.
@@ -475,8 +531,23 @@ TEST_F(RastOps, Display) {
     runs.resize(runs.size() - 2);
     EXPECT_EQ(gSpans[y], runs);
   }
-  // The line drawing answers 1 whatever the scaler did.
-  EXPECT_EQ(rastDisplayImageAsLineDraw(p.get(), nullptr, 0, 0, 70, 40, &whole), 1);
+  // A success leaves the error word alone; running out of memory is a failure.
+  rastLastError = RAST_ERR_SIZE;
+  EXPECT_EQ(rastDisplayImageAsLineDraw(p.get(), logSpan, 0, 0, 70, 40, &whole), 1);
+  EXPECT_EQ(rastLastError, RAST_ERR_SIZE);
+  bool failed = false;
+  for (long n = 1; n <= 8 && !failed; ++n) {
+    rastLastError = RAST_OK;
+    heapFailAt(n);
+    const int32_t result = rastDisplayImageAsLineDraw(p.get(), logSpan, 0, 0, 30, 20, &whole);
+    heapFailAt(0);
+    if (rastLastError != RAST_OK) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+      failed = true;
+    }
+  }
+  EXPECT_TRUE(failed);
 }
 
 }  // namespace

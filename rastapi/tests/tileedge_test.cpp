@@ -1,5 +1,5 @@
 // Edge marking against a pixel-by-pixel reference (a black pixel with a white
-// 4-neighbour, white beyond the picture), the marker short cuts, and the
+// 4-neighbour, black beyond the picture), the marker short cuts, and the
 // failure path that puts the selection back.
 #include "rastapi/tileedge.h"
 
@@ -20,7 +20,7 @@ namespace {
 BitmapModel referenceEdges(const BitmapModel& m) {
   BitmapModel out(m.rows, m.columns);
   auto at = [&](int64_t x, int64_t y) {
-    if (x < 0 || y < 0 || x >= int64_t(m.columns) || y >= int64_t(m.rows)) return 0;
+    if (x < 0 || y < 0 || x >= int64_t(m.columns) || y >= int64_t(m.rows)) return 1;
     return int(m.get(uint32_t(x), uint32_t(y)));
   };
   for (uint32_t y = 0; y < m.rows; ++y)
@@ -101,8 +101,10 @@ TEST_F(Edge, SeamsBetweenTiles) {
     EXPECT_EQ(m.get(31, y), 0);
     EXPECT_EQ(m.get(32, y), 0);
   }
-  // The inner tile of an all-black picture needs no target tile.
-  EXPECT_FALSE(tileWordIsStored(*tpictureWord(marks.get(), 1, 1)));
+  // An all-black picture has no edge, not even along its border, and needs
+  // no target tile.
+  EXPECT_EQ(m, BitmapModel(96, 128));
+  EXPECT_EQ(storedTiles(marks.get()), 0u);
 
   // Pixel (0, 0) of a stored tile: white to its left in the stored tile there,
   // black above in the stored tile there. The left comparison marks it.
@@ -116,6 +118,36 @@ TEST_F(Edge, SeamsBetweenTiles) {
   EXPECT_EQ(modelFromPicture(t.get()).get(32, 32), 1);
   EXPECT_EQ(modelFromPicture(t.get()).get(5, 40), 1);  // a lone pixel is its own edge
   EXPECT_EQ(modelFromPicture(t.get()), referenceEdges(mm));
+}
+
+TEST_F(Edge, PictureBorderIsNotAnEdge) {
+  // Whole black pictures, stored or as markers, with and without a margin:
+  // nothing to mark. A white hole marks its four neighbours only.
+  for (auto [rows, columns] : {std::pair{64u, 64u}, {40u, 70u}, {1u, 1u}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+    BitmapModel m(rows, columns);
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < columns; ++x) m.set(x, y, 1);
+    for (bool markers : {false, true}) {
+      Picture source(AllocTPicture(rows, columns));
+      if (markers)
+        for (uint32_t i = 0; i < source->tileRows; ++i)
+          for (uint32_t j = 0; j < source->tilesPerRow; ++j) fillTile(source.get(), i, j, TILE_BLACK);
+      else
+        for (uint32_t y = 0; y < rows; ++y) FillSpanTPicture(source.get(), y, 0, columns - 1, 1);
+      Picture home(AllocTPicture(rows, columns)), target(AllocTPicture(rows, columns));
+      ASSERT_EQ(EdgeTPicture(home.get(), source.get(), target.get()), 1);
+      EXPECT_EQ(modelFromPicture(target.get()), BitmapModel(rows, columns));
+    }
+    if (rows < 3) continue;
+    m.set(1, 1, 0);
+    Picture source(pictureFromModel(m)), home(AllocTPicture(rows, columns));
+    Picture target(AllocTPicture(rows, columns));
+    ASSERT_EQ(EdgeTPicture(home.get(), source.get(), target.get()), 1);
+    BitmapModel want(rows, columns);
+    for (auto [x, y] : {std::pair{0u, 1u}, {2u, 1u}, {1u, 0u}, {1u, 2u}}) want.set(x, y, 1);
+    EXPECT_EQ(modelFromPicture(target.get()), want);
+  }
 }
 
 TEST_F(Edge, WhiteSourceNullsAndSizes) {
