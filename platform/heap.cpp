@@ -18,11 +18,13 @@ static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0);
 
 long failAt = 0;
 long allocations = 0;
+bool failureSeen = false;
 
 bool allocationFails() {
   ++allocations;
   if (failAt != 0 && allocations == failAt) {
     failAt = 0;
+    failureSeen = true;
     return true;
   }
   return false;
@@ -86,6 +88,9 @@ size_t HeapBytesInUse(HeapHandle heap) { return heap ? heap->bytesInUse : 0; }
 void heapFailAt(long n) {
   failAt = n > 0 ? n : 0;
   allocations = 0;
+  failureSeen = false;
 }
+
+bool heapFailureSeen() { return failureSeen; }
 
 long heapAllocationCount() { return allocations; }

@@ -32,3 +32,6 @@ size_t HeapBytesInUse(HeapHandle heap);
 // so a test can measure an operation and then fail each of its steps in turn.
 void heapFailAt(long n);
 long heapAllocationCount();
+// Whether the failure armed by the last heapFailAt call has happened, so that
+// a sweep can tell a failure handled from one never reached.
+bool heapFailureSeen();

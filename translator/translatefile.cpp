@@ -1,6 +1,7 @@
 // One translation over opened files: the streams, the reader (straight from the
 // file or from the rotated picture), the input's resolution, the straight row
 // copy, and the outcome of the writes, port statuses included.
+#include <cstdio>
 #include <cstdlib>
 
 #include "korvane/rowaccess.h"
@@ -19,6 +20,9 @@ RCB* openReader(TranslateRequest* request, rioStream* input) {
     ShowTranslateError(TranslateErrorText(status));
     return nullptr;
   }
+  if (int32_t o = rioGetRasterOrientation(reader); o > 1)
+    std::fprintf(stderr, "%s: orientation %d is not the normal one; rows are copied as stored\n",
+                 request->inputName, int(o));
   // The reader's header block is the caller's; the translator has no use for it.
   std::free(reader->userData);
   reader->userData = nullptr;

@@ -175,16 +175,18 @@ TEST(TiffWrite, TooManyRowsForTheTilesAreDropped) {
     for (uint32_t x = 0; x < 600; ++x) ASSERT_EQ(r.page.get(x, y), m.get(x, y));
 }
 
-TEST(TiffWrite, NoRowsWritesNothing) {
+TEST(TiffWrite, NoRowsFailsTheClose) {
   ScratchHeap heap;
   for (rioFormatId format : {RIO_FMT_TIFF, RIO_FMT_OPT, RIO_FMT_AIM, RIO_FMT_TIFF_UNCOMPRESSED,
                              RIO_FMT_TIFF_G3, RIO_FMT_TIFF_TILED})
-    for (int32_t declared : {0, 50}) {
+    for (int32_t declared : {0, 20}) {
       PageWrite o;
       o.declaredRows = declared;
       WriteResult w = writePage(BitmapModel(0, 40), format, o);
       EXPECT_EQ(w.openStatus, 0);
+      // No reader opens an empty file: the close must not pass it as written.
       EXPECT_TRUE(w.file.empty()) << format;
+      EXPECT_FALSE(w.streamOk) << format << " declared " << declared;
     }
   // Declared 0 rows and rows written anyway: one strip holds them.
   BitmapModel m = randomPage(20, 40, 7);
