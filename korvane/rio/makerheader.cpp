@@ -114,7 +114,9 @@ rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver*) {
   // The rows must fit in the data after the header at the coding's fewest
   // bits a row: a run record, a G3 run code, a G4 row like the one before.
   const int64_t size = rioStreamSize(rcb->input);
-  const int64_t bitsPerRow = rcb->readFormat == RIO_FMT_RNL ? 32 : rcb->readFormat == RIO_FMT_G3 ? 4 : 1;
+  const int64_t bitsPerRow = rcb->readFormat == RIO_FMT_RNL ? 32
+                             : rcb->readFormat == RIO_FMT_G3 ? 4
+                                                             : 1;
   if (size >= 0 && rcb->rows > (size - rioStreamTell(rcb->input)) * 8 / bitsPerRow) {
     std::free(rcb->userData);
     rcb->userData = nullptr;

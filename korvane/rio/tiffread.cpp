@@ -156,7 +156,8 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
       if (st->t4Options >= 0) {
         if (st->t4Options > 7) return rioRecordError(rcb, RIO_BAD_HEADER);
         if (st->t4Options & 1)
-          return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED, "TIFF compression G3 2-D is not read");
+          return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
+                                      "TIFF compression G3 2-D is not read");
         if (st->t4Options & 2)
           return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
                                       "TIFF G3 uncompressed mode is not read");
@@ -205,8 +206,9 @@ rioStatus checkDataHolds(RCB* rcb, const tifState* st) {
     if (fileSize >= 0) n = std::min(n, std::max<int64_t>(0, fileSize - int64_t(offsets[i])));
     data += n;
   }
-  const int64_t perRow = tiled ? int64_t(st->tilesAcross) * fewestBitsPerRow(st->compression, st->tileWidth)
-                               : fewestBitsPerRow(st->compression, rcb->columns);
+  const int64_t perRow =
+      tiled ? int64_t(st->tilesAcross) * fewestBitsPerRow(st->compression, st->tileWidth)
+            : fewestBitsPerRow(st->compression, rcb->columns);
   const int64_t mostRows = data * 8 / perRow;
   if (rcb->rows > mostRows)
     return rioRecordErrorDetail(rcb, RIO_BAD_HEADER,
@@ -219,7 +221,8 @@ rioStatus checkDataHolds(RCB* rcb, const tifState* st) {
 // the red, then green, then blue values of the two indexes.
 rioStatus resolvePalette(RCB* rcb, tifState* st) {
   if (st->photometric != 3) return RIO_OK;
-  if (st->colorMapCount != 6) return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "palette without a 2-entry colour map");
+  if (st->colorMapCount != 6)
+    return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "palette without a 2-entry colour map");
   if (rioStatus s = tifSeek(rcb->input, st->colorMapField); s != RIO_OK)
     return rioRecordError(rcb, RIO_BAD_HEADER);
   uint16_t map[6];

@@ -77,11 +77,9 @@ TEST(DeclaredSize, CalsWithoutRowsOrColumnsOrData) {
   ScratchHeap heap;
   const Bytes good = written(RIO_FMT_CALS);
   EXPECT_EQ(readBytes(good, RIO_FMT_CALS).openStatus, 0);
-  EXPECT_EQ(readBytes(withCalsSize(good, "000000,000000"), RIO_FMT_CALS).openStatus, RIO_BAD_HEADER);
-  EXPECT_EQ(readBytes(withCalsSize(good, "000040,000000"), RIO_FMT_CALS).openStatus, RIO_BAD_HEADER);
-  EXPECT_EQ(readBytes(withCalsSize(good, "000000,000012"), RIO_FMT_CALS).openStatus, RIO_BAD_HEADER);
-  // 999 999 rows of G4 need 125 000 bytes at least.
-  EXPECT_EQ(readBytes(withCalsSize(good, "000040,999999"), RIO_FMT_CALS).openStatus, RIO_BAD_HEADER);
+  // No pixels; and 999 999 rows of G4 need 125 000 bytes at least.
+  for (const char* size : {"000000,000000", "000040,000000", "000000,000012", "000040,999999"})
+    EXPECT_EQ(readBytes(withCalsSize(good, size), RIO_FMT_CALS).openStatus, RIO_BAD_HEADER) << size;
 }
 
 TEST(DeclaredSize, RlcWithoutRowsOrColumns) {

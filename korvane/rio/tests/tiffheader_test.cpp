@@ -153,7 +153,8 @@ TEST(TiffHeader, IntegerFieldsOfAnyIntegerType) {
 TEST(TiffHeader, TagsThatDoNotChangeDecodingAreIgnored) {
   ScratchHeap heap;
   for (uint16_t tag : {264, 265, 290, 291, 301, 318, 319}) {
-    Opened o = openBytes(uncompressedPage(2, 2, [&](TiffBuilder& t) { t.entry(tag, 3, {1, 2, 3}); }));
+    Opened o =
+        openBytes(uncompressedPage(2, 2, [&](TiffBuilder& t) { t.entry(tag, 3, {1, 2, 3}); }));
     EXPECT_EQ(o.status, 0) << tag;
     EXPECT_EQ(o.rows, std::vector<std::vector<int32_t>>(2, kRow)) << tag;
   }
@@ -189,7 +190,8 @@ TEST(TiffHeader, OrientationIsHandedOnNotApplied) {
   Opened plain = openBytes(uncompressedPage(2, 2));
   EXPECT_EQ(plain.orientation, 0);
   for (uint32_t orientation : {1u, 3u, 8u}) {
-    Opened o = openBytes(uncompressedPage(2, 2, [&](TiffBuilder& t) { t.entry(274, 3, {orientation}); }));
+    Opened o = openBytes(
+        uncompressedPage(2, 2, [&](TiffBuilder& t) { t.entry(274, 3, {orientation}); }));
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(o.orientation, int32_t(orientation));
     EXPECT_EQ(o.rows, plain.rows);
