@@ -20,10 +20,13 @@ long failAt = 0;
 long allocations = 0;
 size_t refuseAbove = SIZE_MAX;
 
+bool failureSeen = false;
+
 bool allocationFails() {
   ++allocations;
   if (failAt != 0 && allocations == failAt) {
     failAt = 0;
+    failureSeen = true;
     return true;
   }
   return false;
@@ -87,7 +90,10 @@ size_t HeapBytesInUse(HeapHandle heap) { return heap ? heap->bytesInUse : 0; }
 void heapFailAt(long n) {
   failAt = n > 0 ? n : 0;
   allocations = 0;
+  failureSeen = false;
 }
+
+bool heapFailureSeen() { return failureSeen; }
 
 long heapAllocationCount() { return allocations; }
 

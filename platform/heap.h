@@ -35,3 +35,7 @@ long heapAllocationCount();
 // Test hook: every allocation of more than limit bytes is refused until the
 // hook is set back to SIZE_MAX, as a heap short of large free spans does.
 void heapRefuseAbove(size_t limit);
+
+// Whether the failure armed by the last heapFailAt call has happened, so that
+// a sweep can tell a failure handled from one never reached.
+bool heapFailureSeen();

@@ -37,7 +37,7 @@ TPicture* importInput(TranslateRequest* request) {
   in.rcb = rioOpenRasterRead(in.stream, request->inputFormat, &status, nullptr);
   RCB* reader = in.rcb;
   if (!reader) {
-    ShowReadFailure(request, status, errno);
+    ShowReadFailure(request, status, errno, rioGetStreamErrorDetail(in.stream));
     return nullptr;
   }
   std::free(reader->userData);
@@ -65,7 +65,7 @@ TPicture* importInput(TranslateRequest* request) {
   if (status == RIO_EOP && reader->rowsRead >= reader->rows) status = RIO_OK;
   if (stored && status == RIO_OK) return picture;
   if (!stored) ShowTranslateError("Out of memory");
-  else ShowReadFailure(request, status, systemError);
+  else ShowReadFailure(request, status, systemError, rioGetRasterErrorDetail(reader));
   FreeTPicture(picture);
   return nullptr;
 }

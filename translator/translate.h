@@ -51,7 +51,9 @@ void ShowFileError(const char* text, const char* name, const char* reason);
 // A reader's failure: "Cannot read IN: " and the file layer's text of the
 // status, with the system's error text when the input's stream failed
 // (systemError: errno taken right after the failing call).
-void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError);
+// detail: the reader's own words on the cause, when it gave any.
+void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError,
+                     const char* detail = nullptr);
 // A writer's refusal: "Cannot write OUT: " and the file layer's text.
 void ShowWriteFailure(const TranslateRequest* request, rioStatus status);
 // Shows an information box captioned "Imgconvert"; it is no failure.

@@ -17,8 +17,10 @@ void ShowFileError(const char* text, const char* name, const char* reason) {
   ShowTranslateError(message.c_str());
 }
 
-void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError) {
+void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError,
+                     const char* detail) {
   std::string reason = rioStatusText(status);
+  if (detail && *detail) reason += std::string(": ") + detail;
   FILE* input = request->inputFile;
   // The stream's own failures: the system's reason when a read failed, and
   // an input that simply ran out said as such.

@@ -2,6 +2,8 @@
 // file or from the rotated picture), the input's resolution, the straight row
 // copy, and the outcome of the writes, port statuses included.
 #include <cerrno>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,9 +21,12 @@ RCB* openReader(TranslateRequest* request, rioStream* input) {
   errno = 0;
   RCB* reader = rioOpenRasterRead(input, request->inputFormat, &status, nullptr);
   if (!reader) {
-    ShowReadFailure(request, status, errno);
+    ShowReadFailure(request, status, errno, rioGetStreamErrorDetail(input));
     return nullptr;
   }
+  if (int32_t o = rioGetRasterOrientation(reader); o > 1)
+    std::fprintf(stderr, "%s: orientation %d is not the normal one; rows are copied as stored\n",
+                 request->inputName, int(o));
   // The reader's header block is the caller's; the translator has no use for it.
   std::free(reader->userData);
   reader->userData = nullptr;

@@ -28,8 +28,17 @@ bool writable(const RCB* rcb) {
   return rcb->writeState && rcb->output && rcb->output->mode == RIO_STREAM_WRITE && rcb->sline;
 }
 
-// Eight 0 bits begin no run code: they are an EOL, with any fill before it.
-inline bool atEol(const ccittBitReader& r) { return (r.bits >> 56) == 0; }
+// The next n bits (1 to 8), not consumed; bits past the end of the input
+// read as 0, and -10 when no bit of the input is left.
+inline int32_t rioG3PeekBits(ccittBitReader& r, int32_t n) {
+  ccittFill(r);
+  if (r.count - r.pastEnd <= 0) return RIO_UNEXPECTED_EOF;
+  return int32_t(r.bits >> (64 - n));
+}
+
+// Eight 0 bits begin no run code: they are an EOL, with any fill before it
+// (or the end of the input, which reads as 0 bits).
+inline bool atEol(ccittBitReader& r) { return rioG3PeekBits(r, 8) <= 0; }
 
 // Consumes an EOL: eight 0 bits and four more, which close it unless they are
 // 0000, when 0 fill bits go on up to and including the closing 1. False when
@@ -161,8 +170,10 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
   }
 
 complete:
-  // An EOL before the width leaves an open black run: it ends at the width.
-  if ((op - row) & 1) *op++ = w;
+  // An EOL before the width right after a white run leaves that run's end
+  // written as the start of a black run; the rest of the row is white, as
+  // fax readers take it, so the start is dropped.
+  if ((op - row) & 1) --op;
   goto terminate;
 finish:
   if ((op - row) & 1) --op;

@@ -21,7 +21,7 @@ rioStatus rioG3PrimeInput(RCB* rcb, const rioFormatDriver* table = nullptr);
 // end of page (an EOL where a row should begin after an EOL: RTC), -10 (the
 // row needs bits past the end of the input), -12 (bits that start no code, or
 // a run of length 0 inside the row), -14 (runs beyond the width); failures
-// recorded. A row whose EOL comes early is closed at the width; a row that
+// recorded. A row whose EOL comes early is white to the width; a row that
 // fills the width is complete at the end of the input or before bits that are
 // no EOL, so pieces that end without RTC lose no row.
 rioStatus rioG3DecodeSline(RCB* rcb, const rioFormatDriver* table = nullptr);

@@ -97,6 +97,8 @@ rioStatus rioCalsParseRecord(RCB* rcb, int record, const char* value) {
       if (columns % 8 != 0) rioRecordWarning(rcb, RIO_BAD_COLUMNS);
       if (columns < 0 || columns > rcb->columns) return rioRecordError(rcb, RIO_BAD_COLUMNS);
       if (rows < 0 || rows > rcb->rows) return rioRecordError(rcb, RIO_BAD_ROWS);
+      // A page of no pixels has no rows to hand out.
+      if (columns == 0 || rows == 0) return rioRecordError(rcb, RIO_BAD_HEADER);
       rcb->columns = columns;
       rcb->rows = rows;
       return RIO_OK;
@@ -224,6 +226,10 @@ rioStatus rioCalsReadHeader(RCB* rcb, const rioFormatDriver*) {
     if (rioStatus s = rioCalsParseRecord(rcb, k, valueOf(record)); s != RIO_OK) return s;
   }
   if (void* shrunk = std::realloc(rcb->userData, rcb->userDataSize)) rcb->userData = shrunk;
+  // G4 codes a row at one bit at least: the rows must fit in the data.
+  const int64_t size = rioStreamSize(rcb->input);
+  if (size >= 0 && rcb->rows > (size - rioStreamTell(rcb->input)) * 8)
+    return rioRecordError(rcb, RIO_BAD_HEADER);
   return RIO_OK;
 }
 

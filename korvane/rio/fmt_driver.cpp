@@ -15,7 +15,7 @@ rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count) {
 }
 
 rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows) {
-  if (columns < 1 || columns > INT32_MAX || rows < 0 || rows > INT32_MAX)
+  if (columns < 1 || columns > INT32_MAX || rows < 1 || rows > INT32_MAX)
     return rioRecordError(rcb, RIO_BAD_HEADER);
   rcb->columns = int32_t(columns);
   rcb->rows = int32_t(rows);

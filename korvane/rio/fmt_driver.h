@@ -47,6 +47,6 @@ rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count);
 // Makes the stream seekable and positions it; -8 recorded on failure.
 rioStatus rio_seek_to(RCB* rcb, rioStream* stream, int32_t offset);
 
-// A header's picture size: at least one column and no negative row count,
-// else -11 recorded.
+// A header's picture size: at least one column and one row (a page of no
+// pixels has nothing to read), else -11 recorded.
 rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows);

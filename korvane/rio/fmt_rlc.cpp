@@ -25,6 +25,7 @@ int64_t pairSlots(const RCB* rcb) { return (int64_t(rcb->slineBytes / sizeof(int
 // Takes rows and columns from the header; -15 / -14 recorded when the file's
 // sizes pass what the RCB allows.
 rioStatus takeSize(RCB* rcb, uint16_t rows, uint16_t columns) {
+  if (rows == 0 || columns == 0) return rioRecordError(rcb, RIO_BAD_HEADER);
   if (rows > rcb->rows) return rioRecordError(rcb, RIO_BAD_ROWS);
   rcb->rows = rows;
   if (columns > rcb->columns) return rioRecordError(rcb, RIO_BAD_COLUMNS);
@@ -55,12 +56,9 @@ rioStatus rioRlcOpen(RCB* rcb, const rioFormatDriver*) {
 rioStatus rioRlcReadHeader(RCB* rcb, const rioFormatDriver*) {
   uint8_t b[2];
   if (rioStreamRead(b, 2, rcb->input) < 2) return rioRecordError(rcb, RIO_IO_ERROR);
-  if (be16(b) > rcb->rows) return rioRecordError(rcb, RIO_BAD_ROWS);
-  rcb->rows = be16(b);
+  const uint16_t rows = be16(b);
   if (rioStreamRead(b, 2, rcb->input) < 2) return rioRecordError(rcb, RIO_IO_ERROR);
-  if (be16(b) > rcb->columns) return rioRecordError(rcb, RIO_BAD_COLUMNS);
-  rcb->columns = be16(b);
-  return RIO_OK;
+  return takeSize(rcb, rows, be16(b));
 }
 
 rioStatus rioGraphtecReadHeader(RCB* rcb, const rioFormatDriver*) {

@@ -88,6 +88,7 @@ rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver*) {
   rcb->columnDpi = be32(h + 22) / 10.0;
   rcb->rows = std::min(rcb->rows, be32(h + 26));
   rcb->columns = std::min(rcb->columns, be32(h + 30));
+  if (rcb->rows < 1 || rcb->columns < 1) return badHeader();
   rcb->headerByte = h[41];
   rcb->ye = be32(h + 42);
   rcb->xe = be32(h + 46);
@@ -109,6 +110,18 @@ rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver*) {
     }
     rcb->userData = block;
     rcb->userDataSize = uint64_t(extra);
+  }
+  // The rows must fit in the data after the header at the coding's fewest
+  // bits a row: a run record, a G3 run code, a G4 row like the one before.
+  const int64_t size = rioStreamSize(rcb->input);
+  const int64_t bitsPerRow = rcb->readFormat == RIO_FMT_RNL ? 32
+                             : rcb->readFormat == RIO_FMT_G3 ? 4
+                                                             : 1;
+  if (size >= 0 && rcb->rows > (size - rioStreamTell(rcb->input)) * 8 / bitsPerRow) {
+    std::free(rcb->userData);
+    rcb->userData = nullptr;
+    rcb->userDataSize = 0;
+    return badHeader();
   }
   return RIO_OK;
 }

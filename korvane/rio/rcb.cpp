@@ -3,6 +3,8 @@
 #include "korvane/rio/rcb.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,26 @@ rioStatus rioRecordError(RCB* rcb, rioStatus status) {
   if (rcb && rcb->firstError == 0) rcb->firstError = status;
   return status;
 }
+
+rioStatus rioRecordErrorDetail(RCB* rcb, rioStatus status, const char* format, ...) {
+  if (rcb && rcb->firstError == 0) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(rcb->errorDetail, sizeof rcb->errorDetail, format, args);
+    va_end(args);
+  }
+  return rioRecordError(rcb, status);
+}
+
+const char* rioGetRasterErrorDetail(const RCB* rcb) {
+  return rcb && rcb->firstError != 0 && rcb->errorDetail[0] ? rcb->errorDetail : nullptr;
+}
+
+const char* rioGetStreamErrorDetail(const rioStream* stream) {
+  return stream && stream->errorDetail[0] ? stream->errorDetail : nullptr;
+}
+
+int32_t rioGetRasterOrientation(const RCB* rcb) { return rcb ? rcb->orientation : 0; }
 
 rioStatus rioRecordWarning(RCB* rcb, rioStatus status) {
   if (rcb && rcb->firstWarning == 0) rcb->firstWarning = status;
@@ -51,6 +73,7 @@ void rioClearRasterError(RCB* rcb) {
   if (!rcb) return;
   rcb->firstError = 0;
   rcb->firstWarning = 0;
+  rcb->errorDetail[0] = '\0';
 }
 
 namespace {

@@ -97,12 +97,19 @@ struct RCB {
   rioReadPageFunc readPageFunc;
   rioWritePageFunc writePageFunc;
   int32_t copyRcb;          // opened by rioOpenRasterCopy: userData is freed with the RCB
+  rioStatus rowFailure;     // status of the first row that failed to be written; later rows get it
+  char errorDetail[RIO_ERROR_DETAIL_BYTES];  // the first error in words; empty when none was given
+  int32_t orientation;      // TIFF Orientation (1 the normal one); 0 when the file says nothing
 };
 
 // Record a status: stored only while no first error (warning) is stored; the
 // status is returned so that a driver can write `return rioRecordError(r, s);`.
 rioStatus rioRecordError(RCB* rcb, rioStatus status);
 rioStatus rioRecordWarning(RCB* rcb, rioStatus status);
+// As rioRecordError, with a text that names the cause (printf format); the
+// text is kept only with the status it comes with, when that is the first.
+rioStatus rioRecordErrorDetail(RCB* rcb, rioStatus status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // Life cycle (used by the frame's open and close).
 RCB* rioAllocRCB(rioStatus* status);
@@ -155,6 +162,14 @@ const char* rioGetRasterDoccls(const RCB* rcb);
 rioStatus rioSetRasterDoccls(RCB* rcb, const char* text);
 const char* rioGetRasterNotes(const RCB* rcb);
 rioStatus rioSetRasterNotes(RCB* rcb, const char* text);
+// The cause of the first error in words, when the reader gave one; else null.
+// After a failed open the same text stays on the input stream.
+const char* rioGetRasterErrorDetail(const RCB* rcb);
+const char* rioGetStreamErrorDetail(const rioStream* stream);
+// The orientation the file declares (TIFF Orientation: 1 rows top to bottom,
+// left to right; 2 to 8 the mirrored and turned ones), which the readers do
+// not apply; 0 when the file declares none.
+int32_t rioGetRasterOrientation(const RCB* rcb);
 // Asks a G3, G4 or CALS writer for least-significant-bit-first output; -5
 // without a writeState.
 rioStatus rioSetRasterReverseBitOrder(RCB* rcb);

@@ -1,6 +1,7 @@
 // The file frame: opening an RCB for reading, writing or translating over the
 // caller's streams, passing rows through the format drivers, and closing.
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "korvane/rio/rcb.h"
@@ -27,6 +28,10 @@ struct OpenSteps {
   }
 
   RCB* finish(rioStatus* out) {
+    // The input keeps the words of a failed open, since the RCB goes.
+    if (rcb && rcb->input && rcb->input != rcb->output)
+      std::memcpy(rcb->input->errorDetail, status == RIO_OK ? "" : rcb->errorDetail,
+                  status == RIO_OK ? 1 : sizeof rcb->errorDetail);
     if (status == RIO_OK) {
       *out = RIO_OK;
       return rcb;
@@ -167,6 +172,12 @@ rioStatus rioWriteRasterSline(RCB* rcb) {
   if (!rcb) return RIO_BAD_RCB;
   if (!rcb->writing) return rioRecordError(rcb, RIO_WRONG_MODE);
   if (rcb->writeFormat == 0) return rioRecordError(rcb, RIO_UNKNOWN_FORMAT);
+  // A driver that failed a row may be left mid-way (a band half coded, a
+  // table not grown): no later row reaches it.
+  if (rcb->rowFailure != RIO_OK) {
+    ++rcb->rowsWritten;
+    return rioRecordError(rcb, rcb->rowFailure);
+  }
   const rioFormatDriver& d = driver(rcb->writeFormat);
   rioStatus s = RIO_OK;
   if (!rcb->headerWritten) {
@@ -175,7 +186,10 @@ rioStatus rioWriteRasterSline(RCB* rcb) {
   }
   if (s == RIO_OK) s = d.drvWriteLine(rcb, rioFormatTable);
   ++rcb->rowsWritten;
-  if (s != RIO_OK) rioRecordError(rcb, s);
+  if (s != RIO_OK) {
+    rcb->rowFailure = s;
+    rioRecordError(rcb, s);
+  }
   return s;
 }
 
@@ -196,6 +210,9 @@ rioStatus rioCloseRaster(RCB* rcb) {
       d.drvWriteHeader(rcb, rioFormatTable);
     }
     d.drvFinishWrite(rcb, rioFormatTable);
+    // A page that lost a row is not the page asked for, however the driver
+    // completed it.
+    if (rcb->rowFailure != RIO_OK && rcb->output) rcb->output->ok = 0;
     result = d.drvClose(rcb, rioFormatTable);
   }
   if (rcb->reading && rcb->readFormat != 0 && rcb->readFormat != rcb->writeFormat)

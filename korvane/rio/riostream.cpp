@@ -179,6 +179,16 @@ int32_t rioStreamTell(const rioStream* s) {
   return s->position + int32_t(s->cur - s->base);
 }
 
+int64_t rioStreamSize(rioStream* s) {
+  if (!s || s->mode != RIO_STREAM_READ || !source(s)) return -1;
+  FILE* f = source(s);
+  const long at = ftell(f);
+  if (at < 0 || fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = ftell(f);
+  if (fseek(f, at, SEEK_SET) != 0) return -1;
+  return end;
+}
+
 int32_t rioStreamMakeSeekable(rioStream* s) {
   if (s->seekable) return RIO_SEEK_OK;
   if (s->file) {

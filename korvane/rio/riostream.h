@@ -10,6 +10,8 @@
 #include <cstdio>
 
 constexpr int32_t RIO_STREAM_BUFFER_BYTES = 16384;
+// Room for the detail text a reader may record with its first error.
+constexpr int32_t RIO_ERROR_DETAIL_BYTES = 96;
 
 // Write function with the shape of fwrite: (buffer, element size, count, argument).
 typedef size_t (*rioStreamWriteFunc)(const void* buffer, size_t size, size_t count, void* arg);
@@ -44,6 +46,9 @@ struct rioStream {
   int32_t length;        // bytes of one buffer: 16 384 or the strip length
   rioStreamStrip* strips;
   int32_t fillPosition;  // position right after the last fill (read mode)
+  // Why the last open of a file over this stream failed, in words, when its
+  // reader said more than its status (the control block is gone by then).
+  char errorDetail[RIO_ERROR_DETAIL_BYTES];
 };
 
 constexpr uint32_t RIO_STREAM_READ = 0;
@@ -79,6 +84,10 @@ int32_t rioStreamDrain(rioStream* stream);
 int32_t rioStreamMakeSeekable(rioStream* stream);
 int32_t rioStreamSeek(rioStream* stream, int32_t offset);
 int32_t rioStreamTell(const rioStream* stream);
+// Bytes in a read stream's file (its spool for a spooled pipe), so that a
+// reader can weigh the sizes a header declares against the data there is;
+// -1 when the stream cannot say (an unspooled pipe).
+int64_t rioStreamSize(rioStream* stream);
 // count < 0 copies the rest of the input (and so ends with -1).
 int32_t rioStreamCopy(rioStream* input, rioStream* output, int32_t count);
 

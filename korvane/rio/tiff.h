@@ -18,6 +18,12 @@
 // and the page count in decimal. Made with malloc; it belongs to whoever
 // takes it out of the RCB.
 constexpr char TIF_DESCRIPTION_TAG[] = "Tiff";
+// Longest DocumentName or PageName the reader takes, and so the longest
+// description it makes: a block handed to a writer without its size is never
+// read beyond this.
+constexpr uint64_t TIF_MAX_NAME = 65535;
+constexpr uint64_t TIF_DESCRIPTION_MAX_BYTES =
+    sizeof TIF_DESCRIPTION_TAG + 2 * (TIF_MAX_NAME + 1) + 2 * 7;
 
 // drvOpen: the read and/or write tifState and rioCodecState of the RCB's TIFF
 // side(s); -3. The writer also fixes its layout here (rows per strip from

@@ -2,6 +2,7 @@
 // (counting the pages first when asked), its IFD interpreted entry by entry,
 // the geometry checked as a whole, the tables read, and the page's
 // description handed on as the RCB's user data.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,7 @@ rioStatus walkToPage(RCB* rcb, tifState* st, uint32_t page, uint16_t* entries) {
 }
 
 // The user data block: "Tiff", document name, page name, page number, page count.
-rioStatus makeDescription(RCB* rcb, const tifState* st) {
+rioStatus tifDescription(RCB* rcb, const tifState* st) {
   char number[8], count[8];
   std::snprintf(number, sizeof number, "%d", st->pageNumber);
   std::snprintf(count, sizeof count, "%d", st->pageCount);
@@ -154,7 +155,12 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
     case TIF_T4:
       if (st->t4Options >= 0) {
         if (st->t4Options > 7) return rioRecordError(rcb, RIO_BAD_HEADER);
-        if (st->t4Options & 3) return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
+        if (st->t4Options & 1)
+          return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
+                                      "TIFF compression G3 2-D is not read");
+        if (st->t4Options & 2)
+          return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
+                                      "TIFF G3 uncompressed mode is not read");
       }
       break;
     case TIF_T6:
@@ -169,6 +175,63 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
   } else if (st->fillOrder != 0 && st->fillOrder != 1) {
     return rioRecordError(rcb, RIO_BAD_HEADER);
   }
+  return RIO_OK;
+}
+
+// Fewest bits the compression codes a row of w pixels in: the bytes
+// themselves, one PackBits run per 128 bytes, a byte-aligned modified Huffman
+// row, a T.4 row's shortest run code, a T.6 row identical to its reference.
+int64_t fewestBitsPerRow(int32_t compression, int32_t w) {
+  const int64_t bytes = (int64_t(w) + 7) / 8;
+  switch (compression) {
+    case TIF_NONE: return 8 * bytes;
+    case TIF_PACKBITS: return 16 * ((bytes + 127) / 128);
+    case TIF_MODIFIED_HUFFMAN: return 8;
+    case TIF_T4: return 4;
+    default: return 1;
+  }
+}
+
+// The declared rows must fit in the data the strips or tiles hold within the
+// file, before any memory is taken for them.
+rioStatus checkDataHolds(RCB* rcb, const tifState* st) {
+  const bool tiled = st->tileCount > 0;
+  const int32_t pieces = tiled ? st->tileCount : st->stripCount;
+  const uint32_t* offsets = tiled ? st->tileOffsets : st->stripOffsets;
+  const uint32_t* counts = tiled ? st->tileByteCounts : st->stripByteCounts;
+  const int64_t fileSize = rioStreamSize(rcb->input);
+  int64_t data = 0;
+  for (int32_t i = 0; i < pieces; ++i) {
+    int64_t n = counts[i];
+    if (fileSize >= 0) n = std::min(n, std::max<int64_t>(0, fileSize - int64_t(offsets[i])));
+    data += n;
+  }
+  const int64_t perRow =
+      tiled ? int64_t(st->tilesAcross) * fewestBitsPerRow(st->compression, st->tileWidth)
+            : fewestBitsPerRow(st->compression, rcb->columns);
+  const int64_t mostRows = data * 8 / perRow;
+  if (rcb->rows > mostRows)
+    return rioRecordErrorDetail(rcb, RIO_BAD_HEADER,
+                                "%d rows declared, the image data holds at most %lld",
+                                rcb->rows, static_cast<long long>(mostRows));
+  return RIO_OK;
+}
+
+// A palette page: the index whose colour is darker is black. The map holds
+// the red, then green, then blue values of the two indexes.
+rioStatus resolvePalette(RCB* rcb, tifState* st) {
+  if (st->photometric != 3) return RIO_OK;
+  if (st->colorMapCount != 6)
+    return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "palette without a 2-entry colour map");
+  if (rioStatus s = tifSeek(rcb->input, st->colorMapField); s != RIO_OK)
+    return rioRecordError(rcb, RIO_BAD_HEADER);
+  uint16_t map[6];
+  for (uint16_t& v : map)
+    if (rioStatus s = tifReadShort(rcb, st, &v); s != RIO_OK) return s;
+  auto luminance = [&](int i) {
+    return 299 * int64_t(map[i]) + 587 * int64_t(map[2 + i]) + 114 * int64_t(map[4 + i]);
+  };
+  st->photometric = luminance(0) < luminance(1) ? 1 : 0;
   return RIO_OK;
 }
 
@@ -210,6 +273,7 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
   if (!st->haveCompression || !st->haveImageLength || !st->haveImageWidth)
     return rioRecordError(rcb, RIO_BAD_HEADER);
   if (rioStatus s = checkOptions(rcb, st); s != RIO_OK) return s;
+  if (rioStatus s = resolvePalette(rcb, st); s != RIO_OK) return s;
   if (st->haveTileOffsets) {
     if (rioStatus s = checkTiles(rcb, st); s != RIO_OK) return s;
     if (rioStatus s = tifReadTable(rcb, st, st->tileOffsetsTable, st->tileCount, &st->tileOffsets);
@@ -230,11 +294,12 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
         s != RIO_OK)
       return s;
     st->stripCount = int32_t(needed);
-    if (st->compression == TIF_T6) readStripsAsTiles(rcb, st);
   }
+  if (rioStatus s = checkDataHolds(rcb, st); s != RIO_OK) return s;
+  if (!st->tileCount && st->compression == TIF_T6) readStripsAsTiles(rcb, st);
 
   if (st->documentName)
-    if (rioStatus s = makeDescription(rcb, st); s != RIO_OK) return s;
+    if (rioStatus s = tifDescription(rcb, st); s != RIO_OK) return s;
   heap_free(st->documentName);
   heap_free(st->pageName);
   st->documentName = st->pageName = nullptr;

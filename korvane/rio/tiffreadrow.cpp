@@ -63,7 +63,7 @@ int32_t* appendClipped(int32_t* end, const int32_t* begin, const int32_t* runs, 
 }
 
 // Uncompressed and PackBits rows: bytes into rowBits, then the run list.
-rioStatus readBytesRow(RCB* rcb, tifState* st) {
+rioStatus tifReadBytesRow(RCB* rcb, tifState* st) {
   const int32_t w = rcb->columns;
   const int32_t bytes = int32_t((int64_t(w) + 7) / 8);
   auto* out = reinterpret_cast<uint8_t*>(st->rowBits);
@@ -105,7 +105,7 @@ rioStatus readBytesRow(RCB* rcb, tifState* st) {
 
 // One row of the current strip, or of the tile column whose buffers are in
 // the RCB; recorded failures.
-rioStatus readRow(RCB* rcb, tifState* st) {
+rioStatus tifReadRow(RCB* rcb, tifState* st) {
   if (rcb->rowsRead >= rcb->rows) return rioRecordError(rcb, RIO_EOP);
   if (st->rowsInStrip == st->rowsPerStrip || rcb->rowsRead == 0) {
     st->rowsInStrip = 0;
@@ -136,7 +136,7 @@ rioStatus readRow(RCB* rcb, tifState* st) {
   switch (st->compression) {
     case TIF_NONE:
     case TIF_PACKBITS:
-      if (rioStatus s = readBytesRow(rcb, st); s != RIO_OK) return rioRecordError(rcb, s);
+      if (rioStatus s = tifReadBytesRow(rcb, st); s != RIO_OK) return rioRecordError(rcb, s);
       return RIO_OK;
     case TIF_MODIFIED_HUFFMAN:
     case TIF_T4:
@@ -217,7 +217,7 @@ rioStatus readTiledRow(RCB* rcb, tifState* st) {
       status = rioRecordError(rcb, kStripBufferFailed);
       break;
     }
-    status = readRow(rcb, st);
+    status = tifReadRow(rcb, st);
     if (status != RIO_OK) break;
     end = appendClipped(end, assembled, rcb->sline, int32_t(int64_t(i) * st->tileWidth),
                         saved.columns);
@@ -253,8 +253,9 @@ rioStatus tifSetUpTiles(RCB* rcb, tifState* st) {
   const SavedLines saved(rcb);
   // Room for each column's data to flow: up to 1 MB in all, 512 bytes at least.
   const int32_t stripBytes = std::clamp((1 << 20) / st->tilesAcross, 512, RIO_STREAM_BUFFER_BYTES);
+  // The counts are within the stream's limits here: only memory can fail.
   if (!rioStreamSetStrips(rcb->input, st->tilesAcross, stripBytes))
-    return rioRecordError(rcb, kStripBufferFailed);
+    return rioRecordError(rcb, RIO_NO_MEMORY);
   const auto* codec = static_cast<const rioCodecState*>(saved.readState);
   rcb->columns = st->tileWidth;
   rcb->rows = st->tileLength;
@@ -307,7 +308,7 @@ rioStatus tifReadLine(RCB* rcb, const rioFormatDriver*) {
   tifState* st = tifReadStateOf(rcb);
   if (!st || !st->rowBits || !rcb->sline) return rioRecordError(rcb, RIO_INTERNAL);
   if (rcb->rowsRead >= rcb->rows) return rioRecordError(rcb, RIO_EOP);
-  if (st->tileCount == 0) return readRow(rcb, st);
+  if (st->tileCount == 0) return tifReadRow(rcb, st);
   return readTiledRow(rcb, st);
 }
 

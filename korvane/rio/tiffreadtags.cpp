@@ -7,13 +7,10 @@
 
 #include "korvane/rastheap.h"
 #include "korvane/rio/riolines.h"
+#include "korvane/rio/tiff.h"
 #include "korvane/rio/tiffread.h"
 
 namespace {
-
-// Longest DocumentName or PageName taken; longer ones are ignored like
-// unreadable ones.
-constexpr uint32_t kMaxName = 65535;
 
 struct Entry {
   uint16_t tag;
@@ -24,35 +21,46 @@ struct Entry {
 
 rioStatus bad(RCB* rcb) { return rioRecordError(rcb, RIO_BAD_HEADER); }
 
-// A SHORT or LONG entry of one value.
-rioStatus oneNumber(RCB* rcb, const tifState* st, const Entry& e, uint32_t* v) {
+// An entry of one integer, of any of the integer types (writers differ in
+// which they use); negative values of the signed types are refused.
+rioStatus oneInteger(RCB* rcb, const tifState* st, const Entry& e, uint32_t* v) {
   if (e.count != 1) return bad(rcb);
-  if (e.type == TIF_SHORT) *v = tifShortFrom(st, e.value);
-  else if (e.type == TIF_LONG) *v = tifLongFrom(st, e.value);
-  else return bad(rcb);
+  int64_t value = 0;
+  switch (e.type) {
+    case TIF_BYTE: value = e.value[0]; break;
+    case TIF_SHORT: value = tifShortFrom(st, e.value); break;
+    case TIF_LONG: value = tifLongFrom(st, e.value); break;
+    case TIF_SBYTE: value = int8_t(e.value[0]); break;
+    case TIF_SSHORT: value = int16_t(tifShortFrom(st, e.value)); break;
+    case TIF_SLONG: value = int32_t(tifLongFrom(st, e.value)); break;
+    default: return bad(rcb);
+  }
+  if (value < 0) return bad(rcb);
+  *v = uint32_t(value);
   return RIO_OK;
 }
 
-// A SHORT entry of one value that must equal `wanted`.
-rioStatus fixedShort(RCB* rcb, const tifState* st, const Entry& e, uint16_t wanted) {
-  if (e.type != TIF_SHORT || e.count != 1 || tifShortFrom(st, e.value) != wanted) return bad(rcb);
-  return RIO_OK;
-}
-
-rioStatus oneShort(RCB* rcb, const tifState* st, const Entry& e, uint16_t* v) {
-  if (e.type != TIF_SHORT || e.count != 1) return bad(rcb);
-  *v = tifShortFrom(st, e.value);
-  return RIO_OK;
-}
-
-rioStatus oneLong(RCB* rcb, const tifState* st, const Entry& e, uint32_t* v) {
-  if (e.type != TIF_LONG || e.count != 1) return bad(rcb);
-  *v = tifLongFrom(st, e.value);
-  return RIO_OK;
+// The name of a compression the reader does not decode, for its refusal.
+const char* compressionName(uint32_t c) {
+  switch (c) {
+    case 5: return "LZW";
+    case 6:
+    case 7: return "JPEG";
+    case 8:
+    case 32946: return "Deflate";
+    case 32771: return "CCITT RLE with word alignment";
+    case 34676:
+    case 34677: return "SGI Log";
+    case 34712: return "JPEG 2000";
+    case 34925: return "LZMA";
+    case 50000: return "Zstandard";
+    case 50001: return "WebP";
+    default: return nullptr;
+  }
 }
 
 // The rational the value field points at, as the truncated quotient.
-rioStatus readRational(RCB* rcb, const tifState* st, const Entry& e, double* out) {
+rioStatus tifReadRational(RCB* rcb, const tifState* st, const Entry& e, double* out) {
   if (e.type != TIF_RATIONAL) return bad(rcb);
   if (tifSeek(rcb->input, tifLongFrom(st, e.value)) != RIO_OK) return bad(rcb);
   uint32_t numerator = 0, denominator = 0;
@@ -65,8 +73,8 @@ rioStatus readRational(RCB* rcb, const tifState* st, const Entry& e, double* out
 
 // An ASCII value as a NUL-terminated string on rastHeap; null when the entry
 // is not ASCII, too long or unreadable.
-char* readAscii(RCB* rcb, const tifState* st, const Entry& e) {
-  if (e.type != TIF_ASCII || e.count > kMaxName) return nullptr;
+char* tifReadAscii(RCB* rcb, const tifState* st, const Entry& e) {
+  if (e.type != TIF_ASCII || e.count > TIF_MAX_NAME) return nullptr;
   auto* text = static_cast<char*>(heap_alloc_zeroed(uint64_t(e.count) + 1, 1));
   if (!text) return nullptr;
   if (e.count <= 4) {
@@ -118,68 +126,88 @@ rioStatus pageNumbers(RCB* rcb, tifState* st, const Entry& e) {
 
 rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
   uint32_t v = 0;
-  uint16_t s = 0;
   rioStatus r = RIO_OK;
   switch (e.tag) {
     case 254:  // NewSubfileType
-      if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       if (v & 7) rioRecordWarning(rcb, RIO_TIFF_WARNING);
       return RIO_OK;
     case 255:  // SubfileType
-      if ((r = oneShort(rcb, st, e, &s)) != RIO_OK) return r;
-      if (s == 2 || s == 3) rioRecordWarning(rcb, RIO_TIFF_WARNING);
-      else if (s != 1) return bad(rcb);
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      if (v == 2 || v == 3) rioRecordWarning(rcb, RIO_TIFF_WARNING);
+      else if (v != 1) return bad(rcb);
       return RIO_OK;
     case 256:  // ImageWidth
-      if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       if (v == 0 || v > uint32_t(RIO_MAX_COLUMNS)) return bad(rcb);
       rcb->columns = std::min(rcb->columns, int32_t(v));
       st->haveImageWidth = 1;
       return RIO_OK;
     case 257:  // ImageLength
-      if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       if (v == 0) return bad(rcb);
       rcb->rows = int32_t(std::min<uint32_t>({uint32_t(rcb->rows), v, uint32_t(INT32_MAX)}));
       st->haveImageLength = 1;
       return RIO_OK;
     case 258:  // BitsPerSample
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      if (v != 1)
+        return rioRecordErrorDetail(rcb, RIO_BAD_HEADER,
+                                    "%u bits per sample: only 1-bit images are read", v);
+      return RIO_OK;
     case 277:  // SamplesPerPixel
-      return fixedShort(rcb, st, e, 1);
-    case 284:  // PlanarConfiguration
-      return fixedShort(rcb, st, e, 1);
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      if (v != 1)
+        return rioRecordErrorDetail(rcb, RIO_BAD_HEADER,
+                                    "%u samples per pixel: only 1-bit images are read", v);
+      return RIO_OK;
+    case 284:  // PlanarConfiguration (one sample: both values say the same)
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      return v == 1 || v == 2 ? RIO_OK : bad(rcb);
     case 280:  // MinSampleValue
-      return fixedShort(rcb, st, e, 0);
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      return v == 0 ? RIO_OK : bad(rcb);
     case 259:  // Compression
-      if ((r = oneShort(rcb, st, e, &s)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       st->haveCompression = 1;
-      st->compression = s;
-      if (s == TIF_LZW) return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
-      if (s != TIF_NONE && s != TIF_MODIFIED_HUFFMAN && s != TIF_T4 && s != TIF_T6 &&
-          s != TIF_PACKBITS)
-        return bad(rcb);
+      st->compression = int32_t(std::min<uint32_t>(v, INT32_MAX));
+      if (v == TIF_LZW)
+        return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED, "TIFF compression LZW is not read");
+      if (v != TIF_NONE && v != TIF_MODIFIED_HUFFMAN && v != TIF_T4 && v != TIF_T6 &&
+          v != TIF_PACKBITS) {
+        if (const char* name = compressionName(v))
+          return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "TIFF compression %s is not read", name);
+        return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "TIFF compression %u is not read", v);
+      }
       return RIO_OK;
     case 262:  // PhotometricInterpretation
-      if ((r = oneShort(rcb, st, e, &s)) != RIO_OK) return r;
-      if (s == 0 || s == 1) st->photometric = s;
-      else if (s == 2 || s == 4) return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      if (v == 0 || v == 1 || v == 3) st->photometric = int32_t(v);
+      else if (v == 2)
+        return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
+                                    "RGB colour image: only 1-bit images are read");
+      else if (v == 4)
+        return rioRecordErrorDetail(rcb, RIO_NOT_IMPLEMENTED,
+                                    "transparency mask: only 1-bit images are read");
       return RIO_OK;
-    case 264:  // CellWidth
-    case 265:  // CellLength
-    case 290:  // GrayResponseUnit
-    case 291:  // GrayResponseCurve
-    case 301:  // TransferFunction
-    case 318:  // WhitePoint
-    case 319:  // PrimaryChromaticities
-      return rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
+    case 320:  // ColorMap: which index is dark, read once the IFD is known
+      if (e.type != TIF_SHORT) return bad(rcb);
+      st->colorMapCount = e.count;
+      st->colorMapField = tifLongFrom(st, e.value);
+      return RIO_OK;
+    case 274:  // Orientation: not applied, only handed on
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      rcb->orientation = int32_t(std::min<uint32_t>(v, INT32_MAX));
+      return RIO_OK;
     case 266:  // FillOrder, checked with the compression once the IFD is read
-      if ((r = oneShort(rcb, st, e, &s)) != RIO_OK) return r;
-      st->fillOrder = s;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      st->fillOrder = int32_t(std::min<uint32_t>(v, INT32_MAX));
       return RIO_OK;
     case 269:  // DocumentName
-      replaceName(&st->documentName, readAscii(rcb, st, e));
+      replaceName(&st->documentName, tifReadAscii(rcb, st, e));
       return RIO_OK;
     case 285:  // PageName
-      replaceName(&st->pageName, readAscii(rcb, st, e));
+      replaceName(&st->pageName, tifReadAscii(rcb, st, e));
       return RIO_OK;
     case 273:  // StripOffsets
       return noteTable(rcb, e, &st->stripOffsetsTable, &st->haveStripOffsets);
@@ -190,7 +218,7 @@ rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
     case 325:  // TileByteCounts
       return noteTable(rcb, e, &st->tileByteCountsTable, &st->haveTileByteCounts);
     case 278:  // RowsPerStrip; the all-ones value means one strip
-      if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       st->rowsPerStrip = v == 0xFFFFFFFFu ? -1 : int32_t(std::min<uint32_t>(v, INT32_MAX));
       return RIO_OK;
     case 282:  // XResolution
@@ -198,7 +226,7 @@ rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
     case 286:  // XPosition
     case 287: {  // YPosition
       double value = 0;
-      if ((r = readRational(rcb, st, e, &value)) != RIO_OK) return r;
+      if ((r = tifReadRational(rcb, st, e, &value)) != RIO_OK) return r;
       if (st->resolutionUnit == 3) value *= 2.54;
       double* slot = e.tag == 282   ? &rcb->columnDpi
                      : e.tag == 283 ? &rcb->rowDpi
@@ -208,18 +236,18 @@ rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
       return RIO_OK;
     }
     case 292:  // T4Options
-      if ((r = oneLong(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       st->t4Options = v;
       return RIO_OK;
     case 293:  // T6Options
-      if ((r = oneLong(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       st->t6Options = v;
       return RIO_OK;
     case 296:  // ResolutionUnit
-      if ((r = oneShort(rcb, st, e, &s)) != RIO_OK) return r;
-      if (s == 1 || s == 2) {
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
+      if (v == 1 || v == 2) {
         st->resolutionUnit = 2;
-      } else if (s == 3) {
+      } else if (v == 3) {
         if (st->resolutionUnit != 3) {
           rcb->columnDpi *= 2.54;
           rcb->rowDpi *= 2.54;
@@ -233,7 +261,7 @@ rioStatus apply(RCB* rcb, tifState* st, const Entry& e) {
       return pageNumbers(rcb, st, e);
     case 322:  // TileWidth
     case 323:  // TileLength
-      if ((r = oneNumber(rcb, st, e, &v)) != RIO_OK) return r;
+      if ((r = oneInteger(rcb, st, e, &v)) != RIO_OK) return r;
       if (e.tag == 322) {
         st->tileWidth = int32_t(std::min<uint32_t>(v, INT32_MAX));
         st->haveTileWidth = 1;

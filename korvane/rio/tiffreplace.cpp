@@ -75,7 +75,7 @@ rioStatus patchLong(RCB* rcb, const tifState* st, int32_t position, uint32_t val
 
 // Copies the page whose IFD is at `ifd` to the end of the output and links it
 // from the field at *link; *link becomes the copy's next-IFD field.
-rioStatus copyPage(RCB* rcb, tifState* st, tifState* old, uint32_t ifd, int32_t* link) {
+rioStatus tifCopyIfd(RCB* rcb, tifState* st, tifState* old, uint32_t ifd, int32_t* link) {
   if (rioStreamTell(rcb->output) & 1)
     if (rioStatus s = tifWriteBytes(rcb, "", 1); s != RIO_OK) return s;
   const int64_t start = rioStreamTell(rcb->output);
@@ -181,6 +181,15 @@ rioStatus copyPage(RCB* rcb, tifState* st, tifState* old, uint32_t ifd, int32_t*
   return RIO_OK;
 }
 
+// Reads the IFD at *ifd and moves *ifd on to the next one (0 after the last).
+rioStatus tifSkipIfd(RCB* rcb, const tifState* old, uint32_t* ifd) {
+  if (tifSeek(rcb->input, *ifd) != RIO_OK) return bad(rcb);
+  uint16_t m = 0;
+  if (rioStatus s = tifReadShort(rcb, old, &m); s != RIO_OK) return s;
+  if (tifSeek(rcb->input, int64_t(*ifd) + 2 + 12 * int64_t(m)) != RIO_OK) return bad(rcb);
+  return tifReadLong(rcb, old, ifd);
+}
+
 // The old file's IFD offsets in chain order; a chain that loops is refused.
 rioStatus readChain(RCB* rcb, tifState* st, const tifState* old, uint32_t first) {
   std::vector<uint32_t> chain;
@@ -188,11 +197,7 @@ rioStatus readChain(RCB* rcb, tifState* st, const tifState* old, uint32_t first)
   for (uint32_t ifd = first; ifd != 0;) {
     if (ifd > INT32_MAX || !seen.insert(ifd).second || chain.size() >= kMaxPages) return bad(rcb);
     chain.push_back(ifd);
-    if (tifSeek(rcb->input, ifd) != RIO_OK) return bad(rcb);
-    uint16_t m = 0;
-    if (rioStatus s = tifReadShort(rcb, old, &m); s != RIO_OK) return s;
-    if (tifSeek(rcb->input, int64_t(ifd) + 2 + 12 * int64_t(m)) != RIO_OK) return bad(rcb);
-    if (rioStatus s = tifReadLong(rcb, old, &ifd); s != RIO_OK) return s;
+    if (rioStatus s = tifSkipIfd(rcb, old, &ifd); s != RIO_OK) return s;
   }
   st->oldIfds = static_cast<uint32_t*>(heap_alloc(std::max<uint64_t>(chain.size(), 1) * 4));
   if (!st->oldIfds) return rioRecordError(rcb, RIO_NO_MEMORY);
@@ -215,7 +220,7 @@ rioStatus openOldFile(RCB* rcb, tifState* st, const char* path) {
   st->oldFile = std::fopen(path, "rb");
   if (!st->oldFile) return rioRecordError(rcb, RIO_BAD_STREAM);
   st->oldStream = rioOpenStream(st->oldFile, "r");
-  if (!st->oldStream) return rioRecordError(rcb, RIO_BAD_STREAM);
+  if (!st->oldStream) return rioRecordError(rcb, RIO_NO_MEMORY);
   rcb->input = st->oldStream;
   return RIO_OK;
 }
@@ -257,7 +262,7 @@ rioStatus tifStartFile(RCB* rcb, tifState* st) {
   if (rioStatus s = tifWriteLong(rcb, st, 0); s != RIO_OK) return s;
   int32_t link = 4;
   for (int32_t k = 0; k + 1 < page; ++k)
-    if (rioStatus s = copyPage(rcb, st, old, st->oldIfds[k], &link); s != RIO_OK) return s;
+    if (rioStatus s = tifCopyIfd(rcb, st, old, st->oldIfds[k], &link); s != RIO_OK) return s;
   if (rioStreamTell(rcb->output) & 1)
     if (rioStatus s = tifWriteBytes(rcb, "", 1); s != RIO_OK) return s;
   return patchLong(rcb, st, link, uint32_t(rioStreamTell(rcb->output)));
@@ -270,7 +275,7 @@ rioStatus tifCopyTail(RCB* rcb, tifState* st) {
   rioStreamFlush(rcb->output);
   int32_t link = st->nextIfdField;
   for (int32_t k = st->replacedPage; k < st->oldIfdCount; ++k)
-    if (rioStatus s = copyPage(rcb, st, old, st->oldIfds[k], &link); s != RIO_OK) return s;
+    if (rioStatus s = tifCopyIfd(rcb, st, old, st->oldIfds[k], &link); s != RIO_OK) return s;
   rcb->rowsRead = rcb->rows;
   return RIO_OK;
 }

@@ -29,6 +29,9 @@ enum : int32_t {
   TIF_SHORT = 3,
   TIF_LONG = 4,
   TIF_RATIONAL = 5,
+  TIF_SBYTE = 6,
+  TIF_SSHORT = 8,
+  TIF_SLONG = 9,
 };
 
 // Reader: one per tile column, so that a row crossing every tile of a band is
@@ -92,6 +95,9 @@ struct tifState {
   int64_t t4Options, t6Options;  // -1 when absent
   tifTableEntry stripOffsetsTable, stripByteCountsTable, tileOffsetsTable, tileByteCountsTable;
   int32_t haveTileWidth, haveTileLength, haveTileOffsets, haveTileByteCounts;
+  // Reader: the ColorMap entry of a palette page (count 0 when absent).
+  uint32_t colorMapCount;
+  uint32_t colorMapField;
 
   // Writer: the file is begun with the first row (tifStartFile); a page that
   // got no row writes nothing.

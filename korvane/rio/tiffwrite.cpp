@@ -255,20 +255,23 @@ rioStatus tifWriteHeader(RCB* rcb, const rioFormatDriver*) {
   if (st->descriptionTaken) return RIO_OK;
   st->descriptionTaken = 1;
   // A description block: five strings, each looked for within the block's
-  // size when the RCB knows it (a bare pointer is taken as the reader made it).
+  // size when the RCB knows it, else within the longest block the reader
+  // makes (a bare pointer is taken as the reader made it).
   const auto* block = static_cast<const char*>(rcb->userData);
   if (!block) return RIO_OK;
-  const uint64_t size = rcb->userDataSize;
+  const uint64_t size = rcb->userDataSize ? rcb->userDataSize : TIF_DESCRIPTION_MAX_BYTES;
+  // Another kind of block is left at its first byte that differs.
+  if (size < sizeof TIF_DESCRIPTION_TAG ||
+      std::strncmp(block, TIF_DESCRIPTION_TAG, sizeof TIF_DESCRIPTION_TAG) != 0)
+    return RIO_OK;
   const char* parts[5] = {};
   uint64_t at = 0;
   for (int i = 0; i < 5; ++i) {
-    if (size && at >= size) return RIO_OK;
-    const uint64_t room = size ? size - at : UINT64_MAX;
-    const void* nul = size ? std::memchr(block + at, 0, room) : block + at + std::strlen(block + at);
-    if (!nul) return RIO_OK;
+    if (at >= size) return RIO_OK;
+    const size_t n = strnlen(block + at, size_t(size - at));
+    if (n == size - at) return RIO_OK;
     parts[i] = block + at;
-    at = uint64_t(static_cast<const char*>(nul) - block) + 1;
-    if (i == 0 && std::strcmp(parts[0], TIF_DESCRIPTION_TAG) != 0) return RIO_OK;
+    at += n + 1;
   }
   auto copy = [](const char* text) {
     size_t n = std::strlen(text) + 1;

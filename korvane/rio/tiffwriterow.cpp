@@ -48,7 +48,7 @@ rioStatus outputOk(RCB* rcb) {
   return rcb->output->ok ? RIO_OK : rioRecordError(rcb, RIO_IO_ERROR);
 }
 
-rioStatus writeBytesRow(RCB* rcb, tifState* st) {
+rioStatus tifWriteBytesRow(RCB* rcb, tifState* st) {
   FillBitmapString(st->rowBits, st->rowWords, 0);
   SlineToBitmapString(st->rowBits, rcb->sline, 1);
   return tifWriteBytes(rcb, st->rowBits, st->rowBytes);
@@ -62,7 +62,7 @@ rioStatus finishCoder(RCB* rcb, const tifState* st) {
 // with the coder's finish. G4 strips are coded against the writer's own
 // reference row (`reference`), never the RCB's previous row, which a reader
 // sharing the RCB may be using; tiles lend their own pair to the RCB.
-rioStatus writeCodedRow(RCB* rcb, tifState* st, int32_t* reference) {
+rioStatus tifWriteCodedRow(RCB* rcb, tifState* st, int32_t* reference) {
   if (st->rowsInStrip == 0) {
     rioStatus s = RIO_OK;
     if (st->compression != TIF_T6) {
@@ -118,7 +118,7 @@ rioStatus encodeBand(RCB* rcb, tifState* st) {
     for (int32_t y = 0; y < st->tileLength && s == RIO_OK; ++y) {
       GetSlineTPicture(st->bandPicture, uint32_t(y), rcb->sline, e, f, nullptr);
       OffsetSline(rcb->sline, -int32_t(e));
-      s = writeCodedRow(rcb, st, nullptr);
+      s = tifWriteCodedRow(rcb, st, nullptr);
       ++st->rowsInStrip;
       rioSwapRasterSlines(rcb);
     }
@@ -136,7 +136,7 @@ rioStatus encodeBand(RCB* rcb, tifState* st) {
   return s;
 }
 
-rioStatus writeTiledRow(RCB* rcb, tifState* st) {
+rioStatus tifWriteTiledRow(RCB* rcb, tifState* st) {
   // The tiles cover the declared rows; more find no place and are dropped.
   if (st->rowsStored >= rcb->rows) {
     rioRecordWarning(rcb, RIO_BAD_ROWS);
@@ -157,12 +157,12 @@ rioStatus writeStripRow(RCB* rcb, tifState* st) {
   rioStatus s = RIO_OK;
   switch (st->compression) {
     case TIF_NONE:
-      s = writeBytesRow(rcb, st);
+      s = tifWriteBytesRow(rcb, st);
       break;
     case TIF_MODIFIED_HUFFMAN:
     case TIF_T4:
     case TIF_T6:
-      s = writeCodedRow(rcb, st, st->tilePrevious);
+      s = tifWriteCodedRow(rcb, st, st->tilePrevious);
       break;
     default:
       s = rioRecordError(rcb, RIO_NOT_IMPLEMENTED);
@@ -227,16 +227,17 @@ rioStatus tifWriteLine(RCB* rcb, const rioFormatDriver*) {
   if (st->beginStatus != RIO_OK) return rioRecordError(rcb, st->beginStatus);
   // Runs beyond the width or out of order must not reach the coders.
   rioNormalizeSline(rcb->sline, rcb->columns);
-  if (st->bandPicture) return writeTiledRow(rcb, st);
+  if (st->bandPicture) return tifWriteTiledRow(rcb, st);
   return writeStripRow(rcb, st);
 }
 
 rioStatus tifFinishWrite(RCB* rcb, const rioFormatDriver*) {
   if (!rcb) return RIO_BAD_RCB;
   tifState* st = tifWriteStateOf(rcb);
-  // No row, no file: nothing was written and nothing may be patched.
-  if (!st || !st->fileBegun) return RIO_OK;
-  rioStatus s = st->beginStatus;
+  if (!st) return RIO_OK;
+  // No row, no file: a TIFF page needs at least one row, and nothing was
+  // written that could be patched. The page is reported lost, not made.
+  rioStatus s = !st->fileBegun ? RIO_BAD_ROWS : rcb->rowFailure ? rcb->rowFailure : st->beginStatus;
   if (s == RIO_OK) s = st->bandPicture ? finishTiles(rcb, st) : finishStrips(rcb, st);
   if (s == RIO_OK) {
     const uint32_t rows = uint32_t(st->rowsStored);

@@ -305,11 +305,15 @@ TEST_F(CalsTest, ShortHeadersAndShortData) {
     CalsRead r = readCals(Bytes(file.begin(), file.begin() + std::ptrdiff_t(size)));
     EXPECT_EQ(r.openStatus, RIO_IO_ERROR) << size;
   }
-  // The header alone: the G4 data has no byte at all.
+  // The header alone: no G4 data can hold the declared rows.
   CalsRead r = readCals(header());
+  EXPECT_EQ(r.openStatus, RIO_BAD_HEADER);
+  // Data that ends inside the page: the rows up to there, then the end.
+  Bytes data = g4Data(smallPage());
+  r = readCals(header() + Bytes(data.begin(), data.begin() + std::ptrdiff_t(data.size() / 2)));
   EXPECT_EQ(r.openStatus, RIO_OK);
-  EXPECT_TRUE(r.page.runs.empty());
-  EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
+  EXPECT_NE(r.error, RIO_OK);
+  EXPECT_NE(r.error, RIO_EOP);
 }
 
 TEST_F(CalsTest, ACopyReproducesTheIdentifyingRecords) {

@@ -129,9 +129,10 @@ TEST_F(FrameTest, PageWithTheDeclaredRowsEndsWithEndOfPage) {
 }
 
 TEST_F(FrameTest, PageEndingEarlyGivesRowsStatusAndNoWarning) {
-  // Declares 6 rows; 4 follow, the last with end-of-page. A doubtful creator
-  // warning is dropped when the page turns out short.
-  Bytes file = rnlHeader(6, 40) + emptyRows(4, 40, true);
+  // Declares 6 rows; 4 follow, the last with end-of-page (and bytes after it,
+  // so that the file could hold 6). A doubtful creator warning is dropped
+  // when the page turns out short.
+  Bytes file = rnlHeader(6, 40) + emptyRows(4, 40, true) + Bytes(8, 0);
   file[0] = 'N';
   ReadResult r = readPage(file, RIO_FMT_RNL);
   EXPECT_EQ(r.page.runs.size(), 4u);

@@ -168,12 +168,12 @@ TEST(G3Format, DecoderToleratesFillAndStopsAtRtc) {
   EXPECT_EQ(r.status, RIO_EOP);
 }
 
-TEST(G3Format, EarlyEolClosesTheRowAtTheWidth) {
+TEST(G3Format, EarlyEolLeavesTheRestOfTheRowWhite) {
   ScratchHeap heap;
-  // White 5 then EOL: the black run that began at 5 ends at the width.
+  // White 5 then EOL: white to the width, as fax readers complete it.
   Rows r = decodeRows(g3File(3, 20, kEol + "1100" + kEol + "1100" "10" + kEol + kEol));
   ASSERT_EQ(r.rows.size(), 2u);
-  EXPECT_EQ(r.rows[0], (Row{5, 20, -1, -1}));
+  EXPECT_EQ(r.rows[0], (Row{-1, -1}));
   // White 5, black 3, EOL: white to the end.
   EXPECT_EQ(r.rows[1], (Row{5, 8, -1, -1}));
   EXPECT_EQ(r.status, RIO_EOP);
@@ -259,13 +259,14 @@ TEST(G3Format, RowCountsAreCheckedAtClose) {
   EXPECT_EQ(r.error, RIO_BAD_ROWS);
 }
 
-TEST(G3Format, EveryRowTakesACodeEvenWithoutColumns) {
+TEST(G3Format, RowsBeyondWhatTheCodesCanHoldAreRefused) {
   ScratchHeap heap;
-  // Rows of no columns claimed by the million over a few bytes: each row
-  // needs a code of its own, so the data runs out at once.
-  Bytes file = g3File(1000000, 0, kEol + "00110101" + kEol + "1011");
-  ReadResult r = readPage(file);
-  EXPECT_LE(r.rowsRead, 2u);
-  Rows rows = decodeRows(file, true, 5);
-  EXPECT_LE(rows.rows.size(), 2u);
+  // Rows of no columns, or a million rows over a few bytes (each row needs a
+  // code of its own): refused before any row is read.
+  const std::string bits = kEol + "00110101" + kEol + "1011";
+  EXPECT_EQ(readPage(g3File(2, 0, bits)).openStatus, RIO_BAD_HEADER);
+  EXPECT_EQ(readPage(g3File(1000000, 8, bits)).openStatus, RIO_BAD_HEADER);
+  ReadResult r = readPage(g3File(2, 8, bits));
+  EXPECT_EQ(r.openStatus, 0);
+  EXPECT_EQ(r.rowsRead, 1u);
 }

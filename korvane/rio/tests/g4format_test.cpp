@@ -129,11 +129,12 @@ TEST(G4Format, DataEndingInsideARowFailsAfterTheRowsBeforeIt) {
   for (uint32_t y = 0; y < r.rowsRead; ++y) EXPECT_EQ(r.page.runs(y), m.runs(y)) << y;
 }
 
-TEST(G4Format, NoDataAtAllIsUnexpectedEnd) {
+TEST(G4Format, NoDataAtAllIsRefusedAtOpen) {
   ScratchHeap heap;
+  // Not even one bit a row: the declared rows cannot be there.
   Bytes file = writeG4(BitmapModel(3, 10));
   ReadResult r = readG4(withData(file, {}));
-  EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
+  EXPECT_EQ(r.openStatus, RIO_BAD_HEADER);
   EXPECT_EQ(r.rowsRead, 0u);
 }
 

@@ -231,8 +231,9 @@ TEST_F(RnlTest, DamagedRowsAreRepaired) {
 }
 
 TEST_F(RnlTest, TruncatedDataIsAnIoError) {
+  // Enough bytes for the 3 rows' records, but the third record is cut.
   Page p = page(20, 3);
-  ReadResult r = readPage(header(p) + rec(3, 2) + Bytes{0, 1}, 0);
+  ReadResult r = readPage(header(p) + rec(3, 2) + rec(7, 1) + rec(9, 1) + Bytes{0, 1}, 0);
   EXPECT_EQ(r.page.runs.size(), 0u);
   EXPECT_EQ(r.error, RIO_IO_ERROR);
 }

@@ -202,11 +202,13 @@ TEST(TiffRead, PackBitsRows) {
   for (uint32_t i = 0; i < 4; ++i) setByte(1, i, 0x0F);
   for (uint32_t i = 0; i < 4; ++i) setByte(2, i, 0x81);
   EXPECT_TRUE(r.page == m);
-  // The data ending inside a row (the strip is the end of the file).
+  // The data ending inside a row (the strip is the end of the file): two
+  // rows of one run each, then a literal of 4 bytes with 1 there.
   TiffBuilder cut;
   tiffbuild::stripPage(cut, 32, 3, 3, {Bytes{}}, 32773);
   uint32_t ifd = cut.page();
-  cut.patch32(ifd + 2 + 12 * 5 + 8, cut.data(Bytes{3, 0xFF}));
+  cut.patch32(ifd + 2 + 12 * 5 + 8, cut.data(Bytes{0xFD, 0xFF, 0xFD, 0x0F, 3, 0xFF}));
+  cut.patch32(ifd + 2 + 12 * 7 + 8, 6);
   EXPECT_EQ(readQuickly(cut.bytes()).error, RIO_UNEXPECTED_EOF);
 }
 
@@ -338,7 +340,7 @@ TEST(TiffRead, RefusedTagsAndOptions) {
     uint32_t compression;
     rioStatus status;
   } cases[] = {
-      {301, 3, {1, 2, 3}, 1, RIO_NOT_IMPLEMENTED},     // TransferFunction
+      {301, 3, {1, 2, 3}, 1, 0},                       // TransferFunction: changes no pixel
       {262, 3, {2}, 1, RIO_NOT_IMPLEMENTED},           // RGB
       {292, 4, {1}, 3, RIO_NOT_IMPLEMENTED},           // 2-D T.4
       {292, 4, {2}, 3, RIO_NOT_IMPLEMENTED},           // uncompressed mode

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "korvane/rio/riolines.h"
+#include "korvane/rio/tiff.h"
 #include "korvane/rio/tests/ccitt_support.h"
 #include "korvane/rio/tests/tiffbuild_support.h"
 #include "korvane/rio/tests/tiffpages_support.h"
@@ -175,16 +177,18 @@ TEST(TiffWrite, TooManyRowsForTheTilesAreDropped) {
     for (uint32_t x = 0; x < 600; ++x) ASSERT_EQ(r.page.get(x, y), m.get(x, y));
 }
 
-TEST(TiffWrite, NoRowsWritesNothing) {
+TEST(TiffWrite, NoRowsFailsTheClose) {
   ScratchHeap heap;
   for (rioFormatId format : {RIO_FMT_TIFF, RIO_FMT_OPT, RIO_FMT_AIM, RIO_FMT_TIFF_UNCOMPRESSED,
                              RIO_FMT_TIFF_G3, RIO_FMT_TIFF_TILED})
-    for (int32_t declared : {0, 50}) {
+    for (int32_t declared : {0, 20}) {
       PageWrite o;
       o.declaredRows = declared;
       WriteResult w = writePage(BitmapModel(0, 40), format, o);
       EXPECT_EQ(w.openStatus, 0);
+      // No reader opens an empty file: the close must not pass it as written.
       EXPECT_TRUE(w.file.empty()) << format;
+      EXPECT_FALSE(w.streamOk) << format << " declared " << declared;
     }
   // Declared 0 rows and rows written anyway: one strip holds them.
   BitmapModel m = randomPage(20, 40, 7);
@@ -271,4 +275,28 @@ TEST(TiffWrite, Descriptions) {
   // Not a description at all.
   ifd = onlyIfd(described(std::string("Cals\0x\0", 7), 7).file);
   EXPECT_FALSE(ifd.has(269));
+}
+
+TEST(TiffWrite, UnsizedDescriptionIsReadNoFurtherThanTheReaderMakesOne) {
+  ScratchHeap heap;
+  BitmapModel m = randomPage(4, 40, 3);
+  // A block handed over without its size whose second string has no end
+  // within the longest description a reader makes: taken as no description,
+  // and never read beyond that length.
+  const size_t size = TIF_DESCRIPTION_MAX_BYTES + 64;
+  std::vector<char> block(size, 'a');
+  std::memcpy(block.data(), "Tiff", 5);
+  block[size - 1] = '\0';
+  PageWrite o;
+  o.userData = block.data();
+  WriteResult w = writePage(m, RIO_FMT_TIFF, o);
+  ASSERT_TRUE(w.streamOk);
+  EXPECT_FALSE(onlyIfd(w.file).has(269));
+  // The same without its size, ending in time: the reader's block.
+  const char description[] = "Tiff\0plan\0sheet 2\0" "2\0" "5";
+  o.userData = const_cast<char*>(description);
+  w = writePage(m, RIO_FMT_TIFF, o);
+  ParsedIfd ifd = onlyIfd(w.file);
+  ASSERT_TRUE(ifd.has(269));
+  EXPECT_EQ(ifd.at(297).values, (std::vector<uint32_t>{2, 5}));
 }

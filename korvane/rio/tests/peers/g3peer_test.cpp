@@ -91,3 +91,35 @@ TEST(G3Peer, Pbmtog3DataReadsBackExactly) {
     }
   }
 }
+
+TEST(G3Peer, RowEndedEarlyAfterAWhiteRunIsCompletedWhiteAsLibtiffDoes) {
+  ScratchHeap heap;
+  ScratchDir dir;
+  // Row 1: white 5, then EOL long before the width of 20. Row 2: white 5,
+  // black 3, EOL. Then RTC. Bits most significant first, rows not aligned.
+  const std::string eol = "000000000001";
+  std::string bits = eol + "1100" + eol + "1100" "10" + eol;
+  for (int i = 0; i < 5; ++i) bits += eol;
+  bits.resize((bits.size() + 7) / 8 * 8, '0');
+  Bytes data;
+  for (size_t i = 0; i < bits.size(); i += 8)
+    data.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  writeFile(dir / "early.g3", data);
+  ASSERT_EQ(run("fax2tiff -M -1 -X 20 -o '" + dir / "early.tif" + "' '" + dir / "early.g3" + "'"),
+            0);
+  ASSERT_EQ(run("tifftopnm '" + dir / "early.tif" + "' > '" + dir / "early.pbm" + "'"), 0);
+  const BitmapModel theirs = loadPbm(dir / "early.pbm");
+  ASSERT_GE(theirs.rows, 2u);
+
+  Bytes file = writePage(BitmapModel(2, 20), RIO_FMT_G3).file;
+  file.resize(kHeader);
+  file[53] = 0;  // rows not byte-aligned
+  file[54] = 0;  // most significant bit first
+  file.insert(file.end(), data.begin(), data.end());
+  rasterfile::ReadResult ours = readPage(file);
+  ASSERT_EQ(ours.openStatus, 0);
+  ASSERT_EQ(ours.rowsRead, 2u);
+  for (uint32_t y = 0; y < 2; ++y)
+    for (uint32_t x = 0; x < 20; ++x)
+      EXPECT_EQ(ours.page.get(x, y), theirs.get(x, y)) << x << ", " << y;
+}
