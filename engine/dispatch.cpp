@@ -78,14 +78,14 @@ int32_t beginRasterize(const reditRasterize* record) {
   rastUndoDisableImage(engine.selection);
   rastClearImage(engine.selection);
   engine.drawTarget = engine.selection;
-  engine.rasterizeMerge = REDIT_RASTERIZE_COLOR(record) != 0;
+  engine.rasterizeErase = REDIT_RASTERIZE_COLOR(record) == 0;
   return REDIT_OK;
 }
 
 int32_t endRasterize() {
   rastUndoEnableImage(engine.current);
   int32_t status = REDIT_OK;
-  if (engine.rasterizeMerge) {
+  if (!engine.rasterizeErase) {
     paintImage(engine.selection, engine.foreground);
     status = applySelection();
     if (status == REDIT_OK) {
@@ -100,7 +100,7 @@ int32_t endRasterize() {
     setDisplayColors(engine.background, engine.foreground);
     displayImage(engine.selection);
   }
-  engine.rasterizeMerge = 1;
+  engine.rasterizeErase = 0;
   engine.gc.colour = 1;
   return status;
 }

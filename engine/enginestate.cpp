@@ -11,9 +11,6 @@ EngineState initialState() {
   s.defaultRowDPI = 200.0;
   s.defaultColumnDPI = 200.0;
   s.display.on = 1;
-  s.rasterizeMerge = 1;
-  s.scaled.factor = 1.0;
-  s.gc.colour = 1;
   return s;
 }
 

@@ -91,7 +91,7 @@ struct EngineState {
   int32_t foreground, background, highlight;
   DisplayState display;
   rastImage drawTarget;
-  int32_t rasterizeMerge;  // 1 merge, 0 erase
+  int32_t rasterizeErase;  // 0 merge the rasterised pixels, 1 erase them
   ScaledDrawing scaled;
   SelectionState sel;
   LayerTable layers;

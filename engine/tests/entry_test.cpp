@@ -225,3 +225,29 @@ TEST_F(Entry, InjectedAllocationFailureEntersOutOfMemoryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rasterising draws into the selection image: an open selection goes back
+// into the picture first, and ending with nothing drawn changes nothing.
+TEST_F(Entry, RasterizingAroundAnOpenSelectionKeepsEveryPixel) {
+  for (int32_t colour : {0, 1}) {
+    for (int32_t mode : {REDIT_MODE_ADD, REDIT_MODE_REMOVE}) {
+      SCOPED_TRACE(colour * 100 + mode);
+      resetEngineState();
+      const BitmapModel m = randomModel(64, 96, 51);
+      ASSERT_EQ(create(96, 64), 0);
+      ASSERT_TRUE(putModel(m));
+      openWindowSelection({0, 0, 60, 40}, mode);
+      reditRasterize r{colour};
+      ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &r), 0);
+      EXPECT_EQ(engine.sel.selecting, 0);
+      EXPECT_EQ(engine.drawTarget, engine.selection);
+      ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
+      EXPECT_TRUE(readModel() == m);
+      EXPECT_EQ(engine.rasterizeErase, 0);
+    }
+  }
+}
+
+}  // namespace

@@ -380,3 +380,40 @@ TEST_F(FileCommands, PasteWithoutABufferOrNameIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileCommands, LoadTargetResolutionNeedsBothValues) {
+  const BitmapModel m = randomModel(40, 64, 60);
+  ASSERT_EQ(create(64, 40, 200, 200), 0);
+  ASSERT_TRUE(putModel(m));
+  ASSERT_EQ(save(path("r.tif"), RIO_FMT_TIFF), 0);
+  reditLoad r{};
+  std::snprintf(r.fn, sizeof r.fn, "%s", path("r.tif").c_str());
+  r.rowDpi = 300;
+  ASSERT_EQ(RasterEdit(REDIT_LOAD, &r), 0);
+  EXPECT_EQ(status().width, 64);
+  EXPECT_TRUE(readModel() == m);
+  r.columnDpi = 100;  // both given: resampled to 100 rows and 300 columns per inch
+  ASSERT_EQ(RasterEdit(REDIT_LOAD, &r), 0);
+  EXPECT_NEAR(status().width, 96, 1);
+  EXPECT_NEAR(status().height, 20, 1);
+}
+
+TEST_F(FileCommands, LoadWithAnAngleTurnsThePicture) {
+  BitmapModel m(20, 48);
+  for (uint32_t x = 0; x < 48; ++x) m.set(x, 0, 1);
+  ASSERT_EQ(create(48, 20), 0);
+  ASSERT_TRUE(putModel(m));
+  ASSERT_EQ(save(path("a.tif"), RIO_FMT_TIFF), 0);
+  reditLoad r{};
+  std::snprintf(r.fn, sizeof r.fn, "%s", path("a.tif").c_str());
+  r.angle = M_PI / 2;
+  ASSERT_EQ(RasterEdit(REDIT_LOAD, &r), 0);
+  EXPECT_EQ(status().width, 20);
+  EXPECT_EQ(status().height, 48);
+  const BitmapModel turned = readModel();
+  for (uint32_t y = 0; y < 48; ++y) EXPECT_EQ(turned.get(0, y), 1) << y;
+}
+
+}  // namespace
