@@ -1,5 +1,6 @@
 // The raster layer table: records found and made by index, the current layer
 // switched with its working images, removed with its picture, and reported.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,7 +96,8 @@ int32_t reportLayer(reditLayerStatus* record) {
   LayerTable& t = engine.layers;
   if (t.count == 0) return 0;
   int32_t found = -1;
-  for (int32_t i = REDIT_LAYER_STATUS_LAYERNUM(record); i >= 0 && i < t.count; ++i) {
+  // A negative start finds no record there and goes on from 0.
+  for (int32_t i = std::max(REDIT_LAYER_STATUS_LAYERNUM(record), 0); i < t.count; ++i) {
     const reditLayer* layer = getOrCreateLayer(i);
     if (layer && layer->image) {
       found = i;

@@ -417,3 +417,24 @@ TEST_F(FileCommands, LoadWithAnAngleTurnsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// In cut mode the cut window leaves the picture, undoably.
+TEST_F(FileCommands, CutInCutModeErasesTheSelectionAndUndoBringsItBack) {
+  const BitmapModel m = randomModel(64, 96, 61);
+  ASSERT_EQ(create(96, 64), 0);
+  ASSERT_TRUE(putModel(m));
+  const G_EXTENTS window{16, 8, 70, 50};
+  openWindowSelection(window, REDIT_MODE_ADD);
+  engine.sel.pickKind = 1;
+  ASSERT_EQ(cutWindow("PasteBuffer", window), 0);
+  BitmapModel erased = m;
+  for (uint32_t y = 8; y <= 50; ++y)
+    for (uint32_t x = 16; x <= 70; ++x) erased.set(x, y, 0);
+  EXPECT_TRUE(readModel() == erased);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == m);
+}
+
+}  // namespace
