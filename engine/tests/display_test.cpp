@@ -1,6 +1,8 @@
 // Raster layers, colours and views as the plug-in sees them: the colour
 // callback's calls, the paints delivered to the display callbacks and the
 // canvas they build, pixel by pixel.
+#include <array>
+
 #include "engine/tests/engine_support.h"
 
 using namespace enginetest;
@@ -242,6 +244,62 @@ TEST_F(Display, OutOfMemoryCommandMergesAnOpenSelectionBack) {
   ASSERT_TRUE(putModel(m));
   openWindowSelection({0, 0, 63, 30}, REDIT_MODE_REMOVE);
   EXPECT_EQ(RasterEdit(REDIT_OUT_OF_MEMORY, nullptr), 1);
+  EXPECT_TRUE(readModel() == m);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::array<int32_t, 3>> gSpans;
+void recordSpan(int32_t first, int32_t last, int32_t row) { gSpans.push_back({first, last, row}); }
+
+// With a zoom function installed, painting reports every black run instead
+// of scan lines, rows numbered from the canvas y offset.
+TEST_F(Display, LineDrawReportsEveryRunOfThePicture) {
+  const BitmapModel m = randomModel(30, 50, 71);
+  ASSERT_EQ(create(50, 30), 0);
+  ASSERT_TRUE(putModel(m));
+  reditFunction f{};
+  REDIT_FUNCTION_ADDRESS(&f) = recordSpan;
+  ASSERT_EQ(RasterEdit(REDIT_FUNCTION, &f), 0);
+  reditZoom z{{0, 0, 50, 30}, 30, 50, 0, 7};
+  ASSERT_EQ(RasterEdit(REDIT_ZOOM, &z), 0);
+  gSpans.clear();
+  ASSERT_EQ(RasterEdit(REDIT_REDRAW, nullptr), 0);
+  std::vector<std::array<int32_t, 3>> expected;
+  for (uint32_t y = 0; y < 30; ++y) {
+    const std::vector<int32_t> runs = m.runs(y);
+    for (size_t i = 0; runs[i] != -1; i += 2)
+      expected.push_back({runs[i], runs[i + 1] - 1, int32_t(y) + 7});
+  }
+  EXPECT_EQ(gSpans, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Zooming the selection hands its runs at the picture's own resolution to the
+// record's function and then puts the selection back into the picture.
+TEST_F(Display, ZoomSelectionReportsTheSelectionAndAppliesIt) {
+  const BitmapModel m = randomModel(40, 64, 72);
+  ASSERT_EQ(create(64, 40), 0);
+  ASSERT_TRUE(putModel(m));
+  openWindowSelection({0, 0, 31, 39}, REDIT_MODE_ADD);
+  reditZoomSelection z{200, 200, recordSpan};
+  gSpans.clear();
+  ASSERT_EQ(RasterEdit(REDIT_ZOOM_SELECTION, &z), 0);
+  std::vector<std::array<int32_t, 3>> expected;
+  for (uint32_t y = 0; y < 40; ++y) {
+    BitmapModel left = m;
+    for (uint32_t x = 32; x < 64; ++x) left.set(x, y, 0);
+    const std::vector<int32_t> runs = left.runs(y);
+    for (size_t i = 0; runs[i] != -1; i += 2)
+      expected.push_back({runs[i], runs[i + 1] - 1, int32_t(y)});
+  }
+  EXPECT_EQ(gSpans, expected);
+  EXPECT_EQ(engine.sel.selecting, 0);
   EXPECT_TRUE(readModel() == m);
 }
 
