@@ -26,6 +26,8 @@ namespace enginetest {
 
 using testsupport::BitmapModel;
 
+// Each test runs in a folder of its own: a failed export appends to debug.out
+// in the working folder.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,15 +36,18 @@ class EngineTest : public ::testing::Test {
     std::string pattern = std::string(KORVANE_TEST_TMP) + "/engineXXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
   }
   void TearDown() override {
     heapFailAt(0);
     resetEngineState();
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
 
-  std::filesystem::path dir;
+  std::filesystem::path dir, previous;
 };
 
 inline int32_t create(double width, double height, double rowDpi = 200, double colDpi = 200) {
