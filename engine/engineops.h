@@ -67,6 +67,8 @@ bool selectionIsOpen();
 // false when a tile could not be had: the two halves are left holding every
 // pixel between them and the selection stays open.
 bool mergeSelectionBack();
+// The selection state back to idle with no pick counted.
+void forgetSelection();
 
 // Erases the settled selection from the current image (undoably).
 int32_t eraseSelection();

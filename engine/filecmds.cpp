@@ -34,6 +34,8 @@ struct NewImage {
     return rastUndoProtectImage(image) && rastUndoDisableImage(image) && work.make(image);
   }
   void install() {
+    // Picks of the old picture name nothing in the new one.
+    if (selectionIsOpen()) forgetSelection();
     closeCurrentImage();
     work.install();
     engine.current = std::exchange(image, nullptr);

@@ -65,11 +65,16 @@ bool mergeSelectionBack() {
   else if (merged && engine.selection) merged = rastOrImage(c, engine.selection, 1) != 0;
   // What did not fit stays where it was, so the two halves still hold every pixel.
   if (!merged) return false;
+  forgetSelection();
+  return true;
+}
+
+void forgetSelection() {
+  SelectionState& s = engine.sel;
   s.selecting = 0;
   s.pickHeld = 0;
   s.speckle = 0;
   s.wholeImage = 0;
   s.pickCount = 0;
   s.mode = REDIT_MODE_NONE;
-  return true;
 }

@@ -441,3 +441,23 @@ TEST_F(FileCommands, CutInCutModeErasesTheSelectionAndUndoBringsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new picture ends a selection of the old one; a failed load leaves it open.
+TEST_F(FileCommands, NewPictureEndsAnOpenSelection) {
+  const BitmapModel m = randomModel(40, 64, 62);
+  ASSERT_EQ(create(64, 40), 0);
+  ASSERT_TRUE(putModel(m));
+  ASSERT_EQ(save(path("m.tif"), RIO_FMT_TIFF), 0);
+  openWindowSelection({0, 0, 30, 30}, REDIT_MODE_REMOVE);
+  EXPECT_EQ(load(path("missing.tif")), REDIT_ST_FILE_NAME);
+  EXPECT_EQ(engine.sel.selecting, 1);
+  EXPECT_EQ(engine.sel.mode, REDIT_MODE_REMOVE);
+  ASSERT_EQ(load(path("m.tif")), 0);
+  EXPECT_EQ(engine.sel.selecting, 0);
+  EXPECT_EQ(engine.sel.pickCount, 0);
+  EXPECT_TRUE(readModel() == m);
+}
+
+}  // namespace
