@@ -1,0 +1,294 @@
+// What RasterEdit does with each code: the direct codes, and for every counted
+// code the steps around its handler (closing and settling the selection,
+// counting picks, flags) followed by the handler itself.
+#include "engine/dispatch.h"
+
+#include <utility>
+
+#include "engine/displaycmds.h"
+#include "engine/engineops.h"
+#include "engine/layercmds.h"
+#include "engine/pending.h"
+
+namespace {
+
+template <class Record>
+Record* as(void* handle) {
+  return static_cast<Record*>(handle);
+}
+
+void closeSelection() { engine.sel.selecting = 0; }
+
+void countPick(int32_t code) {
+  SelectionState& s = engine.sel;
+  s.wholeImage = 0;
+  ++s.pickCount;
+  s.unpicked = 0;
+  s.lastPickCode = code;
+  s.lastPickMode = s.mode;
+}
+
+bool isDrawingCode(int32_t code) {
+  switch (code) {
+    case REDIT_POLYGON: case REDIT_LINE: case REDIT_ARC: case REDIT_CIRCLE:
+    case REDIT_PLINE: case REDIT_POINT: case REDIT_FONT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t draw(int32_t code, void* handle) {
+  switch (code) {
+    case REDIT_POLYGON: return drawPolygon(as<reditPolygon>(handle));
+    case REDIT_LINE: return drawLine(as<reditLine>(handle));
+    case REDIT_ARC: return drawArc(as<reditArc>(handle));
+    case REDIT_CIRCLE: return drawCircle(as<reditCircle>(handle));
+    case REDIT_PLINE: return drawPline(as<reditPLine>(handle));
+    case REDIT_POINT: return drawPoint(as<reditPoint>(handle));
+    default: return drawFont(as<reditPolygon>(handle));
+  }
+}
+
+// A selection code picks while selecting and draws (or does nothing) otherwise.
+int32_t pickOrDraw(int32_t code, void* handle) {
+  if (engine.sel.selecting) {
+    const int32_t status = dispatchPick(code, handle);
+    if (status == REDIT_OK) countPick(code);
+    return status;
+  }
+  rastUndoDisableImage(engine.selection);
+  return isDrawingCode(code) ? draw(code, handle) : REDIT_OK;
+}
+
+int32_t undo() {
+  if (!engine.current) return REDIT_OK;
+  rastUndoToggleImage(engine.current);
+  rastUndoToggleImage(engine.selection);
+  std::swap(engine.register1, engine.register2);
+  return REDIT_OK;
+}
+
+int32_t beginRasterize(const reditRasterize* record) {
+  // The selection image is the drawing canvas: an open selection goes back first.
+  if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
+  closeSelection();
+  engine.scaled.factor = 1.0;
+  rastUndoResetImage(engine.current);
+  rastUndoDisableImage(engine.selection);
+  rastClearImage(engine.selection);
+  engine.drawTarget = engine.selection;
+  engine.rasterizeErase = REDIT_RASTERIZE_COLOR(record) == 0;
+  return REDIT_OK;
+}
+
+int32_t endRasterize() {
+  rastUndoEnableImage(engine.current);
+  int32_t status = REDIT_OK;
+  if (!engine.rasterizeErase) {
+    paintImage(engine.selection, engine.foreground);
+    status = applySelection();
+    if (status == REDIT_OK) {
+      rastClearImage(engine.register2);
+      rastImage kept = engine.sel.wholeImage ? engine.current : engine.selection;
+      rastUndoEnableImage(kept);
+      rastClearImage(kept);
+      rastUndoToggleImage(kept);
+    }
+  } else {
+    rastAndNotImage(engine.current, engine.selection, 0);
+    setDisplayColors(engine.background, engine.foreground);
+    displayImage(engine.selection);
+  }
+  engine.rasterizeErase = 0;
+  engine.gc.colour = 1;
+  return status;
+}
+
+// Operations on a finished selection: close, settle, then the handler; with no
+// pick counted there is nothing to work on.
+template <class Handler>
+int32_t onSelection(Handler handler) {
+  closeSelection();
+  if (!settleForOperation()) return REDIT_OK;
+  return handler();
+}
+
+}  // namespace
+
+int32_t dispatchDirect(int32_t code, void* handle) {
+  switch (code) {
+    case REDIT_SPECKLE: return startSpeckle(as<reditSpeckle>(handle));
+    case REDIT_ADD: return addMode();
+    case REDIT_STATUS: reportStatus(as<reditStatus>(handle)); return REDIT_OK;
+    case REDIT_FUNCTION: installDisplayFunctions(as<reditFunction>(handle)); return REDIT_OK;
+    case REDIT_REMOVE: return removeMode();
+    case REDIT_COLOR: setColours(as<reditColor>(handle)); return REDIT_OK;
+    case REDIT_PICK_SELECT: return pickSelectMode();
+    case REDIT_PICK_CUT: return pickCutMode();
+    case REDIT_PICK_ENT: return pickEntityMode();
+    case REDIT_PICK_SHOW_ENT: return pickShowEntityMode();
+    case REDIT_OUT_OF_MEMORY: return enterOutOfMemoryMode();
+    case REDIT_GET_DEFAULTS: {
+      auto* r = as<reditDefaultsPacket>(handle);
+      REDIT_DEFAULT_ROW_DPI(r) = engine.defaultRowDPI;
+      REDIT_DEFAULT_COLUMN_DPI(r) = engine.defaultColumnDPI;
+      return REDIT_OK;
+    }
+    case REDIT_SET_DEFAULTS: {
+      const auto* r = as<reditDefaults>(handle);
+      engine.defaultRowDPI = REDIT_DEFAULT_ROW_DPI(r);
+      engine.defaultColumnDPI = REDIT_DEFAULT_COLUMN_DPI(r);
+      if (reditLayer* layer = engine.layers.current) {
+        layer->rowDPI = engine.defaultRowDPI;
+        layer->columnDPI = engine.defaultColumnDPI;
+      }
+      return REDIT_OK;
+    }
+    case REDIT_SET_CUR_RAST_LAYER: return setCurrentRasterLayer(as<reditCurRastLayer>(handle));
+    case REDIT_SET_LAYER_VISIBLE: setLayerVisible(as<reditLayerVisible>(handle)); return REDIT_OK;
+    case REDIT_SET_COLOR_BY_LAYER: setLayerColour(as<reditLayerColor>(handle)); return REDIT_OK;
+    case REDIT_SET_INSERT_BY_LAYER: setLayerInsert(as<reditLayerInsert>(handle)); return REDIT_OK;
+    case REDIT_LAYER_STATUS: return reportLayer(as<reditLayerStatus>(handle));
+    case REDIT_GET_ROW: return getRow(as<reditRow>(handle));
+    case REDIT_PUT_ROW: return putRow(as<reditRow>(handle));
+    default: return REDIT_OK;
+  }
+}
+
+int32_t dispatchAfterOutOfMemory(int32_t code, void* handle) {
+  switch (code) {
+    case REDIT_SAVE: case REDIT_REDRAW: case REDIT_ZOOM: case REDIT_CLOSE:
+    case REDIT_BOUNDS: case REDIT_LAYER_ZOOM:
+      return dispatchCounted(code, handle);
+    default:
+      return REDIT_OK;
+  }
+}
+
+int32_t dispatchCounted(int32_t code, void* handle) {
+  SelectionState& sel = engine.sel;
+  switch (code) {
+    case REDIT_LOAD:
+      engine.display.on = 1;
+      return loadRasterFile(as<reditLoad>(handle));
+    case REDIT_WINDOW: case REDIT_POLYGON: case REDIT_LINE: case REDIT_ARC:
+    case REDIT_CIRCLE: case REDIT_OBJECT: case REDIT_PLINE: case REDIT_VIEW:
+    case REDIT_POINT: case REDIT_CROSSING: case REDIT_PCROSSING: case REDIT_INSIDE:
+    case REDIT_PINSIDE: case REDIT_TEXTLINE: case REDIT_TEXTWINDOW: case REDIT_CONTOURIOP:
+    case REDIT_FONT: case REDIT_OUTSIDE_WINDOW: case REDIT_TEXTIOP:
+      return pickOrDraw(code, handle);
+    case REDIT_ERASE: {
+      const int32_t status = onSelection(eraseSelection);
+      sel.pickHeld = 0;
+      return status;
+    }
+    case REDIT_SAVE: return saveCurrentImage(as<reditSave>(handle));
+    case REDIT_MOVE: case REDIT_ROTATE: case REDIT_SCALE: case REDIT_MIRROR:
+      return onSelection([&] { return transformSelection(code, handle); });
+    case REDIT_PASTE: {
+      const int32_t status = pasteFromFileOrBuffer(as<reditPaste>(handle));
+      sel.selecting = 0;
+      sel.wholeImage = 0;
+      return status;
+    }
+    case REDIT_COPY: return onSelection([&] { return copySelection(as<reditCopy>(handle)); });
+    case REDIT_CUT: return onSelection([&] { return cutToFileOrBuffer(as<reditCut>(handle)); });
+    case REDIT_PREVIOUS: {
+      if (sel.pickCount > 0) return REDIT_ST_PREVIOUS_AFTER_PICK;
+      const int32_t status = selectPrevious();
+      if (status == REDIT_OK) countPick(code);
+      return status;
+    }
+    case REDIT_ALL: {
+      if (!sel.selecting) return REDIT_OK;
+      const int32_t status = selectAll();
+      if (status == REDIT_OK) countPick(code);
+      return status;
+    }
+    case REDIT_CROP: return cropImage(as<reditCrop>(handle));
+    case REDIT_FLIP: sel.wholeImage = 1; return flipImage(as<reditFlip>(handle));
+    case REDIT_INVERT: sel.wholeImage = 1; return invertImage();
+    case REDIT_RESIZE: sel.wholeImage = 1; return resizeImage(as<reditResize>(handle));
+    case REDIT_TURN: sel.wholeImage = 1; return turnImage(as<reditTurn>(handle));
+    case REDIT_CENTER: sel.wholeImage = 1; return centerImage(as<reditPoint>(handle));
+    case REDIT_UNDO: return undo();
+    case REDIT_REDRAW: redrawAll(); return REDIT_OK;
+    case REDIT_UNPICK:
+      return sel.selecting && sel.pickCount > 0 ? unpickLast() : REDIT_OK;
+    case REDIT_CLEAR: return clearSelection();
+    case REDIT_CANCEL: return cancelSelection();
+    case REDIT_APPLY: return applySelectionCommand();
+    case REDIT_MERGE: return mergeSelection();
+    case REDIT_ZOOM: {
+      const auto* r = as<reditZoom>(handle);
+      setView(REDIT_ZOOM_VIEWPORT(r), REDIT_ZOOM_CANVAS_NROWS(r), REDIT_ZOOM_CANVAS_NCOLS(r),
+              REDIT_ZOOM_CANVAS_OFFSX(r), REDIT_ZOOM_CANVAS_OFFSY(r));
+      return REDIT_OK;
+    }
+    case REDIT_CREATE: {
+      engine.display.on = 1;
+      const auto* r = as<reditCreate>(handle);
+      return createBlankImage(REDIT_CREATE_WIDTH(r), REDIT_CREATE_HEIGHT(r),
+                              REDIT_CREATE_COL_DPI(r), REDIT_CREATE_ROW_DPI(r));
+    }
+    case REDIT_SPECK_END:
+      closeSelection();
+      sel.speckle = 0;
+      if (sel.pickCount == 0) return REDIT_OK;
+      if (sel.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
+      return endSpeckle();
+    case REDIT_DESKEW:
+      closeSelection();
+      if (sel.pickCount == 0) return REDIT_OK;
+      settleAllSelection();
+      if (sel.mode == REDIT_MODE_ADD) exchangeCurrentAndSelection();
+      return deskewSelection(as<reditDeskew>(handle));
+    case REDIT_CLOSE: return closeLayerImage();
+    case REDIT_SAVE_SELECTION: return saveScaledSelection(as<reditSaveSelection>(handle));
+    case REDIT_BOUNDS: reportBounds(as<reditBounds>(handle)); return REDIT_OK;
+    case REDIT_SCALE_SELECTION: {
+      closeSelection();
+      const bool counted = settleForOperation();
+      sel.wholeImage = 0;
+      const int32_t status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
+      engine.drawTarget = engine.register1;
+      return status;
+    }
+    case REDIT_ZOOM_SELECTION:
+      return onSelection([&] { return zoomSelection(as<reditZoomSelection>(handle)); });
+    case REDIT_BEGIN_RASTERIZE: return beginRasterize(as<reditRasterize>(handle));
+    case REDIT_END_RASTERIZE: return endRasterize();
+    case REDIT_CONVERT:
+      return onSelection([&] { return convertSelection(as<reditConvert>(handle)); });
+    case REDIT_CONVERT_TEXT:
+      return onSelection([&] { return convertTextSelection(as<reditTextConvert>(handle)); });
+    case REDIT_CONTOUR:
+      return onSelection([&] { return contourSelection(as<reditContour>(handle)); });
+    case REDIT_EDGE: return onSelection([&] { return edgeSelection(as<reditEdge>(handle)); });
+    case REDIT_SNAP: return snapPoint(as<reditSnap>(handle));
+    case REDIT_WIDTH: return measureWidth(as<reditPoint>(handle));
+    case REDIT_SPECKLE_SIZE: return measureSpeckleSize(as<reditPoint>(handle));
+    case REDIT_RECT_ARRAY: case REDIT_POLAR_ARRAY:
+      return onSelection([&] { return arraySelection(code, handle); });
+    case REDIT_LAYER: toggleLayerDisplay(); return REDIT_OK;
+    case REDIT_LAYER_ZOOM: setLayerView(as<reditLayerZoom>(handle)); return REDIT_OK;
+    case REDIT_TRAIN_TEXT: return trainText(as<reditTextTrain>(handle));
+    case REDIT_TEXT_ICR_INIT: return icrInit(as<reditICRInit>(handle));
+    case REDIT_TEXT_ICR_OPEN: return icrOpen(as<reditICROpen>(handle));
+    case REDIT_TEXT_ICR_TRAIN: return icrTrain(as<reditICRTrain>(handle));
+    case REDIT_TEXT_ICR_SAVE: return icrSave(as<reditICRSave>(handle));
+    case REDIT_TEXT_ICR_CLOSE: return icrClose(as<reditICRClose>(handle));
+    case REDIT_TEXT_WORD_INIT: return textWordInit(as<reditTextWordInit>(handle));
+    case REDIT_TEXT_WORD_SAVE: return textWordSave(as<reditTextWordSave>(handle));
+    case REDIT_TEXT_TOUCH_INIT: return textTouchInit(as<reditTextTouchInit>(handle));
+    case REDIT_WARP: return warpImage(as<reditWarp>(handle));
+    case REDIT_HIGHLIGHT_REDRAW: redrawHighlight(); return REDIT_OK;
+    case REDIT_FOREGROUND_REDRAW: redrawForeground(); return REDIT_OK;
+    case REDIT_AUTODESKEW: return autoDeskew();
+    case REDIT_AUTOCLEAN: case REDIT_AUTOCLEANIOP:
+      return autoClean(code, as<reditClean>(handle));
+    case REDIT_TEXT_EXTRACT: return textExtract();
+    default: return REDIT_OK;
+  }
+}

@@ -1,0 +1,38 @@
+// Erasing a settled selection from the current image, undoably: the current
+// image's journal ends up holding the picture with the selection in it.
+#include "engine/engineops.h"
+#include "engine/rasteredit.h"
+
+int32_t eraseSelection() {
+  rastImage& c = engine.current;
+  if (engine.sel.pickHeld) {
+    paintImage(engine.register1, engine.background);
+    rastUndoEnableImage(c);
+    rastOrImage(c, engine.register1, 1);
+    rastUndoToggleImage(c);
+    rastUndoDisableImage(engine.selection);
+    rastClearImage(engine.selection);
+    rastClearImage(engine.register2);
+    return REDIT_OK;
+  }
+  rastClearImage(engine.register2);
+  rastPackWhiteImage(c);
+  rastUndoEnableImage(c);
+  rastUndoDisableImage(engine.selection);
+  rastClearImage(engine.register1);
+  if (rastImageIsAllWhite(c)) {
+    paintImage(engine.selection, engine.background);
+    exchangeCurrentAndSelection();
+    rastUndoEnableImage(c);
+    rastClearImage(c);
+  } else {
+    rastOrImage(c, engine.selection, 1);
+    const bool inquired = rastUndoInquireImage(c, engine.register2) != 0;
+    rastUndoToggleImage(c);
+    if (inquired) paintImage(engine.register2, engine.background);
+    rastClearImage(engine.register2);
+    if (!inquired) redrawAll();
+  }
+  setDisplayColors(engine.foreground, engine.foreground);
+  return REDIT_OK;
+}

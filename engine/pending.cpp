@@ -1,0 +1,58 @@
+// Not-built handlers: each refuses with REDIT_ST_NOT_BUILT until its command's
+// work replaces it.
+#include "engine/pending.h"
+
+int32_t pickSelectMode() { return REDIT_ST_NOT_BUILT; }
+int32_t pickCutMode() { return REDIT_ST_NOT_BUILT; }
+int32_t pickEntityMode() { return REDIT_ST_NOT_BUILT; }
+int32_t pickShowEntityMode() { return REDIT_ST_NOT_BUILT; }
+int32_t addMode() { return REDIT_ST_NOT_BUILT; }
+int32_t removeMode() { return REDIT_ST_NOT_BUILT; }
+int32_t startSpeckle(const reditSpeckle*) { return REDIT_ST_NOT_BUILT; }
+int32_t dispatchPick(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
+int32_t selectPrevious() { return REDIT_ST_NOT_BUILT; }
+int32_t selectAll() { return REDIT_ST_NOT_BUILT; }
+int32_t unpickLast() { return REDIT_ST_NOT_BUILT; }
+int32_t clearSelection() { return REDIT_ST_NOT_BUILT; }
+int32_t cancelSelection() { return REDIT_ST_NOT_BUILT; }
+int32_t applySelectionCommand() { return REDIT_ST_NOT_BUILT; }
+int32_t mergeSelection() { return REDIT_ST_NOT_BUILT; }
+int32_t drawPolygon(reditPolygon*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawLine(reditLine*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawArc(reditArc*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawCircle(reditCircle*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawPline(reditPLine*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawPoint(reditPoint*) { return REDIT_ST_NOT_BUILT; }
+int32_t drawFont(reditPolygon*) { return REDIT_ST_NOT_BUILT; }
+int32_t endSpeckle() { return REDIT_ST_NOT_BUILT; }
+int32_t transformSelection(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
+int32_t copySelection(reditCopy*) { return REDIT_ST_NOT_BUILT; }
+int32_t cropImage(reditCrop*) { return REDIT_ST_NOT_BUILT; }
+int32_t flipImage(reditFlip*) { return REDIT_ST_NOT_BUILT; }
+int32_t invertImage() { return REDIT_ST_NOT_BUILT; }
+int32_t resizeImage(reditResize*) { return REDIT_ST_NOT_BUILT; }
+int32_t turnImage(reditTurn*) { return REDIT_ST_NOT_BUILT; }
+int32_t centerImage(reditPoint*) { return REDIT_ST_NOT_BUILT; }
+int32_t deskewSelection(reditDeskew*) { return REDIT_ST_NOT_BUILT; }
+int32_t scaleSelectionPicture(reditSSelection*, bool) { return REDIT_ST_NOT_BUILT; }
+int32_t arraySelection(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
+int32_t warpImage(reditWarp*) { return REDIT_ST_NOT_BUILT; }
+int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
+int32_t measureWidth(reditPoint*) { return REDIT_ST_NOT_BUILT; }
+int32_t measureSpeckleSize(reditPoint*) { return REDIT_ST_NOT_BUILT; }
+int32_t convertSelection(reditConvert*) { return REDIT_ST_NOT_BUILT; }
+int32_t contourSelection(reditContour*) { return REDIT_ST_NOT_BUILT; }
+int32_t convertTextSelection(reditTextConvert*) { return REDIT_ST_NOT_BUILT; }
+int32_t edgeSelection(reditEdge*) { return REDIT_ST_NOT_BUILT; }
+int32_t autoDeskew() { return REDIT_ST_NOT_BUILT; }
+int32_t autoClean(int32_t, reditClean*) { return REDIT_ST_NOT_BUILT; }
+int32_t textExtract() { return REDIT_ST_NOT_BUILT; }
+int32_t trainText(reditTextTrain*) { return REDIT_ST_NOT_BUILT; }
+int32_t icrInit(reditICRInit*) { return REDIT_ST_NOT_BUILT; }
+int32_t icrOpen(reditICROpen*) { return REDIT_ST_NOT_BUILT; }
+int32_t icrTrain(reditICRTrain*) { return REDIT_ST_NOT_BUILT; }
+int32_t icrSave(reditICRSave*) { return REDIT_ST_NOT_BUILT; }
+int32_t icrClose(reditICRClose*) { return REDIT_ST_NOT_BUILT; }
+int32_t textWordInit(reditTextWordInit*) { return REDIT_ST_NOT_BUILT; }
+int32_t textWordSave(reditTextWordSave*) { return REDIT_ST_NOT_BUILT; }
+int32_t textTouchInit(reditTextTouchInit*) { return REDIT_ST_NOT_BUILT; }

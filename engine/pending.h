@@ -1,0 +1,76 @@
+// Handlers of commands whose work is not built yet: selection commands and
+// picks, transforms, drawing, measurement and snap, clean-up, vectorizing,
+// text recognition and warp. Each answers REDIT_ST_NOT_BUILT and changes
+// nothing; the dispatcher already does its own steps around them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/rasteredit.h"
+
+// "An operation failed for another reason": the command cannot run.
+constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
+
+// Selection modes, picks and their end.
+int32_t pickSelectMode();
+int32_t pickCutMode();
+int32_t pickEntityMode();
+int32_t pickShowEntityMode();
+int32_t addMode();
+int32_t removeMode();
+int32_t startSpeckle(const reditSpeckle* record);
+int32_t dispatchPick(int32_t code, void* record);
+int32_t selectPrevious();
+int32_t selectAll();
+int32_t unpickLast();
+int32_t clearSelection();
+int32_t cancelSelection();
+int32_t applySelectionCommand();
+int32_t mergeSelection();
+
+// Drawing outside a selection and the end of speckle removal.
+int32_t drawPolygon(reditPolygon* record);
+int32_t drawLine(reditLine* record);
+int32_t drawArc(reditArc* record);
+int32_t drawCircle(reditCircle* record);
+int32_t drawPline(reditPLine* record);
+int32_t drawPoint(reditPoint* record);
+int32_t drawFont(reditPolygon* record);
+int32_t endSpeckle();
+
+// Transforms.
+int32_t transformSelection(int32_t code, void* record);
+int32_t copySelection(reditCopy* record);
+int32_t cropImage(reditCrop* record);
+int32_t flipImage(reditFlip* record);
+int32_t invertImage();
+int32_t resizeImage(reditResize* record);
+int32_t turnImage(reditTurn* record);
+int32_t centerImage(reditPoint* record);
+int32_t deskewSelection(reditDeskew* record);
+int32_t scaleSelectionPicture(reditSSelection* record, bool pickCounted);
+int32_t arraySelection(int32_t code, void* record);
+int32_t warpImage(reditWarp* record);
+
+// Measurement and snap.
+int32_t snapPoint(reditSnap* record);
+int32_t measureWidth(reditPoint* record);
+int32_t measureSpeckleSize(reditPoint* record);
+
+// Vectorizing, clean-up and text recognition.
+int32_t convertSelection(reditConvert* record);
+int32_t contourSelection(reditContour* record);
+int32_t convertTextSelection(reditTextConvert* record);
+int32_t edgeSelection(reditEdge* record);
+int32_t autoDeskew();
+int32_t autoClean(int32_t code, reditClean* record);
+int32_t textExtract();
+int32_t trainText(reditTextTrain* record);
+int32_t icrInit(reditICRInit* record);
+int32_t icrOpen(reditICROpen* record);
+int32_t icrTrain(reditICRTrain* record);
+int32_t icrSave(reditICRSave* record);
+int32_t icrClose(reditICRClose* record);
+int32_t textWordInit(reditTextWordInit* record);
+int32_t textWordSave(reditTextWordSave* record);
+int32_t textTouchInit(reditTextTouchInit* record);
