@@ -6,7 +6,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/engineops.h"
-#include "engine/ogmm.h"
+#include "cr2vlib/ogmm.h"
 
 namespace {
 

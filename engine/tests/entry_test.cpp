@@ -1,7 +1,7 @@
 // RasterEdit's entry: codes that name no command, the scratch heap and the
 // object memory kept alive across nested counted calls, refusal of a missing
 // record, and the out-of-memory mode with the few commands it still allows.
-#include "engine/ogmm.h"
+#include "cr2vlib/ogmm.h"
 #include "engine/tests/engine_support.h"
 #include "korvane/rastheap.h"
 
@@ -19,7 +19,7 @@ TEST_F(Entry, CodesThatNameNoCommandDoNothing) {
     EXPECT_EQ(RasterEdit(code, record), 0);
     EXPECT_EQ(rastHeap, nullptr);
     EXPECT_EQ(engine.nesting, 0);
-    EXPECT_FALSE(ogmmPoolExists());
+    EXPECT_FALSE(ogmmReady());
   }
 }
 
@@ -37,7 +37,7 @@ void nestedFromColour(int32_t, int32_t) {
   reditBounds b{};
   gNesting.innerStatus = RasterEdit(REDIT_BOUNDS, &b);
   gNesting.heapAfter = rastHeap != nullptr;
-  gNesting.memoryAfter = ogmmPoolExists();
+  gNesting.memoryAfter = ogmmReady();
 }
 
 TEST_F(Entry, NestedCountedCallsKeepTheHeapUntilTheOutermostEnds) {
@@ -56,7 +56,7 @@ TEST_F(Entry, NestedCountedCallsKeepTheHeapUntilTheOutermostEnds) {
   EXPECT_TRUE(gNesting.heapAfter);
   EXPECT_TRUE(gNesting.memoryAfter);
   EXPECT_EQ(rastHeap, nullptr);
-  EXPECT_FALSE(ogmmPoolExists());
+  EXPECT_FALSE(ogmmReady());
   EXPECT_EQ(engine.nesting, 0);
 }
 
