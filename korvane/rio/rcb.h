@@ -94,8 +94,8 @@ struct RCB {
   char srcgph[121];
   char doccls[121];
   char notes[122];
-  rioReadPageFunc readPageFunc;
-  rioWritePageFunc writePageFunc;
+  rioPageFunc<int32_t> readPageFunc;
+  rioPageFunc<int32_t, char**> writePageFunc;
   int32_t copyRcb;          // opened by rioOpenRasterCopy: userData is freed with the RCB
 };
 
