@@ -6,6 +6,8 @@
 // stays bounded however many entries the tables claim.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "korvane/rastheap.h"
 #include "korvane/rio/ccittg3.h"
@@ -14,20 +16,6 @@
 #include "korvane/rio/fmt_filenet.h"
 #include "korvane/rio/fmt_filenetstate.h"
 #include "korvane/rio/fmt_g4common.h"
-
-namespace filenet {
-
-void freeReadState(RCB* rcb) {
-  auto* st = static_cast<ReadState*>(rcb->imgReadState);
-  if (!st) return;
-  heap_free(st->tiles);
-  heap_free(st->cursors);
-  rioFreeTileColumns(&st->columns);
-  if (st->plainRow) FreeBitmapString(st->plainRow);
-  rio_drop_state(rcb->imgReadState);
-}
-
-}  // namespace filenet
 
 namespace {
 
@@ -41,10 +29,16 @@ constexpr rioStatus kStripFailure = RIO_IO_ERROR;
 // as the format's usual 200 dpi.
 constexpr int32_t kVersion2Dpi[8] = {200, 200, 300, 400, 100, 200, 200, 200};
 
-rioStatus readAt(RCB* rcb, int64_t offset, uint8_t* bytes, int32_t count) {
+rioStatus seekTo(RCB* rcb, int64_t offset) {
   if (offset < 0 || offset > INT32_MAX) return rioRecordError(rcb, RIO_BAD_HEADER);
-  if (rioStatus s = rio_seek_to(rcb, rcb->input, int32_t(offset))) return s;
-  if (rioStreamRead(bytes, count, rcb->input) != count) return rioRecordError(rcb, RIO_IO_ERROR);
+  return rio_seek_to(rcb, rcb->input, int32_t(offset));
+}
+
+// Reads the values in turn; the first failure ends it.
+rioStatus readValues(RCB* rcb, std::initializer_list<std::pair<rioStatus (*)(RCB*, uint32_t*),
+                                                               uint32_t*>> values) {
+  for (auto [read, value] : values)
+    if (rioStatus s = read(rcb, value)) return s;
   return RIO_OK;
 }
 
@@ -57,33 +51,39 @@ rioStatus checkTable(RCB* rcb, int64_t table, int64_t count, TileRef* tile) {
   return RIO_OK;
 }
 
-rioStatus readVersion2(RCB* rcb, ReadState* st, int32_t* columns, int32_t* rows) {
-  uint8_t h[8];
-  if (rioStatus s = readAt(rcb, 0, h, 8)) return s;
-  *columns = int16_t(get16be(h + 4));
-  *rows = int16_t(get16be(h + 6));
+rioStatus readVersion2(RCB* rcb, imgState* st, int32_t* columns, int32_t* rows) {
+  uint32_t flags = 0, segments = 0, width = 0, height = 0;
+  if (rioStatus s = readValues(rcb, {{imgRead8, &flags},
+                                     {imgRead16, &segments},
+                                     {imgRead16, &width},
+                                     {imgRead16, &height}}))
+    return s;
+  *columns = int16_t(width);
+  *rows = int16_t(height);
   if (*columns < 1 || *rows < 1) return rioRecordError(rcb, RIO_BAD_HEADER);
-  st->placement = h[1] & 3;
-  rcb->columnDpi = rcb->rowDpi = kVersion2Dpi[(h[1] >> 4) & 7];
+  st->placement = int32_t(flags & 3);
+  rcb->columnDpi = rcb->rowDpi = kVersion2Dpi[(flags >> 4) & 7];
   st->tileWidth = *columns;
   st->tileHeight = *rows;
   st->tilesAcross = st->tilesDown = 1;
   st->tiles = static_cast<TileRef*>(heap_alloc_zeroed(1, sizeof(TileRef)));
   if (!st->tiles) return rioRecordError(rcb, RIO_NO_MEMORY);
-  return checkTable(rcb, 8, int16_t(get16be(h + 2)), &st->tiles[0]);
+  return checkTable(rcb, 8, int16_t(segments), &st->tiles[0]);
 }
 
 // The image header's position: the value of the directory's type-1 entry.
 rioStatus findImageHeader(RCB* rcb, int64_t* position) {
-  uint8_t n[4];
-  if (rioStatus s = readAt(rcb, 4, n, 4)) return s;
-  const auto entries = int32_t(get32be(n));
+  uint32_t entries = 0;
+  if (rioStatus s = seekTo(rcb, 4)) return s;
+  if (rioStatus s = imgRead32(rcb, &entries)) return s;
   bool found = false;
-  for (int32_t k = 0; k < entries; ++k) {
-    uint8_t e[12];
-    if (rioStreamRead(e, 12, rcb->input) != 12) return rioRecordError(rcb, RIO_IO_ERROR);
-    if (get32be(e) == 1 && !found) {
-      *position = int32_t(get32be(e + 4));
+  for (int32_t k = 0; k < int32_t(entries); ++k) {
+    uint32_t type = 0, value1 = 0, value2 = 0;
+    if (rioStatus s =
+            readValues(rcb, {{imgRead32, &type}, {imgRead32, &value1}, {imgRead32, &value2}}))
+      return s;
+    if (type == 1 && !found) {
+      *position = int32_t(value1);
       found = true;
     }
   }
@@ -91,18 +91,30 @@ rioStatus findImageHeader(RCB* rcb, int64_t* position) {
   return RIO_OK;
 }
 
-rioStatus readVersion3(RCB* rcb, ReadState* st, int32_t* columns, int32_t* rows) {
+rioStatus readVersion3(RCB* rcb, imgState* st, int32_t* columns, int32_t* rows) {
   int64_t h0 = 0;
   if (rioStatus s = findImageHeader(rcb, &h0)) return s;
-  uint8_t h[kImageHeaderBytes];
-  if (rioStatus s = readAt(rcb, h0, h, kImageHeaderBytes)) return s;
-  if (get32be(h) != kImageMagic) return rioRecordError(rcb, RIO_BAD_HEADER);
-  st->placement = int16_t(get16be(h + 14));
-  const auto dpi = int32_t(get32be(h + 16));
-  *columns = int32_t(get32be(h + 24));
-  *rows = int32_t(get32be(h + 28));
-  st->tileWidth = int32_t(get32be(h + 32));
-  st->tileHeight = int32_t(get32be(h + 36));
+  uint32_t magic = 0, ignored = 0, placement = 0, dpi = 0, width = 0, height = 0, tileWidth = 0,
+           tileHeight = 0;
+  if (rioStatus s = seekTo(rcb, h0)) return s;
+  if (rioStatus s = imgRead32(rcb, &magic)) return s;
+  if (magic != kImageMagic) return rioRecordError(rcb, RIO_BAD_HEADER);
+  if (rioStatus s = readValues(rcb, {{imgRead32, &ignored},
+                                     {imgRead32, &ignored},
+                                     {imgRead16, &ignored},
+                                     {imgRead16, &placement},
+                                     {imgRead32, &dpi},
+                                     {imgRead32, &ignored},
+                                     {imgRead32, &width},
+                                     {imgRead32, &height},
+                                     {imgRead32, &tileWidth},
+                                     {imgRead32, &tileHeight}}))
+    return s;
+  st->placement = int16_t(placement);
+  *columns = int32_t(width);
+  *rows = int32_t(height);
+  st->tileWidth = int32_t(tileWidth);
+  st->tileHeight = int32_t(tileHeight);
   if (*columns < 1 || *rows < 1 || *columns > RIO_MAX_COLUMNS || st->tileWidth < 1 ||
       st->tileHeight < 1)
     return rioRecordError(rcb, RIO_BAD_HEADER);
@@ -113,41 +125,43 @@ rioStatus readVersion3(RCB* rcb, ReadState* st, int32_t* columns, int32_t* rows)
   st->tilesDown = int32_t(down);
   const int64_t tiles = across * down;
   if (h0 + kImageHeaderBytes + 8 * tiles > INT32_MAX) return rioRecordError(rcb, RIO_BAD_HEADER);
-  if (dpi > 0) rcb->columnDpi = rcb->rowDpi = dpi;
+  if (int32_t(dpi) > 0) rcb->columnDpi = rcb->rowDpi = int32_t(dpi);
 
   st->tiles = static_cast<TileRef*>(heap_alloc_zeroed(uint64_t(tiles), sizeof(TileRef)));
   if (!st->tiles) return rioRecordError(rcb, RIO_NO_MEMORY);
   for (int64_t t = 0; t < tiles; ++t) {
-    uint8_t e[8];
-    if (rioStreamRead(e, 8, rcb->input) != 8) return rioRecordError(rcb, RIO_IO_ERROR);
-    st->tiles[t].table = int32_t(get32be(e));  // relative to the image header for now
+    uint32_t position = 0, length = 0;
+    if (rioStatus s = readValues(rcb, {{imgRead32, &position}, {imgRead32, &length}})) return s;
+    st->tiles[t].table = int32_t(position);  // relative to the image header for now
   }
   for (int64_t t = 0; t < tiles; ++t) {
     const int64_t position = h0 + st->tiles[t].table;
-    uint8_t head[8];
-    if (rioStatus s = readAt(rcb, position, head, 8)) return s;
-    if (get32be(head) != kTileMagic) return rioRecordError(rcb, RIO_BAD_HEADER);
-    if (rioStatus s = checkTable(rcb, position + 8, int32_t(get32be(head + 4)), &st->tiles[t]))
-      return s;
+    uint32_t tileMagic = 0, count = 0;
+    if (rioStatus s = seekTo(rcb, position)) return s;
+    if (rioStatus s = readValues(rcb, {{imgRead32, &tileMagic}, {imgRead32, &count}})) return s;
+    if (tileMagic != kTileMagic) return rioRecordError(rcb, RIO_BAD_HEADER);
+    if (rioStatus s = checkTable(rcb, position + 8, int32_t(count), &st->tiles[t])) return s;
   }
   return RIO_OK;
 }
 
 // Points tile column j at its tile in the current tile row: its first segment
 // is fetched with the column's first row there.
-void enterTile(ReadState* st, int32_t j) {
-  Cursor& c = st->cursors[j];
+void enterTile(imgState* st, int32_t j) {
+  imgColumnContext& c = st->contexts[j];
   c.tile = st->tileRow * st->tilesAcross + j;
   const TileRef& t = st->tiles[c.tile];
   c.taken = 0;
   c.nextData = int64_t(t.table) + 4 * int64_t(t.count);
-  c.rows = c.rowsDone = 0;
+  c.segment.rows = 0;
+  c.rowsDone = 0;
   c.batchAt = c.batchCount = 0;
 }
 
-rioStatus readHeader(RCB* rcb, ReadState* st) {
-  uint8_t version = 0;
-  if (rioStatus s = readAt(rcb, 0, &version, 1)) return s;
+rioStatus readHeader(RCB* rcb, imgState* st) {
+  uint32_t version = 0;
+  if (rioStatus s = seekTo(rcb, 0)) return s;
+  if (rioStatus s = imgRead8(rcb, &version)) return s;
   int32_t columns = 0, rows = 0;
   rioStatus status = version == 2   ? readVersion2(rcb, st, &columns, &rows)
                      : version == 3 ? readVersion3(rcb, st, &columns, &rows)
@@ -162,9 +176,10 @@ rioStatus readHeader(RCB* rcb, ReadState* st) {
   st->partialRowLast = st->partialHeight != 0 && !st->partialFirst;
   st->rowsInTileRow = st->tileHeight;
   if (rioStatus s = rioInitLine(rcb)) return s;
-  st->cursors = static_cast<Cursor*>(heap_alloc_zeroed(uint64_t(st->tilesAcross), sizeof(Cursor)));
+  st->contexts = static_cast<imgColumnContext*>(
+      heap_alloc_zeroed(uint64_t(st->tilesAcross), sizeof(imgColumnContext)));
   st->plainRow = AllocBitmapString(BitmapStringWords(std::min(st->tileWidth, columns)));
-  if (!st->cursors || !st->plainRow) return rioRecordError(rcb, RIO_NO_MEMORY);
+  if (!st->contexts || !st->plainRow) return rioRecordError(rcb, RIO_NO_MEMORY);
   if (rioStatus s = rioOpenTileColumns(rcb, &st->columns, st->tilesAcross, st->tileWidth,
                                        st->partialWidth, st->partialFirst != 0, kStripFailure))
     return s;
@@ -173,8 +188,8 @@ rioStatus readHeader(RCB* rcb, ReadState* st) {
 }
 
 // Fetches the next batch of column j's table entries through its strip.
-rioStatus fetchEntries(RCB* rcb, ReadState* st, int32_t j) {
-  Cursor& c = st->cursors[j];
+rioStatus fetchEntries(RCB* rcb, imgState* st, int32_t j) {
+  imgColumnContext& c = st->contexts[j];
   const TileRef& t = st->tiles[c.tile];
   if (c.taken == t.count) return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
   const int32_t n = std::min(kEntryBatch, t.count - c.taken);
@@ -190,8 +205,8 @@ rioStatus fetchEntries(RCB* rcb, ReadState* st, int32_t j) {
 }
 
 // Makes the next segment of column j's tile that holds rows the current one.
-rioStatus nextSegment(RCB* rcb, ReadState* st, int32_t j) {
-  Cursor& c = st->cursors[j];
+rioStatus nextSegment(RCB* rcb, imgState* st, int32_t j) {
+  imgColumnContext& c = st->contexts[j];
   for (;;) {
     if (c.batchAt == c.batchCount)
       if (rioStatus s = fetchEntries(rcb, st, j)) return s;
@@ -203,21 +218,29 @@ rioStatus nextSegment(RCB* rcb, ReadState* st, int32_t j) {
     c.nextData += length;
     if (e[1] == 0) continue;
     if (data > INT32_MAX) return rioRecordError(rcb, RIO_BAD_HEADER);
-    c.coding = e[0];
-    c.rows = e[1];
+    c.segment = imgSegment{data, e[0], e[1]};
     c.rowsDone = 0;
     c.restart = 1;
     return rioStartTileColumn(rcb, &st->columns, j, int32_t(data), kStripFailure);
   }
 }
 
-// One row of column j's tile in its current segment's coding; `rowsLeft`
-// rows of the segment, this one included, are still to be read.
-rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j, int32_t rowsLeft) {
-  Cursor& c = st->cursors[j];
-  const bool restart = c.restart != 0;
-  c.restart = 0;
-  switch (c.coding) {
+// One uncompressed row of column j's tile, (width + 7) / 8 bytes.
+rioStatus imgReadPlainRow(RCB* rcb, imgState* st, int32_t j) {
+  rioTileColumnScope scope(rcb, &st->columns, j);
+  if (!scope.selected()) return rioRecordError(rcb, kStripFailure);
+  const int32_t bytes = (rcb->columns + 7) / 8;
+  if (rioStreamRead(st->plainRow, bytes, rcb->input) != bytes)
+    return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
+  BitmapStringToSline(st->plainRow, rcb->sline, 0, uint32_t(rcb->columns - 1));
+  return RIO_OK;
+}
+
+// One row of column j's tile in its current segment's coding, the coder
+// started afresh when `restart`; `rowsLeft` rows of the segment, this one
+// included, are still to be read.
+rioStatus imgDecodeTileRow(RCB* rcb, imgState* st, int32_t j, bool restart, int32_t rowsLeft) {
+  switch (st->contexts[j].segment.coding) {
     case kWhite: {
       rioTileColumn& column = st->columns.column[j];
       column.sline[0] = column.sline[1] = -1;
@@ -225,15 +248,8 @@ rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j, int32_t rowsLeft) {
     }
     case kPlain:
     case kPlain3:
-    case kPlain4: {
-      rioTileColumnScope scope(rcb, &st->columns, j);
-      if (!scope.selected()) return rioRecordError(rcb, kStripFailure);
-      const int32_t bytes = (rcb->columns + 7) / 8;
-      if (rioStreamRead(st->plainRow, bytes, rcb->input) != bytes)
-        return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
-      BitmapStringToSline(st->plainRow, rcb->sline, 0, uint32_t(rcb->columns - 1));
-      return RIO_OK;
-    }
+    case kPlain4:
+      return imgReadPlainRow(rcb, st, j);
     case kG3:
     case kG3b: {
       rioTileColumnScope scope(rcb, &st->columns, j);
@@ -252,15 +268,15 @@ rioStatus decodeRow(RCB* rcb, ReadState* st, int32_t j, int32_t rowsLeft) {
 }  // namespace
 
 rioStatus rioImgReadHeader(RCB* rcb, const rioFormatDriver*) {
-  auto* st = static_cast<ReadState*>(rcb->imgReadState);
+  auto* st = static_cast<imgState*>(rcb->imgReadState);
   if (!st) return rioRecordError(rcb, RIO_INTERNAL);
   rioStatus s = readHeader(rcb, st);
-  if (s != RIO_OK) freeReadState(rcb);
+  if (s != RIO_OK) imgFreeStates(rcb);
   return s;
 }
 
 rioStatus rioImgReadLine(RCB* rcb, const rioFormatDriver*) {
-  auto* st = static_cast<ReadState*>(rcb->imgReadState);
+  auto* st = static_cast<imgState*>(rcb->imgReadState);
   if (!st) return rioRecordError(rcb, RIO_INTERNAL);
   if (rcb->rowsRead >= rcb->rows) return rioRecordError(rcb, RIO_EOP);
   if (st->rowIndex >= st->rowsInTileRow) {
@@ -274,13 +290,16 @@ rioStatus rioImgReadLine(RCB* rcb, const rioFormatDriver*) {
   rcb->sline[0] = rcb->sline[1] = -1;
   int32_t* end = rcb->sline;
   for (int32_t j = 0; j < st->tilesAcross; ++j) {
-    Cursor& c = st->cursors[j];
-    if (c.rowsDone >= c.rows)
+    imgColumnContext& c = st->contexts[j];
+    if (c.rowsDone >= c.segment.rows)
       if (rioStatus s = nextSegment(rcb, st, j)) return s;
-    const int32_t rowsLeft = std::min({c.rows - c.rowsDone, st->rowsInTileRow - st->rowIndex,
-                                       rcb->rows - rcb->rowsRead});
+    const int32_t rowsLeft = std::min({c.segment.rows - c.rowsDone,
+                                       st->rowsInTileRow - st->rowIndex, rcb->rows - rcb->rowsRead});
     ++c.rowsDone;
-    if (rioStatus s = decodeRow(rcb, st, j, rowsLeft)) return rioRecordError(rcb, s);
+    const bool restart = c.restart != 0;
+    c.restart = 0;
+    if (rioStatus s = imgDecodeTileRow(rcb, st, j, restart, rowsLeft))
+      return rioRecordError(rcb, s);
     rioJoinTileColumn(rcb, &st->columns, j, &end);
   }
   ++st->rowIndex;

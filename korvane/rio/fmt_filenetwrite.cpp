@@ -16,19 +16,10 @@
 
 namespace filenet {
 
-void freeWriteState(RCB* rcb) {
-  auto* st = static_cast<WriteState*>(rcb->imgWriteState);
-  if (!st) return;
-  heap_free(st->positions);
-  heap_free(st->lengths);
-  rioFreeTileBand(&st->band);
-  rio_drop_state(rcb->imgWriteState);
-}
-
 rioStatus openWriter(RCB* rcb) {
   if (rcb->columns < 1) return rioRecordError(rcb, RIO_BAD_COLUMNS);
   if (rcb->rows < 1) return rioRecordError(rcb, RIO_BAD_ROWS);
-  auto* st = rio_state<WriteState>(rcb, rcb->imgWriteState);
+  auto* st = rio_state<imgState>(rcb, rcb->imgWriteState);
   if (!st) return RIO_NO_MEMORY;
   if (rioStatus s = rio_g4_prepare_writer(rcb, 0)) return rioRecordError(rcb, s);
   st->tileHeight = std::min(rcb->rows, kWrittenImageHeader);
@@ -56,15 +47,13 @@ constexpr int32_t kImageLengthField = 28;
 constexpr int32_t kMaxSegments = kWrittenImageHeader / kWrittenSegmentRows;
 
 // Codes the band's tiles, then starts the next tile row.
-rioStatus codeTileRow(RCB* rcb, WriteState* st) {
+rioStatus codeTileRow(RCB* rcb, imgState* st) {
   const int32_t segments = (st->rowsInTileRow + kWrittenSegmentRows - 1) / kWrittenSegmentRows;
   for (int32_t i = 0; i < st->tilesAcross; ++i) {
     const int32_t x0 = kWrittenTileWidth * i;
     const int32_t width = std::min(kWrittenTileWidth, rcb->columns - x0);
     const int64_t position = st->nextTile;
-    uint8_t head[8 + 4 * kMaxSegments] = {};
-    put32be(head, kTileMagic);
-    put32be(head + 4, uint32_t(segments));
+    imgSegment table[kMaxSegments];
     if (rioStatus s = rioSeekTileOutput(rcb, position + 8 + 4 * segments)) return s;
     for (int32_t k = 0; k < segments; ++k) {
       const int32_t first = k * kWrittenSegmentRows;
@@ -74,14 +63,17 @@ rioStatus codeTileRow(RCB* rcb, WriteState* st) {
       if (rioStatus s = rioWriteTilePiece(rcb, &st->band, first, rows, x0, width, width, rows,
                                           &bytes, &plain))
         return s;
-      uint8_t* entry = head + 8 + 4 * k;
-      entry[0] = plain ? kPlain : kG4;
-      entry[1] = uint8_t(rows);
-      put16be(entry + 2, uint32_t(bytes));
+      table[k] = imgSegment{bytes, plain ? kPlain : kG4, uint8_t(rows)};
     }
     const int64_t end = rioStreamTell(rcb->output);
     if (rioStatus s = rioSeekTileOutput(rcb, position)) return s;
-    rioStreamWrite(head, 8 + 4 * segments, rcb->output);
+    imgWrite32(rcb, kTileMagic);
+    imgWrite32(rcb, uint32_t(segments));
+    for (int32_t k = 0; k < segments; ++k) {
+      imgWrite8(rcb, table[k].coding);
+      imgWrite8(rcb, table[k].rows);
+      imgWrite16(rcb, uint32_t(table[k].position));
+    }
     const int32_t tile = st->tileRow * st->tilesAcross + i;
     st->positions[tile] = int32_t(position);
     st->lengths[tile] = int32_t(end - position);
@@ -97,31 +89,35 @@ rioStatus codeTileRow(RCB* rcb, WriteState* st) {
 }  // namespace
 
 rioStatus rioImgWriteHeader(RCB* rcb, const rioFormatDriver*) {
-  auto* st = static_cast<WriteState*>(rcb->imgWriteState);
+  auto* st = static_cast<imgState*>(rcb->imgWriteState);
   if (!st) return rioRecordError(rcb, RIO_INTERNAL);
   int64_t dpi = 0;
   if (!truncateInto(rcb->columnDpi, 0, INT32_MAX, &dpi)) dpi = 0;
-  uint8_t h[kDirectoryPosition] = {3};
-  const uint32_t directory[] = {2, 2, uint32_t(rcb->columns), uint32_t(rcb->rows), 1,
-                                uint32_t(kWrittenImageHeader)};
-  for (int k = 0; k < 6; ++k) put32be(h + 4 + 4 * k, directory[k]);
-  uint8_t* image = h + kWrittenImageHeader;
-  const uint32_t fields[] = {kImageMagic, 3, 2, 0, uint32_t(dpi), 0, uint32_t(rcb->columns),
-                             uint32_t(rcb->rows), uint32_t(kWrittenTileWidth),
-                             uint32_t(st->tileHeight)};
-  // The fourth value is two 16-bit zeros: the reserved word and the placement code.
-  for (int k = 0; k < 10; ++k) put32be(image + 4 * k, fields[k]);
   st->nextTile = kDirectoryPosition + 8 * int64_t(st->tileCount);
   rioStatus s = rio_seek_to(rcb, rcb->output, 0);
-  if (s == RIO_OK && (rioStreamWrite(h, kDirectoryPosition, rcb->output) != kDirectoryPosition ||
-                      !rcb->output->ok))
+  for (uint32_t v : {0x03000000u, 2u, 2u, uint32_t(rcb->columns), uint32_t(rcb->rows), 1u,
+                     uint32_t(kWrittenImageHeader)})
+    if (s == RIO_OK) s = imgWrite32(rcb, v);
+  // Zeros up to the image header.
+  static const uint8_t zeros[kWrittenImageHeader - 7 * 4] = {};
+  constexpr auto kZeros = int32_t(sizeof zeros);
+  if (s == RIO_OK && rioStreamWrite(zeros, kZeros, rcb->output) != kZeros)
     s = rioRecordError(rcb, RIO_IO_ERROR);
+  for (uint32_t v : {kImageMagic, 3u, 2u})
+    if (s == RIO_OK) s = imgWrite32(rcb, v);
+  // A reserved word, then the placement code.
+  if (s == RIO_OK) s = imgWrite16(rcb, 0);
+  if (s == RIO_OK) s = imgWrite16(rcb, 0);
+  for (uint32_t v : {uint32_t(dpi), 0u, uint32_t(rcb->columns), uint32_t(rcb->rows),
+                     uint32_t(kWrittenTileWidth), uint32_t(st->tileHeight)})
+    if (s == RIO_OK) s = imgWrite32(rcb, v);
+  if (s == RIO_OK && !rcb->output->ok) s = rioRecordError(rcb, RIO_IO_ERROR);
   st->refused = s;
   return s;
 }
 
 rioStatus rioImgWriteLine(RCB* rcb, const rioFormatDriver*) {
-  auto* st = static_cast<WriteState*>(rcb->imgWriteState);
+  auto* st = static_cast<imgState*>(rcb->imgWriteState);
   if (!st) return rioRecordError(rcb, RIO_INTERNAL);
   if (st->refused) return st->refused;
   if (st->tileRow >= st->tilesDown) return rioRecordError(rcb, RIO_BAD_ROWS);
@@ -131,22 +127,18 @@ rioStatus rioImgWriteLine(RCB* rcb, const rioFormatDriver*) {
 }
 
 rioStatus rioImgFinishWrite(RCB* rcb, const rioFormatDriver*) {
-  auto* st = static_cast<WriteState*>(rcb->imgWriteState);
+  auto* st = static_cast<imgState*>(rcb->imgWriteState);
   if (!st) return rioRecordError(rcb, RIO_INTERNAL);
   if (st->refused) return st->refused;
   // Rows never written are white: the tiles still to come are coded all the same.
   while (st->tileRow < st->tilesDown)
     if (rioStatus s = codeTileRow(rcb, st)) return s;
-  uint8_t length[4];
-  put32be(length, uint32_t(st->nextTile - kWrittenImageHeader));
   if (rioStatus s = rioSeekTileOutput(rcb, kImageLengthField)) return s;
-  rioStreamWrite(length, 4, rcb->output);
+  imgWrite32(rcb, uint32_t(st->nextTile - kWrittenImageHeader));
   if (rioStatus s = rioSeekTileOutput(rcb, kDirectoryPosition)) return s;
   for (int32_t t = 0; t < st->tileCount; ++t) {
-    uint8_t e[8];
-    put32be(e, uint32_t(st->positions[t] - kWrittenImageHeader));
-    put32be(e + 4, uint32_t(st->lengths[t]));
-    rioStreamWrite(e, 8, rcb->output);
+    imgWrite32(rcb, uint32_t(st->positions[t] - kWrittenImageHeader));
+    imgWrite32(rcb, uint32_t(st->lengths[t]));
   }
   if (!rcb->output->ok) return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;

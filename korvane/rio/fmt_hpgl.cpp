@@ -1,6 +1,7 @@
 // HP-GL/2 plot stream (format 29). The pen position belongs to the file being
-// written. The plot's scaling and pen width come from the resolution, so a
-// picture without a usable one is refused rather than plotted at a guess.
+// written. The plot's scaling and pen width come from the resolution; a
+// picture without a usable one is plotted at the plotters' default, and one
+// whose plot size passes the HP-GL/2 number range is refused.
 #include "korvane/rio/fmt_hpgl.h"
 
 #include <cstdio>
@@ -51,16 +52,16 @@ rioStatus rioHpgWriteHeader(RCB* rcb, const rioFormatDriver*) {
   int64_t x = 0, y = 0;
   char text[256];
   int n = -1;
-  if (dpiUsable(rcb->rowDpi) && dpiUsable(rcb->columnDpi) &&
-      truncateInto((rcb->rows - 1.0) * kUnitsPerInch / rcb->rowDpi, -kMaxCoordinate, kMaxCoordinate,
+  const double rowDpi = dpiOrDefault(rcb->rowDpi), columnDpi = dpiOrDefault(rcb->columnDpi);
+  if (truncateInto((rcb->rows - 1.0) * kUnitsPerInch / rowDpi, -kMaxCoordinate, kMaxCoordinate,
                    &y) &&
-      truncateInto((rcb->columns - 1.0) * kUnitsPerInch / rcb->columnDpi, -kMaxCoordinate,
+      truncateInto((rcb->columns - 1.0) * kUnitsPerInch / columnDpi, -kMaxCoordinate,
                    kMaxCoordinate, &x)) {
     long a = long(x > y ? x : y), b = long(x), h = long(x > y ? rcb->columns : rcb->rows);
     n = std::snprintf(
         text, sizeof text,
         "%c%%-1BBPINPS%ld,%ldNP2IP%ld,%ld,%ld,%ld;SC%ld,%ld,%ld,%ld;PW%1.2fSP1PE7<=", 27, a, b, 0L,
-        0L, a, b, 0L, h, 0L, long(rcb->columns), 25.4 / rcb->rowDpi + 0.005);
+        0L, a, b, 0L, h, 0L, long(rcb->columns), 25.4 / rowDpi + 0.005);
   }
   if (n < 0 || n >= int(sizeof text)) {
     s->headerStatus = RIO_BAD_PARAMETER;

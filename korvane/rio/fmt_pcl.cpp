@@ -1,5 +1,7 @@
-// HP PCL printer stream (format 14). A short write of a command is recorded
-// and answered, so the caller stops instead of sending a broken page.
+// HP PCL printer stream (format 14). A short write is recorded in the RCB,
+// where the caller finds it at close; the header and row writers answer 0 so
+// that a page goes out whole when the printer takes it after all. A header
+// that could not go out stops the rows: they would print as text.
 #include "korvane/rio/fmt_pcl.h"
 
 #include <cstdio>
@@ -14,7 +16,7 @@ namespace {
 struct PclState {
   rioRowBitmap bitmap;
   int32_t bytesPerRow;
-  rioStatus headerStatus;  // a refused header stops every later write
+  rioStatus headerStatus;  // a header that did not go out stops every later write
 };
 
 rioStatus writePlain(RCB* rcb, const char* text) {
@@ -50,8 +52,8 @@ rioStatus rioPclWriteHeader(RCB* rcb, const rioFormatDriver*) {
   // "#" takes no sign: a resolution below 0 (or none at all) cannot be sent.
   int64_t dpi;
   if (!truncateInto(rcb->rowDpi, 0, INT32_MAX, &dpi)) {
-    s->headerStatus = RIO_BAD_PARAMETER;
-    return rioRecordError(rcb, RIO_BAD_PARAMETER);
+    s->headerStatus = rioRecordError(rcb, RIO_BAD_PARAMETER);
+    return RIO_OK;
   }
   rioStatus st = writePlain(rcb, "\033E\033&l0E\033*p60Y");
   if (!st) st = pclWriteNumbered(rcb, "\033*t#R", dpi);
@@ -60,24 +62,23 @@ rioStatus rioPclWriteHeader(RCB* rcb, const rioFormatDriver*) {
   if (!st) st = pclWriteNumbered(rcb, "\033*r#S", rcb->columns);
   if (!st) st = writePlain(rcb, "\033*r0A");
   s->headerStatus = st;
-  return st;
+  return RIO_OK;
 }
 
 rioStatus rioPclWriteLine(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<PclState*>(rcb->pclState);
-  if (s->headerStatus) return s->headerStatus;
-  rioStatus st = pclWriteNumbered(rcb, "\033*b#W", s->bytesPerRow);
-  if (st) return st;
+  if (s->headerStatus) return RIO_OK;
+  if (pclWriteNumbered(rcb, "\033*b#W", s->bytesPerRow)) return RIO_OK;
   const uint8_t* bytes = rio_draw_row(rcb, &s->bitmap);
   if (rioStreamWrite(bytes, s->bytesPerRow, rcb->output) != s->bytesPerRow)
-    return rioRecordError(rcb, RIO_IO_ERROR);
+    rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;
 }
 
 rioStatus rioPclFinishWrite(RCB* rcb, const rioFormatDriver*) {
   auto* s = static_cast<PclState*>(rcb->pclState);
-  if (s && s->headerStatus) return s->headerStatus;
-  return writePlain(rcb, "\033*rB\033E");
+  if (!s || !s->headerStatus) writePlain(rcb, "\033*rB\033E");
+  return RIO_OK;
 }
 
 rioStatus rioPclClose(RCB* rcb, const rioFormatDriver*) {

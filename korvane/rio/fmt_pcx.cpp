@@ -1,8 +1,12 @@
-// PCX (format 20). The window fields hold the column and row counts and a row
-// carries columns / 8 + 1 bytes, which is the usual row length of a picture
-// one pixel wider. The counts are 16-bit fields: larger sizes are refused.
-// Files of other writers may say in their palette that a set bit is black.
-// A copy from PCX to PCX keeps its reading and writing halves apart.
+// PCX (format 20). The window fields hold the first and last column and row,
+// both included, as every PCX reader takes them; a row carries columns / 8 + 1
+// bytes. The window is 16-bit: a page of more than 65536 columns or rows, or
+// of none, cannot be written, and a header whose window holds no pixel is
+// refused. Files of this system's earlier writer held the counts there and
+// one row fewer than they declared: they read one column and row larger,
+// white, the missing last row included. Files of other writers may say in
+// their palette that a set bit is black. A copy from PCX to PCX keeps its
+// reading and writing halves apart.
 #include "korvane/rio/fmt_pcx.h"
 
 #include <algorithm>
@@ -16,6 +20,7 @@ namespace {
 
 constexpr int32_t kHeaderBytes = 128;
 constexpr int32_t kMaxRun = 63;
+constexpr int32_t kMaxSide = 0x10000;  // the window's 16-bit last index is side - 1
 
 struct PcxState {
   // Reading.
@@ -41,8 +46,9 @@ rioStatus rioPcxOpen(RCB* rcb, const rioFormatDriver*) {
   bool reads = opensForReading(rcb, RIO_FMT_PCX);
   bool writes = opensForWriting(rcb, RIO_FMT_PCX);
   if (!reads && !writes) return RIO_OK;
-  if (writes && rcb->columns > 0xFFFF) return rioRecordError(rcb, RIO_BAD_COLUMNS);
-  if (writes && rcb->rows > 0xFFFF) return rioRecordError(rcb, RIO_BAD_ROWS);
+  if (writes && (rcb->columns < 1 || rcb->columns > kMaxSide))
+    return rioRecordError(rcb, RIO_BAD_COLUMNS);
+  if (writes && (rcb->rows < 1 || rcb->rows > kMaxSide)) return rioRecordError(rcb, RIO_BAD_ROWS);
   auto* s = rio_state<PcxState>(rcb, rcb->pcxState);
   if (!s) return RIO_NO_MEMORY;
   if (!writes || s->writeBitmap.words) return RIO_OK;
@@ -62,13 +68,16 @@ rioStatus rioPcxReadHeader(RCB* rcb, const rioFormatDriver*) {
   if (h[3] > 1 || h[65] > 1) return rioRecordError(rcb, RIO_BAD_HEADER);
   s->xmin = uint16_t(get16le(h + 4));
   s->ymin = uint16_t(get16le(h + 6));
-  rcb->columns = int32_t(get16le(h + 8));
-  rcb->rows = int32_t(get16le(h + 10));
+  const int32_t columns = int32_t(get16le(h + 8)) - s->xmin + 1;
+  const int32_t rows = int32_t(get16le(h + 10)) - s->ymin + 1;
+  if (columns < 1 || rows < 1) return rioRecordError(rcb, RIO_BAD_HEADER);
+  rcb->columns = columns;
+  rcb->rows = rows;
   rcb->columnDpi = get16le(h + 12);
   rcb->rowDpi = get16le(h + 14);
-  // Files of other writers pad their rows to an even length and say so in the
-  // header; ours always hold exactly the computed length there.
-  s->readBytesPerRow = std::max<int32_t>(bytesPerRowFor(rcb->columns), int32_t(get16le(h + 66)));
+  // Rows hold the length the header gives (other writers pad it to an even
+  // number, ours add a spare byte), and at least the pixels of the window.
+  s->readBytesPerRow = std::max<int32_t>((columns + 7) / 8, int32_t(get16le(h + 66)));
   // A set bit is white, as in our files (whose palette is zero), unless the
   // palette makes colour 1 the darker one, as some other writers do.
   s->readFlip = paletteBrightness(h + 19) < paletteBrightness(h + 16) ? 0x00 : 0xFF;
@@ -84,8 +93,8 @@ rioStatus rioPcxWriteHeader(RCB* rcb, const rioFormatDriver*) {
     return rioRecordError(rcb, RIO_BAD_PARAMETER);
   }
   uint8_t h[kHeaderBytes] = {0x0A, 0, 1, 1};
-  put16le(h + 8, uint32_t(rcb->columns));
-  put16le(h + 10, uint32_t(rcb->rows));
+  put16le(h + 8, uint32_t(rcb->columns - 1));
+  put16le(h + 10, uint32_t(rcb->rows - 1));
   put16le(h + 12, uint32_t(columnDpi));
   put16le(h + 14, uint32_t(rowDpi));
   h[65] = 1;
@@ -102,6 +111,8 @@ rioStatus rioPcxReadLine(RCB* rcb, const rioFormatDriver*) {
   FillBitmapString(s->readBitmap.words, int32_t(s->readBitmap.wordCount), 0);
   for (int32_t filled = 0; filled < s->readBytesPerRow;) {
     int b = rio_next_byte(rcb->input);
+    // The earlier writer's files end one row before the window's last.
+    if (b < 0 && filled == 0 && rcb->rowsRead == rcb->rows - 1) break;
     if (b < 0) return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
     if ((b & 0xC0) != 0xC0) {
       row[filled++] = uint8_t(b ^ s->readFlip);

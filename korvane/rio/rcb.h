@@ -94,8 +94,8 @@ struct RCB {
   char srcgph[121];
   char doccls[121];
   char notes[122];
-  rioReadPageFunc readPageFunc;
-  rioWritePageFunc writePageFunc;
+  rioPageFunc<int32_t> readPageFunc;
+  rioPageFunc<int32_t, char**> writePageFunc;
   int32_t copyRcb;          // opened by rioOpenRasterCopy: userData is freed with the RCB
   rioStatus rowFailure;     // status of the first row that failed to be written; later rows get it
   char errorDetail[RIO_ERROR_DETAIL_BYTES];  // the first error in words; empty when none was given

@@ -130,10 +130,13 @@ extern const rioFormatDriver rioEmptyDriver;
 // status is written only on failure.
 rioFormatId rioDetectFormat(RCB* rcb, int32_t* status);
 
-// Read pages: called with 0 to ask for a page (positive: page number, 0: count
-// first), then with the page count. Write pages: (0, out path) -> page to replace.
-typedef int32_t (*rioReadPageFunc)(int32_t pageCount);
-typedef int32_t (*rioWritePageFunc)(int32_t zero, char** path);
+// The page callback, in two forms. Read pages: called with 0 to ask for a page
+// (positive: page number, 0: count first), then with the page count. Write
+// pages: (0, out path) -> page to replace.
+template <typename... Arguments>
+using rioPageFunc = int32_t (*)(Arguments...);
+using rioReadPageFunc = rioPageFunc<int32_t>;
+using rioWritePageFunc = rioPageFunc<int32_t, char**>;
 
 // The frame. Streams stay the caller's; close them after rioCloseRaster.
 RCB* rioOpenRasterRead(rioStream* input, rioFormatId format, rioStatus* status,
@@ -150,4 +153,10 @@ int32_t* rioReadRasterSline(RCB* rcb);
 rioStatus rioWriteRasterSline(RCB* rcb);
 // After every row: exchanges sline and previousSline when there are two.
 rioStatus rioSwapRasterSlines(RCB* rcb);
+// Finishes the page and closes. A page that got no row gets no header: only
+// the formats whose finishing codes rows or fills in header fields write it
+// then (their table rows see to it), so that their file is still a page.
 rioStatus rioCloseRaster(RCB* rcb);
+// The write format's header, unless it went out already (the flag is set
+// whatever the header answers); 0 when it had gone out before.
+rioStatus rioWriteHeaderOnce(RCB* rcb);

@@ -41,6 +41,23 @@ constexpr rioFormatDriver rioEmptyDriver = {
 
 namespace {
 
+// The finishing of a format whose page is coded rows or whose header holds
+// fields filled in at the end: a page closed before its first row gets its
+// header first, so that the rows its finishing codes (or the fields it fills
+// in) land in a file that is a page.
+template <rioDriverOp Finish>
+rioStatus headerThenFinish(RCB* rcb, const rioFormatDriver* table) {
+  if (rioStatus s = rioWriteHeaderOnce(rcb)) return s;
+  return Finish(rcb, table);
+}
+
+template <const rioFormatDriver& Driver>
+constexpr rioFormatDriver pageDriver() {
+  rioFormatDriver d = Driver;
+  d.drvFinishWrite = headerThenFinish<Driver.drvFinishWrite>;
+  return d;
+}
+
 constexpr rioFormatDriver kRunRecord = {
     rioDrvNothing,         rioRunRecordReadHeader, rioDrvNothing,        rioInitLine,
     rioRunRecordReadLine,  rioRunRecordWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
@@ -78,38 +95,38 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     rioEmptyDriver,  // 0: detect, never dispatched
     kRunRecord,      // 1
     rioEmptyDriver,  // 2
-    kRunLength,      // 3
-    kG3,             // 4 G3
-    kG4,             // 5 G4
-    rioCalsDriver,  // 6 CALS
-    rioRlcDriver,  // 7 RLC
+    pageDriver<kRunLength>(),      // 3
+    pageDriver<kG3>(),             // 4 G3
+    pageDriver<kG4>(),             // 5 G4
+    pageDriver<rioCalsDriver>(),  // 6 CALS
+    pageDriver<rioRlcDriver>(),  // 7 RLC
     rioRtlDriver,  // 8 RTL
     rioPostScriptDriver,  // 9 PostScript
     kTiff,           // 10 TIFF
     rioJdlDriver,  // 11 JDL
     rioCrfDriver,  // 12 CCRF
-    rioDiDriver,  // 13 DI
+    pageDriver<rioDiDriver>(),  // 13 DI
     rioPclDriver,  // 14 PCL
     kTiff,           // 15 TIFF Optigraphics
     rioVbfDriver,  // 16 VBF
     kTiff,           // 17 TIFF HP AIMS
-    rioRlcDriver,  // 18 OCE
+    pageDriver<rioRlcDriver>(),  // 18 OCE
     rioNovajetDriver,  // 19 NovaJET
     rioPcxDriver,  // 20 PCX
     rioRleDriver,  // 21 RLE
     kTiff,           // 22 TIFF uncompressed
     kTiff,           // 23 TIFF G3
-    rioGraphtecDriver,  // 24 Graphtec
-    rioImgDriver,  // 25 FileNET v2
-    rioImgDriver,  // 26 FileNET v3
+    pageDriver<rioGraphtecDriver>(),  // 24 Graphtec
+    pageDriver<rioImgDriver>(),  // 25 FileNET v2
+    pageDriver<rioImgDriver>(),  // 26 FileNET v3
     kTiff,           // 27 tiled TIFF
     rioJd4Driver,  // 28 JDL4000E
     rioHpgDriver,  // 29 HP-GL/2
     rioFixedPageDriver,  // 30 fixed page
-    rioIntergraphDriver,  // 31 Intergraph
-    rioTiledG4Driver,  // 32 C4
-    rioTiledG4Driver,  // 33 B4
-    rioTaggedDriver,  // 34 tagged
+    pageDriver<rioIntergraphDriver>(),  // 31 Intergraph
+    pageDriver<rioTiledG4Driver>(),  // 32 C4
+    pageDriver<rioTiledG4Driver>(),  // 33 B4
+    pageDriver<rioTaggedDriver>(),  // 34 tagged
     rioChunkedDriver,  // 35 chunked header
 };
 

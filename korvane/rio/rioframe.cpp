@@ -178,19 +178,20 @@ rioStatus rioWriteRasterSline(RCB* rcb) {
     ++rcb->rowsWritten;
     return rioRecordError(rcb, rcb->rowFailure);
   }
-  const rioFormatDriver& d = driver(rcb->writeFormat);
-  rioStatus s = RIO_OK;
-  if (!rcb->headerWritten) {
-    s = d.drvWriteHeader(rcb, rioFormatTable);
-    rcb->headerWritten = 1;
-  }
-  if (s == RIO_OK) s = d.drvWriteLine(rcb, rioFormatTable);
+  rioStatus s = rioWriteHeaderOnce(rcb);
+  if (s == RIO_OK) s = driver(rcb->writeFormat).drvWriteLine(rcb, rioFormatTable);
   ++rcb->rowsWritten;
   if (s != RIO_OK) {
     rcb->rowFailure = s;
     rioRecordError(rcb, s);
   }
   return s;
+}
+
+rioStatus rioWriteHeaderOnce(RCB* rcb) {
+  if (rcb->headerWritten) return RIO_OK;
+  rcb->headerWritten = 1;
+  return driver(rcb->writeFormat).drvWriteHeader(rcb, rioFormatTable);
 }
 
 rioStatus rioSwapRasterSlines(RCB* rcb) {
@@ -204,11 +205,6 @@ rioStatus rioCloseRaster(RCB* rcb) {
   rioStatus result = RIO_OK;
   if (rcb->writing && rcb->writeFormat != 0) {
     const rioFormatDriver& d = driver(rcb->writeFormat);
-    // A page that got no row still needs its header in front of the finish.
-    if (!rcb->headerWritten) {
-      rcb->headerWritten = 1;
-      d.drvWriteHeader(rcb, rioFormatTable);
-    }
     d.drvFinishWrite(rcb, rioFormatTable);
     // A page that lost a row is not the page asked for, however the driver
     // completed it.

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "korvane/rio/fmt_filenetstate.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/rio/tests/fmt_tiled_support.h"
 #include "korvane/rio/tests/fmt_support.h"
@@ -30,6 +31,48 @@ std::vector<std::array<uint32_t, 3>> segmentsOfTile(const Bytes& b, uint32_t t) 
     out.push_back({b[e], b[e + 1], uint32_t(b[e + 2]) << 8 | b[e + 3]});
   }
   return out;
+}
+
+// The header values go big-endian both ways; a short read is a stream
+// failure, recorded; closing releases both directions' states.
+TEST_F(FileNetTest, ValueRoutinesAndStates) {
+  FILE* f = tmpfile();
+  rioStream* out = rioOpenStream(f, "w");
+  rioStatus st = 1;
+  RCB* w = rioOpenRasterWrite(out, 40, 3, RIO_FMT_IMG3, &st, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->imgWriteState, nullptr);
+  EXPECT_EQ(filenet::imgWrite8(w, 0xAB), RIO_OK);
+  EXPECT_EQ(filenet::imgWrite16(w, 0x1234), RIO_OK);
+  EXPECT_EQ(filenet::imgWrite32(w, 0x89ABCDEF), RIO_OK);
+  rioStreamFlush(out);
+  EXPECT_EQ(fileBytes(f), (Bytes{0xAB, 0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF}));
+  filenet::imgFreeStates(w);
+  EXPECT_EQ(w->imgWriteState, nullptr);
+  rioFreeRCB(w);
+  rioCloseStream(out);
+  fclose(f);
+
+  FILE* g = fileWith(Bytes{0x12, 0x34, 0x56, 0x78, 0, 0, 0, 3, 0xAB, 0xCD});
+  rioStream* in = rioOpenStream(g, "r");
+  RCB* r = rioAllocRCB(&st);
+  ASSERT_NE(r, nullptr);
+  r->input = in;
+  r->reading = 1;
+  uint32_t v8 = 0, v16 = 0, v32 = 0;
+  EXPECT_EQ(filenet::imgRead8(r, &v8), RIO_OK);
+  EXPECT_EQ(filenet::imgRead16(r, &v16), RIO_OK);
+  EXPECT_EQ(filenet::imgRead8(r, &v32), RIO_OK);
+  EXPECT_EQ(v8, 0x12u);
+  EXPECT_EQ(v16, 0x3456u);
+  EXPECT_EQ(v32, 0x78u);
+  EXPECT_EQ(filenet::imgRead32(r, &v32), RIO_OK);
+  EXPECT_EQ(v32, 3u);
+  EXPECT_EQ(filenet::imgRead32(r, &v32), RIO_IO_ERROR);  // two bytes left
+  EXPECT_EQ(rioGetRasterError(r), RIO_IO_ERROR);
+  rioFreeRCB(r);
+  rioCloseStream(in);
+  fclose(g);
 }
 
 TEST_F(FileNetTest, WrittenLayout500x700) {

@@ -140,17 +140,23 @@ TEST_F(HpglTest, TwoFilesWrittenTogetherKeepTheirOwnPen) {
   fclose(fb);
 }
 
-TEST_F(HpglTest, PlotWithoutUsableResolutionIsRefused) {
-  for (auto [c, r] : {std::pair{0.0, 200.0},
+TEST_F(HpglTest, PlotWithoutUsableResolutionIsScaledAt200Dpi) {
+  BitmapModel m = randomModel(4, 40, 3);
+  const Bytes at200 = writeModel(RIO_FMT_HPGL, m, 200, 200).bytes;
+  for (auto [c, r] : {std::pair{0.0, 0.0},
+                      {0.0, 200.0},
                       {200.0, 0.0},
-                      {-300.0, 300.0},
+                      {-300.0, -300.0},
                       {NAN, 200.0},
-                      {200.0, INFINITY},
-                      {1e-6, 1e-6}}) {
-    WriteResult w = writeModel(RIO_FMT_HPGL, randomModel(4, 40, 3), c, r);
-    EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER) << c << " " << r;
-    EXPECT_TRUE(w.bytes.empty());
+                      {200.0, INFINITY}}) {
+    WriteResult w = writeModel(RIO_FMT_HPGL, m, c, r);
+    EXPECT_EQ(w.firstRowStatus, RIO_OK) << c << " " << r;
+    EXPECT_EQ(w.bytes, at200) << c << " " << r;
   }
+  // A resolution so fine that the plot size passes the HP-GL/2 number range.
+  WriteResult w = writeModel(RIO_FMT_HPGL, m, 1e-6, 1e-6);
+  EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
+  EXPECT_TRUE(w.bytes.empty());
   EXPECT_EQ(readBytes(bytesOf("\033%-1B"), RIO_FMT_HPGL).openStatus, RIO_NOT_IMPLEMENTED);
 }
 

@@ -100,10 +100,10 @@ TEST_F(JdlTest, RowsOfThousandColumnsCarryTheirLengthAndDecode) {
   EXPECT_EQ(decodeJdl(w.bytes, 1000), m);
 }
 
-TEST_F(JdlTest, ClosedWithoutRowsHasHeaderAndTrailer) {
+TEST_F(JdlTest, ClosedWithoutRowsHasOnlyTheTrailer) {
   BitmapModel m(0, 64);
-  WriteResult w = writeModel(RIO_FMT_JDL, m, 200, 200, 5);
-  EXPECT_EQ(w.bytes, kJdlHeader + kJdlTrailer);
+  EXPECT_EQ(writeModel(RIO_FMT_JDL, m, 200, 200, 5).bytes, kJdlTrailer);
+  EXPECT_EQ(writeModel(RIO_FMT_JD4, m, 200, 200, 5).bytes, bytesOf("\033*Z"));
 }
 
 TEST_F(JdlTest, RowsTooLongForTheLengthFieldAreRefused) {

@@ -44,10 +44,11 @@ TEST_F(PclTest, ResolutionIsTruncatedAndEmptyRowsAreSentWhole) {
   EXPECT_TRUE(bytesAt(b, b.size() - 6 - 1, Bytes{0xFE}));
 }
 
-TEST_F(PclTest, ResolutionTheCommandCannotCarryIsRefused) {
+TEST_F(PclTest, ResolutionTheCommandCannotCarryIsRecordedAndNothingIsSent) {
   for (double dpi : {-1.0, double(NAN), 3e9}) {
     WriteResult w = writeModel(RIO_FMT_PCL, BitmapModel(2, 16), dpi, dpi);
-    EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
+    EXPECT_EQ(w.firstRowStatus, RIO_OK);
+    EXPECT_EQ(w.error, RIO_BAD_PARAMETER);
     EXPECT_TRUE(w.bytes.empty());
   }
   EXPECT_EQ(readBytes(bytesOf("\033E"), RIO_FMT_PCL).openStatus, RIO_NOT_IMPLEMENTED);
@@ -55,7 +56,7 @@ TEST_F(PclTest, ResolutionTheCommandCannotCarryIsRefused) {
 
 size_t refuseAll(const void*, size_t, size_t, void*) { return 0; }
 
-TEST_F(PclTest, ShortWritesAreRecordedAndAnswered) {
+TEST_F(PclTest, ShortWritesAreRecordedWhileTheWritersAnswerZero) {
   FILE* f = tmpfile();
   rioStream* out = rioOpenStream(f, "w");
   rioStreamSetWriter(out, refuseAll, nullptr);
@@ -63,12 +64,14 @@ TEST_F(PclTest, ShortWritesAreRecordedAndAnswered) {
   RCB* r = rioOpenRasterWrite(out, 8000, 100, RIO_FMT_PCL, &st, nullptr);
   ASSERT_NE(r, nullptr);
   rioSetRasterRowDPI(r, 300);
-  rioStatus last = RIO_OK;
-  for (int y = 0; y < 100 && last == RIO_OK; ++y) last = rioWriteRasterSline(r);
-  EXPECT_EQ(last, RIO_IO_ERROR);
-  EXPECT_EQ(rioGetRasterError(r), RIO_IO_ERROR);
-  rioCloseRaster(r);
-  rioCloseStream(out);
+  // 45 header bytes, then 1008 bytes a row: the 16384-byte buffer is first
+  // found short in row 16.
+  for (int y = 0; y < 100; ++y) {
+    EXPECT_EQ(rioWriteRasterSline(r), RIO_OK) << y;
+    EXPECT_EQ(rioGetRasterError(r), y < 16 ? RIO_OK : RIO_IO_ERROR) << y;
+  }
+  EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+  EXPECT_EQ(rioCloseStream(out), 0);
   fclose(f);
 }
 

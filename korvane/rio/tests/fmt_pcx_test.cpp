@@ -15,17 +15,21 @@ struct PcxTest : ::testing::Test {
   testsupport::ScratchHeap heap;
 };
 
-// A 128-byte header of the given size; bytes per row as our writer puts it.
-Bytes header(uint16_t columns, uint16_t rows, uint8_t bits = 1, uint8_t planes = 1,
+void put16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+
+// A 128-byte header of the given size (window 0, 0 to columns - 1, rows - 1);
+// bytes per row as our writer puts them.
+Bytes header(uint32_t columns, uint32_t rows, uint8_t bits = 1, uint8_t planes = 1,
              int bytesPerRow = -1) {
   Bytes h(128, 0);
   h[0] = 0x0A;
   h[2] = 1;
   h[3] = bits;
-  h[8] = uint8_t(columns);
-  h[9] = uint8_t(columns >> 8);
-  h[10] = uint8_t(rows);
-  h[11] = uint8_t(rows >> 8);
+  put16(h, 8, columns - 1);
+  put16(h, 10, rows - 1);
   h[12] = h[14] = 200;
   h[65] = planes;
   int per = bytesPerRow < 0 ? columns / 8 + 1 : bytesPerRow;
@@ -52,11 +56,15 @@ TEST_F(PcxTest, RowCodingExamples) {
 }
 
 TEST_F(PcxTest, HeaderOfAWrittenFile) {
-  Bytes b = writeModel(RIO_FMT_PCX, BitmapModel(0, 640), 300, 300, 480).bytes;
+  BitmapModel m(480, 640);
+  Bytes b = writeModel(RIO_FMT_PCX, m, 300, 300).bytes;
+  b.resize(128);
   Bytes expected = header(640, 480);
   expected[12] = expected[14] = 0x2C;
   expected[13] = expected[15] = 0x01;
   EXPECT_EQ(b, expected);
+  // The window is 0, 0 to 639, 479, both corners included.
+  EXPECT_TRUE(bytesAt(b, 4, {0x00, 0x00, 0x00, 0x00, 0x7F, 0x02, 0xDF, 0x01}));
   EXPECT_TRUE(bytesAt(b, 66, {0x51, 0x00}));
 }
 
@@ -131,11 +139,68 @@ TEST_F(PcxTest, BadHeadersAndShortInput) {
   EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
 }
 
-TEST_F(PcxTest, SizesBeyondTheSixteenBitFieldsAreRefused) {
-  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65535), 200, 200, 65535).openStatus, RIO_OK);
-  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65536), 200, 200, 1).openStatus,
+TEST_F(PcxTest, WindowWithoutAPixelIsRefused) {
+  struct Case {
+    uint16_t xmin, ymin, xmax, ymax;
+  } cases[] = {{1, 0, 0, 5}, {0, 1, 5, 0}, {9, 9, 2, 2}, {0xFFFF, 0, 0, 0}};
+  for (const Case& c : cases) {
+    Bytes b = header(8, 1) + Bytes(4, 0xFF);
+    put16(b, 4, c.xmin);
+    put16(b, 6, c.ymin);
+    put16(b, 8, c.xmax);
+    put16(b, 10, c.ymax);
+    EXPECT_EQ(readBytes(b, RIO_FMT_PCX).openStatus, RIO_BAD_HEADER) << c.xmin << " " << c.xmax;
+    EXPECT_EQ(readBytes(b, RIO_FORMAT_DETECT).openStatus, RIO_BAD_HEADER);
+  }
+  // A window that does not start at 0 is as wide as its corners say.
+  Bytes b = header(8, 2);
+  put16(b, 4, 100);
+  put16(b, 6, 7);
+  put16(b, 8, 100 + 11);
+  put16(b, 10, 7 + 1);
+  b = b + Bytes{0x00, 0x0F, 0xFF, 0xFF};
+  ReadResult r = readBytes(b, RIO_FMT_PCX);
+  ASSERT_EQ(r.openStatus, RIO_OK);
+  EXPECT_EQ(r.columns, 12);
+  EXPECT_EQ(r.rows, 2);
+  BitmapModel expected(2, 12);
+  for (uint32_t x = 0; x < 12; ++x) expected.set(x, 0, 1);
+  EXPECT_EQ(r.model, expected);
+}
+
+// The earlier writer put the counts where the last index belongs and wrote as
+// many rows as the counts say: its files read one column and one row larger,
+// the extra ones white, and every pixel of the page is there.
+TEST_F(PcxTest, FilesOfTheEarlierWriterReadWithAWhiteMargin) {
+  for (uint32_t columns : {1u, 7u, 8u, 9u, 16u, 33u}) {
+    BitmapModel m = randomModel(5, columns, columns);
+    Bytes b = header(columns + 1, 5 + 1);
+    put16(b, 66, columns / 8 + 1);
+    for (uint32_t y = 0; y < 5; ++y)
+      for (uint8_t byte : rowBytes(m, y, columns / 8 + 1)) b = b + Bytes{0xC1, uint8_t(~byte)};
+    ReadResult r = readBytes(b, RIO_FORMAT_DETECT);
+    ASSERT_EQ(r.openStatus, RIO_OK);
+    ASSERT_EQ(r.columns, int32_t(columns) + 1);
+    ASSERT_EQ(r.rows, 6);
+    EXPECT_EQ(r.error, RIO_EOP) << columns;
+    EXPECT_EQ(crop(r.model, 5, columns), m) << columns;
+    EXPECT_EQ(r.model, crop(m, 6, columns + 1)) << columns;  // white beyond
+  }
+  // Only a whole missing last row is taken as white; a file that ends
+  // earlier, or inside the last row, is short.
+  Bytes two = header(8, 3) + Bytes{0xFF, 0xFF};
+  EXPECT_EQ(readBytes(two, RIO_FMT_PCX).error, RIO_UNEXPECTED_EOF);
+  EXPECT_EQ(readBytes(two + Bytes{0xFF, 0xFF, 0xFF}, RIO_FMT_PCX).error, RIO_UNEXPECTED_EOF);
+  EXPECT_EQ(readBytes(two + Bytes{0xFF, 0xFF}, RIO_FMT_PCX).rowsDelivered, 3);
+}
+
+TEST_F(PcxTest, SizesTheWindowCannotHoldAreRefused) {
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65536), 200, 200, 65536).openStatus, RIO_OK);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 65537), 200, 200, 1).openStatus,
             RIO_BAD_COLUMNS);
-  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 8), 200, 200, 65536).openStatus, RIO_BAD_ROWS);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 8), 200, 200, 65537).openStatus, RIO_BAD_ROWS);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 0), 200, 200, 1).openStatus, RIO_BAD_COLUMNS);
+  EXPECT_EQ(writeModel(RIO_FMT_PCX, BitmapModel(0, 8), 200, 200, 0).openStatus, RIO_BAD_ROWS);
   WriteResult w = writeModel(RIO_FMT_PCX, BitmapModel(2, 8), 70000, 200);
   EXPECT_EQ(w.firstRowStatus, RIO_BAD_PARAMETER);
   EXPECT_TRUE(w.bytes.empty());

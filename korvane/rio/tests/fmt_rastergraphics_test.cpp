@@ -54,11 +54,14 @@ TEST_F(RasterGraphicsTest, PackBitsPackets) {
 }
 
 TEST_F(RasterGraphicsTest, HeaderCarriesTheSizeAndResolutionDigit) {
-  Bytes b = writeModel(RIO_FMT_RLE, BitmapModel(0, 800), 399.9, 399.9, 3).bytes;
+  // The header goes out with the first row: a page of one row declared as 3.
+  Bytes b = writeModel(RIO_FMT_RLE, BitmapModel(1, 800), 399.9, 399.9, 3).bytes;
   Bytes header = bytesOf("PG;XR0;IN;ZN") + Bytes{1, 1} + Bytes(10, 0) + Bytes{0x20, 0x03, 0, 0} +
                  Bytes{3, 0, 0, 0} + Bytes(44, 0);
-  EXPECT_EQ(b, header);
-  b = writeModel(RIO_FMT_RLE, BitmapModel(0, 800), 400, 100, 3).bytes;
+  ASSERT_GT(b.size(), header.size());
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + std::ptrdiff_t(header.size())), header);
+  b = writeModel(RIO_FMT_RLE, BitmapModel(1, 800), 400, 100, 3).bytes;
+  ASSERT_GT(b.size(), 5u);
   EXPECT_EQ(b[5], '1');
 }
 

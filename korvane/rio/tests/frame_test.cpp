@@ -60,6 +60,34 @@ class FrameTest : public ::testing::Test {
   ScratchHeap heap;
 };
 
+int32_t firstPage(int32_t) { return 1; }
+int32_t noPageToReplace(int32_t, char**) { return 0; }
+
+// The page callback's two forms travel in the RCB to the drivers that ask.
+TEST_F(FrameTest, PageCallbacksOfBothForms) {
+  const rioPageFunc<int32_t> readForm = firstPage;
+  const rioPageFunc<int32_t, char**> writeForm = noPageToReplace;
+  Bytes file = writePage(RIO_FMT_RNL, smallPage(2));
+  FILE* f = fileWith(file);
+  FILE* g = tmpfile();
+  rioStream* in = rioOpenStream(f, "r");
+  rioStream* out = rioOpenStream(g, "w");
+  rioStatus st = 1;
+  RCB* r = rioOpenRasterRead(in, 0, &st, readForm);
+  RCB* w = rioOpenRasterWrite(out, 8, 1, RIO_FMT_RNL, &st, writeForm);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(r->readPageFunc, readForm);
+  EXPECT_EQ(w->writePageFunc, writeForm);
+  std::free(rioGetRasterUserData(r));
+  EXPECT_EQ(rioCloseRaster(r), RIO_OK);
+  EXPECT_EQ(rioCloseRaster(w), RIO_OK);
+  rioCloseStream(in);
+  rioCloseStream(out);
+  fclose(f);
+  fclose(g);
+}
+
 TEST_F(FrameTest, ReadOpenRefusals) {
   FILE* f = fileWith({0, 0, 0, 0, 0});
   rioStream* in = rioOpenStream(f, "r");

@@ -1,11 +1,6 @@
-// PCX against netpbm and ImageMagick. Our header puts the column and row
-// counts where the usual header has the last column and row index, so the
-// peers see a picture one column and one row larger than ours: the extra
-// column is the spare bits of our rows (white), and the test appends one
-// coded white row for the extra row, which the peers would otherwise miss at
-// the end of the file. Their pictures must equal ours in our rows and columns
-// and be white beyond; files of the peers read by us lose their last column
-// and row the same way.
+// PCX against netpbm and ImageMagick, both ways, at widths around the byte
+// boundaries and an odd height: the pages must come through whole, no column
+// or row more or fewer.
 //
 // Polarity: the palette says which colour a set bit is; a zero palette (ours)
 // means white, as netpbm writes, and netpbm's pcxtoppm follows the palette as
@@ -14,8 +9,8 @@
 // its bits (it depends on the colour order of its input). The test finds out
 // which way the installed ImageMagick goes from a file that netpbm made and
 // expects that polarity wherever ImageMagick reads or writes: its files read
-// by us equal the netpbm page where their palette agrees with their bits and
-// are its inverse where it does not, and always equal pcxtoppm's reading.
+// by us equal the page where their palette agrees with their bits and are its
+// inverse where it does not.
 #include <gtest/gtest.h>
 
 #include "korvane/rio/rioformat.h"
@@ -29,15 +24,8 @@ struct PcxPeerTest : ::testing::Test {
   testsupport::ScratchHeap heap;
 };
 
-Bytes codedWhiteRow(uint32_t columns) {
-  Bytes out;
-  for (uint32_t left = columns / 8 + 1; left > 0;) {
-    uint32_t n = std::min(left, 63u);
-    out.insert(out.end(), {uint8_t(0xC0 + n), 0xFF});
-    left -= n;
-  }
-  return out;
-}
+constexpr uint32_t kWidths[] = {1, 7, 8, 9, 33};
+constexpr uint32_t kRows = 13;
 
 BitmapModel inverted(BitmapModel m) {
   for (uint8_t& p : m.pixels) p ^= 1;
@@ -49,7 +37,7 @@ BitmapModel inverted(BitmapModel m) {
 bool imageMagickInvertsOneBitPcx() {
   auto pbm = tmpPath("probe.pbm"), pcx = tmpPath("probe.pcx"), back = tmpPath("probe_back.pbm");
   EXPECT_EQ(run("pbmmake -gray 16 4 > '" + pbm.string() + "' && ppmtopcx '" + pbm.string() +
-                "' > '" + pcx.string() + "'"),
+                "' > '" + pcx.string() + "' 2>/dev/null"),
             0);
   BitmapModel page = parsePbm(readFile(pbm));
   BitmapModel seen =
@@ -59,56 +47,61 @@ bool imageMagickInvertsOneBitPcx() {
   return seen == inverted(page);
 }
 
-// A peer's picture of our file: ours in our rows and columns, white beyond
-// (black beyond, and everything inverted, when `flipped`).
-void expectOursWithMargin(BitmapModel seen, const BitmapModel& ours, bool flipped,
-                          const char* who) {
-  if (flipped) seen = inverted(seen);
-  ASSERT_EQ(seen.columns, ours.columns + 1) << who;
-  ASSERT_EQ(seen.rows, ours.rows + 1) << who;
-  EXPECT_EQ(crop(seen, ours.rows, ours.columns), ours) << who;
-  for (uint32_t y = 0; y <= ours.rows; ++y) EXPECT_EQ(seen.get(ours.columns, y), 0) << who;
-  for (uint32_t x = 0; x <= ours.columns; ++x) EXPECT_EQ(seen.get(x, ours.rows), 0) << who;
-}
-
-TEST_F(PcxPeerTest, PeersReadOurFiles) {
+TEST_F(PcxPeerTest, PeersReadOurFilesAsThePage) {
   REQUIRE_TOOL("pcxtoppm");
   REQUIRE_TOOL("convert");
-  bool flipped = imageMagickInvertsOneBitPcx();
-  for (uint32_t columns : {1u, 16u, 17u, 203u}) {
-    BitmapModel m = randomModel(41, columns, columns + 7);
-    Bytes pcx = writeModel(RIO_FMT_PCX, m, 200, 200).bytes + codedWhiteRow(columns);
+  const bool flipped = imageMagickInvertsOneBitPcx();
+  for (uint32_t columns : kWidths) {
+    BitmapModel m = randomModel(kRows, columns, columns + 7);
     auto in = tmpPath(std::to_string(columns) + ".pcx");
-    writeFile(in, pcx);
+    writeFile(in, writeModel(RIO_FMT_PCX, m, 200, 200).bytes);
     auto out = tmpPath(std::to_string(columns) + ".pbm");
-    expectOursWithMargin(
+    EXPECT_EQ(
         pbmFrom("pcxtoppm '" + in.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm",
                 out),
-        m, false, "pcxtoppm");
-    expectOursWithMargin(
-        pbmFrom("convert '" + in.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", out), m,
-        flipped, "convert");
+        m)
+        << "pcxtoppm, " << columns << " columns";
+    BitmapModel seen =
+        pbmFrom("convert '" + in.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", out);
+    EXPECT_EQ(flipped ? inverted(seen) : seen, m) << "convert, " << columns << " columns";
     std::filesystem::remove(in);
     std::filesystem::remove(out);
   }
 }
 
-TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
+TEST_F(PcxPeerTest, WeReadNetpbmFilesAsThePage) {
+  REQUIRE_TOOL("ppmtopcx");
+  for (uint32_t columns : kWidths) {
+    BitmapModel page = randomModel(kRows, columns, columns + 11);
+    auto pbm = tmpPath(std::to_string(columns) + ".pbm");
+    auto pcx = tmpPath(std::to_string(columns) + ".pcx");
+    writeFile(pbm, pbmBytes(page));
+    ASSERT_EQ(run("ppmtopcx '" + pbm.string() + "' > '" + pcx.string() + "' 2>/dev/null"), 0);
+    Bytes file = readFile(pcx);
+    ASSERT_GT(file.size(), 128u);
+    ASSERT_EQ(file[3], 1) << "bits per pixel";
+    ASSERT_EQ(file[65], 1) << "planes";
+    ReadResult r = readBytes(file, RIO_FORMAT_DETECT);
+    ASSERT_EQ(r.openStatus, RIO_OK) << columns;
+    EXPECT_EQ(r.columns, int32_t(columns));
+    EXPECT_EQ(r.rows, int32_t(kRows));
+    EXPECT_EQ(r.model, page) << columns << " columns";
+    EXPECT_EQ(r.error, RIO_EOP);
+    std::filesystem::remove(pbm);
+    std::filesystem::remove(pcx);
+  }
+}
+
+TEST_F(PcxPeerTest, WeReadImageMagickFilesAsThePage) {
   REQUIRE_TOOL("convert");
-  REQUIRE_TOOL("pgmnoise");
-  REQUIRE_TOOL("pcxtoppm");
-  bool flipped = imageMagickInvertsOneBitPcx();
-  struct Page {
-    const char* make;
-    const char* name;
-  };
-  for (Page p : {Page{"pbmmake -gray 37 23", "gray"},
-                 {"pgmnoise -randomseed=3 130 61 | pamditherbw -threshold | pamtopnm", "noise"},
-                 {"pgmnoise -randomseed=5 64 8 | pamditherbw -threshold | pamtopnm", "exact"}}) {
-    auto pbm = tmpPath(std::string(p.name) + ".pbm");
-    auto png = tmpPath(std::string(p.name) + ".png");
-    auto pcx = tmpPath(std::string(p.name) + ".pcx");
-    ASSERT_EQ(run(std::string(p.make) + " > '" + pbm.string() + "'"), 0);
+  REQUIRE_TOOL("ppmtopcx");
+  const bool flipped = imageMagickInvertsOneBitPcx();
+  for (uint32_t columns : kWidths) {
+    BitmapModel page = randomModel(kRows, columns, columns + 13);
+    auto pbm = tmpPath(std::to_string(columns) + ".pbm");
+    auto png = tmpPath(std::to_string(columns) + ".png");
+    auto pcx = tmpPath(std::to_string(columns) + ".pcx");
+    writeFile(pbm, pbmBytes(page));
     // Through a palette image, so that ImageMagick writes one plane of one bit.
     ASSERT_EQ(run("convert '" + pbm.string() + "' 'png8:" + png.string() + "' && convert '" +
                   png.string() + "' '" + pcx.string() + "'"),
@@ -117,26 +110,16 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesOfNetpbmPages) {
     ASSERT_GT(file.size(), 128u);
     ASSERT_EQ(file[3], 1) << "bits per pixel";
     ASSERT_EQ(file[65], 1) << "planes";
-    BitmapModel page = parsePbm(readFile(pbm));
-    auto back = tmpPath(std::string(p.name) + "_back.pbm");
-    ASSERT_EQ(
-        pbmFrom("convert '" + pcx.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", back),
-        page)
-        << "ImageMagick reads its own file back";
-    bool paletteSaysSetIsBlack = file[19] + file[20] + file[21] < file[16] + file[17] + file[18];
-    if (paletteSaysSetIsBlack != flipped) page = inverted(page);
+    const bool paletteSaysSetIsBlack =
+        file[19] + file[20] + file[21] < file[16] + file[17] + file[18];
     ReadResult r = readBytes(file, RIO_FORMAT_DETECT);
-    ASSERT_EQ(r.openStatus, RIO_OK) << p.name;
-    // Their window fields hold the last index: we see one column and row less.
-    EXPECT_EQ(r.columns, int32_t(page.columns) - 1);
-    EXPECT_EQ(r.rows, int32_t(page.rows) - 1);
-    EXPECT_EQ(r.model, crop(page, page.rows - 1, page.columns - 1)) << p.name;
+    ASSERT_EQ(r.openStatus, RIO_OK) << columns;
+    EXPECT_EQ(r.columns, int32_t(columns));
+    EXPECT_EQ(r.rows, int32_t(kRows));
+    EXPECT_EQ(r.model, paletteSaysSetIsBlack == flipped ? page : inverted(page))
+        << columns << " columns";
     EXPECT_EQ(r.error, RIO_EOP);
-    // netpbm reads the same file as we do.
-    BitmapModel theirs = pbmFrom(
-        "pcxtoppm '" + pcx.string() + "' | ppmtopgm | pamditherbw -threshold | pamtopnm", back);
-    EXPECT_EQ(r.model, crop(theirs, page.rows - 1, page.columns - 1)) << p.name;
-    for (auto& f : {pbm, png, pcx, back}) std::filesystem::remove(f);
+    for (auto& f : {pbm, png, pcx}) std::filesystem::remove(f);
   }
 }
 
