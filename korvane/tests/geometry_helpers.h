@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -62,6 +63,21 @@ inline BitmapModel transposed(const BitmapModel& m) {
   for (uint32_t y = 0; y < m.rows; ++y)
     for (uint32_t x = 0; x < m.columns; ++x) t.set(y, x, m.get(x, y));
   return t;
+}
+
+// A shear along rows: the i-th row processed (from the bottom when bottomUp)
+// moves right by i x factor rounded half up, in a picture
+// trunc((rows - 1) x factor + 0.5) + 32 columns wider.
+inline BitmapModel shearedModel(const BitmapModel& m, double factor, bool bottomUp) {
+  const auto grow = uint32_t(std::trunc((m.rows - 1) * factor + 0.5));
+  BitmapModel out(m.rows, m.columns + grow + 32);
+  for (uint32_t i = 0; i < m.rows; ++i) {
+    const uint32_t y = bottomUp ? m.rows - 1 - i : i;
+    const auto shift = uint32_t(std::trunc(i * factor + 0.5));
+    for (uint32_t x = 0; x < m.columns; ++x)
+      if (m.get(x, y)) out.set(x + shift, y, 1);
+  }
+  return out;
 }
 
 // The model moved by (dx, dy) inside its own size, white entering.

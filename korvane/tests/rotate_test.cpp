@@ -93,32 +93,14 @@ TEST(Rotate, EveryPixelLandsWhereThePointMappingSays) {
   }
 }
 
-// A plain model of the three-shear rotation: rows moved one by one and the
+// The three-shear rotation modelled with rows moved one by one and the
 // picture transposed by hand between the shears.
-BitmapModel shearModel(const BitmapModel& m, double factor, bool bottomUp) {
-  BitmapModel out(m.rows, m.columns + uint32_t(std::trunc((m.rows - 1) * factor + 0.5)) + 32);
-  for (uint32_t i = 0; i < m.rows; ++i) {
-    const uint32_t y = bottomUp ? m.rows - 1 - i : i;
-    const auto shift = uint32_t(std::trunc(i * factor + 0.5));
-    for (uint32_t x = 0; x < m.columns; ++x)
-      if (m.get(x, y)) out.set(x + shift, y, 1);
-  }
-  return out;
-}
-
-BitmapModel transposeModel(const BitmapModel& m) {
-  BitmapModel out(m.columns, m.rows);
-  for (uint32_t y = 0; y < m.rows; ++y)
-    for (uint32_t x = 0; x < m.columns; ++x) out.set(y, x, m.get(x, y));
-  return out;
-}
-
 BitmapModel shearRotateModel(const BitmapModel& m, double angle, bool clockwise) {
   const double t = std::tan(angle / 2), s = std::sin(angle);
   if ((m.rows - 1) * t + 0.5 < 1 && (m.columns - 1) * s + 0.5 < 1) return m;
-  BitmapModel out = transposeModel(shearModel(m, t, clockwise));
-  out = transposeModel(shearModel(out, s, !clockwise));
-  return shearModel(out, t, clockwise);
+  BitmapModel out = transposed(shearedModel(m, t, clockwise));
+  out = transposed(shearedModel(out, s, !clockwise));
+  return shearedModel(out, t, clockwise);
 }
 
 TEST(Rotate, AgreesWithAModelOfTheThreeShears) {

@@ -15,6 +15,7 @@
 #include "rastapi/tests/rastapi_support.h"
 #include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
+#include "korvane/tests/geometry_helpers.h"
 
 using namespace testsupport;
 
@@ -366,28 +367,6 @@ TEST_F(RastOps, Mirrors) {
   rastFreeImage(copy);
 }
 
-// A plain model of a shear along rows: the i-th row processed (from the
-// bottom when bottomUp) moves right by i x factor rounded half up, in a
-// picture trunc((rows - 1) x factor + 0.5) + 32 columns wider.
-BitmapModel shearedModel(const BitmapModel& m, double factor, bool bottomUp) {
-  const auto grow = uint32_t(std::trunc((m.rows - 1) * factor + 0.5));
-  BitmapModel out(m.rows, m.columns + grow + 32);
-  for (uint32_t i = 0; i < m.rows; ++i) {
-    const uint32_t y = bottomUp ? m.rows - 1 - i : i;
-    const auto shift = uint32_t(std::trunc(i * factor + 0.5));
-    for (uint32_t x = 0; x < m.columns; ++x)
-      if (m.get(x, y)) out.set(x + shift, y, 1);
-  }
-  return out;
-}
-
-BitmapModel transposed(const BitmapModel& m) {
-  BitmapModel out(m.columns, m.rows);
-  for (uint32_t y = 0; y < m.rows; ++y)
-    for (uint32_t x = 0; x < m.columns; ++x) out.set(y, x, m.get(x, y));
-  return out;
-}
-
 TEST_F(RastOps, Shears) {
   // Nothing moves: the picture itself comes back, with the copy flag as well.
   Picture ten(AllocTPicture(10, 10));
@@ -421,9 +400,9 @@ TEST_F(RastOps, Shears) {
     TPicture* s = rastShearImage(p.get(), c.rows, c.columns, 1);
     ASSERT_NE(s, nullptr);
     BitmapModel want = m;
-    if (c.rows != 0) want = shearedModel(want, std::fabs(c.rows), c.rows > 0);
+    if (c.rows != 0) want = geomtest::shearedModel(want, std::fabs(c.rows), c.rows > 0);
     if (c.columns != 0)
-      want = transposed(shearedModel(transposed(want), std::fabs(c.columns), c.columns > 0));
+      want = geomtest::transposed(geomtest::shearedModel(geomtest::transposed(want), std::fabs(c.columns), c.columns > 0));
     if (c.rows == 1.5) {
       // A factor of 1 or more moves each row one pixel more than the last.
       want = BitmapModel(50, 70 + 74 + 32);
