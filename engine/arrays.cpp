@@ -114,7 +114,7 @@ int32_t arraySelection(int32_t code, void* record) {
     }
     return REDIT_ST_NO_MEMORY;
   }
-  if (!whole) return commitTransformed();
+  if (!whole) return commitTransformed(false);
   exchangeCurrentAndSelection();
   rastImage current = engine.current;
   rastUndoResetImage(current);

@@ -46,5 +46,7 @@ bool replaceBy(rastImage& image, rastImage result);
 // to none, and the engine put into its out-of-memory mode (status 21).
 int32_t loseCurrentImage();
 bool memoryRanOutLast();
-// Commit of a transformed selection held in the first register image.
-int32_t commitTransformed();
+// Commit of a transformed selection held in the first register image. With
+// keptOldPlace (copies) the journal is taken back only when the merge into the
+// current image itself failed.
+int32_t commitTransformed(bool keptOldPlace);

@@ -56,10 +56,10 @@ int32_t preserveFlag(int32_t code, const void* record) {
   }
 }
 
-// Undoes a half-done commit: the journal's state is put back and dropped, the
-// selection and both registers emptied.
-int32_t abandonCommit() {
-  rastUndoToggleImage(engine.current);
+// Undoes a half-done commit: the journal's state is put back (when toggle) and
+// dropped, the selection and both registers emptied.
+int32_t abandonCommit(bool toggle = true) {
+  if (toggle) rastUndoToggleImage(engine.current);
   rastUndoResetImage(engine.current);
   rastClearImage(engine.selection);
   rastUndoResetImage(engine.selection);
@@ -79,10 +79,11 @@ int32_t transformWhole(int32_t code, void* record) {
     paintImage(c, engine.foreground);
     return REDIT_ST_NO_MEMORY;
   }
+  // A failed transform leaves the register whole: it only needs emptying.
   if (!transformRegister(code, record)) {
     rastClearImage(engine.register1);
     paintImage(c, engine.foreground);
-    return memoryRanOutLast() ? enterOutOfMemoryMode() : REDIT_ST_NO_MEMORY;
+    return REDIT_ST_NO_MEMORY;
   }
   rastUndoResetImage(c);
   rastUndoEnableImage(c);
@@ -144,15 +145,18 @@ int32_t deskewOutOfMemory() {
 
 }  // namespace
 
-int32_t commitTransformed() {
+int32_t commitTransformed(bool keptOldPlace) {
   rastImage c = engine.current, s = engine.selection, a = engine.register1;
   rastUndoEnableImage(s);
-  const bool ok = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0) &&
-                  rastOrImage(c, s, 0);
-  if (!ok) return abandonCommit();
-  rastPackWhiteImage(a);
-  paintImage(s, engine.foreground);
-  return REDIT_OK;
+  const bool staged = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0);
+  if (staged && rastOrImage(c, s, 0)) {
+    rastPackWhiteImage(a);
+    paintImage(s, engine.foreground);
+    return REDIT_OK;
+  }
+  // A copy's journal holds older work until its merge began: only a merge
+  // that failed half-way is taken back.
+  return abandonCommit(!keptOldPlace || staged);
 }
 
 int32_t transformSelection(int32_t code, void* record) {
@@ -172,12 +176,11 @@ int32_t transformSelection(int32_t code, void* record) {
     return REDIT_ST_NO_MEMORY;
   }
   if (!transformRegister(code, record)) {
-    const bool noMemory = memoryRanOutLast();
     rastClearImage(engine.register1);
     if (!preserve) paintImage(c, engine.foreground);
-    return noMemory ? enterOutOfMemoryMode() : REDIT_ST_NO_MEMORY;
+    return REDIT_ST_NO_MEMORY;
   }
-  const int32_t status = commitTransformed();
+  const int32_t status = commitTransformed(false);
   if (status != REDIT_OK && !preserve) paintImage(c, engine.foreground);
   return status;
 }
@@ -203,15 +206,14 @@ int32_t copySelection(reditCopy* record) {
                 rastTranslateImageData(engine.register1, truncatedDelta(p1->x, p2->x),
                                        truncatedDelta(p1->y, p2->y), 1));
   if (!made) {
-    const bool noMemory = memoryRanOutLast();
     rastUndoResetImage(c);
     rastClearImage(s);
     rastUndoResetImage(s);
     rastClearImage(engine.register1);
     rastClearImage(engine.register2);
-    return noMemory ? enterOutOfMemoryMode() : REDIT_ST_NO_MEMORY;
+    return REDIT_ST_NO_MEMORY;
   }
-  return commitTransformed();
+  return commitTransformed(true);
 }
 
 int32_t deskewSelection(reditDeskew* record) {

@@ -291,6 +291,7 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
       [] { reditResize r{50, 100, {4, 4}}; return run(REDIT_RESIZE, &r); },
   };
   int index = 0;
+  bool turnLostImage = false;
   for (const auto& command : commands) {
     long failures = 0;
     for (long n = 1; n < 400; ++n) {
@@ -307,6 +308,7 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
       }
       ++failures;
       if (result == 21) {
+        turnLostImage = turnLostImage || index == 0;
         EXPECT_EQ(engine.current, nullptr);
         EXPECT_EQ(engine.outOfMemory, 1);
       } else if (result == 1) {
@@ -325,6 +327,8 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
     EXPECT_GT(failures, 0) << "command " << index;
     ++index;
   }
+  // A turn that runs out of memory while rotating gives up the current image.
+  EXPECT_TRUE(turnLostImage);
 }
 
 }  // namespace
