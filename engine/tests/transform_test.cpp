@@ -331,4 +331,32 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
   EXPECT_TRUE(turnLostImage);
 }
 
+// What the screen is told: pixels leaving their place are painted in the
+// background colour, the moved selection in the foreground colour, and crop
+// paints what it clears in the background colour.
+TEST_F(Transforms, RepaintingShowsTheSelectionLeavingAndArriving) {
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  BitmapModel m(kRows, kColumns);
+  for (uint32_t y = 17; y <= 20; ++y)
+    for (uint32_t x = 22; x <= 25; ++x) m.set(x, y, 1);
+  m.set(80, 60, 1);
+  ASSERT_TRUE(putModel(m));
+  DisplayRecorder rec;
+  reditColor colours{7, 2, 5, nullptr};
+  ASSERT_EQ(RasterEdit(REDIT_COLOR, &colours), 0);
+  zoom(kColumns, kRows, int32_t(kRows), int32_t(kColumns));
+  rec.resetCanvas(int32_t(kRows), int32_t(kColumns));
+  openWindowSelection({20, 15, 45, 40}, REDIT_MODE_ADD);
+  reditMove r{{0, 0}, {30, 0}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+  EXPECT_EQ(rec.at(23, 18), 2);
+  EXPECT_EQ(rec.at(53, 18), 7);
+  EXPECT_EQ(rec.at(80, 60), -1);
+  rec.resetCanvas(int32_t(kRows), int32_t(kColumns));
+  reditCrop crop{{0, 0, 60, 50}};
+  ASSERT_EQ(RasterEdit(REDIT_CROP, &crop), 0);
+  EXPECT_EQ(rec.at(80, 60), 2);
+  EXPECT_EQ(rec.at(53, 18), -1);
+}
+
 }  // namespace
