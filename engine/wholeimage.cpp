@@ -65,9 +65,9 @@ rastImage mirrored(rastImage image, int32_t type) {
   rastImage flipped = type == 1 ? rastHorizontalMirrorImage(image, nullptr, 1)
                                 : rastVerticalMirrorImage(image, nullptr, 1);
   if (!flipped) return nullptr;
-  const bool moved = padding == 0 ||
-                     replaceBy(flipped, type == 1 ? rastTranslateImageData(flipped, 0, -padding, 1)
-                                                  : rastTranslateImageData(flipped, -padding, 0, 1));
+  const double dx = type == 1 ? 0 : -padding, dy = type == 1 ? -padding : 0;
+  const bool moved =
+      padding == 0 || replaceBy(flipped, rastTranslateImageData(flipped, dx, dy, 1));
   if (moved && rastGetImageHeight(flipped) == rows && rastGetImageWidth(flipped) == columns)
     return flipped;
   rastImage sized = moved ? rastResizeImage(flipped, rows, columns) : nullptr;
