@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/displaycmds.h"
+#include "engine/editcmds.h"
 #include "engine/engineops.h"
 #include "engine/layercmds.h"
 #include "engine/pending.h"

@@ -17,25 +17,6 @@ int32_t clearSelection() { return REDIT_ST_NOT_BUILT; }
 int32_t cancelSelection() { return REDIT_ST_NOT_BUILT; }
 int32_t applySelectionCommand() { return REDIT_ST_NOT_BUILT; }
 int32_t mergeSelection() { return REDIT_ST_NOT_BUILT; }
-int32_t drawPolygon(reditPolygon*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawLine(reditLine*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawArc(reditArc*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawCircle(reditCircle*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawPline(reditPLine*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawPoint(reditPoint*) { return REDIT_ST_NOT_BUILT; }
-int32_t drawFont(reditPolygon*) { return REDIT_ST_NOT_BUILT; }
-int32_t endSpeckle() { return REDIT_ST_NOT_BUILT; }
-int32_t transformSelection(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
-int32_t copySelection(reditCopy*) { return REDIT_ST_NOT_BUILT; }
-int32_t cropImage(reditCrop*) { return REDIT_ST_NOT_BUILT; }
-int32_t flipImage(reditFlip*) { return REDIT_ST_NOT_BUILT; }
-int32_t invertImage() { return REDIT_ST_NOT_BUILT; }
-int32_t resizeImage(reditResize*) { return REDIT_ST_NOT_BUILT; }
-int32_t turnImage(reditTurn*) { return REDIT_ST_NOT_BUILT; }
-int32_t centerImage(reditPoint*) { return REDIT_ST_NOT_BUILT; }
-int32_t deskewSelection(reditDeskew*) { return REDIT_ST_NOT_BUILT; }
-int32_t scaleSelectionPicture(reditSSelection*, bool) { return REDIT_ST_NOT_BUILT; }
-int32_t arraySelection(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
 int32_t warpImage(reditWarp*) { return REDIT_ST_NOT_BUILT; }
 int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
 int32_t measureWidth(reditPoint*) { return REDIT_ST_NOT_BUILT; }

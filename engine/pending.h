@@ -1,5 +1,5 @@
 // Handlers of commands whose work is not built yet: selection commands and
-// picks, transforms, drawing, measurement and snap, clean-up, vectorizing,
+// picks, measurement and snap, clean-up, vectorizing,
 // text recognition and warp. Each answers REDIT_ST_NOT_BUILT and changes
 // nothing; the dispatcher already does its own steps around them.
 #pragma once
@@ -28,28 +28,7 @@ int32_t cancelSelection();
 int32_t applySelectionCommand();
 int32_t mergeSelection();
 
-// Drawing outside a selection and the end of speckle removal.
-int32_t drawPolygon(reditPolygon* record);
-int32_t drawLine(reditLine* record);
-int32_t drawArc(reditArc* record);
-int32_t drawCircle(reditCircle* record);
-int32_t drawPline(reditPLine* record);
-int32_t drawPoint(reditPoint* record);
-int32_t drawFont(reditPolygon* record);
-int32_t endSpeckle();
-
-// Transforms.
-int32_t transformSelection(int32_t code, void* record);
-int32_t copySelection(reditCopy* record);
-int32_t cropImage(reditCrop* record);
-int32_t flipImage(reditFlip* record);
-int32_t invertImage();
-int32_t resizeImage(reditResize* record);
-int32_t turnImage(reditTurn* record);
-int32_t centerImage(reditPoint* record);
-int32_t deskewSelection(reditDeskew* record);
-int32_t scaleSelectionPicture(reditSSelection* record, bool pickCounted);
-int32_t arraySelection(int32_t code, void* record);
+// Warp.
 int32_t warpImage(reditWarp* record);
 
 // Measurement and snap.

@@ -108,13 +108,9 @@ TEST_F(Entry, MissingRecordIsRefusedWithoutChange) {
 TEST_F(Entry, CommandsNotBuiltRefuse) {
   ASSERT_EQ(create(64, 40), 0);
   reditWindow w{{0, 0, 10, 10}};
-  reditCrop crop{{0, 0, 10, 10}};
-  reditTurn turn{1.0};
   EXPECT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), REDIT_ST_FAILED);
   EXPECT_EQ(RasterEdit(REDIT_ADD, nullptr), REDIT_ST_FAILED);
-  EXPECT_EQ(RasterEdit(REDIT_CROP, &crop), REDIT_ST_FAILED);
-  EXPECT_EQ(RasterEdit(REDIT_TURN, &turn), REDIT_ST_FAILED);
-  EXPECT_EQ(RasterEdit(REDIT_INVERT, nullptr), REDIT_ST_FAILED);
+  EXPECT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), REDIT_ST_FAILED);
   EXPECT_EQ(RasterEdit(REDIT_CANCEL, nullptr), REDIT_ST_FAILED);
   // Not selecting: a window is no drawing code and does nothing.
   EXPECT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);

@@ -1,0 +1,362 @@
+// The transform commands through RasterEdit: every journaled transform is
+// undone by one REDIT_UNDO to the very raster it started from, the whole-image
+// commands checked against a per-pixel model, arrays with huge counts, and the
+// states left behind when memory runs out.
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "engine/tests/engine_support.h"
+
+using namespace enginetest;
+
+namespace {
+
+class Transforms : public EngineTest {};
+
+constexpr uint32_t kRows = 70, kColumns = 90;
+
+BitmapModel sample() { return randomModel(kRows, kColumns, 7); }
+
+// A picture made from the model with a window selection open on it.
+void start(const BitmapModel& m, int32_t mode = REDIT_MODE_ADD) {
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  ASSERT_TRUE(putModel(m));
+  openWindowSelection({20, 15, 45, 40}, mode);
+}
+
+int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
+
+struct UndoCase {
+  const char* name;
+  std::function<int32_t()> command;
+  int32_t mode;
+};
+
+TEST_F(Transforms, OneUndoGivesBackTheRasterOfBefore) {
+  const UndoCase cases[] = {
+      {"move", [] { reditMove r{{10.9, 5.2}, {20.1, 5.9}, 0}; return run(REDIT_MOVE, &r); }, REDIT_MODE_ADD},
+      {"move remove mode", [] { reditMove r{{0, 0}, {-7, 9}, 0}; return run(REDIT_MOVE, &r); }, REDIT_MODE_REMOVE},
+      {"move preserve", [] { reditMove r{{0, 0}, {30, 12}, 1}; return run(REDIT_MOVE, &r); }, REDIT_MODE_ADD},
+      {"rotate", [] { reditRotate r{0.3, {30, 30}, 0}; return run(REDIT_ROTATE, &r); }, REDIT_MODE_ADD},
+      {"rotate preserve", [] { reditRotate r{-1.2, {50, 20}, 1}; return run(REDIT_ROTATE, &r); }, REDIT_MODE_ADD},
+      {"scale", [] { reditScale r{1.5, 0.5, {25, 25}, 0}; return run(REDIT_SCALE, &r); }, REDIT_MODE_ADD},
+      {"scale preserve", [] { reditScale r{2, 2, {10, 10}, 1}; return run(REDIT_SCALE, &r); }, REDIT_MODE_ADD},
+      {"mirror", [] { reditMirror r{0.7, {40, 30}, 0}; return run(REDIT_MIRROR, &r); }, REDIT_MODE_ADD},
+      {"mirror preserve", [] { reditMirror r{0, {40, 30}, 1}; return run(REDIT_MIRROR, &r); }, REDIT_MODE_ADD},
+      {"copy", [] { reditCopy r{{0, 0}, {33, -4}}; return run(REDIT_COPY, &r); }, REDIT_MODE_ADD},
+      {"rect array", [] { reditRectArray r{3, 2, 20, 25}; return run(REDIT_RECT_ARRAY, &r); }, REDIT_MODE_ADD},
+      {"polar array", [] { reditPolarArray r{4, {45, 35}, {30, 30}, std::numbers::pi / 2, 0}; return run(REDIT_POLAR_ARRAY, &r); }, REDIT_MODE_ADD},
+      {"polar array turned", [] { reditPolarArray r{3, {45, 35}, {30, 30}, 2.0, 1}; return run(REDIT_POLAR_ARRAY, &r); }, REDIT_MODE_ADD},
+      {"invert over an open selection", [] { return run(REDIT_INVERT, nullptr); }, REDIT_MODE_ADD},
+      {"crop over an open selection", [] { reditCrop r{{60, 50, 10, 5}}; return run(REDIT_CROP, &r); }, REDIT_MODE_REMOVE},
+      {"erase", [] { return run(REDIT_ERASE, nullptr); }, REDIT_MODE_ADD},
+  };
+  const BitmapModel before = sample();
+  for (const UndoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetEngineState();
+    start(before, c.mode);
+    ASSERT_EQ(c.command(), 0);
+    EXPECT_FALSE(readModel() == before) << "the command changed nothing";
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(readModel() == before);
+  }
+}
+
+// Where the selection's pixels land: a plain model of the moved window.
+TEST_F(Transforms, MoveTruncatesEachCoordinateBeforeTheDifference) {
+  const BitmapModel before = sample();
+  start(before);
+  reditMove r{{10.9, 5.2}, {20.1, 5.9}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+  BitmapModel expected = before;
+  for (uint32_t y = 15; y <= 40; ++y)
+    for (uint32_t x = 20; x <= 45; ++x) expected.set(x, y, 0);
+  for (uint32_t y = 15; y <= 40; ++y)
+    for (uint32_t x = 20; x <= 45; ++x)
+      if (before.get(x, y)) expected.set(x + 10, y, 1);
+  EXPECT_TRUE(readModel() == expected);
+  EXPECT_EQ(engine.sel.wholeImage, 0);
+}
+
+TEST_F(Transforms, CopyKeepsTheSelectionAndAddsItsCopy) {
+  const BitmapModel before = sample();
+  start(before);
+  reditCopy r{{0, 0}, {40.7, 20.2}};
+  ASSERT_EQ(RasterEdit(REDIT_COPY, &r), 0);
+  BitmapModel expected = before;
+  for (uint32_t y = 15; y <= 40; ++y)
+    for (uint32_t x = 20; x <= 45; ++x)
+      if (before.get(x, y) && x + 40 < kColumns && y + 20 < kRows) expected.set(x + 40, y + 20, 1);
+  EXPECT_TRUE(readModel() == expected);
+}
+
+TEST_F(Transforms, RectArrayPlacesColumnsTimesRowsCopies) {
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  BitmapModel dot(kRows, kColumns);
+  dot.set(2, 3, 1);
+  ASSERT_TRUE(putModel(dot));
+  for (int32_t counts : {0, 1}) {
+    SCOPED_TRACE(counts);
+    openWindowSelection({0, 0, 5, 5}, REDIT_MODE_ADD);
+    reditRectArray one{counts, counts, 10, 10};
+    ASSERT_EQ(RasterEdit(REDIT_RECT_ARRAY, &one), 0);
+    EXPECT_TRUE(readModel() == dot);
+  }
+  openWindowSelection({0, 0, 5, 5}, REDIT_MODE_ADD);
+  reditRectArray r{3, 2, 11, 7};
+  ASSERT_EQ(RasterEdit(REDIT_RECT_ARRAY, &r), 0);
+  BitmapModel expected(kRows, kColumns);
+  for (uint32_t c = 0; c < 3; ++c)
+    for (uint32_t row = 0; row < 2; ++row) expected.set(2 + 11 * c, 3 + 7 * row, 1);
+  EXPECT_TRUE(readModel() == expected);
+}
+
+TEST_F(Transforms, ArraysWithHugeCountsEndOnceCopiesLeaveThePicture) {
+  const BitmapModel before = sample();
+  start(before);
+  reditRectArray r{INT32_MAX, INT32_MAX, 30, 25};
+  ASSERT_EQ(RasterEdit(REDIT_RECT_ARRAY, &r), 0);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == before);
+  start(before);
+  reditRectArray still{INT32_MAX, INT32_MAX, 0, 0};
+  ASSERT_EQ(RasterEdit(REDIT_RECT_ARRAY, &still), 0);
+  EXPECT_TRUE(readModel() == before);
+  start(before);
+  reditPolarArray p{INT32_MAX, {45, 35}, {30, 30}, 0.001, 0};
+  ASSERT_EQ(RasterEdit(REDIT_POLAR_ARRAY, &p), 0);
+}
+
+TEST_F(Transforms, PolarArrayKeepsCopiesUprightOnTheCircle) {
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  BitmapModel dot(kRows, kColumns);
+  dot.set(30, 35, 1);
+  ASSERT_TRUE(putModel(dot));
+  openWindowSelection({28, 33, 32, 37}, REDIT_MODE_ADD);
+  // Base (45, 35), data point on the dot: radius 15, a quarter turn apart,
+  // counter-clockwise as displayed (up first).
+  reditPolarArray p{4, {45, 35}, {30, 35}, std::numbers::pi / 2, 0};
+  ASSERT_EQ(RasterEdit(REDIT_POLAR_ARRAY, &p), 0);
+  BitmapModel expected(kRows, kColumns);
+  expected.set(30, 35, 1);
+  expected.set(45, 50, 1);
+  expected.set(60, 35, 1);
+  expected.set(45, 20, 1);
+  EXPECT_TRUE(readModel() == expected);
+}
+
+TEST_F(Transforms, WholePictureSelectionRotatesTheCurrentImage) {
+  const BitmapModel before = sample();
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  ASSERT_TRUE(putModel(before));
+  openWindowSelection({0, 0, kColumns - 1, kRows - 1}, REDIT_MODE_ADD);
+  reditRotate r{0.4, {45, 35}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_ROTATE, &r), 0);
+  EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+  EXPECT_EQ(engine.sel.wholeImage, 1);
+  EXPECT_FALSE(readModel() == before);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == before);
+}
+
+TEST_F(Transforms, FlipMirrorsThePicture) {
+  const BitmapModel before = sample();
+  for (int32_t type : {1, 2, 3}) {
+    SCOPED_TRACE(type);
+    resetEngineState();
+    ASSERT_EQ(create(kColumns, kRows), 0);
+    ASSERT_TRUE(putModel(before));
+    reditFlip f{type};
+    ASSERT_EQ(RasterEdit(REDIT_FLIP, &f), 0);
+    BitmapModel expected = before;
+    for (uint32_t y = 0; y < kRows; ++y)
+      for (uint32_t x = 0; x < kColumns; ++x) {
+        if (type == 1) expected.set(x, y, before.get(x, kRows - 1 - y));
+        if (type == 2) expected.set(x, y, before.get(kColumns - 1 - x, y));
+      }
+    EXPECT_TRUE(readModel() == expected);
+  }
+}
+
+TEST_F(Transforms, ResizeChecksSizesAndShiftsByTheOrigin) {
+  const BitmapModel before = sample();
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  ASSERT_TRUE(putModel(before));
+  reditResize zero{0, 40, {0, 0}};
+  EXPECT_EQ(RasterEdit(REDIT_RESIZE, &zero), 23);
+  EXPECT_TRUE(readModel() == before);
+  // Wider and shorter in one call, content shifted by (5, -3).
+  reditResize r{120, 50, {5, -3}};
+  ASSERT_EQ(RasterEdit(REDIT_RESIZE, &r), 0);
+  const BitmapModel after = readModel();
+  ASSERT_EQ(after.columns, 120u);
+  ASSERT_EQ(after.rows, 50u);
+  BitmapModel expected(50, 120);
+  for (uint32_t y = 3; y < 53; ++y)
+    for (uint32_t x = 0; x < kColumns; ++x)
+      if (y < kRows) expected.set(x + 5, y - 3, before.get(x, y));
+  EXPECT_TRUE(after == expected);
+  EXPECT_EQ(rastGetImageWidth(engine.selection), 120);
+}
+
+TEST_F(Transforms, CenterPutsThePointAtTheMiddleOfALargerCanvas) {
+  const BitmapModel before = sample();
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  ASSERT_TRUE(putModel(before));
+  reditPoint p{{20, 10}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_CENTER, &p), 0);
+  const BitmapModel after = readModel();
+  // Half sizes 70 (columns) and 60 (rows): the point moves to (70, 60).
+  ASSERT_EQ(after.columns, 140u);
+  ASSERT_EQ(after.rows, 120u);
+  BitmapModel expected(120, 140);
+  for (uint32_t y = 0; y < kRows; ++y)
+    for (uint32_t x = 0; x < kColumns; ++x) expected.set(x + 50, y + 50, before.get(x, y));
+  EXPECT_TRUE(after == expected);
+}
+
+TEST_F(Transforms, TurnByZeroKeepsEverythingAndAQuarterTurnSwapsTheSize) {
+  const BitmapModel before = sample();
+  start(before);
+  reditTurn none{0};
+  ASSERT_EQ(RasterEdit(REDIT_TURN, &none), 0);
+  EXPECT_FALSE(rastImageIsAllWhite(engine.selection));
+  reditTurn quarter{std::numbers::pi / 2};
+  ASSERT_EQ(RasterEdit(REDIT_TURN, &quarter), 0);
+  const reditStatus s = status();
+  EXPECT_EQ(s.width, kRows);
+  EXPECT_EQ(s.height, kColumns);
+  EXPECT_EQ(rastGetImageWidth(engine.register1), kRows);
+}
+
+TEST_F(Transforms, CropWhitensOutsideTheWindowAndKeepsTheSize) {
+  const BitmapModel before = sample();
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  ASSERT_TRUE(putModel(before));
+  reditCrop r{{60, 50, 10, 5}};
+  ASSERT_EQ(RasterEdit(REDIT_CROP, &r), 0);
+  EXPECT_EQ(r.window.xmin, 10);
+  EXPECT_EQ(r.window.ymax, 50);
+  BitmapModel expected(kRows, kColumns);
+  for (uint32_t y = 5; y <= 50; ++y)
+    for (uint32_t x = 10; x <= 60; ++x) expected.set(x, y, before.get(x, y));
+  EXPECT_TRUE(readModel() == expected);
+}
+
+TEST_F(Transforms, DeskewReducesAnglesOfEitherSign) {
+  // A horizontal bar rotated by the correction: its end row tells the sign.
+  struct Case {
+    double angle;
+    double correction;
+  };
+  const Case cases[] = {{0.1, -0.1},
+                        {1.4, std::numbers::pi / 2 - 1.4},
+                        {3.1, std::numbers::pi - 3.1},
+                        {-0.1, 0.1},
+                        {-3.0, -0.14159265358979312}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    resetEngineState();
+    BitmapModel bar(kRows, kColumns);
+    for (uint32_t x = 20; x <= 70; ++x) bar.set(x, 35, 1);
+    ASSERT_EQ(create(kColumns, kRows), 0);
+    ASSERT_TRUE(putModel(bar));
+    openWindowSelection({0, 0, kColumns - 1, kRows - 1}, REDIT_MODE_ADD);
+    reditDeskew d{c.angle, {45, 35}};
+    ASSERT_EQ(RasterEdit(REDIT_DESKEW, &d), 0);
+    // The rotated bar is the pending selection; its right end moved up for a
+    // positive (counter-clockwise) correction.
+    const double endX = 45 + 25 * std::cos(c.correction), endY = 35 - 25 * std::sin(c.correction);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const G_POINT p{std::round(endX) + dx, std::round(endY) + dy};
+        found = found || rastPixelIsBlack(engine.selection, &p);
+      }
+    EXPECT_TRUE(found);
+  }
+}
+
+// Each allocation in turn fails: whatever the status, the picture is either
+// whole or, for a lost image, gone with the engine in its out-of-memory mode.
+TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
+  const BitmapModel before = sample();
+  const std::function<int32_t()> commands[] = {
+      [] { reditTurn r{0.5}; return run(REDIT_TURN, &r); },
+      [] { reditMove r{{0, 0}, {9, 9}, 0}; return run(REDIT_MOVE, &r); },
+      [] { reditRotate r{0.5, {30, 30}, 1}; return run(REDIT_ROTATE, &r); },
+      [] { reditRectArray r{4, 4, 12, 12}; return run(REDIT_RECT_ARRAY, &r); },
+      [] { reditResize r{50, 100, {4, 4}}; return run(REDIT_RESIZE, &r); },
+  };
+  int index = 0;
+  bool turnLostImage = false;
+  for (const auto& command : commands) {
+    long failures = 0;
+    for (long n = 1; n < 400; ++n) {
+      SCOPED_TRACE(testing::Message() << "command " << index << " allocation " << n);
+      resetEngineState();
+      start(before);
+      heapFailAt(n);
+      const int32_t result = command();
+      const bool failed = heapFailureSeen();
+      heapFailAt(0);
+      if (!failed) {
+        EXPECT_EQ(result, 0);
+        break;
+      }
+      ++failures;
+      if (result == 21) {
+        turnLostImage = turnLostImage || index == 0;
+        EXPECT_EQ(engine.current, nullptr);
+        EXPECT_EQ(engine.outOfMemory, 1);
+      } else if (result == 1) {
+        EXPECT_EQ(engine.outOfMemory, 1);
+      } else if (result == 27 && index != 0 && index != 4) {
+        // The selection was put back or dropped; nothing outside it is lost.
+        const BitmapModel now = readModel();
+        for (uint32_t y = 0; y < kRows; ++y)
+          for (uint32_t x = 0; x < kColumns; ++x) {
+            if (x < 20 || x > 45 || y < 15 || y > 40) {
+              ASSERT_EQ(now.get(x, y), before.get(x, y));
+            }
+          }
+      }
+    }
+    EXPECT_GT(failures, 0) << "command " << index;
+    ++index;
+  }
+  // A turn that runs out of memory while rotating gives up the current image.
+  EXPECT_TRUE(turnLostImage);
+}
+
+// What the screen is told: pixels leaving their place are painted in the
+// background colour, the moved selection in the foreground colour, and crop
+// paints what it clears in the background colour.
+TEST_F(Transforms, RepaintingShowsTheSelectionLeavingAndArriving) {
+  ASSERT_EQ(create(kColumns, kRows), 0);
+  BitmapModel m(kRows, kColumns);
+  for (uint32_t y = 17; y <= 20; ++y)
+    for (uint32_t x = 22; x <= 25; ++x) m.set(x, y, 1);
+  m.set(80, 60, 1);
+  ASSERT_TRUE(putModel(m));
+  DisplayRecorder rec;
+  reditColor colours{7, 2, 5, nullptr};
+  ASSERT_EQ(RasterEdit(REDIT_COLOR, &colours), 0);
+  zoom(kColumns, kRows, int32_t(kRows), int32_t(kColumns));
+  rec.resetCanvas(int32_t(kRows), int32_t(kColumns));
+  openWindowSelection({20, 15, 45, 40}, REDIT_MODE_ADD);
+  reditMove r{{0, 0}, {30, 0}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+  EXPECT_EQ(rec.at(23, 18), 2);
+  EXPECT_EQ(rec.at(53, 18), 7);
+  EXPECT_EQ(rec.at(80, 60), -1);
+  rec.resetCanvas(int32_t(kRows), int32_t(kColumns));
+  reditCrop crop{{0, 0, 60, 50}};
+  ASSERT_EQ(RasterEdit(REDIT_CROP, &crop), 0);
+  EXPECT_EQ(rec.at(80, 60), 2);
+  EXPECT_EQ(rec.at(53, 18), -1);
+}
+
+}  // namespace

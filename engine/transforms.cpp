@@ -1,0 +1,257 @@
+// The selection transforms: move, rotate, scale and mirror (with or without
+// keeping the selection at its old place), copy, and the deskew rotation.
+// Journals are arranged so that one undo puts the selection back where it was.
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "engine/editcmds.h"
+#include "engine/engineops.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double truncatedDelta(double from, double to) { return std::trunc(to) - std::trunc(from); }
+
+// The transformed copy of the first register image takes its place; a failed
+// transform leaves the register as it was.
+bool transformRegister(int32_t code, void* record) {
+  rastImage& a = engine.register1;
+  rastImage result = nullptr;
+  switch (code) {
+    case REDIT_MOVE: {
+      const auto* r = static_cast<const reditMove*>(record);
+      const G_POINT *p1 = REDIT_MOVE_POINT1(r), *p2 = REDIT_MOVE_POINT2(r);
+      result = rastTranslateImageData(a, truncatedDelta(p1->x, p2->x),
+                                      truncatedDelta(p1->y, p2->y), 1);
+      break;
+    }
+    case REDIT_ROTATE: {
+      const auto* r = static_cast<const reditRotate*>(record);
+      result = rastRotateImageData(a, REDIT_ROTATE_POINT(r), REDIT_ROTATE_ANGLE(r), 1);
+      break;
+    }
+    case REDIT_SCALE: {
+      const auto* r = static_cast<const reditScale*>(record);
+      result = rastScaleImageData(a, REDIT_SCALE_POINT(r), REDIT_SCALE_SCANLINE(r),
+                                  REDIT_SCALE_PIXEL(r), 1);
+      break;
+    }
+    default: {
+      const auto* r = static_cast<const reditMirror*>(record);
+      result = rastMirrorImageData(a, REDIT_MIRROR_POINT(r), REDIT_MIRROR_ANGLE(r), 1);
+      break;
+    }
+  }
+  return replaceBy(a, result);
+}
+
+int32_t preserveFlag(int32_t code, const void* record) {
+  switch (code) {
+    case REDIT_MOVE: return REDIT_MOVE_PRESERVE(static_cast<const reditMove*>(record));
+    case REDIT_ROTATE: return REDIT_ROTATE_PRESERVE(static_cast<const reditRotate*>(record));
+    case REDIT_SCALE: return REDIT_SCALE_PRESERVE(static_cast<const reditScale*>(record));
+    default: return REDIT_MIRROR_PRESERVE(static_cast<const reditMirror*>(record));
+  }
+}
+
+// Undoes a half-done commit: the journal's state is put back (when toggle) and
+// dropped, the selection and both registers emptied.
+int32_t abandonCommit(bool toggle = true) {
+  if (toggle) rastUndoToggleImage(engine.current);
+  rastUndoResetImage(engine.current);
+  rastClearImage(engine.selection);
+  rastUndoResetImage(engine.selection);
+  rastClearImage(engine.register1);
+  rastClearImage(engine.register2);
+  return REDIT_ST_NO_MEMORY;
+}
+
+// The selection moved in the whole-image case: the current image holds all of it.
+int32_t transformWhole(int32_t code, void* record) {
+  rastImage a = engine.register1;
+  engine.sel.wholeImage = 1;
+  exchangeCurrentAndSelection();
+  rastImage& c = engine.current;
+  paintImage(c, engine.background);
+  if (!rastOrImage(a, c, 0)) {
+    paintImage(c, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  // A failed transform leaves the register whole: it only needs emptying.
+  if (!transformRegister(code, record)) {
+    rastClearImage(engine.register1);
+    paintImage(c, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastUndoResetImage(c);
+  rastUndoEnableImage(c);
+  rastClearImage(c);
+  if (!rastOrImage(c, engine.register1, 1)) {
+    paintImage(c, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  paintImage(c, engine.foreground);
+  return REDIT_OK;
+}
+
+// Without preserve: the selection merges into the current image inside the
+// journal, which is then toggled so that undo brings it back at its old place.
+int32_t liftSelection() {
+  rastImage c = engine.current, s = engine.selection, a = engine.register1;
+  rastUndoResetImage(c);
+  rastUndoEnableImage(c);
+  bool ok = rastOrImage(c, s, 0) != 0;
+  if (ok) ok = rastUndoInquireImage(c, a) != 0;
+  if (ok) {
+    paintImage(a, engine.background);
+    rastClearImage(a);
+    rastUndoToggleImage(c);
+    rastPackWhiteImage(c);
+    ok = rastImageAndImage(engine.register2, s, c) != 0;
+    if (!ok) rastUndoToggleImage(c);
+  }
+  if (!ok) {
+    rastUndoDisableImage(c);
+    rastOrImage(c, s, 1);
+    rastUndoResetImage(c);
+    paintImage(s, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastPackWhiteImage(engine.register2);
+  return REDIT_OK;
+}
+
+int32_t keepSelection() {
+  rastImage c = engine.current, s = engine.selection;
+  if (!rastOrImage(c, s, 0)) {
+    rastOrImage(c, s, 1);
+    rastUndoResetImage(c);
+    paintImage(s, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastUndoEnableImage(c);
+  paintImage(s, engine.foreground);
+  return REDIT_OK;
+}
+
+// Both halves of the picture go back into the current image before the
+// out-of-memory mode frees the working images.
+int32_t deskewOutOfMemory() {
+  if (engine.current && engine.selection) rastOrImage(engine.current, engine.selection, 1);
+  return enterOutOfMemoryMode();
+}
+
+}  // namespace
+
+int32_t commitTransformed(bool keptOldPlace) {
+  rastImage c = engine.current, s = engine.selection, a = engine.register1;
+  rastUndoEnableImage(s);
+  const bool staged = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0);
+  if (staged && rastOrImage(c, s, 0)) {
+    rastPackWhiteImage(a);
+    paintImage(s, engine.foreground);
+    return REDIT_OK;
+  }
+  // A copy's journal holds older work until its merge began: only a merge
+  // that failed half-way is taken back.
+  return abandonCommit(!keptOldPlace || staged);
+}
+
+int32_t transformSelection(int32_t code, void* record) {
+  rastImage& c = engine.current;
+  rastClearImage(engine.register1);
+  rastClearImage(engine.register2);
+  rastUndoDisableImage(c);
+  rastUndoDisableImage(engine.selection);
+  const bool preserve = preserveFlag(code, record) != 0;
+  if (!preserve && rastImageIsAllWhite(c)) return transformWhole(code, record);
+  engine.sel.wholeImage = 0;
+  const int32_t lifted = preserve ? keepSelection() : liftSelection();
+  if (lifted != REDIT_OK) return lifted;
+  if (!rastOrImage(engine.register1, engine.selection, 0)) {
+    abandonCommit();
+    if (!preserve) paintImage(c, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  if (!transformRegister(code, record)) {
+    rastClearImage(engine.register1);
+    if (!preserve) paintImage(c, engine.foreground);
+    return REDIT_ST_NO_MEMORY;
+  }
+  const int32_t status = commitTransformed(false);
+  if (status != REDIT_OK && !preserve) paintImage(c, engine.foreground);
+  return status;
+}
+
+int32_t copySelection(reditCopy* record) {
+  rastImage c = engine.current, s = engine.selection;
+  rastClearImage(engine.register1);
+  rastClearImage(engine.register2);
+  paintImage(s, engine.foreground);
+  rastUndoDisableImage(c);
+  rastUndoDisableImage(s);
+  if (!rastImageAndImage(engine.register2, s, c) || !rastOrImage(c, s, 0)) {
+    rastClearImage(engine.register2);
+    rastOrImage(c, s, 1);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastPackWhiteImage(engine.register2);
+  rastUndoEnableImage(c);
+  const G_POINT *p1 = REDIT_COPY_POINT1(record), *p2 = REDIT_COPY_POINT2(record);
+  const bool made =
+      rastOrImage(engine.register1, s, 0) &&
+      replaceBy(engine.register1,
+                rastTranslateImageData(engine.register1, truncatedDelta(p1->x, p2->x),
+                                       truncatedDelta(p1->y, p2->y), 1));
+  if (!made) {
+    rastUndoResetImage(c);
+    rastClearImage(s);
+    rastUndoResetImage(s);
+    rastClearImage(engine.register1);
+    rastClearImage(engine.register2);
+    return REDIT_ST_NO_MEMORY;
+  }
+  return commitTransformed(true);
+}
+
+int32_t deskewSelection(reditDeskew* record) {
+  // Negative angles are reduced like positive ones, into [0, pi).
+  double a = std::fmod(REDIT_DESKEW_ANGLE(record), kPi);
+  if (a < 0) a += kPi;
+  const double correction = a <= kPi / 4 ? -a : a >= 3 * kPi / 4 ? kPi - a : kPi / 2 - a;
+  rastImage& c = engine.current;
+  for (rastImage* r : {&engine.register1, &engine.register2}) {
+    if (*r) rastFreeImage(*r);
+    *r = nullptr;
+  }
+  rastUndoAbandonImage(c);
+  rastPackWhiteImage(c);
+  rastPackBlackImage(c);
+  engine.register1 = rastCopyImage(c);
+  if (!engine.register1) return deskewOutOfMemory();
+  int32_t status = REDIT_OK;
+  if (replaceBy(c, rastRotateImageData(c, REDIT_DESKEW_POINT(record), correction, 1))) {
+    exchangeCurrentAndSelection();
+    paintImage(engine.register1, engine.background);
+    paintImage(engine.selection, engine.highlight);
+    setPickColor();
+  } else if (memoryRanOutLast()) {
+    rastFreeImage(engine.register1);
+    engine.register1 = nullptr;
+    return deskewOutOfMemory();
+  } else {
+    status = REDIT_ST_NO_MEMORY;
+  }
+  rastFreeImage(engine.register1);
+  engine.register1 = nullptr;
+  const bool ready = rastUndoProtectImage(c) && rastUndoDisableImage(c) &&
+                     rastUndoProtectImage(engine.selection) &&
+                     rastUndoDisableImage(engine.selection) &&
+                     (engine.register1 = rastAllocRegisterImage(c)) != nullptr &&
+                     (engine.register2 = rastAllocRegisterImage(c)) != nullptr;
+  if (!ready) return deskewOutOfMemory();
+  setDisplayColors(engine.foreground, engine.foreground);
+  return status;
+}
