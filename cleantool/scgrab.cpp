@@ -195,7 +195,7 @@ scObjectSet* scObjectGrabber(const TPicture* picture, int32_t firstColumn, int32
   // pixels of the window's first row and per run after that.
   const int64_t width = int64_t(lastColumn) - firstColumn + 1;
   const int64_t room = width / 2 + 2;
-  std::unique_ptr<int32_t, ScratchFree> sline(alloc_sline(uint32_t(room)));
+  std::unique_ptr<int32_t, ScratchFree> sline(alloc_sline(uint32_t(width)));
   std::unique_ptr<ActiveRun, ScratchFree> a(static_cast<ActiveRun*>(heap_alloc(room * sizeof(ActiveRun))));
   std::unique_ptr<ActiveRun, ScratchFree> b(static_cast<ActiveRun*>(heap_alloc(room * sizeof(ActiveRun))));
   auto* set = static_cast<scObjectSet*>(heap_alloc_zeroed(1, sizeof(scObjectSet)));

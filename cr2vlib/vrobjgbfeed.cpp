@@ -90,8 +90,9 @@ VrObjectSet* VrObjectGrabberImage(const TPicture* picture) {
   GetTPictureBounds(picture, &minColumn, &minRow, &maxColumn, &maxRow);
   maxColumn = std::min(maxColumn, picture->columns - 1);
   maxRow = std::min(maxRow, picture->rows - 1);
-  // Rows are read over the whole width: room for its worst row of runs.
-  int32_t* sline = alloc_sline(picture->columns / 2 + 1);
+  // Rows are read over the whole width: its worst row, a run at every second
+  // column, takes two values a run and the end pair, within width + 5 values.
+  int32_t* sline = alloc_sline(picture->columns);
   if (sline == nullptr) {
     vrLogError(kSource, 465, VR_LEVEL_FATAL, VR_ERR_NOMEM, "VrObjectGrabber - Insufficient memory",
                nullptr, 0);
