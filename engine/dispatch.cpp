@@ -9,6 +9,7 @@
 #include "engine/engineops.h"
 #include "engine/layercmds.h"
 #include "engine/pending.h"
+#include "engine/selcmds.h"
 
 namespace {
 
