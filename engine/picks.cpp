@@ -21,7 +21,7 @@ struct Pictures {
 };
 
 // A back end is about to run: its failure is told apart by the code it leaves.
-void expectFailureCode() { rastLastError = RAST_OK; }
+void expectFailureCode() { rastClearLastError(); }
 bool failedForMemory() { return rastLastError == RAST_ERR_NOMEM; }
 
 bool whiteSpeckles() { return engine.sel.speckle && engine.sel.speckleMode == 0; }
