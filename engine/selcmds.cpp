@@ -141,6 +141,7 @@ int32_t selectAll() {
   if (!engine.current) return REDIT_OK;
   rastUndoDisableImage(engine.selection);
   rastUndoDisableImage(engine.current);
+  putHeldPickBack();
   clearRegisters();
   if (engine.sel.pickCount > 0) settleAllSelection();
   else rastClearImage(engine.selection);
@@ -173,6 +174,7 @@ int32_t applySelectionCommand() {
   if (!engine.current) return REDIT_OK;
   rastImage c = engine.current, sel = engine.selection, a = engine.register1;
   paintImage(sel, engine.foreground);
+  putHeldPickBack();
   clearRegisters();
   engine.sel.wholeImage = 0;
   if (rastImageAndImage(a, sel, c) && rastOrImage(c, sel, 0)) {
@@ -216,6 +218,10 @@ int32_t cancelSelection() {
     if (s.pickHeld) {
       if (s.showPicked) paintImage(engine.register1, engine.foreground);
       rastOrImage(engine.current, engine.register1, 1);
+      // Area picks and a settled whole-image pick also left pixels in the
+      // selection image.
+      if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
+        rastOrImage(engine.current, engine.selection, 1);
     } else if (!s.speckle) {
       paintImage(engine.selection, engine.foreground);
       if (!rastImageIsAllWhite(engine.current)) {

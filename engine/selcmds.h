@@ -27,6 +27,10 @@ int32_t cancelSelection();
 int32_t applySelectionCommand();
 int32_t mergeSelection();
 
+// A held pick waits in the first register image; it goes back into the
+// current image before anything clears that image.
+void putHeldPickBack();
+
 // Pick handlers: each moves what it finds from the current into the selection
 // image, leaving the pick's pixels in the register images; 0, 7 or 27.
 int32_t pickWindow(G_EXTENTS* window, bool outside);

@@ -10,15 +10,14 @@
 namespace {
 
 // A pick mode starts a new count, and the next pick clears the selection
-// image: a selection still apart from the current image (open, held or
-// closed by a merge) goes back into it first so that no pixel is dropped.
-// The selection image keeps its copy for REDIT_PREVIOUS.
+// image: whatever the selection image holds (an open, held or merged
+// selection, or the copy an apply left) goes back into the current image
+// first so that no pixel is dropped. The selection image keeps its copy for
+// REDIT_PREVIOUS.
 void putSelectionBack() {
   SelectionState& s = engine.sel;
   rastImage a = engine.register1;
-  const bool apart = selectionIsOpen() || (engine.current && s.pickCount > 0 &&
-                                           (s.mode == REDIT_MODE_ADD || s.mode == REDIT_MODE_REMOVE));
-  if (!apart) return;
+  if (!engine.current || s.pickCount == 0) return;
   settleForOperation();
   if (s.pickHeld && a) rastOrImage(engine.current, a, 1);
   // White speckles are copies of holes, not pixels taken from the picture.
@@ -81,6 +80,13 @@ int32_t route(int32_t code, void* record, G_EXTENTS viewport) {
 }
 
 }  // namespace
+
+void putHeldPickBack() {
+  const SelectionState& s = engine.sel;
+  if (!s.pickHeld || s.pickCount == 0 || !engine.current || !engine.register1) return;
+  rastUndoDisableImage(engine.current);
+  rastOrImage(engine.current, engine.register1, 1);
+}
 
 int32_t pickSelectMode() {
   armPickMode(0);
@@ -149,9 +155,7 @@ int32_t dispatchPick(int32_t code, void* record) {
   rastImage c = engine.current, a = engine.register1;
   rastUndoDisableImage(engine.selection);
   rastUndoDisableImage(c);
-  // A held pick waits in the first register image: it goes back before the
-  // next pick clears that image.
-  if (s.pickHeld && s.pickCount > 0) rastOrImage(c, a, 1);
+  putHeldPickBack();
   rastClearImage(a);
   rastClearImage(engine.register2);
   if (s.pickCount == 0) rastClearImage(engine.selection);
