@@ -41,14 +41,26 @@ G_EXTENTS vertexBox(const G_POINT* v, int32_t count) {
   return e;
 }
 
+// The consuming OR may itself need a tile where the destination is white; it
+// is tried again for what it left behind.
+void moveInto(rastImage destination, rastImage source) {
+  if (!rastOrImage(destination, source, 1)) rastOrImage(destination, source, 1);
+}
+
+// After a failure both registers go into the selection: a failed operation on
+// B may have dropped a tile of it, and A holds every pixel the pick took.
+int32_t rescueIntoSelection(const Pictures& p) {
+  moveInto(p.s, p.b);
+  moveInto(p.s, p.a);
+  return REDIT_ST_NO_MEMORY;
+}
+
 // B loses S and S gains B: the newly picked pixels join the selection.
 int32_t transferIntoSelection(const Pictures& p) {
-  int32_t r = REDIT_OK;
-  if (!rastAndNotImage(p.b, p.s, 0)) r = REDIT_ST_NO_MEMORY;
+  if (!rastAndNotImage(p.b, p.s, 0)) return rescueIntoSelection(p);
   rastPackWhiteImage(p.b);
-  if (rastOrImage(p.s, p.b, 0)) return r;
-  rastOrImage(p.s, p.b, 1);
-  return REDIT_ST_NO_MEMORY;
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
 }
 
 // B holds the area, A the black pixels of C in it: they leave C.
@@ -60,7 +72,7 @@ int32_t takeArea(const Pictures& p) {
   }
   if (!rastOrImage(p.b, p.a, 0)) {
     rastClearImage(p.b);
-    rastOrImage(p.s, p.a, 1);
+    moveInto(p.s, p.a);
     return REDIT_ST_NO_MEMORY;
   }
   // White speckle copies make the selection in remove mode; picked, they
@@ -93,13 +105,10 @@ int32_t takeSpeckles(const Pictures& p) {
 
 // A holds what left C: it joins the selection through B.
 int32_t selectTaken(const Pictures& p) {
-  const int32_t r = rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0)
-                        ? REDIT_OK
-                        : REDIT_ST_NO_MEMORY;
+  if (!(rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0))) return rescueIntoSelection(p);
   rastPackWhiteImage(p.b);
-  if (rastOrImage(p.s, p.b, 0)) return r;
-  rastOrImage(p.s, p.b, 1);
-  return REDIT_ST_NO_MEMORY;
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
 }
 
 // A holds a copy of the pixels found: they leave C and join the selection.
@@ -126,20 +135,21 @@ int32_t takeCrossing(const Pictures& p, bool crossing) {
     return REDIT_ST_NO_MEMORY;
   }
   rastPackWhiteImage(p.c);
-  int32_t r;
   if (crossing) {
-    rastOrImage(p.a, p.b, 1);
-    r = rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0) ? REDIT_OK
-                                                                   : REDIT_ST_NO_MEMORY;
+    if (!(rastOrImage(p.a, p.b, 1) && rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0)))
+      return rescueIntoSelection(p);
   } else {
-    rastOrImage(p.c, p.a, 1);
-    r = rastOrImage(p.a, p.b, 0) && rastAndNotImage(p.b, p.s, 0) ? REDIT_OK
-                                                                   : REDIT_ST_NO_MEMORY;
+    if (!rastOrImage(p.c, p.a, 1)) {
+      moveInto(p.c, p.a);
+      moveInto(p.s, p.b);
+      return REDIT_ST_NO_MEMORY;
+    }
+    // A now only receives copies of B: nothing of the rest is in it.
+    if (!(rastOrImage(p.a, p.b, 0) && rastAndNotImage(p.b, p.s, 0))) return rescueIntoSelection(p);
   }
   rastPackWhiteImage(p.b);
-  if (rastOrImage(p.s, p.b, 0)) return r;
-  rastOrImage(p.s, p.b, 1);
-  return REDIT_ST_NO_MEMORY;
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
 }
 
 // The objects touching the outline move from C into A, searched within the

@@ -246,6 +246,8 @@ int32_t cancelSelection() {
     engine.register1 = rastAllocRegisterImage(engine.current);
     if (!engine.register1) status = RasterEdit(REDIT_OUT_OF_MEMORY, nullptr);
   }
+  // A held pick of a selection already closed still waits in the register.
+  putHeldPickBack();
   engine.scaled.pending = 0;
   s.selecting = 0;
   s.speckle = 0;

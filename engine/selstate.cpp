@@ -40,6 +40,16 @@ void armPickMode(int32_t kind) {
   s.pickKind = kind;
 }
 
+// The first pick starts from a blank selection image. What it holds then is
+// the previous selection's copy, or what an uncounted pick that ran out of
+// memory had already moved: it goes back to the current image, not away.
+void startSelectionImage() {
+  const SelectionState& s = engine.sel;
+  rastImage c = engine.current, sel = engine.selection;
+  if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(c, sel, 1)) rastOrImage(c, sel, 1);
+  rastClearImage(sel);
+}
+
 template <class Record>
 Record* as(void* handle) {
   return static_cast<Record*>(handle);
@@ -158,7 +168,7 @@ int32_t dispatchPick(int32_t code, void* record) {
   putHeldPickBack();
   rastClearImage(a);
   rastClearImage(engine.register2);
-  if (s.pickCount == 0) rastClearImage(engine.selection);
+  if (s.pickCount == 0) startSelectionImage();
   settleAllSelection();
 
   const int32_t status = route(code, record, viewport);
