@@ -191,10 +191,14 @@ int32_t applySelectionCommand() {
 
 int32_t clearSelection() {
   if (!engine.current) return REDIT_OK;
-  // Clearing drops only a kept copy: pixels still picked go back first.
-  if (selectionIsOpen()) {
-    settleForOperation();
-    if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
+  // Clearing drops only a kept copy: pixels still picked go back first, and
+  // with them the picks.
+  SelectionState& s = engine.sel;
+  if (s.pickCount > 0) {
+    putSelectionBack();
+    s.pickCount = 0;
+    s.pickHeld = 0;
+    s.mode = s.selecting ? REDIT_MODE_ADD : REDIT_MODE_NONE;
   }
   clearRegisters();
   rastClearImage(engine.selection);

@@ -30,6 +30,9 @@ int32_t mergeSelection();
 // A held pick waits in the first register image; it goes back into the
 // current image before anything clears that image.
 void putHeldPickBack();
+// Whatever the selection image and a held pick hold goes back into the
+// current image (the selection image keeps its copy); pick state unchanged.
+void putSelectionBack();
 
 // Pick handlers: each moves what it finds from the current into the selection
 // image, leaving the pick's pixels in the register images; 0, 7 or 27.

@@ -14,7 +14,7 @@ namespace {
 // selection, or the copy an apply left) goes back into the current image
 // first so that no pixel is dropped. The selection image keeps its copy for
 // REDIT_PREVIOUS.
-void putSelectionBack() {
+void mergeHeldAndSelected() {
   SelectionState& s = engine.sel;
   rastImage a = engine.register1;
   if (!engine.current || s.pickCount == 0) return;
@@ -30,7 +30,7 @@ void putSelectionBack() {
 }
 
 void armPickMode(int32_t kind) {
-  putSelectionBack();
+  mergeHeldAndSelected();
   SelectionState& s = engine.sel;
   s.pickCount = 0;
   s.mode = REDIT_MODE_NONE;
@@ -90,6 +90,8 @@ int32_t route(int32_t code, void* record, G_EXTENTS viewport) {
 }
 
 }  // namespace
+
+void putSelectionBack() { mergeHeldAndSelected(); }
 
 void putHeldPickBack() {
   const SelectionState& s = engine.sel;

@@ -418,7 +418,7 @@ TEST_F(Selection, NoSequenceLosesAPixelEvenWhenMemoryRunsOut) {
                            REDIT_REMOVE, REDIT_PICK_SELECT, REDIT_PICK_CUT, REDIT_PICK_ENT,
                            REDIT_PICK_SHOW_ENT, REDIT_SPECKLE};
   constexpr int32_t kCodes = sizeof codes / sizeof codes[0];
-  for (unsigned seed = 0; seed < 160; ++seed) {
+  for (unsigned seed = 0; seed < 300; ++seed) {
     resetEngineState();
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
