@@ -197,6 +197,7 @@ int32_t clearSelection() {
   if (s.pickCount > 0) {
     putSelectionBack();
     s.pickCount = 0;
+    s.lastPickCode = 1;
     s.pickHeld = 0;
     s.mode = s.selecting ? REDIT_MODE_ADD : REDIT_MODE_NONE;
   }

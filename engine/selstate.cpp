@@ -174,6 +174,9 @@ int32_t dispatchPick(int32_t code, void* record) {
   settleAllSelection();
 
   const int32_t status = route(code, record, viewport);
+  // A first pick that ran out of memory is not counted: what it had moved
+  // goes back rather than waiting uncounted in the selection image.
+  if (status == REDIT_ST_NO_MEMORY && s.pickCount == 0) startSelectionImage();
 
   if (s.pickHeld) return status;
   const bool takesAll = (s.pickKind == 1 && s.mode == REDIT_MODE_ADD) ||
