@@ -151,7 +151,7 @@ TEST_F(Selection, UnpickTwiceRepeatsThePick) {
 }
 
 TEST_F(Selection, UnpickPaintsInForegroundAndRepickInHighlight) {
-  const BitmapModel m = loaded(32, 32, 6);
+  loaded(32, 32, 6);
   DisplayRecorder rec;
   zoom(32, 32, 32, 32);
   startAdding();
@@ -165,7 +165,6 @@ TEST_F(Selection, UnpickPaintsInForegroundAndRepickInHighlight) {
   rec.colours.clear();
   ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
   EXPECT_EQ(rec.colours[0], std::make_pair(engine.highlight, engine.foreground));
-  (void)m;
 }
 
 TEST_F(Selection, AllIsAMarkUntilTheNextPick) {
