@@ -10,6 +10,7 @@
 #include "engine/engineops.h"
 #include "engine/layercmds.h"
 #include "engine/pending.h"
+#include "engine/selcmds.h"
 
 namespace {
 

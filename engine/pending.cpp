@@ -2,21 +2,7 @@
 // work replaces it.
 #include "engine/pending.h"
 
-int32_t pickSelectMode() { return REDIT_ST_NOT_BUILT; }
-int32_t pickCutMode() { return REDIT_ST_NOT_BUILT; }
-int32_t pickEntityMode() { return REDIT_ST_NOT_BUILT; }
-int32_t pickShowEntityMode() { return REDIT_ST_NOT_BUILT; }
-int32_t addMode() { return REDIT_ST_NOT_BUILT; }
-int32_t removeMode() { return REDIT_ST_NOT_BUILT; }
-int32_t startSpeckle(const reditSpeckle*) { return REDIT_ST_NOT_BUILT; }
-int32_t dispatchPick(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
-int32_t selectPrevious() { return REDIT_ST_NOT_BUILT; }
-int32_t selectAll() { return REDIT_ST_NOT_BUILT; }
-int32_t unpickLast() { return REDIT_ST_NOT_BUILT; }
-int32_t clearSelection() { return REDIT_ST_NOT_BUILT; }
-int32_t cancelSelection() { return REDIT_ST_NOT_BUILT; }
-int32_t applySelectionCommand() { return REDIT_ST_NOT_BUILT; }
-int32_t mergeSelection() { return REDIT_ST_NOT_BUILT; }
+int32_t pickText(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
 int32_t warpImage(reditWarp*) { return REDIT_ST_NOT_BUILT; }
 int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
 int32_t measureWidth(reditPoint*) { return REDIT_ST_NOT_BUILT; }

@@ -1,7 +1,7 @@
-// Handlers of commands whose work is not built yet: selection commands and
-// picks, measurement and snap, clean-up, vectorizing,
-// text recognition and warp. Each answers REDIT_ST_NOT_BUILT and changes
-// nothing; the dispatcher already does its own steps around them.
+// Handlers of commands whose work is not built yet: text picks, measurement
+// and snap, clean-up, vectorizing, text recognition and warp. Each answers
+// REDIT_ST_NOT_BUILT and changes nothing; the dispatcher already does its own
+// steps around them.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +11,8 @@
 // "An operation failed for another reason": the command cannot run.
 constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
 
-// Selection modes, picks and their end.
-int32_t pickSelectMode();
-int32_t pickCutMode();
-int32_t pickEntityMode();
-int32_t pickShowEntityMode();
-int32_t addMode();
-int32_t removeMode();
-int32_t startSpeckle(const reditSpeckle* record);
-int32_t dispatchPick(int32_t code, void* record);
-int32_t selectPrevious();
-int32_t selectAll();
-int32_t unpickLast();
-int32_t clearSelection();
-int32_t cancelSelection();
-int32_t applySelectionCommand();
-int32_t mergeSelection();
+// Text picks: along a line, in a window, and the clean-up driver's text.
+int32_t pickText(int32_t code, void* record);
 
 // Warp.
 int32_t warpImage(reditWarp* record);

@@ -108,17 +108,13 @@ TEST_F(Entry, MissingRecordIsRefusedWithoutChange) {
 TEST_F(Entry, CommandsNotBuiltRefuse) {
   ASSERT_EQ(create(64, 40), 0);
   reditWindow w{{0, 0, 10, 10}};
-  EXPECT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), REDIT_ST_FAILED);
-  EXPECT_EQ(RasterEdit(REDIT_ADD, nullptr), REDIT_ST_FAILED);
   EXPECT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), REDIT_ST_FAILED);
-  EXPECT_EQ(RasterEdit(REDIT_CANCEL, nullptr), REDIT_ST_FAILED);
   // Not selecting: a window is no drawing code and does nothing.
   EXPECT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
   EXPECT_EQ(engine.sel.selecting, 0);
   EXPECT_EQ(engine.sel.pickCount, 0);
   // Operations on a selection with no pick counted return 0 at once.
   EXPECT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
-  EXPECT_EQ(RasterEdit(REDIT_PREVIOUS, nullptr), REDIT_ST_FAILED);
 }
 
 TEST_F(Entry, PreviousAfterACountedPickIs15) {

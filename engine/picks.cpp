@@ -1,0 +1,377 @@
+// The pick handlers: windows, polygons, speckles, objects, segments,
+// polylines, crossing and inside picks, lines, circles and arcs. Each finds
+// pixels of the current image with a selection back end and moves them into
+// the selection image, leaving every pixel taken in the first register image
+// and the newly selected ones in the second. A failing picture operation is
+// completed by its consuming form, which moves tiles and needs no memory, so
+// that the current and selection images still hold every pixel.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engineops.h"
+#include "engine/selcmds.h"
+
+namespace {
+
+struct Pictures {
+  rastImage c = engine.current, s = engine.selection, a = engine.register1,
+            b = engine.register2;
+  rastGC gc = &engine.gc;
+};
+
+// A back end is about to run: its failure is told apart by the code it leaves.
+void expectFailureCode() { rastClearLastError(); }
+bool failedForMemory() { return rastLastError == RAST_ERR_NOMEM; }
+
+bool whiteSpeckles() { return engine.sel.speckle && engine.sel.speckleMode == 0; }
+
+double speckleLimit() { return std::max(engine.sel.speckleHeight, engine.sel.speckleWidth); }
+
+bool usablePolygon(const G_PGON* p) { return p->vertcnt >= 3 && p->vertlst; }
+
+G_EXTENTS vertexBox(const G_POINT* v, int32_t count) {
+  G_EXTENTS e{v[0].x, v[0].y, v[0].x, v[0].y};
+  for (int32_t i = 1; i < count; ++i) {
+    e.xmin = std::min(e.xmin, v[i].x);
+    e.ymin = std::min(e.ymin, v[i].y);
+    e.xmax = std::max(e.xmax, v[i].x);
+    e.ymax = std::max(e.ymax, v[i].y);
+  }
+  return e;
+}
+
+// The consuming OR may itself need a tile where the destination is white; it
+// is tried again for what it left behind.
+void moveInto(rastImage destination, rastImage source) {
+  if (!rastOrImage(destination, source, 1)) rastOrImage(destination, source, 1);
+}
+
+// After a failure both registers go into the selection: a failed operation on
+// B may have dropped a tile of it, and A holds every pixel the pick took.
+int32_t rescueIntoSelection(const Pictures& p) {
+  moveInto(p.s, p.b);
+  moveInto(p.s, p.a);
+  return REDIT_ST_NO_MEMORY;
+}
+
+// B loses S and S gains B: the newly picked pixels join the selection.
+int32_t transferIntoSelection(const Pictures& p) {
+  if (!rastAndNotImage(p.b, p.s, 0)) return rescueIntoSelection(p);
+  rastPackWhiteImage(p.b);
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
+}
+
+// B holds the area, A the black pixels of C in it: they leave C.
+int32_t takeArea(const Pictures& p) {
+  if (!rastAndNotImage(p.c, p.b, 1)) {
+    rastOrImage(p.c, p.a, 1);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  if (!rastOrImage(p.b, p.a, 0)) {
+    rastClearImage(p.b);
+    moveInto(p.s, p.a);
+    return REDIT_ST_NO_MEMORY;
+  }
+  // White speckle copies make the selection in remove mode; picked, they
+  // simply leave it.
+  if (whiteSpeckles()) return REDIT_OK;
+  return transferIntoSelection(p);
+}
+
+// A holds the speckles found: black ones move into S, white ones are copied.
+int32_t takeSpeckles(const Pictures& p) {
+  if (!rastAndNotImage(p.a, p.s, 0) || !rastOrImage(p.b, p.a, 0)) {
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  if (engine.sel.speckleMode != 0) {
+    if (!rastAndNotImage(p.c, p.a, 0)) {
+      rastAndNotImage(p.c, p.a, 1);
+      rastPackWhiteImage(p.c);
+      rastOrImage(p.s, p.b, 1);
+      return REDIT_ST_NO_MEMORY;
+    }
+    rastPackWhiteImage(p.c);
+  }
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  rastClearImage(p.a);
+  rastOrImage(p.s, p.b, 1);
+  return REDIT_ST_NO_MEMORY;
+}
+
+// A holds what left C: it joins the selection through B.
+int32_t selectTaken(const Pictures& p) {
+  if (!(rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0))) return rescueIntoSelection(p);
+  rastPackWhiteImage(p.b);
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
+}
+
+// A holds a copy of the pixels found: they leave C and join the selection.
+int32_t moveFound(const Pictures& p) {
+  if (!rastAndNotImage(p.c, p.a, 0)) {
+    rastOrImage(p.c, p.a, 1);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastPackWhiteImage(p.c);
+  return selectTaken(p);
+}
+
+// The objects touching an outline have moved from C into A; B is filled with
+// the area inside it.
+int32_t takeCrossing(const Pictures& p, bool crossing) {
+  if (!rastAndImage(p.b, p.c, 0)) {
+    rastOrImage(p.c, p.a, 1);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  if (!rastAndNotImage(p.c, p.b, 0)) {
+    rastOrImage(p.c, p.b, 1);
+    rastOrImage(p.c, p.a, 1);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastPackWhiteImage(p.c);
+  if (crossing) {
+    if (!(rastOrImage(p.a, p.b, 1) && rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0)))
+      return rescueIntoSelection(p);
+  } else {
+    if (!rastOrImage(p.c, p.a, 1)) {
+      moveInto(p.c, p.a);
+      moveInto(p.s, p.b);
+      return REDIT_ST_NO_MEMORY;
+    }
+    // A now only receives copies of B: nothing of the rest is in it.
+    if (!(rastOrImage(p.a, p.b, 0) && rastAndNotImage(p.b, p.s, 0))) return rescueIntoSelection(p);
+  }
+  rastPackWhiteImage(p.b);
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueIntoSelection(p);
+}
+
+// The objects touching the outline move from C into A, searched within the
+// box; a failure for memory puts back what had moved.
+int32_t selectTouching(const Pictures& p, const G_PLINE* outline, const G_EXTENTS* box) {
+  expectFailureCode();
+  if (rastSelectObjectPolyLines(p.c, p.a, outline, box, p.gc) || !failedForMemory())
+    return REDIT_OK;
+  rastOrImage(p.c, p.a, 1);
+  return REDIT_ST_NO_MEMORY;
+}
+
+// Five image pixels of tolerance per five screen pixels, within the figure.
+int32_t pickTolerance(double size) {
+  const DisplayState& d = engine.display;
+  if (d.canvasColumns == 0) return 0;
+  int32_t t = int32_t((d.viewport.xmax - d.viewport.xmin) * 5 / d.canvasColumns);
+  t = std::clamp(t, 1, 20);
+  if (4.0 * t > size) t = int32_t(size / 4);
+  return t;
+}
+
+// The pixels found (a copy in A) and the fitted figure drawn at the measured
+// width into B join the selection; only the found ones leave C.
+template <class Draw>
+int32_t takeFitted(const Pictures& p, double width, Draw draw) {
+  SelectionState& s = engine.sel;
+  if (s.pickHeld) {
+    if (rastAndImage(p.a, p.c, 0) && rastAndNotImage(p.c, p.a, 0)) {
+      if (s.showPicked) paintImage(p.a, engine.highlight);
+      return REDIT_OK;
+    }
+    rastOrImage(p.c, p.a, 1);
+    return REDIT_ST_NO_MEMORY;
+  }
+  p.gc->colour = 1;
+  rastSetGCLineWidth(p.gc, width);
+  if (!(rastAndImage(p.a, p.c, 0) && draw() && rastOrImage(p.b, p.a, 0) &&
+        rastAndImage(p.b, p.c, 0) && rastAndNotImage(p.b, p.s, 0))) {
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  if (rastOrImage(p.s, p.b, 0) && rastAndNotImage(p.c, p.a, 0)) return REDIT_OK;
+  rastOrImage(p.s, p.b, 1);
+  rastAndNotImage(p.c, p.a, 1);
+  return REDIT_ST_NO_MEMORY;
+}
+
+int32_t fitFailure(const Pictures& p) {
+  if (!failedForMemory()) return REDIT_ST_NOTHING;
+  rastClearImage(p.a);
+  return REDIT_ST_NO_MEMORY;
+}
+
+}  // namespace
+
+int32_t pickWindow(G_EXTENTS* window, bool outside) {
+  const Pictures p;
+  clipExtentsToImage(window, p.c);
+  p.gc->colour = 1;
+  if (!(rastDrawFilledRectangle(p.b, window, p.gc) && (!outside || rastNotImage(p.b)) &&
+        rastImageAndImage(p.a, p.b, p.c))) {
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  return takeArea(p);
+}
+
+int32_t pickPolygon(const G_PGON* polygon) {
+  const Pictures p;
+  if (!usablePolygon(polygon)) return REDIT_ST_NOTHING;
+  p.gc->colour = 1;
+  expectFailureCode();
+  if (!rastDrawFilledPolygon(p.b, polygon, p.gc)) {
+    const bool memory = failedForMemory();
+    rastClearImage(p.b);
+    return memory ? REDIT_ST_NO_MEMORY : REDIT_OK;
+  }
+  rastPackBlackImage(p.b);
+  if (!rastImageAndImage(p.a, p.b, p.c)) {
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  return takeArea(p);
+}
+
+int32_t pickSpecklesInWindow(G_EXTENTS* window) {
+  const Pictures p;
+  clipExtentsToImage(window, p.c);
+  p.gc->colour = engine.sel.speckleMode != 0 ? 1 : 0;
+  expectFailureCode();
+  if (!rastSelectSpeckles(p.c, p.a, window, p.gc, speckleLimit())) return fitFailure(p);
+  return takeSpeckles(p);
+}
+
+int32_t pickSpecklesInPolygon(const G_PGON* polygon) {
+  const Pictures p;
+  if (!usablePolygon(polygon)) return REDIT_ST_NOTHING;
+  G_EXTENTS box = vertexBox(polygon->vertlst, polygon->vertcnt);
+  clipExtentsToImage(&box, p.c);
+  p.gc->colour = engine.sel.speckleMode != 0 ? 1 : 0;
+  expectFailureCode();
+  if (!rastSelectSpeckles(p.c, p.a, &box, p.gc, speckleLimit())) return fitFailure(p);
+  p.gc->colour = 1;
+  expectFailureCode();
+  if (!rastDrawFilledPolygon(p.b, polygon, p.gc)) {
+    const bool memory = failedForMemory();
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return memory ? REDIT_ST_NO_MEMORY : REDIT_ST_NOTHING;
+  }
+  rastPackBlackImage(p.b);
+  if (!rastAndImage(p.a, p.b, 1)) {
+    rastClearImage(p.a);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  return takeSpeckles(p);
+}
+
+int32_t pickObject(const G_POINT* point, G_EXTENTS viewport) {
+  const Pictures p;
+  p.gc->colour = 1;
+  clipExtentsToImage(&viewport, p.c);
+  expectFailureCode();
+  if (!rastSelectObject(p.c, p.a, point, &viewport, p.gc)) return fitFailure(p);
+  return moveFound(p);
+}
+
+int32_t pickSegment(const G_POINT* point, G_EXTENTS viewport) {
+  const Pictures p;
+  clipExtentsToImage(&viewport, p.c);
+  expectFailureCode();
+  if (!rastSelectSegment(p.c, p.a, point, &viewport)) return fitFailure(p);
+  return moveFound(p);
+}
+
+int32_t pickPolyline(const G_PLINE* polyline, G_EXTENTS viewport) {
+  const Pictures p;
+  p.gc->colour = 1;
+  clipExtentsToImage(&viewport, p.c);
+  if (const int32_t r = selectTouching(p, polyline, &viewport); r != REDIT_OK) return r;
+  return selectTaken(p);
+}
+
+int32_t pickCrossingWindow(G_EXTENTS* window, G_EXTENTS viewport, bool crossing) {
+  const Pictures p;
+  p.gc->colour = 1;
+  clipExtentsToImage(&viewport, p.c);
+  clipExtentsToImage(window, p.c);
+  G_POINT corners[5] = {{window->xmin, window->ymin}, {window->xmin, window->ymax},
+                        {window->xmax, window->ymax}, {window->xmax, window->ymin},
+                        {window->xmin, window->ymin}};
+  G_PLINE outline{};
+  outline.vertcnt = 5;
+  outline.vertlst = corners;
+  if (const int32_t r = selectTouching(p, &outline, crossing ? &viewport : window); r != REDIT_OK)
+    return r;
+  if (!rastDrawFilledRectangle(p.b, window, p.gc)) {
+    rastOrImage(p.c, p.a, 1);
+    rastClearImage(p.b);
+    return REDIT_ST_NO_MEMORY;
+  }
+  return takeCrossing(p, crossing);
+}
+
+int32_t pickCrossingPolygon(const G_PGON* polygon, G_EXTENTS viewport, bool crossing) {
+  const Pictures p;
+  if (!usablePolygon(polygon)) return REDIT_ST_NOTHING;
+  p.gc->colour = 1;
+  clipExtentsToImage(&viewport, p.c);
+  // The last vertex closes the outline and repeats the first.
+  G_EXTENTS box = vertexBox(polygon->vertlst, polygon->vertcnt - 1);
+  clipExtentsToImage(&box, p.c);
+  G_PLINE outline{};
+  outline.vertcnt = polygon->vertcnt;
+  outline.closed = polygon->closed;
+  outline.vertlst = polygon->vertlst;
+  if (const int32_t r = selectTouching(p, &outline, crossing ? &viewport : &box); r != REDIT_OK)
+    return r;
+  expectFailureCode();
+  if (!rastDrawFilledPolygon(p.b, polygon, p.gc)) {
+    rastOrImage(p.c, p.a, 1);
+    rastClearImage(p.b);
+    return failedForMemory() ? REDIT_ST_NO_MEMORY : REDIT_ST_NOTHING;
+  }
+  return takeCrossing(p, crossing);
+}
+
+int32_t pickLine(reditLine* record) {
+  const Pictures p;
+  const G_LINE* g = REDIT_LINE_SOURCE(record);
+  const int32_t t = pickTolerance(std::hypot(g->x2 - g->x1, g->y2 - g->y1));
+  double w = 0;
+  expectFailureCode();
+  if (!rastSelectLine(p.c, p.a, g, 0, 0, t, REDIT_LINE_FIT(record), &w)) return fitFailure(p);
+  REDIT_LINE_WIDTH(record) = int32_t(w);
+  return takeFitted(p, w, [&] { return rastLine(p.b, REDIT_LINE_FIT(record), p.gc) != 0; });
+}
+
+int32_t pickCircle(reditCircle* record) {
+  const Pictures p;
+  const G_CIRC* g = REDIT_CIRCLE_SOURCE(record);
+  const int32_t t = pickTolerance(g->radius);
+  double w = 0;
+  expectFailureCode();
+  if (!rastSelectCircle(p.c, p.a, g, 0, t, REDIT_CIRCLE_FIT(record), &w)) return fitFailure(p);
+  REDIT_CIRCLE_WIDTH(record) = int32_t(w);
+  return takeFitted(p, w,
+                    [&] { return rastDrawCircle(p.b, REDIT_CIRCLE_FIT(record), p.gc) != 0; });
+}
+
+int32_t pickArc(reditArc* record) {
+  const Pictures p;
+  const G_ARC* g = REDIT_ARC_SOURCE(record);
+  const int32_t t = pickTolerance(g->radius);
+  double w = 0;
+  expectFailureCode();
+  if (!rastSelectArc(p.c, p.a, g, 0, 0, t, REDIT_ARC_FIT(record), &w)) return fitFailure(p);
+  REDIT_ARC_WIDTH(record) = int32_t(w);
+  return takeFitted(p, w, [&] { return rastDrawArc(p.b, REDIT_ARC_FIT(record), p.gc) != 0; });
+}
