@@ -42,17 +42,23 @@ bool clearBeyondEdge(TPicture* p, uint32_t tileRow, uint32_t tileColumn, uint32_
 
 }  // namespace
 
-TPicture* AllocTPicture(uint32_t rows, uint32_t columns) {
+bool TPictureSizeFits(uint32_t rows, uint32_t columns) {
   // Run lists and coordinates are int32, and the directory's size must fit 32
-  // bits: anything beyond is refused before memory is touched.
-  uint32_t tilesPerRow = tilesFor(columns);
-  uint32_t tileRows = tilesFor(rows);
-  uint64_t tileCount = uint64_t(tilesPerRow) * tileRows;
-  if (rows < 1 || columns < 1 || rows > uint32_t(INT32_MAX) || columns > uint32_t(INT32_MAX) ||
-      tileCount >= kMaxTileCount) {
+  // bits.
+  uint64_t tileCount = uint64_t(tilesFor(columns)) * tilesFor(rows);
+  return rows >= 1 && columns >= 1 && rows <= uint32_t(INT32_MAX) &&
+         columns <= uint32_t(INT32_MAX) && tileCount < kMaxTileCount;
+}
+
+TPicture* AllocTPicture(uint32_t rows, uint32_t columns) {
+  // Sizes beyond the picture's reach are refused before memory is touched.
+  if (!TPictureSizeFits(rows, columns)) {
     rastFail(RAST_ERR_SIZE, "AllocTPicture");
     return nullptr;
   }
+  uint32_t tilesPerRow = tilesFor(columns);
+  uint32_t tileRows = tilesFor(rows);
+  uint64_t tileCount = uint64_t(tilesPerRow) * tileRows;
   HeapHandle heap = AllocNamedHeap(0, "AllocTPicture");
   if (heap == nullptr) return nullptr;
 

@@ -73,6 +73,9 @@ constexpr uint32_t rowWordToPixelOrder(uint32_t w) {
 }
 constexpr uint32_t pixelOrderToRowWord(uint32_t w) { return rowWordToPixelOrder(w); }
 
+// Whether a picture of this size can exist (AllocTPicture refuses the others
+// with code 9 before taking memory).
+bool TPictureSizeFits(uint32_t rows, uint32_t columns);
 TPicture* AllocTPicture(uint32_t rows, uint32_t columns);
 TPicture* AllocRegisterTPicture(const TPicture* model);
 void FreeTPicture(TPicture* picture);

@@ -1,7 +1,7 @@
 // DI raster format (format 13). Every header value that steers reading is
 // checked: the five section lengths before the data must be lengths (not
-// negative, their sum inside the file's range) and the picture must have a
-// column; the DPI of a written file must fit its signed 16-bit field.
+// negative, their sum inside the file's range), the picture must have a
+// column and no more rows than its data holds at one bit a row; the DPI of a written file must fit its signed 16-bit field.
 #include "korvane/rio/fmt_di.h"
 
 #include <cstring>
@@ -45,6 +45,9 @@ rioStatus rioDiReadHeader(RCB* rcb, const rioFormatDriver*) {
   if (rioStatus st = rio_check_page_size(rcb, int32_t(get32le(h + kColumnsOffset)),
                                          int32_t(get32le(h + kRowsOffset))))
     return st;
+  // G4 codes a row at one bit at least: the rows must fit in the data.
+  const int64_t size = rioStreamSize(rcb->input);
+  if (size >= 0 && rcb->rows > (size - dataOffset) * 8) return rioRecordError(rcb, RIO_BAD_HEADER);
   rcb->columnDpi = rcb->rowDpi = dpi;
   return rio_seek_to(rcb, rcb->input, int32_t(dataOffset));
 }

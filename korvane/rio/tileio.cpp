@@ -94,6 +94,67 @@ TPicture* finishImport(ImportSession& io, TPicture* picture, bool failed, rioFor
   return picture;
 }
 
+// Directory a picture may take before its rows arrive: 2^20 tiles (8 MB of
+// directory, a gigapixel), which every drawing of an honest size stays within.
+constexpr uint64_t kUpFrontTiles = uint64_t(1) << 20;
+
+uint64_t tilesFor(uint64_t rows, uint64_t columns) {
+  return ((rows + 31) / 32) * ((columns + 31) / 32);
+}
+
+// The picture an import fills. A file's header may claim any size, so a page
+// whose directory would pass kUpFrontTiles is not taken on trust: its picture
+// starts at that many tiles and doubles in rows as the rows arrive, up to the
+// declared ones. A page that ends short then keeps the rows it delivered; one
+// within the bound is completed white to the declared size.
+struct GrowingPicture {
+  TPicture* picture = nullptr;
+  uint32_t declaredRows = 0;
+  uint32_t columns = 0;
+  bool growing = false;
+
+  // False with the failure reported.
+  bool open(uint32_t rows, uint32_t cols) {
+    declaredRows = rows;
+    columns = cols;
+    if (!TPictureSizeFits(rows, cols)) {
+      rastFail(RAST_ERR_SIZE, "AllocTPicture");
+      return false;
+    }
+    growing = tilesFor(rows, cols) > kUpFrontTiles;
+    uint64_t first = rows;
+    if (growing) {
+      uint64_t rowsInBound = kUpFrontTiles / tilesFor(1, cols) * 32;
+      first = std::min<uint64_t>(std::max<uint64_t>(rowsInBound, 32), rows);
+    }
+    picture = AllocTPicture(uint32_t(first), cols);
+    return picture != nullptr;
+  }
+
+  // Room for picture row `row`; false with code 1 reported, the picture kept.
+  bool reach(uint32_t row) {
+    if (row < picture->rows) return true;
+    uint64_t grown = std::max(uint64_t(picture->rows) * 2, uint64_t(row) + 1);
+    TPicture* bigger = ResizeTPicture(picture, uint32_t(std::min<uint64_t>(grown, declaredRows)),
+                                      columns);
+    if (bigger == picture) return false;
+    picture = bigger;
+    return true;
+  }
+
+  // Cuts a grown picture of a short page to the rows it holds (one at least);
+  // false with code 1 reported when the smaller picture cannot be had.
+  bool settle(uint32_t filled) {
+    if (!growing) return true;
+    uint32_t keep = std::max<uint32_t>(filled, 1);
+    if (keep == picture->rows) return true;
+    TPicture* cut = ResizeTPicture(picture, keep, columns);
+    if (cut == picture) return false;
+    picture = cut;
+    return true;
+  }
+};
+
 // Picture size for the file's size scaled by a factor: the product truncated,
 // plus one when it is not whole. Beyond 32 bits the picture allocator refuses.
 uint32_t scaledSize(int32_t size, double factor) {
@@ -129,14 +190,12 @@ TPicture* ImportTPicture(FILE* file, rioFormatId format, rastProgressFunc progre
   ImportSession io;
   if (!io.open(file, format, pageFunc, kImport)) return nullptr;
   RCB* rcb = io.rcb;
-  TPicture* picture = AllocTPicture(uint32_t(rcb->rows), uint32_t(rcb->columns));
-  if (!picture) return nullptr;
-  picture->columnDPI = float(rcb->columnDpi);
-  picture->rowDPI = float(rcb->rowDpi);
+  GrowingPicture grow;
+  if (!grow.open(uint32_t(rcb->rows), uint32_t(rcb->columns))) return nullptr;
   bool failed = false;
   uint32_t row = 0;
   while (const int32_t* runs = rioReadRasterSline(rcb)) {
-    if (!PutSlineTPicture(picture, row, runs, 1)) {
+    if (!grow.reach(row) || !PutSlineTPicture(grow.picture, row, runs, 1)) {
       failed = true;
       break;
     }
@@ -147,7 +206,10 @@ TPicture* ImportTPicture(FILE* file, rioFormatId format, rastProgressFunc progre
       break;
     }
   }
-  return finishImport(io, picture, failed, readFormat, userData, kImport);
+  if (!failed) failed = !grow.settle(row);
+  grow.picture->columnDPI = float(rcb->columnDpi);
+  grow.picture->rowDPI = float(rcb->rowDpi);
+  return finishImport(io, grow.picture, failed, readFormat, userData, kImport);
 }
 
 TPicture* ImportScaleTPicture(FILE* file, rioFormatId format, rastProgressFunc progress,
@@ -174,10 +236,8 @@ TPicture* ImportScaleTPicture(FILE* file, rioFormatId format, rastProgressFunc p
     columnStep = fixedStep(sx);
     rowStep = rows < uint32_t(fileRows) ? fixedStep(sy) : fixedStep(sy > 0 ? 1 / sy : 0);
   }
-  TPicture* picture = AllocTPicture(rows, columns);
-  if (!picture) return nullptr;
-  picture->columnDPI = float(columnDpi);
-  picture->rowDPI = float(rowDpi);
+  GrowingPicture grow;
+  if (!grow.open(rows, columns)) return nullptr;
 
   // Run lists for the rescaled row, sized for the file's widest row.
   bool rescale = columns != uint32_t(fileColumns);
@@ -198,10 +258,13 @@ TPicture* ImportScaleTPicture(FILE* file, rioFormatId format, rastProgressFunc p
   }
 
   uint32_t target = 0;
+  uint32_t filled = 0;
   uint32_t accumulator = 0;
   int32_t done = 0;
   auto put = [&](const int32_t* runs) {
-    return target >= rows || PutSlineTPicture(picture, target, runs, 1) != 0;
+    if (target >= rows) return true;
+    filled = std::max(filled, target + 1);
+    return grow.reach(target) && PutSlineTPicture(grow.picture, target, runs, 1) != 0;
   };
   while (!failed) {
     const int32_t* runs = rioReadRasterSline(rcb);
@@ -242,7 +305,10 @@ TPicture* ImportScaleTPicture(FILE* file, rioFormatId format, rastProgressFunc p
       break;
     }
   }
-  return finishImport(io, picture, failed, readFormat, userData, kImportScale);
+  if (!failed) failed = !grow.settle(filled);
+  grow.picture->columnDPI = float(columnDpi);
+  grow.picture->rowDPI = float(rowDpi);
+  return finishImport(io, grow.picture, failed, readFormat, userData, kImportScale);
 }
 
 TPicture* ImportRotateTPicture(FILE*, int32_t) {

@@ -95,3 +95,19 @@ TEST(DeclaredSize, RlcWithoutRowsOrColumns) {
     EXPECT_EQ(readBytes(b, RIO_FMT_RLC).openStatus, RIO_BAD_HEADER) << rows << " x " << columns;
   }
 }
+
+TEST(DeclaredSize, DiRowsBeyondTheData) {
+  ScratchHeap heap;
+  const Bytes good = written(RIO_FMT_DI);
+  EXPECT_EQ(readBytes(good, RIO_FMT_DI).openStatus, 0);
+  // Our writer leaves the sections before the data empty: the data begins at
+  // byte 164, and each of its bytes holds 8 rows at most.
+  const int32_t most = int32_t(good.size() - 164) * 8;
+  for (auto [rows, refused] : {std::pair{most, false}, {most + 1, true}, {2000000000, true}}) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i) b[138 + size_t(i)] = uint8_t(uint32_t(rows) >> (8 * i));
+    rioStatus status = readBytes(b, RIO_FMT_DI).openStatus;
+    if (refused) EXPECT_EQ(status, RIO_BAD_HEADER) << rows;
+    else EXPECT_NE(status, RIO_BAD_HEADER) << rows;
+  }
+}

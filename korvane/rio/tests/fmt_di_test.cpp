@@ -103,13 +103,10 @@ TEST_F(DiTest, HeadersThatCannotBeReadAreRefused) {
   EXPECT_EQ(readBytes(far, RIO_FMT_DI).openStatus, RIO_BAD_HEADER);
   EXPECT_EQ(readBytes(Bytes(good.begin(), good.begin() + 150), RIO_FMT_DI).openStatus,
             RIO_UNEXPECTED_EOF);
-  // A data start past the file's end: the page has no data.
+  // A data start past the file's end: no data holds the rows declared.
   Bytes beyond = good;
   setLe32(beyond, 48, 1 << 20);
-  ReadResult r = readBytes(beyond, RIO_FMT_DI);
-  EXPECT_EQ(r.openStatus, RIO_OK);
-  EXPECT_EQ(r.rowsDelivered, 0);
-  EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
+  EXPECT_EQ(readBytes(beyond, RIO_FMT_DI).openStatus, RIO_BAD_HEADER);
 }
 
 TEST_F(DiTest, RowCountsThatDifferFromTheHeader) {
