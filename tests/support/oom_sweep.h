@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvane/rasterror.h"
+#include "korvane/rastheap.h"
 #include "platform/heap.h"
 
 namespace testsupport {
@@ -36,6 +37,29 @@ void oomSweep(Setup setup, Run run, Check check) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
     check(state, true);
+  }
+}
+
+// For code that reports through statuses of its own: run() makes one attempt
+// and returns what it left, check(attempt) judges it. The attempt is repeated
+// with each of its allocations failing in turn; every failure must be met and
+// rastHeap left as it was.
+template <class Run, class Check>
+void failEachAllocation(Run run, Check check) {
+  heapFailAt(0);
+  run();
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 0);
+  for (long n = 1; n <= steps; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    const size_t before = HeapBytesInUse(rastHeap);
+    heapFailAt(n);
+    auto attempt = run();
+    const bool seen = heapFailureSeen();
+    heapFailAt(0);
+    EXPECT_TRUE(seen);
+    check(attempt);
+    EXPECT_EQ(HeapBytesInUse(rastHeap), before);
   }
 }
 

@@ -7,8 +7,11 @@
 #include "korvane/rio/tests/fmt_support.h"
 #include "korvane/rio/tests/fmt_tiled_support.h"
 #include "platform/heap.h"
+#include "tests/support/oom_sweep.h"
 
 using namespace fmttest;
+
+using testsupport::failEachAllocation;
 
 namespace {
 
@@ -69,23 +72,6 @@ Attempt read(rioFormatId format, const Bytes& bytes) {
   return a;
 }
 
-// Runs the attempt failing its nth allocation, for every n it makes.
-template <typename Run, typename Check>
-void failEachAllocation(Run run, Check check) {
-  heapFailAt(0);
-  run();
-  const long steps = heapAllocationCount();
-  ASSERT_GT(steps, 0);
-  for (long n = 1; n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n));
-    const size_t before = HeapBytesInUse(rastHeap);
-    heapFailAt(n);
-    Attempt a = run();
-    heapFailAt(0);
-    check(a);
-    EXPECT_EQ(HeapBytesInUse(rastHeap), before);
-  }
-}
 
 struct TiledOomTest : ::testing::Test {
   testsupport::ScratchHeap heap;

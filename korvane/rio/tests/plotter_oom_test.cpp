@@ -3,10 +3,13 @@
 // each attempt either gives the normal file or fails with -3, and gives back
 // to the scratch heap all it took.
 #include "korvane/rio/tests/plotter_support.h"
+#include "tests/support/oom_sweep.h"
 
 using namespace riotest;
 using namespace plottertest;
 using testsupport::ScratchHeap;
+
+using testsupport::failEachAllocation;
 
 namespace {
 
@@ -66,23 +69,6 @@ Attempt read(rioFormatId format, const Bytes& bytes) {
   return a;
 }
 
-// Runs the attempt failing its nth allocation, for every n it makes.
-template <typename Run, typename Check>
-void failEachAllocation(Run run, Check check) {
-  heapFailAt(0);  // counts from here
-  run();
-  const long steps = heapAllocationCount();
-  ASSERT_GT(steps, 0);
-  for (long n = 1; n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n));
-    size_t before = HeapBytesInUse(rastHeap);
-    heapFailAt(n);
-    Attempt a = run();
-    heapFailAt(0);
-    check(a);
-    EXPECT_EQ(HeapBytesInUse(rastHeap), before);
-  }
-}
 
 class PlotterOomTest : public ::testing::Test {
  protected:

@@ -12,8 +12,11 @@
 #include "korvane/rio/tests/fmt_support.h"
 #include "korvane/rio/tests/tiffbuild_support.h"
 #include "platform/heap.h"
+#include "tests/support/oom_sweep.h"
 
 using namespace fmttest;
+
+using testsupport::failEachAllocation;
 
 namespace {
 
@@ -102,26 +105,6 @@ Attempt read(rioFormatId format, const Bytes& bytes) {
   return a;
 }
 
-// Runs the attempt failing its nth allocation, for every n it makes; each
-// failure must have been met, and the heap must be as it was.
-template <typename Run, typename Check>
-void failEachAllocation(Run run, Check check) {
-  heapFailAt(0);
-  run();
-  const long steps = heapAllocationCount();
-  ASSERT_GT(steps, 0);
-  for (long n = 1; n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    const size_t before = HeapBytesInUse(rastHeap);
-    heapFailAt(n);
-    Attempt a = run();
-    const bool seen = heapFailureSeen();
-    heapFailAt(0);
-    EXPECT_TRUE(seen);
-    check(a);
-    EXPECT_EQ(HeapBytesInUse(rastHeap), before);
-  }
-}
 
 // A write either made the normal file or failed with -3 in a way the caller
 // sees: at the open, at a row with a close that does not pass the file, or
