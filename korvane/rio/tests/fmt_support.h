@@ -111,6 +111,11 @@ inline ReadResult readBytes(const Bytes& bytes, rioFormatId format, int32_t maxR
   size_t heapBefore = HeapBytesInUse(rastHeap);
   FILE* f = fileWith(bytes);
   rioStream* in = rioOpenStream(f, "r");
+  if (!in) {
+    fclose(f);
+    r.openStatus = RIO_NO_MEMORY;
+    return r;
+  }
   RCB* rcb = rioOpenRasterRead(in, format, &r.openStatus, nullptr);
   if (rcb) {
     r.format = rioGetRasterReadFormat(rcb);

@@ -47,28 +47,12 @@ Attempt write(rioFormatId format, const BitmapModel& m) {
   return a;
 }
 
+// The open's status, else the first error recorded while reading, and the page.
 Attempt read(rioFormatId format, const Bytes& bytes) {
+  const ReadResult r = readBytes(bytes, format);
   Attempt a;
-  FILE* f = fileWith(bytes);
-  rioStream* in = rioOpenStream(f, "r");
-  if (!in) {
-    fclose(f);
-    a.status = RIO_NO_MEMORY;
-    return a;
-  }
-  if (RCB* rcb = rioOpenRasterRead(in, format, &a.status, nullptr)) {
-    a.page = BitmapModel(uint32_t(rioGetRasterRows(rcb)), uint32_t(rioGetRasterColumns(rcb)));
-    for (uint32_t y = 0; const int32_t* s = rioReadRasterSline(rcb); ++y) {
-      for (; s[0] != -1; s += 2)
-        for (int32_t x = s[0]; x < s[1]; ++x) a.page.set(uint32_t(x), y, 1);
-      rioSwapRasterSlines(rcb);
-    }
-    a.status = rioGetRasterError(rcb);
-    std::free(rioGetRasterUserData(rcb));
-    rioCloseRaster(rcb);
-  }
-  rioCloseStream(in);
-  fclose(f);
+  a.status = r.openStatus != RIO_OK ? r.openStatus : r.error;
+  a.page = r.model;
   return a;
 }
 

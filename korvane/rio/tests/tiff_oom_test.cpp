@@ -25,7 +25,6 @@ struct Attempt {
   rioStatus error = 0;  // first error recorded before the close
   bool streamOk = true;
   Bytes bytes;
-  BitmapModel page{0, 0};
 };
 
 // A drawing-like page: mostly white (so the band picture takes few tiles),
@@ -80,31 +79,6 @@ Attempt write(rioFormatId format, const BitmapModel& m, rioWritePageFunc pageFun
   return a;
 }
 
-Attempt read(rioFormatId format, const Bytes& bytes) {
-  Attempt a;
-  FILE* f = fileWith(bytes);
-  rioStream* in = rioOpenStream(f, "r");
-  if (!in) {
-    fclose(f);
-    a.openStatus = RIO_NO_MEMORY;
-    return a;
-  }
-  if (RCB* rcb = rioOpenRasterRead(in, format, &a.openStatus, nullptr)) {
-    a.page = BitmapModel(uint32_t(rioGetRasterRows(rcb)), uint32_t(rioGetRasterColumns(rcb)));
-    for (uint32_t y = 0; const int32_t* s = rioReadRasterSline(rcb); ++y) {
-      for (; s[0] != -1; s += 2)
-        for (int32_t x = s[0]; x < s[1]; ++x) a.page.set(uint32_t(x), y, 1);
-      rioSwapRasterSlines(rcb);
-    }
-    a.error = rioGetRasterError(rcb);
-    std::free(rioGetRasterUserData(rcb));
-    rioCloseRaster(rcb);
-  }
-  rioCloseStream(in);
-  fclose(f);
-  return a;
-}
-
 
 // A write either made the normal file or failed with -3 in a way the caller
 // sees: at the open, at a row with a close that does not pass the file, or
@@ -147,15 +121,15 @@ TEST_F(TiffOomTest, Reader) {
                              RIO_FMT_TIFF_TILED}) {
     SCOPED_TRACE(format);
     const Bytes file = write(format, m).bytes;
-    ASSERT_TRUE(read(RIO_FMT_TIFF, file).page == m);
-    failEachAllocation([&] { return read(RIO_FMT_TIFF, file); },
-                       [&](const Attempt& a) {
+    ASSERT_TRUE(readBytes(file, RIO_FMT_TIFF).model == m);
+    failEachAllocation([&] { return readBytes(file, RIO_FMT_TIFF); },
+                       [&](const ReadResult& a) {
                          if (a.openStatus != RIO_OK) {
                            EXPECT_EQ(a.openStatus, RIO_NO_MEMORY);
                          } else if (a.error != RIO_EOP) {
                            EXPECT_EQ(a.error, RIO_NO_MEMORY);
                          } else {
-                           EXPECT_TRUE(a.page == m);
+                           EXPECT_TRUE(a.model == m);
                          }
                        });
   }
