@@ -1,0 +1,84 @@
+// Traces: the graph the tracer makes of an object's one-pixel centre lines,
+// nodes at end points and junctions joined by chain-coded chains, which the
+// analyzer classifies and the vectorizers fit.
+#pragma once
+
+#include <cstdint>
+
+#include "cr2vlib/vrframe.h"
+
+struct TraceChain;
+
+// Chain references a node holds before its array has to grow.
+constexpr int TRACE_NODE_REFS = 4;
+
+struct TraceNode {
+  TraceNode* prev;
+  TraceNode* next;
+  // Bits 12 to 15 stay 0 so the vectorizers can tell a trace node from a
+  // node record of the vector store, whose flag word sits at the same place.
+  uint16_t flags;
+  int32_t x, y;
+  int16_t value;
+  int16_t degree;
+  // Grows past TRACE_NODE_REFS from the object memory; a crossing of many
+  // lines must never write past the node.
+  int16_t capacity;
+  TraceChain** refs;
+  TraceChain* inlineRefs[TRACE_NODE_REFS];
+};
+
+constexpr int TRACE_BLOCK_ENTRIES = 18;
+// Direction -1 opens a chain; bit 15 of a direction is the analyzer's stroke
+// mark, bit 15 of a value its taper mark.
+constexpr int16_t TRACE_FIRST_DIRECTION = -1;
+constexpr uint16_t TRACE_MARK = 0x8000;
+
+struct ChainCodeEntry {
+  int16_t direction;  // 0 = +x, 1 = +x+y, 2 = +y, ... 7 = +x-y (y downwards)
+  int16_t value;      // 0: empty entry, the code ends before it
+};
+
+struct ChainCodeBlock {
+  ChainCodeEntry entries[TRACE_BLOCK_ENTRIES];
+  ChainCodeBlock* prevBlock;
+  ChainCodeBlock* nextBlock;
+};
+
+struct TraceChain {
+  TraceChain* prev;
+  TraceChain* next;
+  uint16_t flags;  // class in bits 12 to 15 (analyzer), bit 0: taken
+  TraceNode* start;
+  TraceNode* end;  // equals start on a closed loop
+  int32_t steps;
+  int32_t axisSteps;  // steps with an even direction
+  ChainCodeBlock* code;
+};
+
+struct VrTrace {
+  VrTrace* prev;
+  VrTrace* next;
+  TraceChain* chains;
+  TraceNode* nodes;
+  int32_t area;
+  int16_t left, right, top, bottom;
+};
+
+// Chain class in bits 12 to 15 of a chain's flag word.
+constexpr uint16_t TRACE_CLASS_SHIFT = 12;
+constexpr uint16_t TRACE_CLASS_THICK = 0;
+constexpr uint16_t TRACE_CLASS_THICK_FIRST = 1;
+constexpr uint16_t TRACE_CLASS_STROKE_FIRST = 2;
+
+inline uint16_t traceChainClass(const TraceChain* chain) {
+  return static_cast<uint16_t>(chain->flags >> TRACE_CLASS_SHIFT);
+}
+
+// Length of a chain in tenths of a pixel.
+inline int32_t traceChainLength(const TraceChain* chain) {
+  return 14 * chain->steps - 4 * chain->axisSteps;
+}
+
+VrTrace* VrTracer(VrFrame* frame);
+void TraceDetachChain(VrTrace* trace, TraceChain* chain);
