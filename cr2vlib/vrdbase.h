@@ -7,12 +7,12 @@
 
 #include "cr2vlib/vrrecord.h"
 
-struct VrObjectSet;
+struct VrObject;
 
 struct vrDatabase {
   uint8_t kind;                 // 1 CAD, 2 MAP
   vrRecord* objects;            // first object record
-  VrObjectSet* rasterObjects;   // grabbed objects still owned
+  VrObject* rasterObjects;      // grabbed objects kept unvectorised, owned
   int16_t x0, y0, x1, y1;       // bounds of the image part, pixels
   uint32_t junctionsDone;
   uint32_t extendedInteger;

@@ -7,6 +7,7 @@
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrobjgb.h"
 #include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
 
@@ -64,6 +65,7 @@ void freeLists(vrDatabase* db, const int* lists, int count) {
     object = next;
   }
   V_Set_root(nullptr);
+  VrFreeObjects(db->rasterObjects);
   ogmmHeapFree(db);
 }
 

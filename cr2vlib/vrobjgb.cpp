@@ -186,7 +186,9 @@ class Grab {
   int32_t count_ = 0;
 };
 
-void releaseObjects(VrObject* object) {
+}  // namespace
+
+void VrFreeObjects(VrObject* object) {
   while (object != nullptr) {
     VrObject* next = object->next;
     for (VrSegment* s = object->firstSegment; s != nullptr;) {
@@ -204,14 +206,12 @@ void releaseObjects(VrObject* object) {
   }
 }
 
-}  // namespace
-
 double vrPageDpi(double dpi) { return std::isfinite(dpi) && dpi > 0 ? dpi : VR_DEFAULT_DPI; }
 
 void VrFreeObjectSet(VrObjectSet* set) {
   if (set == nullptr) return;
-  releaseObjects(set->objects);
-  releaseObjects(set->keep);
+  VrFreeObjects(set->objects);
+  VrFreeObjects(set->keep);
   ogmmFree(set);
 }
 
@@ -243,7 +243,7 @@ VrObjectSet* VrObjectGrabber(VrRowRoutine rows, void* context, int32_t firstColu
     }
   }
   if (failure.code != 0) {
-    releaseObjects(found);
+    VrFreeObjects(found);
     if (set != nullptr) ogmmFree(set);
     const char* text = failure.code == VR_ERR_NOMEM
                            ? "VrObjectGrabber - Insufficient memory"

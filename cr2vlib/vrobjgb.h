@@ -61,6 +61,8 @@ VrObjectSet* VrObjectGrabber(VrRowRoutine rows, void* context, int32_t firstColu
 VrObjectSet* VrObjectGrabberFile(FILE* file, int32_t format);
 VrObjectSet* VrObjectGrabberImage(const TPicture* picture);
 void VrFreeObjectSet(VrObjectSet* set);
+// Releases a list of objects with their runs, following the next links.
+void VrFreeObjects(VrObject* first);
 
 // Resolution used for a page: one that is missing, zero, negative or not a
 // number counts as 200 dots per inch.
