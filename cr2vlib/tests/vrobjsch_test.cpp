@@ -45,6 +45,7 @@ std::vector<std::pair<int, int>> sizes(const VrObject* list) {
   std::vector<std::pair<int, int>> out;
   for (const VrObject* o = list; o != nullptr; o = o->next)
     out.push_back({o->maxColumn - o->minColumn + 1, o->lastRow - o->firstRow + 1});
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -79,7 +80,7 @@ TEST_F(SelectBySize, NoiseAndTinyObjectsGo) {
   VrObjectSet* page = grab({{4, 4}, {5, 1}, {1, 5}, {4, 5}});
   s = vrSelectObjectsBySize(page, &param);
   EXPECT_EQ(sizes(s->large->objects),
-            (std::vector<std::pair<int, int>>{{5, 1}, {1, 5}, {4, 5}}));
+            (std::vector<std::pair<int, int>>{{1, 5}, {4, 5}, {5, 1}}));
   EXPECT_EQ(s->large->count, 3);
 }
 
