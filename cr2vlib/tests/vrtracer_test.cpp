@@ -179,8 +179,8 @@ TEST_F(Tracer, PrunedSpurMarksItsEndNodes) {
   EXPECT_EQ(s.nodeFlags.at({1, 20}), 0);
 }
 
-// A frame with centre pixels in every other row of a comb of 300 teeth, and
-// a staircase whose two-way nodes put several hundred chains into one path.
+// A staircase whose two-way nodes put several hundred chains into one merged
+// path, and a comb of 301 teeth whose rows hold that many segments.
 TEST_F(Tracer, LongPathsAndWideRows) {
   Drawing stairs;
   const int steps = 300;
