@@ -46,7 +46,7 @@ struct vrStrokeWork {
   uint16_t breaks[VR_STROKE_MAX_VERTICES + 1];
 };
 
-// Fills breaks (room for n + 1 entries) with the increasing vertex indices
+// Fills breaks (room for n + 1 entries, at least 3) with the increasing vertex indices
 // where the chain x, y (n points, at most VR_STROKE_MAX_VERTICES) is cut so
 // that every vertex lies closer than the tolerance to its segment's chord;
 // the list starts at 0, ends at n - 1 and is closed by VR_LIST_END. Returns
