@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "cr2vlib/ogmm.h"
-#include "cr2vlib/vrcolrows.h"
+#include "cr2vlib/vrrowwin.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrframe.h"
 
@@ -103,17 +103,19 @@ void flagIf(int16_t* n, int32_t value) {
   if (plain(*n) == value) flag(*n);
 }
 
-// Rows top to bottom; row 1 of `rows` shows the row being walked.
+// Rows top to bottom, each walked while it is slot 1 of the window; every
+// row is back in its runs at the end. Returns the last row.
 template <class Walk>
-FrameRecd* downwards(VrColumnRows& rows, FrameRecd* first, Walk&& walk) {
-  rows.show(2, first);
+FrameRecd* downwards(VrRowWindow& w, FrameRecd* first, Walk&& walk) {
+  w.load(2, first);
   FrameRecd* last = first;
   for (FrameRecd* row = first; row != nullptr; row = row->next) {
-    rows.rotate();
-    rows.show(2, row->next);
+    w.rotate();
+    w.load(2, row->next);
     walk(row);
     last = row;
   }
+  for (int k = 0; k < VrRowWindow::kRows; ++k) w.load(k, nullptr);
   return last;
 }
 
@@ -121,25 +123,24 @@ FrameRecd* downwards(VrColumnRows& rows, FrameRecd* first, Walk&& walk) {
 
 VrFrame* VrCenterLocate(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
-  VrColumnRows rows(*frame);
-  if (!rows.ready()) {
+  VrRowWindow w(*frame);
+  if (!w.ready()) {
     report(210, "vrCenterLocate - Insufficient memory");
     return nullptr;
   }
-  static constexpr uint32_t kWeight[8] = {1, 3, 9, 27, 81, 243, 729, 2187};
-  downwards(rows, frame->first, [&](FrameRecd* row) {
+  downwards(w, frame->first, [&](FrameRecd* row) {
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
+      const int16_t* a = &w.at(0, r.x);
+      int16_t* c = &w.at(1, r.x);
+      const int16_t* b = &w.at(2, r.x);
       for (int32_t i = 0; i < r.length; ++i) {
-        int16_t* n[8];
-        vrNeighbours(rows, r.x + i, n);
-        const int32_t v = plain(r.values[i]);
-        uint32_t k = 0;
-        for (int j = 0; j < 8; ++j) {
-          const int32_t w = plain(*n[j]);
-          k += w < v ? 0 : w == v ? kWeight[j] : 2 * kWeight[j];
-        }
-        if (centrePattern(k)) flag(r.values[i]);
+        const int32_t v = plain(c[i]);
+        // Digit 0 below v, 1 equal, 2 above.
+        auto d = [v](int16_t n) { return uint32_t(plain(n) >= v) + uint32_t(plain(n) > v); };
+        const uint32_t k = d(c[i + 1]) + 3 * d(a[i + 1]) + 9 * d(a[i]) + 27 * d(a[i - 1]) +
+                           81 * d(c[i - 1]) + 243 * d(b[i - 1]) + 729 * d(b[i]) + 2187 * d(b[i + 1]);
+        if (centrePattern(k)) flag(c[i]);
       }
     });
   });
@@ -148,22 +149,22 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
 
 FrameRecd* vrConnectForward(const VrFrame* frame, FrameRecd* first) {
   if (frame == nullptr || first == nullptr) return nullptr;
-  VrColumnRows rows(*frame);
-  if (!rows.ready()) {
+  VrRowWindow w(*frame);
+  if (!w.ready()) {
     report(420, "vrConnect - Insufficient memory");
     return nullptr;
   }
-  return downwards(rows, first, [&](FrameRecd* row) {
+  return downwards(w, first, [&](FrameRecd* row) {
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
-      int16_t* values = r.values;
+      int16_t* values = &w.at(1, r.x);
       for (int32_t i = 0; i < r.length;) {
         if (!flagged(values[i])) {
           ++i;
           continue;
         }
         int16_t* n[8];
-        vrNeighbours(rows, r.x + i, n);
+        vrNeighbours(w, r.x + i, n);
         const int32_t v = plain(values[i]);
         const Around a = around(n);
         if (a.flagged == 0 && v == 10) {
@@ -200,27 +201,27 @@ FrameRecd* vrConnectForward(const VrFrame* frame, FrameRecd* first) {
 
 FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last) {
   if (frame == nullptr || last == nullptr) return nullptr;
-  VrColumnRows rows(*frame);
-  if (!rows.ready()) {
+  VrRowWindow w(*frame);
+  if (!w.ready()) {
     report(520, "vrConnect - Insufficient memory");
     return nullptr;
   }
-  rows.show(0, last);
+  w.load(0, last);
   FrameRecd* first = last;
   for (FrameRecd* row = last; row != nullptr; row = row->prev) {
-    rows.rotateBack();
-    rows.show(0, row->prev);
+    w.rotateBack();
+    w.load(0, row->prev);
     first = row;
     vrForEachFrameRunBackward(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
-      int16_t* values = r.values;
+      int16_t* values = &w.at(1, r.x);
       for (int32_t i = r.length - 1; i >= 0;) {
         if (!flagged(values[i])) {
           --i;
           continue;
         }
         int16_t* n[8];
-        vrNeighbours(rows, r.x + i, n);
+        vrNeighbours(w, r.x + i, n);
         const int32_t v = plain(values[i]);
         const Around a = around(n);
         if (v < a.top) {
@@ -246,9 +247,9 @@ FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last) {
       }
     });
   }
+  for (int k = 0; k < VrRowWindow::kRows; ++k) w.load(k, nullptr);
   return first;
 }
-
 VrFrame* vrConnect(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
   FrameRecd* last = vrConnectForward(frame, frame->first);

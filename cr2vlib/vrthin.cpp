@@ -2,8 +2,10 @@
 // pixels whose removal keeps the set's connectivity and does not shorten a
 // line, until a pass removes nothing. Marks become final one row behind the
 // scan, so a pass is a single sweep.
+#include <algorithm>
+
 #include "cr2vlib/ogmm.h"
-#include "cr2vlib/vrcolrows.h"
+#include "cr2vlib/vrrowwin.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrframe.h"
 
@@ -69,35 +71,44 @@ int ThinFinishRow(FrameRecd* row) {
 
 VrFrame* VrThinning(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
-  VrColumnRows rows(*frame);
-  if (!rows.ready()) {
+  VrRowWindow w(*frame);
+  if (!w.ready()) {
     vrLogError(kSource, 190, VR_LEVEL_FATAL, VR_ERR_NOMEM, "VrThinning - Insufficient memory",
                nullptr, 0);
     return nullptr;
   }
   for (bool changed = true; changed;) {
     changed = false;
-    // The last pass may have freed what these showed.
-    rows.show(0, nullptr);
-    rows.show(1, nullptr);
-    rows.show(2, frame->first);
+    // Whether the row in each slot has marks; a row leaving the window with
+    // marks has them made final, which puts it one row behind the scan.
+    bool marked[VrRowWindow::kRows] = {};
+    auto leave = [&](int k, FrameRecd* next) {
+      FrameRecd* gone = w.load(k, next);
+      if (marked[k] && ThinFinishRow(gone)) changed = true;
+      marked[k] = false;
+    };
+    w.load(2, frame->first);
     for (FrameRecd* row = frame->first; row != nullptr; row = row->next) {
-      rows.rotate();
-      rows.show(2, row->next);
+      w.rotate();
+      std::rotate(marked, marked + 1, marked + VrRowWindow::kRows);
+      leave(2, row->next);
       vrForEachFrameRun(row, [&](FrameRun& r) {
         if (r.values == nullptr) return;
+        int16_t* values = &w.at(1, r.x);
         for (int32_t i = 0; i < r.length; ++i) {
-          if (r.values[i] == 0) continue;
+          if (values[i] == 0) continue;
           int16_t* at[8];
-          vrNeighbours(rows, r.x + i, at);
+          vrNeighbours(w, r.x + i, at);
           int16_t n[8];
           for (int k = 0; k < 8; ++k) n[k] = *at[k];
-          if (deletable(n)) r.values[i] = int16_t(-r.values[i]);
+          if (deletable(n)) {
+            values[i] = int16_t(-values[i]);
+            marked[1] = true;
+          }
         }
       });
-      if (ThinFinishRow(row->prev)) changed = true;
     }
-    if (ThinFinishRow(frame->last)) changed = true;
+    for (int k = 0; k < VrRowWindow::kRows; ++k) leave(k, nullptr);
   }
   return frame;
 }
