@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrframe.h"
@@ -46,13 +45,17 @@ class VrRowWindow {
       vrForEachFrameRun(left, [&](FrameRun& r) {
         if (r.values == nullptr) return;
         int16_t* at = s + (r.x - origin_);
-        std::memcpy(r.values, at, r.length * sizeof(int16_t));
-        std::memset(at, 0, r.length * sizeof(int16_t));
+        for (int32_t i = 0; i < r.length; ++i) {
+          r.values[i] = at[i];
+          at[i] = 0;
+        }
       });
     held_[k] = row;
     if (row != nullptr)
       vrForEachFrameRun(row, [&](FrameRun& r) {
-        if (r.values != nullptr) std::memcpy(s + (r.x - origin_), r.values, r.length * sizeof(int16_t));
+        if (r.values == nullptr) return;
+        int16_t* at = s + (r.x - origin_);
+        for (int32_t i = 0; i < r.length; ++i) at[i] = r.values[i];
       });
     return left;
   }

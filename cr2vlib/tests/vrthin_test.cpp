@@ -3,6 +3,9 @@
 // pages (one pixel wide, components kept), and memory failures.
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -175,6 +178,112 @@ TEST_F(Thinning, SeededPagesThinToOnePixelWithoutBreaking) {
     }
     VrFreeObjectSet(objects);
     FreeTPicture(p);
+  }
+}
+
+// The rules run plainly over a bitmap of values: every pixel of every row in
+// every pass, marks made final one row behind the scan.
+std::map<std::pair<int, int>, int> plainThinning(std::map<std::pair<int, int>, int> v) {
+  auto at = [&](int x, int y) {
+    auto it = v.find({x, y});
+    return it == v.end() ? 0 : it->second;
+  };
+  int x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (auto [xy, value] : v) {
+    x0 = std::min(x0, xy.first), x1 = std::max(x1, xy.first);
+    y0 = std::min(y0, xy.second), y1 = std::max(y1, xy.second);
+  }
+  auto number = [](const std::array<int, 8>& n) {
+    int c = 0;
+    for (int k = 0; k < 8; k += 2) c += n[k] == 0 && (n[(k + 1) % 8] != 0 || n[(k + 2) % 8] != 0) ? 1 : 0;
+    return c;
+  };
+  bool changed = true;
+  auto finish = [&](int y) {
+    for (int x = x0; x <= x1; ++x)
+      if (at(x, y) < 0) v[{x, y}] = 0, changed = true;
+  };
+  while (changed) {
+    changed = false;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        if (at(x, y) == 0) continue;
+        std::array<int, 8> n{};
+        for (int k = 0; k < 8; ++k) n[k] = at(x + kOffset[k][0], y + kOffset[k][1]);
+        int set = 0, positive = 0;
+        for (int k = 0; k < 8; ++k) set += n[k] != 0, positive += n[k] > 0;
+        if (n[0] && n[2] && n[4] && n[6]) continue;
+        if (set < 2 || positive == 0 || number(n) != 1) continue;
+        if (n[2] <= 0) {
+          auto m = n;
+          m[2] = 0;
+          if (number(m) != 1) continue;
+        }
+        if (n[4] <= 0) {
+          auto m = n;
+          m[4] = 0;
+          if (number(m) != 1) continue;
+        }
+        v[{x, y}] = -at(x, y);
+      }
+      if (y > y0) finish(y - 1);
+    }
+    finish(y1);
+  }
+  std::erase_if(v, [](const auto& e) { return e.second == 0; });
+  return v;
+}
+
+// Every object of seeded pages (and a thick slab wider than 63 columns)
+// thins exactly as the plain model does.
+TEST_F(Thinning, SameAsThePlainRules) {
+  testsupport::ScratchHeap heap;
+  for (unsigned seed = 7; seed <= 9; ++seed) {
+    testsupport::BitmapModel m = vrtest::seededPage(150, 260, seed);
+    for (int y = 30; y < 70; ++y)
+      for (int x = 20; x < 140; ++x) m.set(x, y, (x + y) % 23 != 0);
+    TPicture* p = testsupport::pictureFromModel(m);
+    VrObjectSet* objects = VrObjectGrabberImage(p);
+    ASSERT_NE(objects, nullptr);
+    for (const VrObject* o = objects->objects; o != nullptr; o = o->next) {
+      VrFrame* f = vrConnect(VrCenterLocate(VrDistTransform(VrFrameCreator(o))));
+      ASSERT_NE(f, nullptr);
+      auto before = vrtest::valuesOf(f);
+      std::erase_if(before, [](const auto& e) { return e.second == 0; });
+      ASSERT_EQ(VrThinning(f), f);
+      auto after = vrtest::valuesOf(f);
+      std::erase_if(after, [](const auto& e) { return e.second == 0; });
+      EXPECT_EQ(after, plainThinning(before)) << "object at " << o->minColumn << "," << o->firstRow;
+      VrFreeFrame(f);
+    }
+    VrFreeObjectSet(objects);
+    FreeTPicture(p);
+  }
+}
+
+// Dense random sets of centre pixels with random values, which take several
+// passes, narrow and wider than 63 columns.
+TEST_F(Thinning, RandomSetsSameAsThePlainRules) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    const int width = round % 2 == 0 ? 30 : 90;
+    Picture picture(20, std::string(size_t(width), '.'));
+    for (auto& line : picture) {
+      for (auto& c : line) c = rng() % 100 < 70 ? '#' : '.';
+      line[0] = '#';
+    }
+    VrFrame* f = vrtest::frameOf(picture);
+    for (FrameRecd* row = f->first; row != nullptr; row = row->next)
+      vrForEachFrameRun(row, [&](FrameRun& r) {
+        r.values = static_cast<int16_t*>(ogmmAlloc(r.length * sizeof(int16_t)));
+        for (int i = 0; i < r.length; ++i) r.values[i] = int16_t(10 + rng() % 30);
+      });
+    const auto before = vrtest::valuesOf(f);
+    ASSERT_EQ(VrThinning(f), f);
+    auto after = vrtest::valuesOf(f);
+    std::erase_if(after, [](const auto& e) { return e.second == 0; });
+    EXPECT_EQ(after, plainThinning(before)) << round;
+    VrFreeFrame(f);
   }
 }
 
