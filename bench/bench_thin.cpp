@@ -29,7 +29,8 @@ namespace {
 constexpr int kColumns = 2480, kRows = 3508;  // A4 at 300 dpi
 
 // One byte a pixel: a drawing of straight lines 1 to 9 pixels wide (two
-// thirds horizontal or vertical), circles, a border and filled marks.
+// thirds horizontal or vertical), circles, filled marks, lettering and a
+// border.
 std::vector<uint8_t> drawing() {
   std::vector<uint8_t> page(size_t(kColumns) * kRows, 0);
   auto dot = [&](int x, int y) {
@@ -63,7 +64,25 @@ std::vector<uint8_t> drawing() {
           cy + radius * std::sin(b), w);
     }
   }
-  for (int i = 0; i < 150; ++i) pen(px(rng), py(rng), px(rng) + 0.1, py(rng) + 0.1, 6 + width(rng));
+  for (int i = 0; i < 150; ++i) {
+    const double x = px(rng), y = py(rng);
+    pen(x, y, x + 0.1, y + 0.1, 6 + width(rng));
+  }
+  // Lettering: labels of ten characters and a title block, each character a
+  // few strokes 2 or 3 pixels wide in a 20 x 30 cell.
+  auto letter = [&](double x, double y) {
+    for (int s = 0; s < 3; ++s) {
+      const double ax = x + double(rng() % 18), ay = y + double(rng() % 28);
+      const double bx = x + double(rng() % 18), by = y + double(rng() % 28);
+      pen(ax, ay, bx, by, 2 + double(rng() % 2));
+    }
+  };
+  for (int label = 0; label < 30; ++label) {
+    const double x = px(rng) * 0.9, y = py(rng);
+    for (int c = 0; c < 10; ++c) letter(x + 24 * c, y);
+  }
+  for (int line = 0; line < 8; ++line)
+    for (int c = 0; c < 40; ++c) letter(1300 + 25 * c, 3100 + 42 * line);
   pen(40, 40, kColumns - 41, 40, 5);
   pen(kColumns - 41, 40, kColumns - 41, kRows - 41, 5);
   pen(kColumns - 41, kRows - 41, 40, kRows - 41, 5);
