@@ -82,3 +82,16 @@ inline int32_t traceChainLength(const TraceChain* chain) {
 
 VrTrace* VrTracer(VrFrame* frame);
 void TraceDetachChain(VrTrace* trace, TraceChain* chain);
+
+struct vrRecogParam;
+
+// Classifies every chain of the trace as stroke or thick region and marks the
+// entries where the two change, reading the small-object size (smallMax) and
+// the largest stroke width (lineWidthMax) in pixels. Returns the trace; null
+// for a null argument or after reporting that memory ran out (the trace is
+// then unchanged).
+VrTrace* VrAnalyzer(VrTrace* trace, const vrRecogParam* param);
+// Taper-mark the pixels of a thick part next to the stroke mark at the given
+// entry: before it where a stroke begins, after it where one ends.
+void TaperBeforeMark(ChainCodeBlock* block, int index);
+void TaperAfterMark(ChainCodeBlock* block, int index);
