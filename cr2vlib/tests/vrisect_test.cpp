@@ -24,7 +24,7 @@ Q15 q15(double angle) {
 
 double dist(vrPoint p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
 
-class Extended : public vrtest::WithMemory {
+class Intersections : public vrtest::WithMemory {
  protected:
   void SetUp() override {
     WithMemory::SetUp();
@@ -71,7 +71,7 @@ class Extended : public vrtest::WithMemory {
 
 // Lines placed through a common integer point with integer steps along
 // their own Q15 directions cross exactly there.
-TEST_F(Extended, SeededLineCrossingsAreExact) {
+TEST_F(Intersections, SeededLineCrossingsAreExact) {
   std::mt19937 rng(81);
   std::uniform_real_distribution<double> angle(0, 2 * kPi), place(2e6, 60e6);
   std::uniform_int_distribution<int> steps(-60, 60);
@@ -89,7 +89,7 @@ TEST_F(Extended, SeededLineCrossingsAreExact) {
   }
 }
 
-TEST_F(Extended, LineCrossingsOutsideTheBoxOrThe32BitRange) {
+TEST_F(Intersections, LineCrossingsOutsideTheBoxOrThe32BitRange) {
   vrPoint got;
   EXPECT_EQ(line_line_intersect({0, 0}, 32767, 0, {-5000, 100}, 0, 32767, &got), VR_ISECT_ONE_OUT);
   EXPECT_EQ(got.x, -5000);
@@ -98,7 +98,7 @@ TEST_F(Extended, LineCrossingsOutsideTheBoxOrThe32BitRange) {
   EXPECT_EQ(line_line_intersect({0, 0}, 32767, 0, {0, 60000000}, 32767, 1, &got), VR_ISECT_NONE);
 }
 
-TEST_F(Extended, ParallelAndZeroDirectionsHaveNoCrossing) {
+TEST_F(Intersections, ParallelAndZeroDirectionsHaveNoCrossing) {
   vrPoint got{7, 7};
   struct Case {
     vrPoint m1;
@@ -123,7 +123,7 @@ TEST_F(Extended, ParallelAndZeroDirectionsHaveNoCrossing) {
   EXPECT_EQ(line_line_meet({0, 0}, 0, 0, {5, 5}, 0, 0, &got, &dx, &dy), 0);
 }
 
-TEST_F(Extended, CrossingLinesMeetAtTheirCrossing) {
+TEST_F(Intersections, CrossingLinesMeetAtTheirCrossing) {
   // A horizontal line through (0, 20480) and a diagonal through (10240, 0)
   // cross at (30720, 20480); the feet of each supporting point on the other
   // line are (10240, 20480) and (15360, 5120), their midpoint (12800, 12800).
@@ -139,7 +139,7 @@ TEST_F(Extended, CrossingLinesMeetAtTheirCrossing) {
   EXPECT_EQ(line_line_meet({0, 20480}, 32767, 0, {10240, 0}, 0, 32767, &got, &dx, &dy), 0);
 }
 
-TEST_F(Extended, SeededLineCircleCrossings) {
+TEST_F(Intersections, SeededLineCircleCrossings) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> angle(0, 2 * kPi), place(20e6, 40e6), radius(2e5, 5e6);
   for (int i = 0; i < 400; ++i) {
@@ -177,7 +177,7 @@ TEST_F(Extended, SeededLineCircleCrossings) {
   }
 }
 
-TEST_F(Extended, LineCircleTouchingMissingAndDegenerate) {
+TEST_F(Intersections, LineCircleTouchingMissingAndDegenerate) {
   vrPoint out[2];
   vrPoint c{10240, 10240};
   // Tangent within one unit of 1024: one point, the foot.
@@ -198,7 +198,7 @@ TEST_F(Extended, LineCircleTouchingMissingAndDegenerate) {
   EXPECT_LT(out[1].x, 0);
 }
 
-TEST_F(Extended, SeededCircleCircleCrossings) {
+TEST_F(Intersections, SeededCircleCircleCrossings) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> place(20e6, 40e6), radius(5e4, 4e6), unit(0, 1);
   for (int i = 0; i < 400; ++i) {
@@ -230,7 +230,7 @@ TEST_F(Extended, SeededCircleCircleCrossings) {
   }
 }
 
-TEST_F(Extended, CircleCircleTouchingNestedAndConcentric) {
+TEST_F(Intersections, CircleCircleTouchingNestedAndConcentric) {
   vrPoint out[2];
   // Outer touching, 500 units apart: one point on the larger circle.
   EXPECT_EQ(circle_circle_intersect({20480, 20480}, 10240, {20480 + 10240 + 5120 + 500, 20480}, 5120, out),
@@ -247,7 +247,7 @@ TEST_F(Extended, CircleCircleTouchingNestedAndConcentric) {
             VR_ISECT_NONE);
 }
 
-TEST_F(Extended, CircleMeetingPoints) {
+TEST_F(Intersections, CircleMeetingPoints) {
   vrPoint p;
   int16_t dx, dy;
   // Apart: halfway between the facing points (30720 and 40960).
@@ -277,7 +277,7 @@ TEST_F(Extended, CircleMeetingPoints) {
   EXPECT_NEAR(p.y, 19756, 1);
 }
 
-TEST_F(Extended, AngleCodes) {
+TEST_F(Intersections, AngleCodes) {
   EXPECT_EQ(angle_code({100, 100}, {100, 50}), 1610612739);
   EXPECT_EQ(angle_code({100, 100}, {100, 150}), 536870926);
   EXPECT_EQ(angle_code({100, 100}, {100, 100}), 536870926);
@@ -287,7 +287,7 @@ TEST_F(Extended, AngleCodes) {
   EXPECT_NEAR(point_angle({0, 0}, {-10, 10}), 3 * kPi / 4, 1e-6);
 }
 
-TEST_F(Extended, TheJunctionChoosesBetweenTwoCrossings) {
+TEST_F(Intersections, TheJunctionChoosesBetweenTwoCrossings) {
   // A line from (0, 20480) to (40960, 20480) crosses a circle of radius
   // 10240 about (20480, 20480) at x 10240 and 30720.
   vrRecord* j0 = junction({0, 20480});
@@ -328,7 +328,7 @@ TEST_F(Extended, TheJunctionChoosesBetweenTwoCrossings) {
   EXPECT_EQ(record_intersect(j0, j0, c, &p), 0);
 }
 
-TEST_F(Extended, FlatArcsAreTakenAlongTheirChord) {
+TEST_F(Intersections, FlatArcsAreTakenAlongTheirChord) {
   vrRecord* j = junction({0, 0});
   vrLine* flat = line({0, 10240}, {40960, 10240}, VR_FLATARC);
   flat->shape.radius = 99999999;  // what a flat arc keeps there
@@ -346,7 +346,7 @@ TEST_F(Extended, FlatArcsAreTakenAlongTheirChord) {
   EXPECT_EQ(record_intersect(j, zero, v, &p), 0);
 }
 
-TEST_F(Extended, NearestEndsAndJunctions) {
+TEST_F(Intersections, NearestEndsAndJunctions) {
   vrRecord* a = junction({0, 0});
   vrRecord* b = junction({20480, 0});
   vrLine* l = line({0, 0}, {20480, 0});
@@ -361,7 +361,7 @@ TEST_F(Extended, NearestEndsAndJunctions) {
   EXPECT_EQ(end_dist_sq({20480, 3}, l, a), 20480.0 * 20480 + 9);
 }
 
-TEST_F(Extended, CrossoversReportThePartHit) {
+TEST_F(Intersections, CrossoversReportThePartHit) {
   vrRecord* j = junction({20480, 20480});
   vrLine* link1 = line({0, 0}, {10240, 10240});
   vrLine* intvec = line({10240, 10240}, {30720, 30720});
