@@ -148,8 +148,8 @@ void referenceTest(vrRecord* junction, vrRecord* r, int i) {
 void blobSlotsTest(vrRecord* b) {
   vrJunction* j = vrAsJunction(b);
   const int n = j->refCount < 0 ? 0 : j->refCount;
-  const int inline_ = n < VR_BLOB_INLINE_REFS ? n : VR_BLOB_INLINE_REFS;
-  for (int i = 0; i < inline_; ++i) referenceTest(b, j->refs[i], i);
+  const int inlineRefs = n < VR_BLOB_INLINE_REFS ? n : VR_BLOB_INLINE_REFS;
+  for (int i = 0; i < inlineRefs; ++i) referenceTest(b, j->refs[i], i);
   if (n < VR_BLOB_INLINE_REFS && j->refs[n] != nullptr)
     report("DBG: blob 0x%lx has too many links 0x%lx", addr(b), addr(j->refs[n]));
   const int needed =

@@ -194,6 +194,8 @@ vrQuadtree* Create_quadtree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int3
 uint32_t Quadtree_point_code(const vrQuadtree* tree, int32_t x, int32_t y) {
   const int64_t rx = int64_t(x) - tree->x0, ry = int64_t(y) - tree->y0;
   if (rx < 0 || ry < 0 || rx > tree->width || ry > tree->height) return VR_QUAD_OUTSIDE;
+  // Bounds wider than 65535 pixels reach past what the root covers.
+  if (rx >= 2 * int64_t(tree->rootSize) || ry >= 2 * int64_t(tree->rootSize)) return VR_QUAD_OUTSIDE;
   const int32_t cx = int32_t(rx / tree->minCell), cy = int32_t(ry / tree->minCell);
   static constexpr uint32_t kQuadrant[4] = {0x80, 0x40, 0x20, 0x10};  // by childIndex
   const uint32_t bit = kQuadrant[(cy & 1) + 2 * (cx & 1)];

@@ -52,6 +52,7 @@ struct vrQuadQuery {
 // (at most 32768), so that finest cells and point codes share one grid.
 // Out of memory: reported (level 6, code 6); null when the handler returns.
 vrQuadtree* Create_quadtree(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t minCellSize);
+// Code 15 (outside) beyond the bounds, and beyond 65535 pixels from (x0, y0).
 uint32_t Quadtree_point_code(const vrQuadtree* tree, int32_t x, int32_t y);
 // 1 when filed; 0 after a lack of memory was reported (cells filed before it
 // keep the record).

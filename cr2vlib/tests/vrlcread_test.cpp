@@ -16,6 +16,7 @@
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrstruct.h"
 #include "korvane/rastheap.h"
+#include "tests/support/oom_sweep.h"
 
 namespace {
 
@@ -386,6 +387,19 @@ TEST_F(LocationalRead, TopologicalReadsTakeTheLinksEndingAtTheJunction) {
   Set_read_types(0xFFFF);
   Close_locational_read();
   EXPECT_EQ(Next_locational_record(), nullptr);
+}
+
+TEST_F(LocationalRead, AQueryOutOfMemoryIsReportedAndLeavesNothingBehind) {
+  for (int i = 0; i < 60; ++i) record(VR_LINE, 7 * i, 5 * i, 7 * i + 3, 5 * i);
+  buildTree(0, 0, 500, 400, 14);
+  testsupport::failEachAllocation(
+      [&] {
+        const int code = vrRunGuarded([&] { readRegion(square(200, 150, 190), 1); });
+        Close_locational_read();
+        return code;
+      },
+      [](int code) { EXPECT_EQ(code, VR_ERR_NOMEM); });
+  EXPECT_NE(log().find("Quadtree_query_rect - Insufficient memory"), std::string::npos);
 }
 
 TEST_F(LocationalRead, ReadsLeaveTheCurrentObjectsBlobsAlone) {

@@ -77,6 +77,10 @@ TEST_F(Quadtree, PointCodesCoverTheClosedBounds) {
   EXPECT_EQ(Quadtree_point_code(t, 150, 261), VR_QUAD_OUTSIDE);
   EXPECT_EQ(Quadtree_point_code(t, 99, 230), VR_QUAD_OUTSIDE);
   EXPECT_EQ(Quadtree_point_code(t, 150, 199), VR_QUAD_OUTSIDE);
+  vrQuadtree* wide = Create_quadtree(0, 0, 70000, 10, 32);
+  EXPECT_NE(Quadtree_point_code(wide, 65535, 5), VR_QUAD_OUTSIDE);
+  EXPECT_EQ(Quadtree_point_code(wide, 65536, 5), VR_QUAD_OUTSIDE);
+  Free_quadtree(wide);
   // (140, 240): relative (40, 40), cell (1, 1) of the 32 grid, block origin (0, 0).
   EXPECT_EQ(Quadtree_point_code(t, 140, 240), 1u | 0x10u);
   // (170, 205): relative (70, 5), cell (2, 0), block origin (64, 0).
