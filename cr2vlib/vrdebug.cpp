@@ -67,7 +67,8 @@ int timesReferenced(vrRecord* junction, const vrRecord* record) {
 uint32_t limit(const vrRecord* r) { return vrIsExtended(r) ? uint32_t(VR_MAX_EXTENDED) : 0xFFFFu; }
 
 void widthTest(vrRecord* r) {
-  if (r->width < 10) report("DBG: record 0x%lx has invalid width 0x%lx", addr(r), (unsigned long)r->width);
+  if (r->width < 10)
+    report("DBG: record 0x%lx has invalid width 0x%lx", addr(r), (unsigned long)r->width);
 }
 
 void recordTest(vrRecord* r);
@@ -109,9 +110,11 @@ void recordTest(vrRecord* r) {
     const vrJunction* j = vrAsJunction(r);
     widthTest(r);
     if (uint32_t(j->centreX) > limit(r))
-      report("DBG: record 0x%lx has invalid center x 0x%lx", addr(r), (unsigned long)uint32_t(j->centreX));
+      report("DBG: record 0x%lx has invalid center x 0x%lx", addr(r),
+             (unsigned long)uint32_t(j->centreX));
     if (uint32_t(j->centreY) > limit(r))
-      report("DBG: record 0x%lx has invalid center y 0x%lx", addr(r), (unsigned long)uint32_t(j->centreY));
+      report("DBG: record 0x%lx has invalid center y 0x%lx", addr(r),
+             (unsigned long)uint32_t(j->centreY));
     return;
   }
   if (vrTypeIn(r, VR_MASK_PRIMITIVES)) ownersTest(r);
@@ -129,7 +132,8 @@ void recordTest(vrRecord* r) {
   } ends[] = {{e.startX, "start x"}, {e.startY, "start y"}, {e.endX, "end x"}, {e.endY, "end y"}};
   for (const auto& end : ends)
     if (uint32_t(end.value) > VR_MAX_EXTENDED)
-      report("DBG: record 0x%lx has invalid %s 0x%lx", addr(r), end.name, (unsigned long)uint32_t(end.value));
+      report("DBG: record 0x%lx has invalid %s 0x%lx", addr(r), end.name,
+             (unsigned long)uint32_t(end.value));
 }
 
 void referenceTest(vrRecord* junction, vrRecord* r, int i) {
@@ -139,7 +143,8 @@ void referenceTest(vrRecord* junction, vrRecord* r, int i) {
   }
   const uint32_t allowed = isType(junction, VR_BLOB) ? VR_MASK_BLOB_REFS : VR_MASK_NODE_REFS;
   if (!vrTypeIn(r, allowed)) {
-    report("DBG: junction 0x%lx points to link 0x%lx #%d of wrong type", addr(junction), addr(r), i);
+    report("DBG: junction 0x%lx points to link 0x%lx #%d of wrong type", addr(junction), addr(r),
+           i);
     return;
   }
   recordTest(r);
@@ -153,7 +158,9 @@ void blobSlotsTest(vrRecord* b) {
   if (n < VR_BLOB_INLINE_REFS && j->refs[n] != nullptr)
     report("DBG: blob 0x%lx has too many links 0x%lx", addr(b), addr(j->refs[n]));
   const int needed =
-      n <= VR_BLOB_INLINE_REFS ? 0 : (n - VR_BLOB_INLINE_REFS + VR_CONTINUATION_REFS - 1) / VR_CONTINUATION_REFS;
+      n <= VR_BLOB_INLINE_REFS
+          ? 0
+          : (n - VR_BLOB_INLINE_REFS + VR_CONTINUATION_REFS - 1) / VR_CONTINUATION_REFS;
   vrContinuation* c = j->continuation;
   for (int k = 0; k < needed; ++k, c = c->next) {
     if (c == nullptr) {
@@ -165,7 +172,8 @@ void blobSlotsTest(vrRecord* b) {
       if (base + s < n) {
         referenceTest(b, c->refs[s], base + s);
       } else {
-        if (c->refs[s] != nullptr) report("DBG: blob 0x%lx has too many links 0x%lx", addr(b), addr(c->refs[s]));
+        if (c->refs[s] != nullptr)
+          report("DBG: blob 0x%lx has too many links 0x%lx", addr(b), addr(c->refs[s]));
         break;
       }
     }
@@ -208,7 +216,8 @@ void junctionToLinkTest(vrRecord* j) {
     const int k = timesReferenced(j, r);
     if (isType(r, VR_CROSSOVER)) {
       if (k != 2)
-        report("DBG: junction 0x%lx points to crossover 0x%lx an invalid nr of times", addr(j), addr(r));
+        report("DBG: junction 0x%lx points to crossover 0x%lx an invalid nr of times", addr(j),
+               addr(r));
       if (vrAsCrossover(r)->blob != j)
         report("DBG: crossover 0x%lx does not point back to junction 0x%lx", addr(r), addr(j));
     } else if (k % 2 == 1 && vrTypeIn(r, VR_MASK_LINKS) && !endsAt(r, j)) {
@@ -242,7 +251,8 @@ bool linkEndTest(vrRecord* link, vrRecord* junction, const char* which) {
     return false;
   }
   if (!isJunction(junction)) {
-    report("DBG: link 0x%lx points to %s junction 0x%lx of wrong type", addr(link), which, addr(junction));
+    report("DBG: link 0x%lx points to %s junction 0x%lx of wrong type", addr(link), which,
+           addr(junction));
     return false;
   }
   recordTest(junction);
@@ -257,14 +267,17 @@ void linkTest(vrRecord* link) {
   if (!vrTypeIn(link, 0x005E)) return;  // types 1, 2, 3, 4 and 6
   if (sOk && eOk && s == e) {
     const int j = timesReferenced(s, link);
-    if (j < 2) report("DBG: junction 0x%lx does not point to link 0x%lx enough times", addr(s), addr(link));
-    if (early() && j >= 3) report("DBG: junction 0x%lx points to link 0x%lx too many times", addr(s), addr(link));
+    if (j < 2)
+      report("DBG: junction 0x%lx does not point to link 0x%lx enough times", addr(s), addr(link));
+    if (early() && j >= 3)
+      report("DBG: junction 0x%lx points to link 0x%lx too many times", addr(s), addr(link));
     return;
   }
   for (auto [junction, ok] : {std::pair{s, sOk}, std::pair{e, eOk}}) {
     if (!ok) continue;
     const int j = timesReferenced(junction, link);
-    if (j < 1) report("DBG: junction 0x%lx does not point back to link 0x%lx", addr(junction), addr(link));
+    if (j < 1)
+      report("DBG: junction 0x%lx does not point back to link 0x%lx", addr(junction), addr(link));
     if (early() && j >= 2)
       report("DBG: junction 0x%lx points to link 0x%lx too many times", addr(junction), addr(link));
   }
@@ -280,15 +293,18 @@ void crossoverNodeTest(vrLine* intvec, vrRecord* node, vrRecord* link, int side)
     return;
   }
   if (!isType(node, VR_NODE)) {
-    report("DBG: intvec 0x%lx points to node%d 0x%lx of wrong type", addr(intvec), side, addr(node));
+    report("DBG: intvec 0x%lx points to node%d 0x%lx of wrong type", addr(intvec), side,
+           addr(node));
     return;
   }
   recordTest(node);
   vrRecord* member = link;
-  if (link != nullptr && isType(vrAsLink(link)->startJunction, VR_CURVE)) member = vrAsLink(link)->startJunction;
+  if (link != nullptr && isType(vrAsLink(link)->startJunction, VR_CURVE))
+    member = vrAsLink(link)->startJunction;
   bool ok = true;
   if (!nodeRefers(node, member)) {
-    report("DBG: node%d 0x%lx does not point to link%d 0x%lx", side, addr(node), side, addr(member));
+    report("DBG: node%d 0x%lx does not point to link%d 0x%lx", side, addr(node), side,
+           addr(member));
     ok = false;
   }
   if (!nodeRefers(node, intvec)) {
@@ -308,7 +324,8 @@ void crossoverTest(vrRecord* c) {
     if (l.link == nullptr) {
       report("DBG: crossover 0x%lx points to null link%d", addr(c), l.side);
     } else if (!isType(l.link, VR_LINE) && !isType(l.link, VR_JOINED_LINE)) {
-      report("DBG: crossover 0x%lx points to link%d 0x%lx of wrong type", addr(c), l.side, addr(l.link));
+      report("DBG: crossover 0x%lx points to link%d 0x%lx of wrong type", addr(c), l.side,
+             addr(l.link));
     } else {
       recordTest(l.link);
     }
@@ -355,7 +372,8 @@ void curveLineTest(vrRecord* v, vrLine* line, vrRecord* junction, int n) {
     ok = false;
   }
   if (junction != line->endJunction) {
-    report("DBG: curve 0x%lx and line%d 0x%lx do not point to same junction", addr(v), n, addr(line));
+    report("DBG: curve 0x%lx and line%d 0x%lx do not point to same junction", addr(v), n,
+           addr(line));
     ok = false;
   }
   if (ok) recordTest(line);
@@ -387,7 +405,8 @@ void chainTest(vrRecord* p, bool linestyle) {
     if (!vrTypeIn(m, allowed)) {
       report("DBG: %s 0x%lx has member 0x%lx of wrong type", kind, addr(p), addr(m));
     } else if (memberOwner(m, linestyle) != p) {
-      report("DBG: %s 0x%lx has member 0x%lx that does not show %s as owner", kind, addr(p), addr(m), kind);
+      report("DBG: %s 0x%lx has member 0x%lx that does not show %s as owner", kind, addr(p),
+             addr(m), kind);
     }
     if (linestyle && link->next != nullptr && link->next->prev != link)
       report("DBG: linestyle 0x%lx has invalid listlink chain ", addr(p));
@@ -404,7 +423,8 @@ void lineTest() {
   for (int list = VR_LINE; list <= VR_CONNECTOR; ++list) {
     if (list == VR_LINESTYLE || list == VR_NODE) continue;
     eachInList(list, [&](vrRecord* r) {
-      if (vrType(r) != list) report("DBG: record 0x%lx in line chain #%d has wrong type", addr(r), list);
+      if (vrType(r) != list)
+        report("DBG: record 0x%lx in line chain #%d has wrong type", addr(r), list);
     });
   }
   for (int list = VR_LINE; list <= VR_CONNECTOR; ++list) {
@@ -441,7 +461,8 @@ bool chainsTest() {
       vrRecord* prev = nullptr;
       for (vrRecord* r = head; r != nullptr; prev = r, r = r->next) {
         if (r->prev != prev) {
-          report("DBG: element 0x%lx does not point to previous element 0x%lx", addr(r), addr(prev));
+          report("DBG: element 0x%lx does not point to previous element 0x%lx", addr(r),
+                 addr(prev));
           return false;
         }
       }
@@ -500,6 +521,7 @@ int DBG_vr_data_consistent(const char* file, long line, vrDatabase* db) {
   const int result = DBG_vr_data_consistent_stage(db, stage);
   if (result == 0)
     vrLogError(file, line, VR_LEVEL_WARNING, VR_ERR_INVALID,
-               "Error found in call to DBG_vr_data_consistent \nat indicated file and line", nullptr, 0);
+               "Error found in call to DBG_vr_data_consistent \nat indicated file and line",
+               nullptr, 0);
   return result;
 }

@@ -2,8 +2,9 @@
 // through the quadtree (spatial) or over a junction's references
 // (topological), with an optional type filter and read marks that return each
 // record once per read. The region is never attached to the records read.
-#include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrlcread.h"
+
+#include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrstruct.h"
 
 namespace {
@@ -46,9 +47,7 @@ bool inRegion(uint16_t x, uint16_t y) {
          Point_in_region(x, y, rs.region, rs.regionCount, -1) != 0;
 }
 
-int junctionRefCount(vrRecord* j) {
-  return V_Ref_count(j);
-}
+int junctionRefCount(vrRecord* j) { return V_Ref_count(j); }
 
 void openRegion(const int32_t* vertices, int count) {
   rs.readMode = kSpatial;
@@ -60,8 +59,9 @@ void openRegion(const int32_t* vertices, int count) {
     int32_t x0 = 65535, y0 = 65535, x1 = 0, y1 = 0;
     for (int i = 0; i < count; ++i) {
       const int32_t x = vertices[2 * i] < 0 ? 0 : vertices[2 * i] > 65535 ? 65535 : vertices[2 * i];
-      const int32_t y =
-          vertices[2 * i + 1] < 0 ? 0 : vertices[2 * i + 1] > 65535 ? 65535 : vertices[2 * i + 1];
+      const int32_t y = vertices[2 * i + 1] < 0       ? 0
+                        : vertices[2 * i + 1] > 65535 ? 65535
+                                                      : vertices[2 * i + 1];
       x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
       y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
     }
@@ -79,14 +79,13 @@ void Set_read_tree(vrQuadtree* tree) { rs.readTree = tree; }
 vrQuadtree* Current_quadtree() { return rs.readTree; }
 void Set_read_types(uint16_t mask) { rs.readTypes = mask; }
 
-void Endpoints_of_record(vrRecord* record, uint16_t* x1, uint16_t* y1, uint16_t* x2,
-                         uint16_t* y2) {
+void Endpoints_of_record(vrRecord* record, uint16_t* x1, uint16_t* y1, uint16_t* x2, uint16_t* y2) {
   const vrLinkRecord* l = vrAsLink(record);
   *x1 = l->ends.c.startX, *y1 = l->ends.c.startY, *x2 = l->ends.c.endX, *y2 = l->ends.c.endY;
 }
 
-void Open_locational_read(vrRecord* junction, const int32_t* vertices, int count,
-                          int typeSwitch, int markSwitch, vrReadFilter filter) {
+void Open_locational_read(vrRecord* junction, const int32_t* vertices, int count, int typeSwitch,
+                          int markSwitch, vrReadFilter filter) {
   if (count > 0) Set_clip_window(0, 0, 65535, 65535);
   releaseQuery();
   if (typeSwitch != 0) rs.typeFilter = true;

@@ -26,14 +26,13 @@ void Set_read_types(uint16_t mask);
 // count 0: a read of the records ending at the junction; otherwise a read of
 // the region. A region that does not fit the region buffer once clipped is
 // reported (level 6, code 7) and read as empty when the handler returns.
-void Open_locational_read(vrRecord* junction, const int32_t* vertices, int count,
-                          int typeSwitch, int markSwitch, vrReadFilter filter);
+void Open_locational_read(vrRecord* junction, const int32_t* vertices, int count, int typeSwitch,
+                          int markSwitch, vrReadFilter filter);
 vrRecord* Next_locational_record();
 void Close_locational_read();
 void Clear_read_marks();
 // The default filter: the record's start and end point in the compact form.
-void Endpoints_of_record(vrRecord* record, uint16_t* x1, uint16_t* y1, uint16_t* x2,
-                         uint16_t* y2);
+void Endpoints_of_record(vrRecord* record, uint16_t* x1, uint16_t* y1, uint16_t* x2, uint16_t* y2);
 
 // Region builders; out holds 2 * vertices + 1 values (5 vertices for the
 // square and the line end, VR_REGION_ARC_VERTICES for the arc end).

@@ -139,8 +139,8 @@ struct Rect {
   int32_t ax, ay, bx, by;  // relative, ordered
 };
 
-void collect(const vrQuadtree* tree, const vrQuadNode* node, int32_t ox, int32_t oy,
-             int32_t s, const Rect& r, Collector& out) {
+void collect(const vrQuadtree* tree, const vrQuadNode* node, int32_t ox, int32_t oy, int32_t s,
+             const Rect& r, Collector& out) {
   if (s >= tree->minCell) {
     for (int i = 0; i < 4; ++i) {
       const vrQuadNode* c = node->child[i];
@@ -195,7 +195,8 @@ uint32_t Quadtree_point_code(const vrQuadtree* tree, int32_t x, int32_t y) {
   const int64_t rx = int64_t(x) - tree->x0, ry = int64_t(y) - tree->y0;
   if (rx < 0 || ry < 0 || rx > tree->width || ry > tree->height) return VR_QUAD_OUTSIDE;
   // Bounds wider than 65535 pixels reach past what the root covers.
-  if (rx >= 2 * int64_t(tree->rootSize) || ry >= 2 * int64_t(tree->rootSize)) return VR_QUAD_OUTSIDE;
+  if (rx >= 2 * int64_t(tree->rootSize) || ry >= 2 * int64_t(tree->rootSize))
+    return VR_QUAD_OUTSIDE;
   const int32_t cx = int32_t(rx / tree->minCell), cy = int32_t(ry / tree->minCell);
   static constexpr uint32_t kQuadrant[4] = {0x80, 0x40, 0x20, 0x10};  // by childIndex
   const uint32_t bit = kQuadrant[(cy & 1) + 2 * (cx & 1)];
@@ -237,8 +238,7 @@ void Quadtree_remove(vrRecord* record, uint32_t code, vrQuadtree* tree) {
     if ((code & quadrant) == 0) continue;
     const Corner c = cornerOf(tree, code, quadrant);
     vrQuadNode* node = &tree->root;
-    for (int step = 0, bit = tree->rootSize; node != nullptr && step <= c.level;
-         ++step, bit /= 2)
+    for (int step = 0, bit = tree->rootSize; node != nullptr && step <= c.level; ++step, bit /= 2)
       node = node->child[childIndex(c.x, c.y, bit)];
     if (node == nullptr) continue;
     vrQuadBucket* hit = nullptr;
@@ -254,15 +254,16 @@ void Quadtree_remove(vrRecord* record, uint32_t code, vrQuadtree* tree) {
   }
 }
 
-vrQuadQuery* Quadtree_query_rect(vrQuadtree* tree, int32_t xa, int32_t ya, int32_t xb,
-                                 int32_t yb) {
+vrQuadQuery* Quadtree_query_rect(vrQuadtree* tree, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
   const int64_t rxa = int64_t(xa) - tree->x0, rxb = int64_t(xb) - tree->x0;
   const int64_t rya = int64_t(ya) - tree->y0, ryb = int64_t(yb) - tree->y0;
   const int64_t ax = rxa < rxb ? rxa : rxb, bx = rxa < rxb ? rxb : rxa;
   const int64_t ay = rya < ryb ? rya : ryb, by = rya < ryb ? ryb : rya;
   if (bx < 0 || by < 0 || ax > tree->width || ay > tree->height) return nullptr;
   // Clamped to the area the root covers; nothing is filed beyond it.
-  auto clamp = [&](int64_t v) { return int32_t(v < -1 ? -1 : v > 2 * int64_t(tree->rootSize) ? 2 * int64_t(tree->rootSize) : v); };
+  auto clamp = [&](int64_t v) {
+    return int32_t(v < -1 ? -1 : v > 2 * int64_t(tree->rootSize) ? 2 * int64_t(tree->rootSize) : v);
+  };
   const Rect r{clamp(ax), clamp(ay), clamp(bx), clamp(by)};
   auto* query = static_cast<vrQuadQuery*>(heap_alloc_zeroed(1, sizeof(vrQuadQuery)));
   Collector out;

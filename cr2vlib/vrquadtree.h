@@ -59,8 +59,7 @@ uint32_t Quadtree_point_code(const vrQuadtree* tree, int32_t x, int32_t y);
 int Quadtree_insert(vrRecord* record, uint32_t code, vrQuadtree* tree);
 void Quadtree_remove(vrRecord* record, uint32_t code, vrQuadtree* tree);
 // Removal may release buckets: no query of the tree may be open across it.
-vrQuadQuery* Quadtree_query_rect(vrQuadtree* tree, int32_t xa, int32_t ya, int32_t xb,
-                                 int32_t yb);
+vrQuadQuery* Quadtree_query_rect(vrQuadtree* tree, int32_t xa, int32_t ya, int32_t xb, int32_t yb);
 vrRecord* Quadtree_next(vrQuadQuery* query);
 void Quadtree_rewind(vrQuadQuery* query);
 void Quadtree_free_query(vrQuadQuery* query);

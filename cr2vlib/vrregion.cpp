@@ -56,13 +56,17 @@ struct Poly {
 
 // One Sutherland-Hodgman pass against the side `side` (0 left, 1 right, 2 top,
 // 3 bottom) of the window.
-void clipSide(const Poly& in, Poly& out, int side) {
+void clipSide(const int32_t* xy, int count, Poly& out, int side) {
   auto inside = [&](int64_t x, int64_t y) {
     switch (side) {
-      case 0: return x >= window.x0;
-      case 1: return x <= window.x1;
-      case 2: return y >= window.y0;
-      default: return y <= window.y1;
+      case 0:
+        return x >= window.x0;
+      case 1:
+        return x <= window.x1;
+      case 2:
+        return y >= window.y0;
+      default:
+        return y <= window.y1;
     }
   };
   auto crossing = [&](int64_t sx, int64_t sy, int64_t ex, int64_t ey) {
@@ -75,10 +79,10 @@ void clipSide(const Poly& in, Poly& out, int side) {
     }
   };
   out.count = 0;
-  for (int i = 0; i < in.count; ++i) {
-    const int j = (i + in.count - 1) % in.count;
-    const int64_t sx = in.xy[2 * j], sy = in.xy[2 * j + 1];
-    const int64_t ex = in.xy[2 * i], ey = in.xy[2 * i + 1];
+  for (int i = 0; i < count; ++i) {
+    const int j = (i + count - 1) % count;
+    const int64_t sx = xy[2 * j], sy = xy[2 * j + 1];
+    const int64_t ex = xy[2 * i], ey = xy[2 * i + 1];
     const bool sIn = inside(sx, sy), eIn = inside(ex, ey);
     if (eIn) {
       if (!sIn) crossing(sx, sy, ex, ey);
@@ -137,8 +141,8 @@ void Region_line_end(vrRecord* line, int atStart, int32_t* out, int* outCount, i
   const int64_t Ux = 10 * ux / 32767, Uy = 10 * uy / 32767;
   const int64_t Fx = Ex + a * ux / 32767, Fy = Ey + a * uy / 32767;
   const int64_t Rx = a * ux / 163835, Ry = a * uy / 163835;
-  const int64_t v[8] = {Ex + Uy - Ux,      Ey - Ux - Uy,      Ex - Ux - Uy,      Ey + Ux - Uy,
-                        Fx - Rx - Ry,      Fy + Rx - Ry,      Fx + Ry - Rx,      Fy - Rx - Ry};
+  const int64_t v[8] = {Ex + Uy - Ux, Ey - Ux - Uy, Ex - Ux - Uy, Ey + Ux - Uy,
+                        Fx - Rx - Ry, Fy + Rx - Ry, Fx + Ry - Rx, Fy - Rx - Ry};
   for (int i = 0; i < 8; ++i) out[i] = int32_t(v[i]);
   out[8] = -1;
   *outCount = 4;
@@ -185,9 +189,7 @@ void Region_arc_end(vrRecord* arc, int atStart, int32_t* out, int* outCount, int
   *outCount = last + 1;
 }
 
-void Set_clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  window = {x0, y0, x1, y1};
-}
+void Set_clip_window(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { window = {x0, y0, x1, y1}; }
 
 int Clip_polygon(const int32_t* vertices, int count, int hint, int32_t* out, int* outCount,
                  int capacity) {
@@ -198,8 +200,7 @@ int Clip_polygon(const int32_t* vertices, int count, int hint, int32_t* out, int
     return 255;
   }
   const Box box = boxOf(vertices, count);
-  if (box.x0 >= window.x0 && box.x1 <= window.x1 && box.y0 >= window.y0 &&
-      box.y1 <= window.y1) {
+  if (box.x0 >= window.x0 && box.x1 <= window.x1 && box.y0 >= window.y0 && box.y1 <= window.y1) {
     if (count > capacity) return overflowed(out, outCount);
     for (int i = 0; i < 2 * count; ++i) out[i] = vertices[i];
     out[2 * count] = -1;
@@ -212,11 +213,10 @@ int Clip_polygon(const int32_t* vertices, int count, int hint, int32_t* out, int
   Poly a{work[0], 0, VR_REGION_CAPACITY, false};
   Poly b{work[1], 0, VR_REGION_CAPACITY, false};
   Poly result{out, 0, capacity, false};
-  Poly src{const_cast<int32_t*>(vertices), count, count, false};
-  clipSide(src, a, 0);
-  clipSide(a, b, 1);
-  clipSide(b, a, 2);
-  clipSide(a, result, 3);
+  clipSide(vertices, count, a, 0);
+  clipSide(a.xy, a.count, b, 1);
+  clipSide(b.xy, b.count, a, 2);
+  clipSide(a.xy, a.count, result, 3);
   if (a.overflow || b.overflow || result.overflow) return overflowed(out, outCount);
   out[2 * result.count] = -1;
   *outCount = result.count;

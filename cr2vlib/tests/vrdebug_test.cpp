@@ -188,8 +188,8 @@ const Broken kBroken[] = {
        vrRecord* first = db->objects;
        vrRecord* second = V_Create_object();  // now heads the list
        first->prev = nullptr;
-       return std::vector<std::string>{"DBG: object " + hex(first) + " does not point to previous object " +
-                                       hex(second)};
+       return std::vector<std::string>{"DBG: object " + hex(first) +
+                                       " does not point to previous object " + hex(second)};
      }},
     {"ElementLink",
      [](Sound&, vrDatabase* db) {
@@ -207,8 +207,9 @@ const Broken kBroken[] = {
      [](Sound& s, vrDatabase*) {
        vrAsJunction(s.c)->centreX = 70000;
        vrAsJunction(s.c)->centreY = -1;
-       return std::vector<std::string>{"DBG: record " + hex(s.c) + " has invalid center x 0x11170",
-                                       "DBG: record " + hex(s.c) + " has invalid center y 0xffffffff"};
+       return std::vector<std::string>{
+           "DBG: record " + hex(s.c) + " has invalid center x 0x11170",
+           "DBG: record " + hex(s.c) + " has invalid center y 0xffffffff"};
      }},
     {"NodeInBlobList",
      [](Sound& s, vrDatabase* db) {
@@ -217,7 +218,8 @@ const Broken kBroken[] = {
        vrRecord*& head = vrAsObject(db->objects)->lists[VR_BLOB];
        stray->next = head, head->prev = stray, head = stray;
        (void)s;
-       return std::vector<std::string>{"DBG: record " + hex(stray) + " in blob chain has wrong type"};
+       return std::vector<std::string>{"DBG: record " + hex(stray) +
+                                       " in blob chain has wrong type"};
      }},
     {"BlobInNodeList",
      [](Sound& s, vrDatabase* db) {
@@ -226,25 +228,29 @@ const Broken kBroken[] = {
        vrRecord*& head = vrAsObject(db->objects)->lists[VR_NODE];
        stray->next = head, head->prev = stray, head = stray;
        (void)s;
-       return std::vector<std::string>{"DBG: record " + hex(stray) + " in node chain has wrong type"};
+       return std::vector<std::string>{"DBG: record " + hex(stray) +
+                                       " in node chain has wrong type"};
      }},
     {"TwelveReferencesWithoutContinuation",
      [](Sound&, vrDatabase*) {
        vrRecord* f = blobAt(300, 300);
        for (int i = 0; i < 12; ++i) linkBetween(f, blobAt(400, 300 + i));
        vrAsJunction(f)->continuation = nullptr;
-       return std::vector<std::string>{"DBG: blob " + hex(f) + " has insufficient continue records"};
+       return std::vector<std::string>{"DBG: blob " + hex(f) +
+                                       " has insufficient continue records"};
      }},
     {"ExtraContinuation",
      [](Sound& s, vrDatabase*) {
        vrContinuation* extra = V_Expand_blob_record(vrAsJunction(s.a));
-       return std::vector<std::string>{"DBG: blob " + hex(s.a) + " has too many continue records " + hex(extra)};
+       return std::vector<std::string>{"DBG: blob " + hex(s.a) + " has too many continue records " +
+                                       hex(extra)};
      }},
     {"SlotBeyondTheCount",
      [](Sound& s, vrDatabase*) {
        vrJunction* b = vrAsJunction(s.b);
        --b->refCount;
-       return std::vector<std::string>{"DBG: blob " + hex(s.b) + " has too many links " + hex(b->refs[b->refCount])};
+       return std::vector<std::string>{"DBG: blob " + hex(s.b) + " has too many links " +
+                                       hex(b->refs[b->refCount])};
      }},
     {"SlotBeyondTheCountInAContinuation",
      [](Sound&, vrDatabase*) {
@@ -274,7 +280,8 @@ const Broken kBroken[] = {
      [](Sound& s, vrDatabase*) {
        s.l1->own.owners[0] = s.l3;
        // l1 is reached from both of its blobs.
-       const std::string line = "DBG: line " + hex(s.l1) + " has owner " + hex(s.l3) + " of wrong type";
+       const std::string line =
+           "DBG: line " + hex(s.l1) + " has owner " + hex(s.l3) + " of wrong type";
        return std::vector<std::string>{line, line};
      }},
     {"OwnerAfterAGap",
@@ -309,8 +316,8 @@ const Broken kBroken[] = {
        V_Remove_topo_references(s.d, s.crossover);
        V_Add_topo_ref(s.d, s.crossover);
        // Once from the blob's own test, once from the crossover's.
-       const std::string line =
-           "DBG: junction " + hex(s.d) + " points to crossover " + hex(s.crossover) + " an invalid nr of times";
+       const std::string line = "DBG: junction " + hex(s.d) + " points to crossover " +
+                                hex(s.crossover) + " an invalid nr of times";
        return std::vector<std::string>{line, line};
      }},
     {"CrossoverNotPointingBack",
@@ -325,8 +332,8 @@ const Broken kBroken[] = {
     {"BlobNotPointingBackToCrossover",
      [](Sound& s, vrDatabase*) {
        V_Remove_topo_references(s.d, s.crossover);
-       return std::vector<std::string>{"DBG: blob " + hex(s.d) + " does not point back to crossover " +
-                                       hex(s.crossover)};
+       return std::vector<std::string>{"DBG: blob " + hex(s.d) +
+                                       " does not point back to crossover " + hex(s.crossover)};
      }},
     {"LinkNotEndingAtItsJunction",
      [](Sound& s, vrDatabase*) {
@@ -341,45 +348,47 @@ const Broken kBroken[] = {
        // Now a loop at c, which lists it twice; n still lists it.
        s.l3->startJunction = s.c;
        V_Add_topo_ref(s.c, s.l3);
-       return std::vector<std::string>{"DBG: link " + hex(s.l3) + " does not point back to junction " +
-                                       hex(s.n)};
+       return std::vector<std::string>{"DBG: link " + hex(s.l3) +
+                                       " does not point back to junction " + hex(s.n)};
      }},
     {"NullStartJunction",
      [](Sound& s, vrDatabase*) {
        s.l2->startJunction = nullptr;
-       return std::vector<std::string>{"DBG: link " + hex(s.l2) + " points to null start junction",
-                                       "DBG: link " + hex(s.l2) + " does not point back to junction " + hex(s.b)};
+       return std::vector<std::string>{
+           "DBG: link " + hex(s.l2) + " points to null start junction",
+           "DBG: link " + hex(s.l2) + " does not point back to junction " + hex(s.b)};
      }},
     {"EndJunctionOfWrongType",
      [](Sound& s, vrDatabase*) {
        s.joined->endJunction = s.l1;
-       return std::vector<std::string>{"DBG: link " + hex(s.joined) + " points to end junction " + hex(s.l1) +
-                                       " of wrong type"};
+       return std::vector<std::string>{"DBG: link " + hex(s.joined) + " points to end junction " +
+                                       hex(s.l1) + " of wrong type"};
      }},
     {"JunctionMissingItsLink",
      [](Sound& s, vrDatabase*) {
        V_Remove_topo_references(s.c, s.arc);
-       return std::vector<std::string>{"DBG: junction " + hex(s.c) + " does not point back to link " + hex(s.arc)};
+       return std::vector<std::string>{"DBG: junction " + hex(s.c) +
+                                       " does not point back to link " + hex(s.arc)};
      }},
     {"LoopReferencedOnce",
      [](Sound& s, vrDatabase*) {
        V_Remove_topo_references(s.c, s.loop);
        V_Add_topo_ref(s.c, s.loop);
-       return std::vector<std::string>{"DBG: junction " + hex(s.c) + " does not point to link " + hex(s.loop) +
-                                       " enough times"};
+       return std::vector<std::string>{"DBG: junction " + hex(s.c) + " does not point to link " +
+                                       hex(s.loop) + " enough times"};
      }},
     {"LoopReferencedThriceEarly",
      [](Sound& s, vrDatabase*) {
        V_Add_topo_ref(s.c, s.loop);
-       return std::vector<std::string>{"DBG: junction " + hex(s.c) + " points to link " + hex(s.loop) +
-                                       " too many times"};
+       return std::vector<std::string>{"DBG: junction " + hex(s.c) + " points to link " +
+                                       hex(s.loop) + " too many times"};
      },
      1},
     {"LineReferencedTwiceEarly",
      [](Sound& s, vrDatabase*) {
        V_Add_topo_ref(s.b, s.arc);
-       return std::vector<std::string>{"DBG: junction " + hex(s.b) + " points to link " + hex(s.arc) +
-                                       " too many times"};
+       return std::vector<std::string>{"DBG: junction " + hex(s.b) + " points to link " +
+                                       hex(s.arc) + " too many times"};
      },
      214},
     {"LineInTheArcList",
@@ -389,16 +398,17 @@ const Broken kBroken[] = {
        stray->width = 10;
        vrRecord*& head = vrAsObject(db->objects)->lists[VR_ARC];
        stray->next = head, head->prev = stray, head = stray;
-       return std::vector<std::string>{"DBG: record " + hex(stray) + " in line chain #3 has wrong type",
-                                       "DBG: junction " + hex(s.a) + " does not point to link " + hex(stray) +
-                                           " enough times"};
+       return std::vector<std::string>{
+           "DBG: record " + hex(stray) + " in line chain #3 has wrong type",
+           "DBG: junction " + hex(s.a) + " does not point to link " + hex(stray) + " enough times"};
      }},
     {"CrossoverLinks",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->link1 = s.arc;
        vrAsCrossover(s.crossover)->link2 = nullptr;
        return std::vector<std::string>{
-           "DBG: crossover " + hex(s.crossover) + " points to link1 " + hex(s.arc) + " of wrong type",
+           "DBG: crossover " + hex(s.crossover) + " points to link1 " + hex(s.arc) +
+               " of wrong type",
            "DBG: crossover " + hex(s.crossover) + " points to null link2",
            "DBG: node1 " + hex(s.node1) + " does not point to link1 " + hex(s.arc),
            "DBG: node2 " + hex(s.node2) + " does not point to link2 0x0"};
@@ -406,26 +416,28 @@ const Broken kBroken[] = {
     {"CrossoverWithoutIntvec",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->intvec = nullptr;
-       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to null intvec"};
+       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) +
+                                       " points to null intvec"};
      }},
     {"IntvecOfWrongType",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->intvec = s.arc;
-       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to intvec " + hex(s.arc) +
-                                       " of wrong type"};
+       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to intvec " +
+                                       hex(s.arc) + " of wrong type"};
      }},
     {"CrossoverBlob",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->blob = nullptr;
        V_Remove_topo_references(s.d, s.crossover);
-       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to null blob"};
+       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) +
+                                       " points to null blob"};
      }},
     {"CrossoverBlobOfWrongType",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->blob = s.n;
        V_Remove_topo_references(s.d, s.crossover);
-       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to blob " + hex(s.n) +
-                                       " of wrong type"};
+       return std::vector<std::string>{"DBG: crossover " + hex(s.crossover) + " points to blob " +
+                                       hex(s.n) + " of wrong type"};
      }},
     {"IntvecNodes",
      [](Sound& s, vrDatabase*) {
@@ -438,7 +450,8 @@ const Broken kBroken[] = {
     {"NodeMissingTheIntvec",
      [](Sound& s, vrDatabase*) {
        vrAsJunction(s.node2)->refs[0] = s.m2;
-       return std::vector<std::string>{"DBG: node2 " + hex(s.node2) + " does not point to intvec " + hex(s.intvec)};
+       return std::vector<std::string>{"DBG: node2 " + hex(s.node2) + " does not point to intvec " +
+                                       hex(s.intvec)};
      }},
     {"CurveEndLines",
      [](Sound& s, vrDatabase*) {
@@ -455,18 +468,21 @@ const Broken kBroken[] = {
        v->line1->endJunction = s.c;
        v->line2 = s.arc;
        return std::vector<std::string>{
-           "DBG: curve " + hex(s.curve) + " and line1 " + hex(v->line1) + " do not point to same junction",
+           "DBG: curve " + hex(s.curve) + " and line1 " + hex(v->line1) +
+               " do not point to same junction",
            "DBG: curve " + hex(s.curve) + " points to line2 " + hex(s.arc) + " of wrong type"};
      }},
     {"PolylineClosingEarly",
      [](Sound& s, vrDatabase*) {
        vrAsChain(s.polyline)->memberCount = 3;
-       return std::vector<std::string>{"DBG: polyline " + hex(s.polyline) + " has invalid listlink chain "};
+       return std::vector<std::string>{"DBG: polyline " + hex(s.polyline) +
+                                       " has invalid listlink chain "};
      }},
     {"PolylineNotClosing",
      [](Sound& s, vrDatabase*) {
        vrAsChain(s.polyline)->memberCount = 1;
-       return std::vector<std::string>{"DBG: polyline " + hex(s.polyline) + " has invalid listlink chain "};
+       return std::vector<std::string>{"DBG: polyline " + hex(s.polyline) +
+                                       " has invalid listlink chain "};
      }},
     {"PolylineMembers",
      [](Sound& s, vrDatabase*) {
@@ -493,13 +509,14 @@ const Broken kBroken[] = {
     {"LinestyleMembers",
      [](Sound& s, vrDatabase*) {
        vrAsChain(s.polyline)->linestyle = nullptr;
-       return std::vector<std::string>{"DBG: linestyle " + hex(s.linestyle) + " has member " + hex(s.polyline) +
-                                       " that does not show linestyle as owner"};
+       return std::vector<std::string>{"DBG: linestyle " + hex(s.linestyle) + " has member " +
+                                       hex(s.polyline) + " that does not show linestyle as owner"};
      }},
     {"LinestyleBackLink",
      [](Sound& s, vrDatabase*) {
        s.styleLink->prev = nullptr;
-       return std::vector<std::string>{"DBG: linestyle " + hex(s.linestyle) + " has invalid listlink chain "};
+       return std::vector<std::string>{"DBG: linestyle " + hex(s.linestyle) +
+                                       " has invalid listlink chain "};
      }},
 };
 
@@ -510,8 +527,9 @@ TEST_P(BrokenDatabase, GivesExactlyItsEntries) {
   std::vector<std::string> want = GetParam().breakIt(s, db);
   vrtest::RecordReports recording;
   db->objects = V_Get_root()->next;
-  const int result = GetParam().stage == 350 ? DBG_vr_data_consistent("r2vtool/source/rastmap", 77, db)
-                                               : DBG_vr_data_consistent_stage(db, GetParam().stage);
+  const int result = GetParam().stage == 350
+                         ? DBG_vr_data_consistent("r2vtool/source/rastmap", 77, db)
+                         : DBG_vr_data_consistent_stage(db, GetParam().stage);
   EXPECT_EQ(result, 0);
   std::vector<std::string> got = dbgLines();
   std::sort(want.begin(), want.end());
@@ -521,22 +539,27 @@ TEST_P(BrokenDatabase, GivesExactlyItsEntries) {
   EXPECT_TRUE(vrtest::reports().empty());
   EXPECT_EQ(vrLastErrorCode, 0);
   if (GetParam().stage == 350) {
-    EXPECT_NE(log().find(" in r2vtool/source/rastmap, line 77 (warning level)\n"
-                         "     Error found in call to DBG_vr_data_consistent \nat indicated file and line\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log().find(
+            " in r2vtool/source/rastmap, line 77 (warning level)\n"
+            "     Error found in call to DBG_vr_data_consistent \nat indicated file and line\n"),
+        std::string::npos);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenDatabase, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<Broken>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<Broken>& param) {
+                           return param.param.name;
+                         });
 
 TEST_F(ConsistencyCheck, EntriesAreAdvisoryLinesOfTheLog) {
   Sound s;
   s.a->width = 5;
   EXPECT_EQ(DBG_vr_data_consistent("engine/test", 1, db), 0);
   EXPECT_NE(log().find(" in cr2vlib/source/vrdebug, line "), std::string::npos);
-  EXPECT_NE(log().find(" (advisory level)\n     DBG: record " + hex(s.a) + " has invalid width 0x5\n"),
-            std::string::npos);
+  EXPECT_NE(
+      log().find(" (advisory level)\n     DBG: record " + hex(s.a) + " has invalid width 0x5\n"),
+      std::string::npos);
 }
 
 TEST_F(ConsistencyCheck, StageSeparatesEarlyFromLateReferenceCounts) {
@@ -554,8 +577,8 @@ TEST_F(ConsistencyCheck, ChainAndTopologyChecksAlone) {
   V_Add_topo_ref(s.a, s.arc);
   EXPECT_EQ(DBG_Check_chains(), 1);
   EXPECT_EQ(DBG_Check_topology(), 0);
-  EXPECT_EQ(dbgLines(), std::vector<std::string>{"DBG: link " + hex(s.arc) + " does not point back to junction " +
-                                                 hex(s.a)});
+  EXPECT_EQ(dbgLines(), std::vector<std::string>{"DBG: link " + hex(s.arc) +
+                                                 " does not point back to junction " + hex(s.a)});
   s.l3->prev = s.l1;
   EXPECT_EQ(DBG_Check_chains(), 0);
 }

@@ -210,14 +210,21 @@ TEST_F(LocationalRead, ArcEndRegionsAreBandsAroundTheCircleHoldingTheEnd) {
 
 TEST_F(LocationalRead, PointTestAgreesWithAnExactModel) {
   std::mt19937 rng(7);
-  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto pick = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
   int boundary = 0;
   for (int shape = 0; shape < 300; ++shape) {
     Pts v;
     const int32_t cx = pick(100, 60000), cy = pick(100, 60000);
     switch (shape % 3) {
-      case 0: v = square(cx, cy, pick(1, 60)); break;
-      case 1: v = lineEnd(lineFor(cx, cy, cx + pick(-300, 300), cy + (pick(-300, 300) | 1)), pick(0, 1), pick(10, 200)); break;
+      case 0:
+        v = square(cx, cy, pick(1, 60));
+        break;
+      case 1:
+        v = lineEnd(lineFor(cx, cy, cx + pick(-300, 300), cy + (pick(-300, 300) | 1)), pick(0, 1),
+                    pick(10, 200));
+        break;
       default: {
         const double a = pick(0, 628) / 100.0;
         v = arcEnd(arcFor(cx, cy, pick(12, 400), a, a + 1), pick(0, 1), pick(30, 200));
@@ -246,12 +253,15 @@ TEST_F(LocationalRead, PointTestAgreesWithAnExactModel) {
 TEST_F(LocationalRead, ClippingKeepsExactlyThePartInsideTheWindow) {
   Set_clip_window(0, 0, 200, 150);
   std::mt19937 rng(11);
-  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  auto pick = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
   int32_t out[2 * VR_REGION_CAPACITY + 1];
   for (int shape = 0; shape < 200; ++shape) {
     const bool straight = shape % 2 == 0;
     const Pts v = straight ? square(pick(-60, 260), pick(-60, 210), pick(1, 80))
-                           : lineEnd(lineFor(pick(-50, 250), 2 * pick(-25, 100), pick(-50, 250), 2 * pick(-25, 100) + 1),
+                           : lineEnd(lineFor(pick(-50, 250), 2 * pick(-25, 100), pick(-50, 250),
+                                             2 * pick(-25, 100) + 1),
                                      pick(0, 1), pick(10, 150));
     int n = -1;
     const int result = Clip_polygon(v.data(), int(v.size() / 2), -1, out, &n, VR_REGION_CAPACITY);
@@ -330,7 +340,8 @@ TEST_F(LocationalRead, SpatialReadsComeInTheTreesCellOrder) {
   vrRecord* r[5];
   for (int i : {3, 4, 0, 2, 1}) r[i] = record(VR_LINE, at[i][0], at[i][1], at[i][0] + 1, at[i][1]);
   buildTree(0, 0, 100, 60, 14);
-  EXPECT_EQ(readRegion(square(50, 30, 45), 1), (std::vector<vrRecord*>{r[0], r[1], r[2], r[3], r[4]}));
+  EXPECT_EQ(readRegion(square(50, 30, 45), 1),
+            (std::vector<vrRecord*>{r[0], r[1], r[2], r[3], r[4]}));
 }
 
 TEST_F(LocationalRead, ReadMarksWrapAfterTheLastGeneration) {
@@ -437,20 +448,27 @@ TEST_F(LocationalRead, SeededReadsFindWhatABruteForceScanFinds) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
-    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    auto pick = [&](int32_t lo, int32_t hi) {
+      return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
     V_Set_root(nullptr);
     std::vector<vrRecord*> objects{V_Create_object()};
     if (seed % 2 == 0) objects.push_back(V_Create_object());
     const bool map = seed % 3 == 0;
     const uint16_t indexed = map ? 958 : 14;
     const int32_t x0 = pick(0, 300), y0 = pick(0, 300);
-    const int32_t w = pick(40, seed % 4 == 0 ? 60000 : 3000), h = pick(40, seed % 5 == 0 ? 60000 : 2000);
+    const int32_t w = pick(40, seed % 4 == 0 ? 60000 : 3000),
+                  h = pick(40, seed % 5 == 0 ? 60000 : 2000);
     auto coord = [&](int32_t lo, int32_t len) {
       switch (pick(0, 4)) {
-        case 0: return lo;
-        case 1: return lo + len;
-        case 2: return lo + std::min(len, pick(0, len / 32 + 1) * 32);
-        default: return lo + pick(0, len);
+        case 0:
+          return lo;
+        case 1:
+          return lo + len;
+        case 2:
+          return lo + std::min(len, pick(0, len / 32 + 1) * 32);
+        default:
+          return lo + pick(0, len);
       }
     };
     std::vector<vrRecord*> all;
@@ -475,14 +493,19 @@ TEST_F(LocationalRead, SeededReadsFindWhatABruteForceScanFinds) {
       const int32_t px = pick(0, 3) == 0 ? pick(-30, 30) : b->ends.c.startX;
       const int32_t py = pick(0, 3) == 0 ? pick(-30, 30) : b->ends.c.startY;
       switch (k % 3) {
-        case 0: v = square(px, py, pick(1, 80)); break;
-        case 1: v = lineEnd(lineFor(px, py, px + pick(-200, 200), py + (pick(-200, 200) | 1)), pick(0, 1), pick(10, 250)); break;
+        case 0:
+          v = square(px, py, pick(1, 80));
+          break;
+        case 1:
+          v = lineEnd(lineFor(px, py, px + pick(-200, 200), py + (pick(-200, 200) | 1)), pick(0, 1),
+                      pick(10, 250));
+          break;
         default: {
           // An arc whose start lies near the point, when its ends fit 16 bits.
           const double a = pick(0, 628) / 100.0;
           const int32_t r = pick(15, 300);
-          vrRecord* arc = arcFor(px - int32_t(r * std::cos(a)), py - int32_t(r * std::sin(a)), r, a,
-                                 a + 0.5);
+          vrRecord* arc =
+              arcFor(px - int32_t(r * std::cos(a)), py - int32_t(r * std::sin(a)), r, a, a + 0.5);
           v = vrAsLink(arc)->ends.c.startX != 0 ? arcEnd(arc, pick(0, 1), pick(30, 250))
                                                 : square(px, py, 40);
         }
@@ -504,8 +527,10 @@ TEST_F(LocationalRead, SeededReadsFindWhatABruteForceScanFinds) {
         // Spanning the window: the vertices' own box, limited to it.
         int32_t lx = 65535, ly = 65535, hx = 0, hy = 0;
         for (size_t i = 0; i < v.size(); i += 2) {
-          lx = std::min(lx, std::clamp(v[i], 0, 65535)), hx = std::max(hx, std::clamp(v[i], 0, 65535));
-          ly = std::min(ly, std::clamp(v[i + 1], 0, 65535)), hy = std::max(hy, std::clamp(v[i + 1], 0, 65535));
+          lx = std::min(lx, std::clamp(v[i], 0, 65535)),
+          hx = std::max(hx, std::clamp(v[i], 0, 65535));
+          ly = std::min(ly, std::clamp(v[i + 1], 0, 65535)),
+          hy = std::max(hy, std::clamp(v[i + 1], 0, 65535));
         }
         const int32_t box[8] = {lx, ly, lx, hy, hx, hy, hx, ly};
         std::copy(box, box + 8, region);
@@ -517,7 +542,8 @@ TEST_F(LocationalRead, SeededReadsFindWhatABruteForceScanFinds) {
       };
       std::multiset<vrRecord*> expected;
       for (vrRecord* r : all) {
-        if (!vrTypeIn(r, indexed) || (r->flags & VR_FLAG_MERGE_MARKS) || !vrTypeIn(r, mask)) continue;
+        if (!vrTypeIn(r, indexed) || (r->flags & VR_FLAG_MERGE_MARKS) || !vrTypeIn(r, mask))
+          continue;
         const vrLinkRecord* l = vrAsLink(r);
         if (inside(l->ends.c.startX, l->ends.c.startY) || inside(l->ends.c.endX, l->ends.c.endY))
           expected.insert(r);

@@ -185,7 +185,8 @@ TEST_F(Quadtree, QueriesWalkTheCellsChildrenInIndexOrder) {
   vrQuadtree* t = Create_quadtree(0, 0, 100, 60, 32);
   auto r = makeRecords(5);
   const int32_t at[5][2] = {{10, 10}, {10, 40}, {40, 10}, {40, 40}, {70, 10}};
-  for (int i : {4, 2, 0, 3, 1}) Quadtree_insert(&r[i], Quadtree_point_code(t, at[i][0], at[i][1]), t);
+  for (int i : {4, 2, 0, 3, 1})
+    Quadtree_insert(&r[i], Quadtree_point_code(t, at[i][0], at[i][1]), t);
   vrQuadQuery* q = Quadtree_query_rect(t, 0, 0, 100, 60);
   EXPECT_EQ(drain(q), (std::vector<vrRecord*>{&r[0], &r[1], &r[2], &r[3], &r[4]}));
   Quadtree_free_query(q);
@@ -200,7 +201,8 @@ TEST_F(Quadtree, QueriesWalkTheCellsChildrenInIndexOrder) {
 // order in which a depth-first walk with child index y + 2x meets the cells.
 uint64_t mortonKey(int32_t cx, int32_t cy) {
   uint64_t key = 0;
-  for (int b = 15; b >= 0; --b) key = key << 2 | uint64_t((cx >> b) & 1) << 1 | uint64_t((cy >> b) & 1);
+  for (int b = 15; b >= 0; --b)
+    key = key << 2 | uint64_t((cx >> b) & 1) << 1 | uint64_t((cy >> b) & 1);
   return key;
 }
 
@@ -217,7 +219,8 @@ TEST_F(Quadtree, SeededTreesAnswerLikeAScanOfWhatWasFiled) {
       return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
     };
     const int32_t x0 = pick(0, 3000), y0 = pick(0, 3000);
-    const int32_t w = pick(1, seed % 3 == 0 ? 60000 : 4000), h = pick(1, seed % 5 == 0 ? 60000 : 3000);
+    const int32_t w = pick(1, seed % 3 == 0 ? 60000 : 4000),
+                  h = pick(1, seed % 5 == 0 ? 60000 : 3000);
     vrQuadtree* t = Create_quadtree(x0, y0, x0 + w, y0 + h, 32);
     ASSERT_NE(t, nullptr);
     auto r = makeRecords(pick(1, 400));
@@ -226,10 +229,14 @@ TEST_F(Quadtree, SeededTreesAnswerLikeAScanOfWhatWasFiled) {
       // Points on the bounds and on cell boundaries come up often.
       auto coord = [&](int32_t lo, int32_t len) {
         switch (pick(0, 4)) {
-          case 0: return lo;
-          case 1: return lo + len;
-          case 2: return lo + std::min(len, pick(0, len / 32 + 1) * 32);
-          default: return lo + pick(0, len);
+          case 0:
+            return lo;
+          case 1:
+            return lo + len;
+          case 2:
+            return lo + std::min(len, pick(0, len / 32 + 1) * 32);
+          default:
+            return lo + pick(0, len);
         }
       };
       const int32_t x = coord(x0, w), y = coord(y0, h);
@@ -294,7 +301,8 @@ TEST_F(Quadtree, EachFailedAllocationIsReportedAndLeavesNothingBehind) {
         const int code = vrRunGuarded([&] {
           t = Create_quadtree(0, 0, 900, 700, 32);
           for (size_t i = 0; i < r.size(); ++i)
-            Quadtree_insert(&r[i], Quadtree_point_code(t, int32_t(i * 23 % 900), int32_t(i * 17 % 700)), t);
+            Quadtree_insert(
+                &r[i], Quadtree_point_code(t, int32_t(i * 23 % 900), int32_t(i * 17 % 700)), t);
           q = Quadtree_query_rect(t, 0, 0, 900, 700);
         });
         Quadtree_free_query(q);
