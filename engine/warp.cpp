@@ -1,0 +1,66 @@
+// REDIT_WARP: the current image rubber-sheeted by pairs of control points.
+// The warped picture is made beside the current image and replaces it only
+// when it is whole, through the current image's undo journal, so that running
+// out of memory anywhere leaves the picture as it was and REDIT_UNDO gives
+// the unwarped picture back.
+#include "engine/editcmds.h"
+#include "engine/engineops.h"
+#include "engine/warpmap.h"
+#include "engine/warpmesh.h"
+#include "engine/warppass.h"
+
+namespace {
+
+// The current image's tiles become the output's; the old ones stay in the
+// journal. On failure the journal puts them back.
+int32_t replaceCurrent(rastImage output) {
+  rastImage c = engine.current;
+  if (!rastUndoProtectImage(c)) return REDIT_ST_NO_MEMORY;
+  rastUndoResetImage(engine.selection);
+  rastUndoDisableImage(engine.selection);
+  rastClearImage(engine.selection);
+  rastClearImage(engine.register1);
+  rastClearImage(engine.register2);
+  rastUndoResetImage(c);
+  rastUndoEnableImage(c);
+  paintImage(c, engine.background);
+  rastClearImage(c);
+  const bool replaced = rastOrImage(c, output, 1) != 0;
+  if (!replaced) {
+    rastUndoToggleImage(c);
+    rastUndoResetImage(c);
+  }
+  paintImage(c, engine.foreground);
+  return replaced ? REDIT_OK : REDIT_ST_NO_MEMORY;
+}
+
+int32_t warpCurrent(const WarpMesh& mesh, bool fill) {
+  for (WarpTriangle* t = mesh.head; t; t = t->next) ComputeWarpAffine(t);
+  // The warp takes the whole picture: picked pixels go back into it first.
+  if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
+  rastImage output = rastAllocRegisterImage(engine.current);
+  if (!output) return REDIT_ST_NO_MEMORY;
+  int32_t status = REDIT_ST_NO_MEMORY;
+  if (WarpForwardPass(mesh, engine.current, output)) {
+    if (fill) WarpFillPass(mesh, engine.current, output);
+    status = replaceCurrent(output);
+  }
+  rastFreeImage(output);
+  return status;
+}
+
+}  // namespace
+
+int32_t warpImage(reditWarp* record) {
+  rastImage c = engine.current;
+  if (REDIT_WARP_NUMBER_OF_POINTS(record) <= 0 || !c) return REDIT_OK;
+  WarpMesh mesh;
+  const int32_t built =
+      BuildWarpMesh(record, rastGetImageWidth(c), rastGetImageHeight(c), &mesh);
+  if (built == WARP_MESH_NO_MEMORY) return REDIT_ST_NO_MEMORY;
+  if (built == WARP_MESH_EMPTY) return REDIT_OK;
+  const int32_t type = REDIT_WARP_TYPE(record);
+  const int32_t status = type == 1 || type == 2 ? warpCurrent(mesh, type == 1) : REDIT_OK;
+  FreeWarpMesh(&mesh);
+  return status;
+}
