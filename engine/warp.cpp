@@ -55,8 +55,7 @@ int32_t warpImage(reditWarp* record) {
   rastImage c = engine.current;
   if (REDIT_WARP_NUMBER_OF_POINTS(record) <= 0 || !c) return REDIT_OK;
   WarpMesh mesh;
-  const int32_t built =
-      BuildWarpMesh(record, rastGetImageWidth(c), rastGetImageHeight(c), &mesh);
+  const int32_t built = BuildWarpMesh(record, rastGetImageWidth(c), rastGetImageHeight(c), &mesh);
   if (built == WARP_MESH_NO_MEMORY) return REDIT_ST_NO_MEMORY;
   if (built == WARP_MESH_EMPTY) return REDIT_OK;
   const int32_t type = REDIT_WARP_TYPE(record);

@@ -8,8 +8,8 @@
 namespace {
 
 bool forwardExists(const WarpTriangle& t) {
-  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) &&
-         std::isfinite(t.d) && std::isfinite(t.e) && std::isfinite(t.f);
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+         std::isfinite(t.e) && std::isfinite(t.f);
 }
 
 bool inverseExists(const WarpTriangle& t) { return forwardExists(t) && std::isfinite(t.invdet); }
@@ -34,10 +34,15 @@ bool insideEdges(const WarpPoint& p, WarpPoint* const v[3]) {
 }
 
 template <bool Destination>
+bool usable(const WarpTriangle& t) {
+  return Destination ? inverseExists(t) : forwardExists(t);
+}
+
+template <bool Destination>
 WarpTriangle* findTriangle(const WarpPoint& p, const WarpMesh& mesh, bool* fallback) {
   WarpTriangle* lastInBox = nullptr;
   for (WarpTriangle* t = mesh.head; t; t = t->next) {
-    if (Destination ? !inverseExists(*t) : !forwardExists(*t)) continue;
+    if (!usable<Destination>(*t)) continue;
     WarpPoint* const* v = Destination ? t->dst : t->src;
     if (outsideBox(p, v)) continue;
     if (insideEdges(p, v)) {
@@ -104,6 +109,14 @@ WarpTriangle* FindSourceWarpTriangle(const WarpPoint& p, const WarpMesh& mesh, b
 
 WarpTriangle* FindDestWarpTriangle(const WarpPoint& p, const WarpMesh& mesh, bool* fallback) {
   return findTriangle<true>(p, mesh, fallback);
+}
+
+bool WarpSourceTriangleHolds(const WarpTriangle& t, const WarpPoint& p) {
+  return usable<false>(t) && !outsideBox(p, t.src) && insideEdges(p, t.src);
+}
+
+bool WarpDestTriangleHolds(const WarpTriangle& t, const WarpPoint& p) {
+  return usable<true>(t) && !outsideBox(p, t.dst) && insideEdges(p, t.dst);
 }
 
 WarpTriangle* FindSourceTileTriangle(uint32_t x, uint32_t y, uint32_t width, uint32_t height,

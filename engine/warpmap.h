@@ -23,6 +23,11 @@ WarpTriangle* FindSourceWarpTriangle(const WarpPoint& p, const WarpMesh& mesh,
 WarpTriangle* FindDestWarpTriangle(const WarpPoint& p, const WarpMesh& mesh,
                                    bool* fallback = nullptr);
 
+// Whether the triangle's usable source (destination) triangle holds the
+// normalised point, edges included: the test the finders make.
+bool WarpSourceTriangleHolds(const WarpTriangle& t, const WarpPoint& p);
+bool WarpDestTriangleHolds(const WarpTriangle& t, const WarpPoint& p);
+
 // The triangle that holds the whole 32 x 32 tile at pixel (x, y) of a
 // width x height image (the part of it inside the image), else null.
 WarpTriangle* FindSourceTileTriangle(uint32_t x, uint32_t y, uint32_t width, uint32_t height,

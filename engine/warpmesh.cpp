@@ -36,8 +36,10 @@ void setVertices(WarpTriangle* t, WarpPoint* s0, WarpPoint* s1, WarpPoint* s2, W
 
 void appendTriangle(WarpMesh* mesh, WarpTriangle* t) {
   t->next = nullptr;
-  if (mesh->tail) mesh->tail->next = t;
-  else mesh->head = t;
+  if (mesh->tail)
+    mesh->tail->next = t;
+  else
+    mesh->head = t;
   mesh->tail = t;
   ++mesh->count;
 }
@@ -46,8 +48,10 @@ void appendTriangle(WarpMesh* mesh, WarpTriangle* t) {
 void removeTriangle(WarpMesh* mesh, WarpTriangle* t) {
   WarpTriangle* previous = nullptr;
   for (WarpTriangle* x = mesh->head; x != t; x = x->next) previous = x;
-  if (previous) previous->next = t->next;
-  else mesh->head = t->next;
+  if (previous)
+    previous->next = t->next;
+  else
+    mesh->head = t->next;
   if (mesh->tail == t) mesh->tail = previous;
   --mesh->count;
   t->removed = 1;
@@ -330,7 +334,8 @@ int32_t BuildWarpMesh(reditWarp* record, double width, double height, WarpMesh* 
                       isCorner(*REDIT_WARP_SOURCE_POINT(record, seed))))
     ++seed;
   if (seed == n) return WARP_MESH_EMPTY;
-  bool ok = initMesh(mesh, REDIT_WARP_SOURCE_POINT(record, seed), REDIT_WARP_DEST_POINT(record, seed));
+  bool ok =
+      initMesh(mesh, REDIT_WARP_SOURCE_POINT(record, seed), REDIT_WARP_DEST_POINT(record, seed));
   for (int32_t i = seed + 1; i < n && ok; ++i)
     ok = insertPoint(mesh, REDIT_WARP_SOURCE_POINT(record, i), REDIT_WARP_DEST_POINT(record, i));
   if (ok) return WARP_MESH_BUILT;

@@ -18,7 +18,9 @@ struct Frame {
   double w, h;
 };
 
-Frame frameOf(const TPicture* p) { return {p->columns, p->rows, double(p->columns), double(p->rows)}; }
+Frame frameOf(const TPicture* p) {
+  return {p->columns, p->rows, double(p->columns), double(p->rows)};
+}
 
 // Pixel-order mask of the tile columns that lie inside the image.
 uint32_t columnsInside(uint32_t x0, uint32_t width) {
@@ -56,12 +58,25 @@ WarpPoint centre(uint32_t x, uint32_t y, const Frame& f) {
   return {(x + 0.5) / f.w, (y + 0.5) / f.h};
 }
 
+// The triangle for one pixel of a tile that no single triangle holds:
+// neighbouring pixels mostly share one, so the last found is tried first.
+template <bool Destination>
+const WarpTriangle* pixelTriangle(const WarpMesh& mesh, const WarpPoint& p,
+                                  const WarpTriangle*& last) {
+  if (last && (Destination ? WarpDestTriangleHolds(*last, p) : WarpSourceTriangleHolds(*last, p)))
+    return last;
+  const WarpTriangle* t =
+      Destination ? FindDestWarpTriangle(p, mesh) : FindSourceWarpTriangle(p, mesh);
+  if (t) last = t;
+  return t;
+}
+
 // The output pixel that source pixel (x, y) lands in; false when no triangle
 // holds it or its map is not finite (the pixel is dropped).
-bool forwardPixel(const WarpMesh& mesh, const WarpTriangle* tileTriangle, uint32_t x, uint32_t y,
-                  const Frame& f, uint32_t* outX, uint32_t* outY) {
+bool forwardPixel(const WarpMesh& mesh, const WarpTriangle* tileTriangle, const WarpTriangle*& last,
+                  uint32_t x, uint32_t y, const Frame& f, uint32_t* outX, uint32_t* outY) {
   const WarpPoint p = centre(x, y, f);
-  const WarpTriangle* t = tileTriangle ? tileTriangle : FindSourceWarpTriangle(p, mesh);
+  const WarpTriangle* t = tileTriangle ? tileTriangle : pixelTriangle<false>(mesh, p, last);
   WarpPoint q;
   if (!t || !WarpMapForward(p, *t, f.w, f.h, &q)) return false;
   *outX = uint32_t(q.x);
@@ -76,12 +91,13 @@ bool forwardTile(const WarpMesh& mesh, const TPicture* source, TPicture* output,
   const WarpTriangle* t = FindSourceTileTriangle(x0, y0, f.width, f.height, mesh);
   const uint32_t inside = columnsInside(x0, f.width);
   const uint32_t rows = std::min(32u, f.height - y0);
+  const WarpTriangle* last = nullptr;
   for (uint32_t k = 0; k < rows; ++k) {
     for (uint32_t bits = rowBits(word, k) & inside; bits != 0;) {
       const uint32_t u = uint32_t(std::countl_zero(bits));
       bits &= ~(0x80000000u >> u);
       uint32_t X, Y;
-      if (forwardPixel(mesh, t, x0 + u, y0 + k, f, &X, &Y) && !setBlack(output, X, Y))
+      if (forwardPixel(mesh, t, last, x0 + u, y0 + k, f, &X, &Y) && !setBlack(output, X, Y))
         return false;
     }
   }
@@ -91,13 +107,13 @@ bool forwardTile(const WarpMesh& mesh, const TPicture* source, TPicture* output,
 // Maps the white candidate pixels of one output row back and sets those whose
 // source pixel is black.
 void fillCandidates(const WarpMesh& mesh, const TPicture* source, TPictureTile* tile,
-                    const WarpTriangle* tileTriangle, uint32_t x0, uint32_t y, uint32_t bits,
-                    const Frame& f) {
+                    const WarpTriangle* tileTriangle, const WarpTriangle*& last, uint32_t x0,
+                    uint32_t y, uint32_t bits, const Frame& f) {
   while (bits != 0) {
     const uint32_t u = uint32_t(std::countl_zero(bits));
     bits &= ~(0x80000000u >> u);
     const WarpPoint p = centre(x0 + u, y, f);
-    const WarpTriangle* t = tileTriangle ? tileTriangle : FindDestWarpTriangle(p, mesh);
+    const WarpTriangle* t = tileTriangle ? tileTriangle : pixelTriangle<true>(mesh, p, last);
     WarpPoint s;
     if (!t || !WarpMapInverse(p, *t, f.w, f.h, &s)) continue;
     if (sourceIsBlack(source, uint32_t(s.x), uint32_t(s.y))) setStored(tile, x0 + u, y);
@@ -113,14 +129,18 @@ void fillTile(const WarpMesh& mesh, const TPicture* source, TPictureTile* tile, 
   const uint32_t inside = columnsInside(x0, f.width);
   const uint32_t rows = std::min(32u, f.height - y0);
   auto bitsOf = [&](uint32_t k) { return rowWordToPixelOrder(tile->row[k]) & inside; };
+  const WarpTriangle* last = nullptr;
   for (uint32_t k = 0; k < rows; ++k) {
     const uint32_t black = bitsOf(k);
     if (black == 0) continue;
     const uint32_t reach = black | (black >> 1);  // the pixel itself and its right neighbour
-    fillCandidates(mesh, source, tile, t, x0, y0 + k, (black >> 1) & ~black & inside, f);
-    if (k > 0) fillCandidates(mesh, source, tile, t, x0, y0 + k - 1, reach & ~bitsOf(k - 1) & inside, f);
+    fillCandidates(mesh, source, tile, t, last, x0, y0 + k, (black >> 1) & ~black & inside, f);
+    if (k > 0)
+      fillCandidates(mesh, source, tile, t, last, x0, y0 + k - 1, reach & ~bitsOf(k - 1) & inside,
+                     f);
     if (k + 1 < rows)
-      fillCandidates(mesh, source, tile, t, x0, y0 + k + 1, reach & ~bitsOf(k + 1) & inside, f);
+      fillCandidates(mesh, source, tile, t, last, x0, y0 + k + 1, reach & ~bitsOf(k + 1) & inside,
+                     f);
   }
 }
 

@@ -21,7 +21,8 @@ struct Pair {
   G_POINT from, to;
 };
 
-int32_t warp(int32_t type, const std::vector<Pair>& pairs, std::vector<G_POINT>* normalised = nullptr) {
+int32_t warp(int32_t type, const std::vector<Pair>& pairs,
+             std::vector<G_POINT>* normalised = nullptr) {
   std::vector<G_POINT> from, to;
   for (const Pair& p : pairs) {
     from.push_back(p.from);
@@ -44,7 +45,8 @@ class MeshModel {
     for (G_POINT c : {G_POINT{0, 0}, G_POINT{0, 1}, G_POINT{1, 1}, G_POINT{1, 0}})
       vertices_.push_back({c, c});
     for (const Pair& p : pairs)
-      vertices_.push_back({{p.from.x / width, p.from.y / height}, {p.to.x / width, p.to.y / height}});
+      vertices_.push_back(
+          {{p.from.x / width, p.from.y / height}, {p.to.x / width, p.to.y / height}});
     const size_t n = vertices_.size();
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j)
@@ -95,7 +97,8 @@ class MeshModel {
 };
 
 // The pixel the model sends pixel (x, y) to, by its centre.
-std::optional<G_POINT> modelForward(const MeshModel& model, uint32_t x, uint32_t y, double w, double h) {
+std::optional<G_POINT> modelForward(const MeshModel& model, uint32_t x, uint32_t y, double w,
+                                    double h) {
   const auto q = model.map({(x + 0.5) / w, (y + 0.5) / h});
   if (!q) return std::nullopt;
   return G_POINT{std::clamp(q->x * w, 0.0, w - 1), std::clamp(q->y * h, 0.0, h - 1)};
@@ -106,7 +109,8 @@ bool blackNear(const BitmapModel& m, double x, double y, int reach = 1) {
   for (int dy = -reach; dy <= reach; ++dy)
     for (int dx = -reach; dx <= reach; ++dx) {
       const int px = cx + dx, py = cy + dy;
-      if (px >= 0 && py >= 0 && px < int(m.columns) && py < int(m.rows) && m.get(px, py)) return true;
+      if (px >= 0 && py >= 0 && px < int(m.columns) && py < int(m.rows) && m.get(px, py))
+        return true;
     }
   return false;
 }
@@ -166,7 +170,8 @@ TEST_F(WarpTest, AGridOfDotsMovesAsTheTrianglesMapIt) {
       EXPECT_TRUE(explained) << "stray pixel " << x << ", " << y;
     }
   EXPECT_LE(blackCount(out), blackCount(grid));
-  for (const Pair& p : kMoves) EXPECT_TRUE(blackNear(out, p.to.x, p.to.y)) << p.to.x << ", " << p.to.y;
+  for (const Pair& p : kMoves)
+    EXPECT_TRUE(blackNear(out, p.to.x, p.to.y)) << p.to.x << ", " << p.to.y;
 }
 
 TEST_F(WarpTest, PointsThatStayLeaveThePictureBitForBit) {
@@ -177,7 +182,8 @@ TEST_F(WarpTest, PointsThatStayLeaveThePictureBitForBit) {
       {"repeated points", {{150, 100}, {150, 100}, {75, 50}, {75, 50}}},
       {"a collinear row", {{30, 100}, {60, 100}, {90, 100}, {120, 100}, {270, 100}, {180, 100}}},
       {"points on the mesh's edges", {{150, 100}, {75, 50}, {225, 50}, {30, 180}}},
-      {"corners and border points", {{120, 80}, {0, 0}, {300, 200}, {0, 60}, {150, 200}, {300, 100}}},
+      {"corners and border points",
+       {{120, 80}, {0, 0}, {300, 200}, {0, 60}, {150, 200}, {300, 100}}},
       {"a co-circular square", {{100, 50}, {200, 50}, {200, 150}, {100, 150}}},
       {"a first point outside", {{-40, 20}, {400, 100}, {150, 100}}},
       {"points not finite", {{nan, 20}, {150, 100}, {40, nan}}},

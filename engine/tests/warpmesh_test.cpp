@@ -176,7 +176,8 @@ TEST_F(WarpMeshTest, ASecondPointInTheLeftTriangleSplitsIt) {
   ASSERT_EQ(build({{0.5, 0.5}, {0.1, 0.5}}, {{0.5, 0.5}, {0.1, 0.5}}), WARP_MESH_BUILT);
   const auto T = triangles();
   ASSERT_EQ(T.size(), 6u);
-  for (const WarpTriangle* t : T) EXPECT_TRUE(isVertex({t}, &source[0]) || isVertex({t}, &source[1]));
+  for (const WarpTriangle* t : T)
+    EXPECT_TRUE(isVertex({t}, &source[0]) || isVertex({t}, &source[1]));
   expectSoundMesh(*this, T, source, dest);
 }
 
@@ -203,7 +204,7 @@ TEST_F(WarpMeshTest, SeededRandomPointsGiveADelaunayMesh) {
 struct DegenerateCase {
   const char* name;
   std::vector<G_POINT> points;
-  std::vector<int> skipped;  // indexes that must not become vertices
+  std::vector<int> skipped;      // indexes that must not become vertices
   std::vector<G_POINT> to = {};  // empty: each point stays where it is
 };
 
@@ -231,8 +232,12 @@ std::vector<DegenerateCase> degenerateCases() {
       {"points on a corner and the border",
        {{0.4, 0.6}, {0, 0}, {1, 1}, {0, 0.3}, {0.5, 1}, {1, 0.5}, {0.7, 0}},
        {1, 2}},
-      {"points on the square's diagonals", {{0.5, 0.5}, {0.25, 0.25}, {0.75, 0.25}, {0.1, 0.9}}, {}},
-      {"a collinear row", {{0.1, 0.5}, {0.2, 0.5}, {0.3, 0.5}, {0.4, 0.5}, {0.9, 0.5}, {0.6, 0.5}}, {}},
+      {"points on the square's diagonals",
+       {{0.5, 0.5}, {0.25, 0.25}, {0.75, 0.25}, {0.1, 0.9}},
+       {}},
+      {"a collinear row",
+       {{0.1, 0.5}, {0.2, 0.5}, {0.3, 0.5}, {0.4, 0.5}, {0.9, 0.5}, {0.6, 0.5}},
+       {}},
       {"a square of four co-circular points", {{0.3, 0.3}, {0.7, 0.3}, {0.7, 0.7}, {0.3, 0.7}}, {}},
       {"first points outside", {{1.5, 0.5}, {-0.1, 0.2}, {0.4, 0.4}, {0.6, 0.6}}, {0, 1}},
       {"pairs not finite",
