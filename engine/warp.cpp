@@ -34,10 +34,22 @@ int32_t replaceCurrent(rastImage output) {
   return replaced ? REDIT_OK : REDIT_ST_NO_MEMORY;
 }
 
+// The warp takes the whole picture: an open selection goes back into the
+// current image, and so does what a selection closed without being merged
+// left in the selection image (white speckles are copies, not pixels). A
+// consuming OR that fails leaves every pixel in one of the two images.
+bool gatherPicture() {
+  if (!mergeSelectionBack()) return false;
+  const SelectionState& s = engine.sel;
+  rastImage selection = engine.selection;
+  if ((s.speckle && s.speckleMode == 0) || rastImageIsAllWhite(selection)) return true;
+  rastUndoDisableImage(selection);
+  return rastOrImage(engine.current, selection, 1) != 0;
+}
+
 int32_t warpCurrent(const WarpMesh& mesh, bool fill) {
   for (WarpTriangle* t = mesh.head; t; t = t->next) ComputeWarpAffine(t);
-  // The warp takes the whole picture: picked pixels go back into it first.
-  if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
+  if (!gatherPicture()) return REDIT_ST_NO_MEMORY;
   rastImage output = rastAllocRegisterImage(engine.current);
   if (!output) return REDIT_ST_NO_MEMORY;
   int32_t status = REDIT_ST_NO_MEMORY;

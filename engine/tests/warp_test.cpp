@@ -342,6 +342,17 @@ TEST_F(WarpTest, AnOpenSelectionGoesBackBeforeTheWarp) {
   }
 }
 
+TEST_F(WarpTest, PixelsLeftInTheSelectionImageAreWarpedWithThePicture) {
+  const BitmapModel before = makeRandomPicture();
+  openWindowSelection({40, 30, 180, 120}, REDIT_MODE_ADD);
+  // Closed without merging: the picked pixels stay in the selection image.
+  ASSERT_EQ(RasterEdit(REDIT_MERGE, nullptr), 0);
+  ASSERT_FALSE(rastImageIsAllWhite(engine.selection));
+  ASSERT_EQ(warp(1, {{{150, 100}, {150, 100}}}), 0);
+  EXPECT_TRUE(readModel().pixels == before.pixels);
+  EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+}
+
 TEST_F(WarpTest, UndoGivesTheUnwarpedPictureBack) {
   const BitmapModel before = makeRandomPicture();
   ASSERT_EQ(warp(1, kMoves), 0);
@@ -355,27 +366,46 @@ TEST_F(WarpTest, UndoGivesTheUnwarpedPictureBack) {
   EXPECT_TRUE(readModel().pixels == warped.pixels);
 }
 
-TEST_F(WarpTest, RunningOutOfMemoryAnywhereLeavesThePicture) {
-  for (int32_t type : {1, 2}) {
-    SCOPED_TRACE(type);
-    const BitmapModel before = makeRandomPicture();
-    heapFailAt(0);
-    ASSERT_EQ(warp(type, kMoves), 0);
-    const long steps = heapAllocationCount();
-    ASSERT_GT(steps, 0);
-    for (long n = 1; n <= steps; ++n) {
-      SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-      makeRandomPicture();
-      heapFailAt(n);
-      const int32_t status = warp(type, kMoves);
-      const bool seen = heapFailureSeen();
-      heapFailAt(0);
-      EXPECT_TRUE(seen);
-      EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
-      EXPECT_TRUE(readModel().pixels == before.pixels);
-      EXPECT_EQ(engine.outOfMemory, 0);
+// Every pixel the current and the selection image hold between them.
+BitmapModel rasterModel() {
+  const reditStatus st = status();
+  BitmapModel m(uint32_t(st.height), uint32_t(st.width));
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) {
+      const G_POINT p{double(x), double(y)};
+      m.set(x, y, rastPixelIsBlack(engine.current, &p) || rastPixelIsBlack(engine.selection, &p));
     }
-  }
+  return m;
+}
+
+TEST_F(WarpTest, RunningOutOfMemoryAnywhereLeavesThePicture) {
+  for (bool selected : {false, true})
+    for (int32_t type : {1, 2}) {
+      SCOPED_TRACE(std::string(selected ? "with" : "without") + " a selection, type " +
+                   std::to_string(type));
+      auto setUp = [&] {
+        BitmapModel m = makeRandomPicture();
+        if (selected) openWindowSelection({40, 30, 180, 120}, REDIT_MODE_ADD);
+        return m;
+      };
+      const BitmapModel before = setUp();
+      heapFailAt(0);
+      ASSERT_EQ(warp(type, kMoves), 0);
+      const long steps = heapAllocationCount();
+      ASSERT_GT(steps, 0);
+      for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+        setUp();
+        heapFailAt(n);
+        const int32_t status = warp(type, kMoves);
+        const bool seen = heapFailureSeen();
+        heapFailAt(0);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+        EXPECT_TRUE(rasterModel().pixels == before.pixels);
+        EXPECT_EQ(engine.outOfMemory, 0);
+      }
+    }
 }
 
 }  // namespace
