@@ -68,10 +68,12 @@ int32_t warpImage(reditWarp* record) {
   if (REDIT_WARP_NUMBER_OF_POINTS(record) <= 0 || !c) return REDIT_OK;
   WarpMesh mesh;
   const int32_t built = BuildWarpMesh(record, rastGetImageWidth(c), rastGetImageHeight(c), &mesh);
-  if (built == WARP_MESH_NO_MEMORY) return REDIT_ST_NO_MEMORY;
-  if (built == WARP_MESH_EMPTY) return REDIT_OK;
+  // Other types warp nothing, but their points are normalised all the same.
   const int32_t type = REDIT_WARP_TYPE(record);
-  const int32_t status = type == 1 || type == 2 ? warpCurrent(mesh, type == 1) : REDIT_OK;
+  const bool warps = type == 1 || type == 2;
+  if (built == WARP_MESH_NO_MEMORY) return warps ? REDIT_ST_NO_MEMORY : REDIT_OK;
+  if (built == WARP_MESH_EMPTY) return REDIT_OK;
+  const int32_t status = warps ? warpCurrent(mesh, type == 1) : REDIT_OK;
   FreeWarpMesh(&mesh);
   return status;
 }
