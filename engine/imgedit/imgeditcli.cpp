@@ -153,7 +153,9 @@ int save(const char* outPath, FILE* err) {
   REDIT_SAVE_FMT(&record) = format;
   const int32_t result = RasterEdit(REDIT_SAVE, &record);
   if (result == REDIT_OK) return 0;
-  std::fprintf(err, "imgedit: %s: %s\n", outPath, fileStatusText(result));
+  // The engine answers 19 when the file cannot be made.
+  std::fprintf(err, "imgedit: %s: %s\n", outPath,
+               fileStatusText(result == REDIT_ST_FILE_NAME ? REDIT_ST_WRITE_FAILED : result));
   return 1;
 }
 
