@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -107,6 +108,11 @@ class Progress {
 };
 
 bool readScript(const char* path, std::string* text, FILE* err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::fprintf(err, "imgedit: %s: is a folder\n", path);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(err, "imgedit: %s: cannot be opened: %s\n", path, std::strerror(errno));

@@ -141,6 +141,26 @@ TEST_F(Imgedit, ScriptWithoutLoadEditsTheInput) {
   EXPECT_TRUE(picture(path("line.tif")) == expected);
 }
 
+// The README's script: the window erased, the line drawn, the rotated window
+// back as it was.
+TEST_F(Imgedit, SampleScriptEditsTheSampleDrawing) {
+  const Result r = imgedit(std::string("'") + KORVANE_SAMPLES + "/drawing-edit.c' '" + kSample + "' '" +
+                           path("edited.tif") + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const BitmapModel before = picture(kSample), after = picture(path("edited.tif"));
+  BitmapModel expected = before;
+  for (uint32_t y = 100; y <= 300; ++y)
+    for (uint32_t x = 100; x <= 400; ++x) expected.set(x, y, 0);
+  for (uint32_t y = 998; y <= 1002; ++y)
+    for (uint32_t x = 60; x <= 1640; ++x) expected.set(x, y, 1);
+  // The line's ends are the drawing primitive's; only its body is modelled.
+  for (uint32_t y = 990; y <= 1010; ++y)
+    for (uint32_t x = 40; x <= 1660; ++x)
+      if (x < 60 || x > 1640) expected.set(x, y, after.get(x, y));
+  EXPECT_TRUE(after == expected);
+}
+
 TEST_F(Imgedit, CommandStatusesAreReportedAndTheReplayGoesOn) {
   const std::string edit = script("remove.c",
       "    REDIT_CREATE_WIDTH(&aHandleCreate) = 16;\n"
@@ -176,6 +196,7 @@ TEST_F(Imgedit, FailuresNameTheirFile) {
       {"-x", 2, "imgedit: unknown option -x\nusage: imgedit SCRIPT [IN] [OUT]\n"},
       {"'" + path("missing.c") + "'", 1,
        "imgedit: " + path("missing.c") + ": cannot be opened: No such file or directory\n"},
+      {"'" + path("") + "'", 1, "imgedit: " + path("") + ": is a folder\n"},
       {"'" + bad + "' '" + kSample + "' '" + path("bad.tif") + "'", 1,
        "imgedit: " + bad + ": line 2: bad number \"1.5x\"\n"},
       {"'" + none + "' '" + path("missing.tif") + "'", 1,
