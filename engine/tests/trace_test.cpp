@@ -186,6 +186,62 @@ TEST_F(Trace, ScriptedSequenceWritesTheseStatements) {
             "    RasterEdit(REDIT_SAVE, &aHandleSave);\n");
 }
 
+TEST_F(Trace, TextRecognitionRecordsAreWrittenMemberByMember) {
+  const std::string trace = path("trace.c");
+  inChild(trace.c_str(), [] {
+    int16_t orientations[] = {0, -90};
+    reditICRInit init{orientations, 2};
+    RasterEdit(REDIT_TEXT_ICR_INIT, &init);
+    char dictionary[] = "d:\\words.dic", similar[] = "sim.dat";
+    char* names[] = {dictionary};
+    int32_t flags[] = {7};
+    reditTextWordInit words{1, names, flags, 0, similar};
+    RasterEdit(REDIT_TEXT_WORD_INIT, &words);
+    char ambiguous[] = "O0\\";
+    char* list[] = {ambiguous};
+    reditTextConvert text{2.9, 1.5, 80, list, 1, nullptr, 1, 1, 3, 4, 90, nullptr, 0, 60, 90,
+                          nullptr, 1};
+    RasterEdit(REDIT_CONVERT_TEXT, &text);
+  });
+  EXPECT_EQ(body(fileBytes(trace)),
+            "    aHandleICRInit.numOfOrients  = 2;\n"
+            "    orientations[0] = 0;\n"
+            "    orientations[1] = -90;\n"
+            "    aHandleICRInit.orientations  = &orientations[0];\n"
+            "    RasterEdit(REDIT_TEXT_ICR_INIT, &aHandleICRInit);\n"
+            "    aHandleTextWordInit.dictCount  = 1;\n"
+            "    \t aHandleTextWordInit.dictNameList = (char **)calloc(aHandleTextWordInit.dictCount, "
+            "sizeof(char *));\n"
+            "    \t aHandleTextWordInit.errorFlagList = (int *)calloc(aHandleTextWordInit.dictCount, "
+            "sizeof(int));\n"
+            "    aHandleTextWordInit.dictNameList[0]  = \"d:\\\\words.dic\";\n"
+            "    aHandleTextWordInit.errorFlagList[0]  = 7;\n"
+            "    aHandleTextWordInit.trainIndex  = 0;\n"
+            "\t  aHandleTextWordInit.simFileName = malloc(8);\n"
+            "    aHandleTextWordInit.simFileName  = \"sim.dat\";\n"
+            "    RasterEdit(REDIT_TEXT_WORD_INIT, &aHandleTextWordInit);\n"
+            "    aHandleTextConvert.char_alignment  = 2.900000;\n"
+            "    aHandleTextConvert.spacesize  = 1.500000;\n"
+            "    aHandleTextConvert.recogthresh  = 80.000000;\n"
+            "    aHandleTextConvert.numAmbiguous  = 1;\n"
+            "    aHandleTextConvert.ambiguous  = ambiguous;\n"
+            "    strcpy (aHandleTextConvert.ambiguous[0], \"O0\\\");\n"
+            "    aHandleTextConvert.ambiguous  = &aHandleTextConvert.ambiguous[0];\n"
+            "    aHandleTextConvert.callback  = NULL;\n"
+            "    aHandleTextConvert.icrflag  = 1;\n"
+            "    aHandleTextConvert.delraster  = 0;\n"
+            "    aHandleTextConvert.maxSpaces  = 3;\n"
+            "    aHandleTextConvert.minCharSize  = 4;\n"
+            "    aHandleTextConvert.maxCharSize  = 90;\n"
+            "    aHandleTextConvert.ptrVerifyFunction  = NULL;\n"
+            "    aHandleTextConvert.wordflag  = 0;\n"
+            "    aHandleTextConvert.wordlowsim  = 60;\n"
+            "    aHandleTextConvert.wordhighsim  = 90;\n"
+            "    aHandleTextConvert.ptrWordVerifyFunction  = NULL;\n"
+            "    aHandleTextConvert.touchflag  = 1;\n"
+            "    RasterEdit(REDIT_CONVERT_TEXT, &aHandleTextConvert);\n");
+}
+
 TEST_F(Trace, HeaderComesOnceAndTheFileGrows) {
   const std::string trace = path("trace.c");
   inChild(trace.c_str(), [] {
