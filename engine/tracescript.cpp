@@ -33,8 +33,7 @@ struct Target {
   Role role;
 };
 
-// Assignment targets of every replayable command, keyed by the accessor
-// expression without blanks.
+// A statement without its blanks, which carry no meaning in it.
 std::string squeeze(std::string_view text) {
   std::string out;
   for (char c : text)
@@ -42,6 +41,8 @@ std::string squeeze(std::string_view text) {
   return out;
 }
 
+// Assignment targets of every replayable command, keyed by the accessor
+// expression without blanks.
 const std::unordered_map<std::string, Target>& targets() {
   static const auto table = [] {
     std::unordered_map<std::string, Target> map;
