@@ -63,3 +63,26 @@ void vrForEachFrameRun(FrameRecd* row, Visit&& visit) {
     for (FrameRun& r : b->runs)
       if (r.length != 0) visit(r);
 }
+
+// Centre lines. Between location and the end of connection bit 15 of a value
+// flags a centre pixel; afterwards a centre pixel holds its distance, every
+// other pixel 0, and a run without centre pixels has no values.
+constexpr int VR_CENTER_PATTERNS = 6561;
+constexpr int VR_CENTER_TABLE_BYTES = (VR_CENTER_PATTERNS + 7) / 8;
+extern const uint8_t CenterPatternTable[VR_CENTER_TABLE_BYTES];
+VrFrame* VrCenterLocate(VrFrame* frame);
+VrFrame* vrConnect(VrFrame* frame);
+// The two connection passes: down from the first row (returns the last) and
+// up from the last (returns the first); null after a report.
+FrameRecd* vrConnectForward(const VrFrame* frame, FrameRecd* first);
+FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last);
+
+// Thinning of the centre pixels to one-pixel-wide 8-connected lines. A pixel
+// marked for deletion during a pass holds its value negated.
+VrFrame* VrThinning(VrFrame* frame);
+// The 8-connectivity number of a neighbourhood given in the order right,
+// upper right, upper, upper left, left, lower left, lower, lower right
+// (non-zero: part of the set).
+int ThinConnectivity(const int16_t neighbours[8]);
+// Makes a pass's deletions in the row final; 1 when there were any.
+int ThinFinishRow(FrameRecd* row);
