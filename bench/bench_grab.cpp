@@ -22,14 +22,13 @@ namespace {
 
 // One page in the three forms the grabbers take, built once per process.
 struct Forms {
-  uint32_t rows, columns;
   TPicture* picture;
   PIX* pix;
   cv::Mat bytes;  // one byte a pixel, 255 black: OpenCV has no 1-bit image
 };
 
 Forms makeForms(const benchpages::Page& page, double dpi) {
-  Forms f{page.rows, page.columns, AllocTPicture(page.rows, page.columns),
+  Forms f{AllocTPicture(page.rows, page.columns),
           pixCreate(int(page.columns), int(page.rows), 1),
           cv::Mat(int(page.rows), int(page.columns), CV_8U, cv::Scalar(0))};
   f.picture->columnDPI = f.picture->rowDPI = dpi;

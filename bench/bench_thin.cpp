@@ -40,7 +40,8 @@ std::vector<uint8_t> drawing() {
     const double r = width / 2, dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
     for (int y = int(std::min(y0, y1) - r) - 1; y <= int(std::max(y0, y1) + r) + 1; ++y)
       for (int x = int(std::min(x0, x1) - r) - 1; x <= int(std::max(x0, x1) + r) + 1; ++x) {
-        const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0;
+        const double t =
+            len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0;
         const double ex = x - x0 - t * dx, ey = y - y0 - t * dy;
         if (ex * ex + ey * ey <= r * r) dot(x, y);
       }
@@ -126,7 +127,8 @@ std::string writePbm(const std::vector<uint8_t>& p) {
   for (int y = 0; y < kRows; ++y) {
     std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < kColumns; ++x)
-      if (p[size_t(y) * kColumns + x]) row[size_t(x / 8)] = char(row[size_t(x / 8)] | (0x80 >> (x % 8)));
+      if (p[size_t(y) * kColumns + x])
+        row[size_t(x / 8)] = char(row[size_t(x / 8)] | (0x80 >> (x % 8)));
     out.write(row.data(), std::streamsize(row.size()));
   }
   return path;
@@ -143,27 +145,28 @@ const PeerTimes& peers() {
     PeerTimes t;
     const std::string pbm = writePbm(page());
     const std::string script = pbm + ".py", result = pbm + ".times";
-    std::ofstream(script) << "import sys, time\n"
-                             "import numpy as np\n"
-                             "import cv2\n"
-                             "from skimage.morphology import skeletonize\n"
-                             "data = open(sys.argv[1], 'rb').read()\n"
-                             "magic, w, h, rest = data.split(maxsplit=3)\n"
-                             "w, h = int(w), int(h)\n"
-                             "bits = np.unpackbits(np.frombuffer(rest, np.uint8)).reshape(h, -1)[:, :w]\n"
-                             "black, grey = bits.astype(bool), bits * np.uint8(255)\n"
-                             "def median(work, reps):\n"
-                             "    times = []\n"
-                             "    for _ in range(reps):\n"
-                             "        start = time.perf_counter()\n"
-                             "        out = work()\n"
-                             "        times.append(time.perf_counter() - start)\n"
-                             "    return sorted(times)[reps // 2], int(np.count_nonzero(out))\n"
-                             "with open(sys.argv[2], 'w') as f:\n"
-                             "    s, n = median(lambda: skeletonize(black), 5)\n"
-                             "    f.write('skimage %.6f %d\\n' % (s, n))\n"
-                             "    s, n = median(lambda: cv2.ximgproc.thinning(grey), 3)\n"
-                             "    f.write('opencv %.6f %d\\n' % (s, n))\n";
+    std::ofstream(script)
+        << "import sys, time\n"
+           "import numpy as np\n"
+           "import cv2\n"
+           "from skimage.morphology import skeletonize\n"
+           "data = open(sys.argv[1], 'rb').read()\n"
+           "magic, size, rest = data.split(b'\\n', 2)\n"
+           "w, h = map(int, size.split())\n"
+           "bits = np.unpackbits(np.frombuffer(rest, np.uint8)).reshape(h, -1)[:, :w]\n"
+           "black, grey = bits.astype(bool), bits * np.uint8(255)\n"
+           "def median(work, reps):\n"
+           "    times = []\n"
+           "    for _ in range(reps):\n"
+           "        start = time.perf_counter()\n"
+           "        out = work()\n"
+           "        times.append(time.perf_counter() - start)\n"
+           "    return sorted(times)[reps // 2], int(np.count_nonzero(out))\n"
+           "with open(sys.argv[2], 'w') as f:\n"
+           "    s, n = median(lambda: skeletonize(black), 5)\n"
+           "    f.write('skimage %.6f %d\\n' % (s, n))\n"
+           "    s, n = median(lambda: cv2.ximgproc.thinning(grey), 3)\n"
+           "    f.write('opencv %.6f %d\\n' % (s, n))\n";
     if (!benchspawn::run({"/usr/bin/python3", script, pbm, result}).ok) return t;
     std::ifstream in(result);
     std::string name;
@@ -221,7 +224,8 @@ void BM_CentreLinesOfTheWholePage(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["objects"] = double(objects);
-  const char* stages[6] = {"grab_ms", "frame_ms", "distance_ms", "centre_ms", "connect_ms", "thin_ms"};
+  const char* stages[6] = {"grab_ms",   "frame_ms",   "distance_ms",
+                           "centre_ms", "connect_ms", "thin_ms"};
   for (int k = 0; k < 6; ++k) state.counters[stages[k]] = spent[k] / double(state.iterations());
   state.counters["centre_pixels"] = double(centres);
   FreeTPicture(picture);

@@ -159,13 +159,15 @@ void markStroke(ChainState& s, const CodePos& first, const CodePos& last, int32_
   if (first == s.first) {
     setClass(s.chain, TRACE_CLASS_STROKE_FIRST);
   } else if (first.negative()) {
+    // Only a code analysed before can hold a mark here.
     CodePos after = first;
     if (after.advance()) s.mark(after);
   } else {
     s.mark(first);
   }
   if (ender == nullptr) return;
-  // A direction-0 entry cannot carry the mark; the stroke's own last one does.
+  // An ender of direction 0, or one already marked, hands the mark to the
+  // stroke's own last entry.
   s.mark(ender->entry().direction < 1 ? last : *ender);
 }
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "cr2vlib/ogmm.h"
-#include "cr2vlib/vrrowwin.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrframe.h"
+#include "cr2vlib/vrrowwin.h"
 
 // One flag per neighbour pattern, most significant bit first. A pattern
 // numbers the neighbours right 1, upper right 3, upper 9, upper left 27,
@@ -139,7 +139,8 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
         // Digit 0 below v, 1 equal, 2 above.
         auto d = [v](int16_t n) { return uint32_t(plain(n) >= v) + uint32_t(plain(n) > v); };
         const uint32_t k = d(c[i + 1]) + 3 * d(a[i + 1]) + 9 * d(a[i]) + 27 * d(a[i - 1]) +
-                           81 * d(c[i - 1]) + 243 * d(b[i - 1]) + 729 * d(b[i]) + 2187 * d(b[i + 1]);
+                           81 * d(c[i - 1]) + 243 * d(b[i - 1]) + 729 * d(b[i]) +
+                           2187 * d(b[i + 1]);
         if (centrePattern(k)) flag(c[i]);
       }
     });
@@ -250,6 +251,7 @@ FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last) {
   for (int k = 0; k < VrRowWindow::kRows; ++k) w.load(k, nullptr);
   return first;
 }
+
 VrFrame* vrConnect(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
   FrameRecd* last = vrConnectForward(frame, frame->first);

@@ -150,15 +150,14 @@ void mergeLines(vrSegment* segments, StrokePiece** pieces) {
 
 int32_t PRTITION(uint16_t* breaks, const uint16_t* x, const uint16_t* y, int32_t n,
                  int32_t tolerance) {
+  // A failed partition leaves an empty list, never the last stroke's breaks.
+  breaks[0] = VR_LIST_END;
   if (n > VR_STROKE_MAX_VERTICES) {
     vrLogError(kSource, 2210, VR_LEVEL_FATAL, VR_ERR_INVALID, "PRTITION - too many vertices",
                nullptr, 0);
     return 0;
   }
-  if (n <= 0) {
-    breaks[0] = VR_LIST_END;
-    return 0;
-  }
+  if (n <= 0) return 0;
   // A tolerance of 0 or below accepts no chord, not even one of two
   // neighbouring vertices, and the cutting would never end.
   const int64_t t = tolerance < VR_MIN_TOLERANCE ? VR_MIN_TOLERANCE : tolerance;

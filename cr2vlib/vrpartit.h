@@ -55,7 +55,8 @@ int32_t PRTITION(uint16_t* breaks, const uint16_t* x, const uint16_t* y, int32_t
                  int32_t tolerance);
 
 // Runs the partition with the work's tolerance into the work's breaks and
-// writes one segment per pair of consecutive breaks (room for n entries).
+// writes one segment per pair of consecutive breaks (room for n entries, at
+// least 2).
 // Returns the number of segments, 0 after a report.
 int32_t PartitionToSegments(vrStrokeWork* work, vrSegment* segments, const uint16_t* x,
                             const uint16_t* y, int32_t n);

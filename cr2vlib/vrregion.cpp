@@ -235,8 +235,8 @@ vrFillItem* FILLRCG(vrFillWork* work, int32_t area) {
 vrFillItem* OutlineFillSlice(vrFillWork* work, const uint16_t* firsts, const uint16_t* lasts,
                              const uint16_t* rows, int32_t count, int32_t area) {
   if (count < 2) return nullptr;
-  // Every tolerance step cuts fewer segments; one whose tolerance exceeds any
-  // vertex's distance leaves one segment per edge, so the loop ends.
+  // A tolerance beyond every vertex's distance from its edge's chord leaves
+  // one segment per edge, so the loop ends.
   for (int32_t t = VR_MIN_TOLERANCE;; ++t) {
     work->edge.tolerance = t;
     const int32_t nl = PartitionToSegments(&work->edge, work->left, firsts, rows, count);

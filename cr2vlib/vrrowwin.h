@@ -17,7 +17,8 @@ class VrRowWindow {
   static constexpr int kRows = 3;
 
   explicit VrRowWindow(const VrFrame& frame)
-      : origin_(int32_t(frame.left) - 1), span_(std::max(int32_t(frame.right) - frame.left + 3, 3)) {
+      : origin_(int32_t(frame.left) - 1),
+        span_(std::max(int32_t(frame.right) - frame.left + 3, 3)) {
     int16_t* room = local_;
     if (int64_t(span_) * kRows > kLocal) {
       room = static_cast<int16_t*>(ogmmHeapMalloc(uint64_t(span_) * kRows * sizeof(int16_t)));

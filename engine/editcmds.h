@@ -31,6 +31,8 @@ int32_t invertImage();
 int32_t resizeImage(reditResize* record);
 int32_t turnImage(reditTurn* record);
 int32_t centerImage(reditPoint* record);
+// Rubber-sheets the current image by the record's control-point pairs.
+int32_t warpImage(reditWarp* record);
 
 // Selection transforms.
 int32_t transformSelection(int32_t code, void* record);

@@ -1,5 +1,5 @@
 // Handlers of commands whose work is not built yet: text picks, measurement
-// and snap, clean-up, vectorizing, text recognition and warp. Each answers
+// and snap, clean-up, vectorizing and text recognition. Each answers
 // REDIT_ST_NOT_BUILT and changes nothing; the dispatcher already does its own
 // steps around them.
 #pragma once
@@ -13,9 +13,6 @@ constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
 
 // Text picks: along a line, in a window, and the clean-up driver's text.
 int32_t pickText(int32_t code, void* record);
-
-// Warp.
-int32_t warpImage(reditWarp* record);
 
 // Measurement and snap.
 int32_t snapPoint(reditSnap* record);

@@ -26,7 +26,10 @@ struct Case {
 
 const Case kCases[] = {
     {"horizontal line", {"########"}, {"########"}, {"########"}},
-    {"vertical line", {"#", "#", "#", "#", "#"}, {"#", "#", "#", "#", "#"}, {"#", "#", "#", "#", "#"}},
+    {"vertical line",
+     {"#", "#", "#", "#", "#"},
+     {"#", "#", "#", "#", "#"},
+     {"#", "#", "#", "#", "#"}},
     {"diagonal line",
      {"#....", ".#...", "..#..", "...#.", "....#"},
      {"#....", ".#...", "..#..", "...#.", "....#"},
@@ -169,7 +172,9 @@ int groups(const Pattern& p, int digit) {
   return members == 8 ? 1 : starts;
 }
 
-int count(const Pattern& p, int digit) { return int(std::count(p.digit.begin(), p.digit.end(), digit)); }
+int count(const Pattern& p, int digit) {
+  return int(std::count(p.digit.begin(), p.digit.end(), digit));
+}
 
 TEST(CentrePatterns, TableHoldsItsPatterns) {
   int set = 0;
@@ -181,7 +186,9 @@ TEST(CentrePatterns, TableHoldsItsPatterns) {
 
 TEST(CentrePatterns, SymmetricUnderExchangingXAndY) {
   for (int k = 0; k < VR_CENTER_PATTERNS; ++k) {
-    const int t = encode(moved(decode(k), [](int dx, int dy) { return std::array<int, 2>{dy, dx}; }));
+    const int t = encode(moved(decode(k), [](int dx, int dy) {
+      return std::array<int, 2>{dy, dx};
+    }));
     ASSERT_EQ(tableFlag(k), tableFlag(t)) << k << " " << t;
   }
 }
@@ -236,8 +243,8 @@ TEST_F(Centres, MemoryFailuresReportAndHoldNothing) {
   ASSERT_EQ(vrConnect(VrCenterLocate(f)), f);
   ASSERT_EQ(heapAllocationCount(), 3);  // location, downward and upward connection
   VrFreeFrame(f);
-  const char* expected[] = {"vrCenterLocate - Insufficient memory", "vrConnect - Insufficient memory",
-                            "vrConnect - Insufficient memory"};
+  const char* expected[] = {"vrCenterLocate - Insufficient memory",
+                            "vrConnect - Insufficient memory", "vrConnect - Insufficient memory"};
   for (long n = 1; n <= 3; ++n) {
     vrtest::reports().clear();
     f = VrDistTransform(vrtest::frameOf(wide));

@@ -423,6 +423,19 @@ TEST_F(Partition, RunningOutOfMemoryForTheStackIsReported) {
     EXPECT_EQ(vrtest::reports()[0].message, "PRTITION - Insufficient memory");
     EXPECT_EQ(vrtest::reports()[0].level, VR_LEVEL_FATAL);
     EXPECT_EQ(vrLastErrorCode, VR_ERR_NOMEM);
+    // A failed partition leaves no breaks of the stroke before it to cut.
+    vrStrokeWork work{};
+    work.tolerance = 2;
+    vrSegment segments[VR_STROKE_MAX_VERTICES + 1];
+    ASSERT_GT(PartitionToSegments(&work, segments, v.x.data(), v.y.data(), v.n()), 1);
+    heapFailAt(1);
+    EXPECT_EQ(PartitionToSegments(&work, segments, v.x.data(), v.y.data(), v.n()), 0);
+    heapFailAt(0);
+    EXPECT_EQ(segments[0].startX, VR_LIST_END);
+    StrokePiece** pieces = MakeStrokePieces(&work, v.x.data(), v.y.data());
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(pieces[0], VR_PIECES_END);
+    FreeStrokePieces(pieces);
   }
   // The default handler ends the run by throwing.
   heapFailAt(1);

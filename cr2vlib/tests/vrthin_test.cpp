@@ -97,7 +97,8 @@ int neighbourComponents(int mask) {
 TEST(ThinConnectivityNumber, CountsThePiecesAroundThePixel) {
   for (int mask = 0; mask < 256; ++mask) {
     int16_t n[8];
-    for (int k = 0; k < 8; ++k) n[k] = (mask >> k & 1) ? int16_t(k % 3 == 0 ? -10 : 10) : int16_t(0);
+    for (int k = 0; k < 8; ++k)
+      n[k] = (mask >> k & 1) ? int16_t(k % 3 == 0 ? -10 : 10) : int16_t(0);
     const bool enclosed = (mask & 0x55) == 0x55;
     EXPECT_EQ(ThinConnectivity(n), enclosed ? 0 : neighbourComponents(mask)) << mask;
   }
@@ -167,9 +168,11 @@ TEST_F(Thinning, SeededPagesThinToOnePixelWithoutBreaking) {
       ASSERT_EQ(VrThinning(f), f);
       const auto after = setOf(f);
       EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
-      EXPECT_EQ(pieces(after), pieces(before)) << "object at " << o->minColumn << "," << o->firstRow;
+      EXPECT_EQ(pieces(after), pieces(before))
+          << "object at " << o->minColumn << "," << o->firstRow;
       for (const auto& [x, y] : after)
-        EXPECT_FALSE(after.count({x + 1, y}) && after.count({x, y + 1}) && after.count({x + 1, y + 1}))
+        EXPECT_FALSE(after.count({x + 1, y}) && after.count({x, y + 1}) &&
+                     after.count({x + 1, y + 1}))
             << "block at " << x << "," << y;
       // A second run finds nothing left to take.
       VrThinning(f);
@@ -195,7 +198,8 @@ std::map<std::pair<int, int>, int> plainThinning(std::map<std::pair<int, int>, i
   }
   auto number = [](const std::array<int, 8>& n) {
     int c = 0;
-    for (int k = 0; k < 8; k += 2) c += n[k] == 0 && (n[(k + 1) % 8] != 0 || n[(k + 2) % 8] != 0) ? 1 : 0;
+    for (int k = 0; k < 8; k += 2)
+      c += n[k] == 0 && (n[(k + 1) % 8] != 0 || n[(k + 2) % 8] != 0) ? 1 : 0;
     return c;
   };
   bool changed = true;
@@ -306,8 +310,28 @@ TEST_F(Thinning, WideObjectsReportMemoryFailureAndHoldNothing) {
   VrFreeFrame(f);
 }
 
+// A tall object keeps a note per row of what changed: one column and 600
+// rows takes memory for it, and its failure is reported likewise.
+TEST_F(Thinning, TallObjectsReportMemoryFailureAndHoldNothing) {
+  vrtest::RecordReports record;
+  VrFrame* f = vrtest::withValue(vrtest::frameOf(Picture(600, "#")), 10);
+  const uint64_t before = ogmmHeapBytes();
+  heapFailAt(1);
+  EXPECT_EQ(VrThinning(f), nullptr);
+  EXPECT_TRUE(heapFailureSeen());
+  heapFailAt(0);
+  ASSERT_EQ(vrtest::reports().size(), 1u);
+  EXPECT_EQ(vrtest::reports()[0].message, "VrThinning - Insufficient memory");
+  EXPECT_EQ(ogmmHeapBytes(), before);
+  ASSERT_EQ(VrThinning(f), f);
+  EXPECT_EQ(setOf(f).size(), 600u);
+  EXPECT_EQ(ogmmHeapBytes(), before);
+  VrFreeFrame(f);
+}
+
+// Up to 63 columns wide and 512 rows tall, nothing is taken from memory.
 TEST_F(Thinning, NarrowObjectsTakeNoMemory) {
-  VrFrame* f = vrtest::withValue(vrtest::frameOf(Picture(3, std::string(63, '#'))), 10);
+  VrFrame* f = vrtest::withValue(vrtest::frameOf(Picture(512, std::string(63, '#'))), 10);
   heapFailAt(1);
   EXPECT_EQ(VrThinning(f), f);
   EXPECT_FALSE(heapFailureSeen());

@@ -28,11 +28,14 @@ constexpr uint32_t kSide = 160;
 void stroke(BitmapModel& m, double x0, double y0, double x1, double y1, double width) {
   if (int(width) % 2 == 0) x0 += 0.5, y0 += 0.5, x1 += 0.5, y1 += 0.5;
   const double r = width / 2, dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-  const int xa = int(std::floor(std::min(x0, x1) - r)) - 1, xb = int(std::ceil(std::max(x0, x1) + r)) + 1;
-  const int ya = int(std::floor(std::min(y0, y1) - r)) - 1, yb = int(std::ceil(std::max(y0, y1) + r)) + 1;
+  const int xa = int(std::floor(std::min(x0, x1) - r)) - 1,
+            xb = int(std::ceil(std::max(x0, x1) + r)) + 1;
+  const int ya = int(std::floor(std::min(y0, y1) - r)) - 1,
+            yb = int(std::ceil(std::max(y0, y1) + r)) + 1;
   for (int y = std::max(ya, 0); y <= std::min(yb, int(m.rows) - 1); ++y)
     for (int x = std::max(xa, 0); x <= std::min(xb, int(m.columns) - 1); ++x) {
-      const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+      const double t =
+          len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
       const double ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
       if (ex * ex + ey * ey <= r * r + 1e-9) m.set(uint32_t(x), uint32_t(y), 1);
     }
@@ -40,7 +43,8 @@ void stroke(BitmapModel& m, double x0, double y0, double x1, double y1, double w
 
 // An arc as a ring sector: pixel centres within half the width of the circle
 // and within the angles; an even width is centred between pixels.
-void arc(BitmapModel& m, double cx, double cy, double radius, double from, double to, double width) {
+void arc(BitmapModel& m, double cx, double cy, double radius, double from, double to,
+         double width) {
   if (int(width) % 2 == 0) cx += 0.5, cy += 0.5;
   for (uint32_t y = 0; y < m.rows; ++y)
     for (uint32_t x = 0; x < m.columns; ++x) {
@@ -150,8 +154,8 @@ bool skimageSkeletons(const std::vector<std::string>& files, const std::string& 
       "from skimage.morphology import skeletonize\n"
       "for path in sys.argv[1:]:\n"
       "    data = open(path, 'rb').read()\n"
-      "    magic, w, h, rest = data.split(maxsplit=3)\n"
-      "    w, h = int(w), int(h)\n"
+      "    magic, size, rest = data.split(b'\\n', 2)\n"
+      "    w, h = map(int, size.split())\n"
       "    bits = np.unpackbits(np.frombuffer(rest, np.uint8)).reshape(h, -1)[:, :w]\n"
       "    skel = skeletonize(bits.astype(bool))\n"
       "    with open(path + '.skel.pbm', 'wb') as out:\n"
@@ -218,7 +222,8 @@ int pieces(const PixelSet& s) {
       stack.pop_back();
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          if (s.count({x + dx, y + dy}) && seen.insert({x + dx, y + dy}).second) stack.push_back({x + dx, y + dy});
+          if (s.count({x + dx, y + dy}) && seen.insert({x + dx, y + dy}).second)
+            stack.push_back({x + dx, y + dy});
     }
   }
   return n;
@@ -248,34 +253,12 @@ Shape shapeOf(const PixelSet& s) {
 // the peer cuts the corner or leaves a spur elsewhere; the ends and branch
 // points then differ by the corners' spurs.
 const std::set<std::string> kDiffering = {
-    "L junction w2",
-    "square w1 at 17",
-    "square w2 at 0",
-    "square w2 at 30",
-    "square w3 at 17",
-    "square w3 at 30",
-    "square w4 at 17",
-    "square w5 at 17",
-    "square w5 at 30",
-    "square w6 at 17",
-    "square w6 at 30",
-    "square w7 at 17",
-    "square w7 at 30",
-    "square w7 at 45",
-    "square w8 at 17",
-    "square w8 at 30",
-    "square w9 at 17",
-    "square w9 at 30",
-    "square w9 at 45",
-    "triangle w1",
-    "triangle w2",
-    "triangle w3",
-    "triangle w4",
-    "triangle w5",
-    "triangle w7",
-    "triangle w8",
-    "triangle w9",
-    "window w2",
+    "L junction w2",   "square w1 at 17", "square w2 at 0",  "square w2 at 30", "square w3 at 17",
+    "square w3 at 30", "square w4 at 17", "square w5 at 17", "square w5 at 30", "square w6 at 17",
+    "square w6 at 30", "square w7 at 17", "square w7 at 30", "square w7 at 45", "square w8 at 17",
+    "square w8 at 30", "square w9 at 17", "square w9 at 30", "square w9 at 45", "triangle w1",
+    "triangle w2",     "triangle w3",     "triangle w4",     "triangle w5",     "triangle w7",
+    "triangle w8",     "triangle w9",     "window w2",
 };
 
 class ThinningPeer : public vrtest::WithMemory {
@@ -305,7 +288,8 @@ TEST_F(ThinningPeer, SameSkeletonShapesAsScikitImage) {
       bool near = false;
       for (int dy = -1; dy <= 1 && !near; ++dy)
         for (int dx = -1; dx <= 1 && !near; ++dx) near = theirs.count({x + dx, y + dy}) != 0;
-      EXPECT_TRUE(near) << "centre pixel " << x << "," << y << " is more than 1.5 px from the skeleton";
+      EXPECT_TRUE(near) << "centre pixel " << x << "," << y
+                        << " is more than 1.5 px from the skeleton";
     }
   }
 }

@@ -1,0 +1,355 @@
+// Junction processing of small hand-built databases: L, T, X and star
+// junctions of lines of several widths meet on one point next to the true
+// intersection, lines run through by others are split there, the database
+// stays consistent after each step, degenerate fixtures take the defined
+// paths, a second run is refused and allocation failures are reported.
+#include "cr2vlib/juncproc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cr2vlib/tests/junctions.h"
+#include "cr2vlib/tests/vrtest.h"
+#include "platform/heap.h"
+
+namespace {
+
+using jtest::blob;
+using jtest::expectConsistent;
+using jtest::line;
+using jtest::listed;
+using jtest::spoke;
+
+class Junctions : public vrtest::WithMemory {
+ protected:
+  void SetUp() override {
+    WithMemory::SetUp();
+    V_End_selection();
+    V_Set_root(nullptr);
+    db = vrCreateVrDatabaseHandle();
+    object = V_Create_record(VR_OBJECT);
+    vrAddVrObject(object, db);
+    V_Set_root(db->objects);
+    V_Set_current_object(object);
+  }
+  void TearDown() override {
+    Set_coordinate_unit(1);
+    WithMemory::TearDown();
+  }
+  void run() {
+    VrProcessJunctions(db);
+    expectConsistent(object, "after junction processing");
+  }
+  vrDatabase* db = nullptr;
+  vrRecord* object = nullptr;
+};
+
+struct Point {
+  double x, y;
+};
+
+// The point nearest to every line in the least-squares sense, from each
+// line's two end points as built (pixels).
+Point bestMeeting(const std::vector<std::array<double, 4>>& lines) {
+  double a = 0, b = 0, c = 0, d = 0, e = 0;
+  for (const auto& s : lines) {
+    double nx = -(s[3] - s[1]), ny = s[2] - s[0];
+    double len = std::hypot(nx, ny);
+    nx /= len, ny /= len;
+    double k = nx * s[0] + ny * s[1];
+    a += nx * nx, b += nx * ny, c += ny * ny, d += nx * k, e += ny * k;
+  }
+  double det = a * c - b * b;
+  return {(d * c - b * e) / det, (a * e - b * d) / det};
+}
+
+std::array<double, 4> endsOf(vrLine* l) {
+  return {double(l->ends.c.startX), double(l->ends.c.startY), double(l->ends.c.endX),
+          double(l->ends.c.endY)};
+}
+
+vrPoint nearEnd(vrRecord* r, Point p) {
+  const vrExtendedEnds& e = vrAsLink(r)->ends.x;
+  double ds = std::hypot(e.startX - p.x * 1024, e.startY - p.y * 1024);
+  double de = std::hypot(e.endX - p.x * 1024, e.endY - p.y * 1024);
+  return ds <= de ? vrPoint{e.startX, e.startY} : vrPoint{e.endX, e.endY};
+}
+
+struct Star {
+  const char* name;
+  std::vector<double> degrees;
+  uint16_t width;  // fifths of a pixel
+};
+
+TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
+  const Star stars[] = {
+      {"L", {0, 90}, 10},          {"obtuse L", {0, 135}, 20},
+      {"T", {0, 90, 180}, 10},     {"wide T", {0, 90, 180}, 30},
+      {"X", {0, 90, 180, 270}, 10}, {"slanted X", {20, 95, 200, 275}, 20},
+      {"star of 5", {90, 162, 234, 306, 18}, 10}, {"star of 6", {10, 70, 130, 190, 250, 310}, 15},
+  };
+  for (const Star& s : stars) {
+    SCOPED_TRACE(s.name);
+    TearDown();
+    SetUp();
+    vrRecord* centre = blob(300, 200);
+    std::vector<vrLine*> spokes;
+    std::vector<std::array<double, 4>> segments;
+    double gap = s.width / 10.0 + 2;
+    for (double deg : s.degrees) {
+      spokes.push_back(spoke(centre, 300, 200, deg, gap, 80, s.width));
+      segments.push_back(endsOf(spokes.back()));
+    }
+    Point truth = bestMeeting(segments);
+    run();
+    vrPoint shared = nearEnd(spokes[0], truth);
+    vrRecord* junction = spokes[0]->endJunction;
+    ASSERT_TRUE(jtest::isJunction(junction));
+    for (vrLine* l : spokes) {
+      ASSERT_EQ(vrType(l), VR_LINE);
+      vrPoint p = nearEnd(l, truth);
+      EXPECT_EQ(p.x, shared.x);
+      EXPECT_EQ(p.y, shared.y);
+      EXPECT_EQ(l->endJunction, junction);
+      EXPECT_TRUE(V_Junction_references_record(junction, l));
+    }
+    EXPECT_LE(std::hypot(shared.x - truth.x * 1024, shared.y - truth.y * 1024), 1024.0);
+    EXPECT_EQ(Get_coordinate_unit(), 1024);
+  }
+}
+
+// Collects the line pieces a split line became: listed lines owned by it.
+std::vector<vrLine*> piecesOf(vrRecord* object, vrRecord* owner) {
+  std::vector<vrLine*> pieces;
+  for (vrRecord* r : listed(object, VR_LINE))
+    if (vrAsLine(r)->own.x.owner == owner) pieces.push_back(vrAsLine(r));
+  return pieces;
+}
+
+TEST_F(Junctions, ALineRunThroughIsSplitWhereAnotherEndsOnIt) {
+  // A bar from (100, 200) to (500, 200) runs through the junction at
+  // (300, 200); a stem comes down to it from (300, 320).
+  vrRecord* left = blob(100, 200);
+  vrRecord* right = blob(500, 200);
+  vrRecord* centre = blob(300, 200);
+  vrLine* bar = line(left, right, 100, 200, 500, 200);
+  V_Add_topo_ref(centre, bar);
+  V_Add_topo_ref(centre, bar);
+  vrLine* stem = spoke(centre, 300, 200, 90, 4, 116);
+  run();
+  EXPECT_EQ(vrType(bar), VR_JOINED_LINE);
+  std::vector<vrLine*> pieces = piecesOf(object, bar);
+  ASSERT_EQ(pieces.size(), 2u);
+  vrRecord* meet = stem->endJunction;
+  EXPECT_TRUE(jtest::isJunction(meet));
+  for (vrLine* p : pieces) {
+    bool startsThere = p->startJunction == meet;
+    EXPECT_TRUE(startsThere || p->endJunction == meet);
+    vrPoint at = startsThere ? vrPoint{p->ends.x.startX, p->ends.x.startY}
+                             : vrPoint{p->ends.x.endX, p->ends.x.endY};
+    EXPECT_EQ(at.x, stem->ends.x.endX);
+    EXPECT_EQ(at.y, stem->ends.x.endY);
+    EXPECT_NEAR(at.x, 300 * 1024, 1024);
+    EXPECT_NEAR(at.y, 200 * 1024, 1024);
+  }
+  EXPECT_TRUE(pieces[0]->startJunction == left || pieces[1]->startJunction == left);
+}
+
+TEST_F(Junctions, TwoLinesRunningThroughAreSplitAtTheirCrossing) {
+  vrRecord* centre = blob(250, 250);
+  vrLine* h = line(blob(100, 250), blob(400, 250), 100, 250, 400, 250);
+  vrLine* v = line(blob(250, 110), blob(250, 390), 250, 110, 250, 390, 20);
+  for (vrLine* l : {h, v}) {
+    V_Add_topo_ref(centre, l);
+    V_Add_topo_ref(centre, l);
+  }
+  run();
+  std::vector<vrLine*> hp = piecesOf(object, h), vp = piecesOf(object, v);
+  ASSERT_EQ(hp.size(), 2u);
+  ASSERT_EQ(vp.size(), 2u);
+  vrRecord* meet = hp[0]->startJunction == vp[0]->startJunction || hp[0]->startJunction == vp[0]->endJunction
+                       ? hp[0]->startJunction : hp[0]->endJunction;
+  ASSERT_TRUE(jtest::isJunction(meet));
+  EXPECT_EQ(vrAsJunction(meet)->centreX, 250 * 1024);
+  EXPECT_EQ(vrAsJunction(meet)->centreY, 250 * 1024);
+  EXPECT_EQ(V_Ref_count(meet), 4);
+  for (vrLine* p : {hp[0], hp[1], vp[0], vp[1]})
+    EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+}
+
+TEST_F(Junctions, EachStepKeepsTheDatabaseConsistent) {
+  vrRecord* centre = blob(300, 200);
+  for (double deg : {0.0, 90.0, 180.0}) spoke(centre, 300, 200, deg, 3, 60);
+  vrRecord* a = blob(100, 300);
+  vrRecord* b = blob(500, 300);
+  vrLine* through = line(a, b, 100, 300, 500, 300);
+  vrRecord* mid = blob(300, 300);
+  V_Add_topo_ref(mid, through);
+  V_Add_topo_ref(mid, through);
+  spoke(mid, 300, 300, 90, 3, 50);
+  V_Set_root(db->objects);
+  keep_single_owners();
+  expectConsistent(object, "owners");
+  convert_db_to_extended();
+  expectConsistent(object, "extended");
+  for (int t = 0; t < 15; ++t)
+    for (vrRecord* r : listed(object, t)) EXPECT_TRUE(vrIsExtended(r));
+  resolve_junctions();
+  expectConsistent(object, "junctions");
+}
+
+TEST_F(Junctions, AnIsolatedEndTakesItsJunction) {
+  vrRecord* far = blob(50, 50);
+  vrRecord* near = blob(140, 60);
+  line(far, near, 50, 50, 137, 50);
+  run();
+  // Each end junction moves onto its line's end and gets width 10.
+  for (vrRecord* j : listed(object, VR_BLOB)) EXPECT_EQ(j->width, 10);
+  vrLine* l = vrAsLine(listed(object, VR_LINE)[0]);
+  EXPECT_EQ(vrAsJunction(l->endJunction)->centreX, l->ends.x.endX);
+  EXPECT_EQ(vrAsJunction(l->endJunction)->centreY, l->ends.x.endY);
+}
+
+TEST_F(Junctions, DegenerateFixturesTakeTheFailurePaths) {
+  struct Fixture {
+    const char* name;
+    void (*build)();
+  } fixtures[] = {
+      {"zero-length line at a corner",
+       [] {
+         vrRecord* c = blob(200, 200);
+         spoke(c, 200, 200, 0, 3, 50);
+         line(blob(200, 203), c, 200, 203, 200, 203);
+       }},
+      {"collinear lines meeting end to end",
+       [] {
+         vrRecord* c = blob(200, 200);
+         spoke(c, 200, 200, 0, 3, 50);
+         spoke(c, 200, 200, 180, 3, 50);
+       }},
+      {"parallel lines side by side",
+       [] {
+         vrRecord* c = blob(200, 200);
+         line(blob(100, 198), c, 100, 198, 197, 198);
+         line(blob(100, 202), c, 100, 202, 197, 202);
+       }},
+      {"coincident ends",
+       [] {
+         vrRecord* c = blob(200, 200);
+         line(blob(100, 200), c, 100, 200, 200, 200);
+         line(blob(200, 100), c, 200, 100, 200, 200);
+       }},
+      {"three collinear lines and no crossing",
+       [] {
+         vrRecord* c = blob(200, 200);
+         spoke(c, 200, 200, 0, 3, 50);
+         spoke(c, 200, 200, 180, 3, 50);
+         line(blob(150, 200), c, 150, 200, 196, 200);
+       }},
+      {"zero width",
+       [] {
+         vrRecord* c = blob(200, 200);
+         spoke(c, 200, 200, 0, 3, 50, 0);
+         spoke(c, 200, 200, 90, 3, 50, 0);
+         spoke(c, 200, 200, 200, 3, 50, 0);
+       }},
+      {"flat arc without a chord",
+       [] {
+         vrRecord* c = blob(200, 200);
+         spoke(c, 200, 200, 0, 3, 50);
+         vrLine* flat = line(blob(200, 197), c, 200, 197, 200, 197);
+         V_Set_record_type(flat, VR_FLATARC);
+         flat->shape.radius = 500000;
+         ogmmHeapFree(flat->regres);
+         flat->regres = nullptr;
+       }},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    TearDown();
+    SetUp();
+    f.build();
+    run();
+    for (int t : {VR_LINE, VR_FLATARC, VR_JOINED_LINE})
+      for (vrRecord* r : listed(object, t)) {
+        const vrExtendedEnds& e = vrAsLink(r)->ends.x;
+        for (int32_t v : {e.startX, e.startY, e.endX, e.endY}) {
+          EXPECT_GE(v, 0);
+          EXPECT_LE(v, int32_t(VR_MAX_EXTENDED));
+        }
+      }
+  }
+}
+
+TEST_F(Junctions, CoincidentEndsLeaveTheJunctionInPlace) {
+  vrRecord* c = blob(200, 200);
+  vrLine* a = line(blob(100, 200), c, 100, 200, 200, 200);
+  vrLine* b = line(blob(200, 100), c, 200, 100, 200, 200);
+  run();
+  EXPECT_EQ(a->endJunction, c);
+  EXPECT_EQ(b->endJunction, c);
+  EXPECT_EQ(c->width, 10);
+  EXPECT_EQ(vrAsJunction(c)->centreX, 200 * 1024);
+}
+
+TEST_F(Junctions, ASecondRunIsRefused) {
+  vrRecord* c = blob(200, 200);
+  spoke(c, 200, 200, 0, 3, 50);
+  EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), 0);
+  EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
+  EXPECT_NE(log().find("VR - VrProcessJunctions: Junction processing already done"), std::string::npos);
+  db->junctionsDone = 0;
+  EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
+  EXPECT_NE(log().find("VR - VrProcessJunctions: Database already converted to extended integer"),
+            std::string::npos);
+}
+
+// A database with a through line, a T and a crossing: every allocation of a
+// run failed in turn ends it with the out-of-memory status and leaves nothing
+// that the object memory does not release.
+void buildMixed() {
+  vrRecord* centre = blob(300, 200);
+  for (double deg : {0.0, 90.0, 180.0}) spoke(centre, 300, 200, deg, 3, 60);
+  vrRecord* mid = blob(300, 400);
+  vrLine* bar = line(blob(100, 400), blob(500, 400), 100, 400, 500, 400);
+  vrLine* post = line(blob(300, 300), blob(300, 500), 300, 300, 300, 500);
+  for (vrLine* l : {bar, post}) {
+    V_Add_topo_ref(mid, l);
+    V_Add_topo_ref(mid, l);
+  }
+}
+
+TEST_F(Junctions, EveryAllocationFailureIsReported) {
+  buildMixed();
+  heapFailAt(0);
+  long before = heapAllocationCount();
+  ASSERT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), 0);
+  long needed = heapAllocationCount() - before;
+  ASSERT_GT(needed, 0);
+  for (long n = 1; n <= needed; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    buildMixed();
+    heapFailAt(n);
+    int status = vrRunGuarded([&] { VrProcessJunctions(db); });
+    bool seen = heapFailureSeen();
+    heapFailAt(0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(status, VR_ERR_NOMEM);
+    EXPECT_NE(log().find("out of memory"), std::string::npos);
+  }
+}
+
+TEST_F(Junctions, NothingIsWrittenToStandardOutput) {
+  buildMixed();
+  testing::internal::CaptureStdout();
+  VrProcessJunctions(db);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
