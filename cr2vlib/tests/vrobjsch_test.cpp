@@ -24,7 +24,7 @@ VrObjectSet* grab(const std::vector<Box>& boxes, int pixelsOfFirst = 0) {
     columns += b.w + 3;
     rows = std::max(rows, b.h + 2);
   }
-  testsupport::BitmapModel m(uint32_t(rows), uint32_t(columns));
+  testsupport::BitmapModel m{uint32_t(rows), uint32_t(columns)};
   int x0 = 1;
   bool first = true;
   for (const Box& b : boxes) {
@@ -57,6 +57,7 @@ int listLength(const VrObject* list) {
 
 class SelectBySize : public vrtest::WithMemory {
  protected:
+  testsupport::ScratchHeap scratch;
   vrRecogParam param{};
   void SetUp() override {
     WithMemory::SetUp();
