@@ -139,6 +139,20 @@ bool appendTo(vrRecord** set, int& count, int limit, vrRecord* r) {
   return true;
 }
 
+// Base lines that kept an owner without adopting it (no merge mark) let go
+// of it before the owners are deleted, so that no reference outlives them.
+void forgetOwners() {
+  auto forget = [](vrLine* l) {
+    vrRecord* owner = l->own.x.owner;
+    if (l->own.x.splitKind == 0 && owner != nullptr && vrTypeIn(owner, VR_MASK_OWNERS))
+      l->own.x.owner = nullptr;
+  };
+  for (vrRecord* r : collect(VR_MASK_PRIMITIVES)) forget(vrAsLine(r));
+  for (vrRecord* c : collect(1u << VR_CURVE))
+    for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
+      if (m != nullptr) forget(m);
+}
+
 void beginJunction(vrRecord* junction) {
   jp.object = junction->holder;
   jpClearTable();
@@ -379,6 +393,7 @@ void resolve_junctions() {
   }
   reproject_moved_ends();
   for (int t : {VR_LINE, VR_FLATARC, VR_ARC}) adopt_owner_geometry(t);
+  forgetOwners();
   for (vrRecord* owner : collect(VR_MASK_OWNERS)) V_Delete_record(owner);
   for (vrRecord* j : collect(junctions)) {
     beginJunction(j);

@@ -264,10 +264,12 @@ void connect_to_nearest_crossing(vrRecord* junction) {
     if (best != nullptr && bestInside) {
       jpSetEnd(l, junction, bestPoint, false, best);
     } else if (best != nullptr) {
+      // M is extended to the crossing and ends there: a cut at its own end
+      // would only make a zero-length piece, and would leave M referenced
+      // twice by the new junction while still ending at the old one.
       jpSetEnd(l, junction, bestPoint, false, nullptr);
       jpSetEnd(best, junction, bestPoint, false, nullptr);
       new_junction_pair(bestPoint, l, best);
-      add_split_point_once(best);
     } else {
       projectAndRelease(junction, l);
       detach_end(junction, l);

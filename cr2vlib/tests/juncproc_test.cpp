@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,58 @@ TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
     }
     EXPECT_LE(std::hypot(shared.x - truth.x * 1024, shared.y - truth.y * 1024), 1024.0);
     EXPECT_EQ(Get_coordinate_unit(), 1024);
+  }
+}
+
+// Seeded stars of 2 to 4 lines through a whole-pixel centre along whole-pixel
+// steps (so that the lines as built really meet there), no two of them within
+// 30 degrees of collinear, of random widths and gaps and lengths.
+TEST_F(Junctions, SeededStarsMeetWithinAPixel) {
+  const int steps[][2] = {{1, 0},  {0, 1},  {1, 1},  {1, -1}, {2, 1},  {1, 2},  {2, -1},
+                          {1, -2}, {3, 1},  {1, 3},  {3, -1}, {1, -3}, {3, 2},  {2, 3}};
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> place(150, 3000), count(2, 4), width(5, 30), jwidth(10, 40);
+  std::uniform_int_distribution<int> pick(0, 13), sign(0, 1), extra(0, 3), length(20, 60);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    TearDown();
+    SetUp();
+    int n = count(rng);
+    std::vector<std::array<int, 2>> dirs;
+    for (int tries = 0; int(dirs.size()) < n; ++tries) {
+      if (tries % 200 == 199) dirs.clear();  // a start that leaves no room
+      const int* d = steps[pick(rng)];
+      int s = sign(rng) != 0 ? -1 : 1;
+      double a = std::atan2(d[1], d[0]) * 180 / 3.14159265358979323846;
+      bool ok = true;
+      for (const auto& e : dirs)
+        ok = ok && std::fabs(std::remainder(
+                       a - std::atan2(e[1], e[0]) * 180 / 3.14159265358979323846, 180)) >= 30;
+      if (ok) dirs.push_back({s * d[0], s * d[1]});
+    }
+    int cx = place(rng), cy = place(rng);
+    vrRecord* centre = blob(cx, cy);
+    centre->width = uint16_t(jwidth(rng));
+    std::vector<vrLine*> spokes;
+    for (const auto& d : dirs) {
+      uint16_t w = uint16_t(width(rng));
+      double unit = std::hypot(d[0], d[1]);
+      int inner = int(std::ceil((w / 10.0 + 1) / unit)) + extra(rng);
+      int outer = inner + 2 * length(rng);  // same parity: the centre stays whole
+      int ix = cx + inner * d[0], iy = cy + inner * d[1];
+      int ox = cx + outer * d[0], oy = cy + outer * d[1];
+      spokes.push_back(line(blob(ox, oy), centre, ox, oy, ix, iy, w));
+    }
+    run();
+    Point truth{double(cx), double(cy)};
+    vrPoint shared = nearEnd(spokes[0], truth);
+    for (vrLine* l : spokes) {
+      vrPoint p = nearEnd(l, truth);
+      EXPECT_EQ(p.x, shared.x);
+      EXPECT_EQ(p.y, shared.y);
+      EXPECT_EQ(l->endJunction, spokes[0]->endJunction);
+    }
+    EXPECT_LE(std::hypot(shared.x - truth.x * 1024, shared.y - truth.y * 1024), 1024.0);
   }
 }
 
