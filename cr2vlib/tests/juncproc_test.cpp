@@ -212,6 +212,66 @@ TEST_F(Junctions, ALineRunThroughIsSplitWhereAnotherEndsOnIt) {
   EXPECT_TRUE(pieces[0]->startJunction == left || pieces[1]->startJunction == left);
 }
 
+// Seeded crossings of a line running through a junction with one that ends
+// there (a T) or runs through too (an X), along whole-pixel steps through a
+// whole-pixel centre: the through lines come out in two pieces meeting at
+// one junction within a pixel of the centre, where the ending line ends too.
+// Widths from 2 pixels up: a thinner line's reach onto a through record
+// truncates to 0 pixels, so it is detached instead.
+TEST_F(Junctions, SeededThroughCrossingsSplitAtTheCrossing) {
+  const int steps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> place(300, 3000), pick(0, 7), width(10, 30), reach(30, 90);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    TearDown();
+    SetUp();
+    const int* a = steps[pick(rng)];
+    const int* b = steps[pick(rng)];
+    double angle = std::fabs(std::remainder(std::atan2(a[1], a[0]) - std::atan2(b[1], b[0]), 3.14159265358979323846));
+    if (angle < 0.5) continue;
+    bool cross = round % 2 == 1;
+    int cx = place(rng), cy = place(rng);
+    vrRecord* centre = blob(cx, cy);
+    int ka = reach(rng), kb = reach(rng);
+    vrLine* bar = line(blob(cx - ka * a[0], cy - ka * a[1]), blob(cx + ka * a[0], cy + ka * a[1]),
+                       cx - ka * a[0], cy - ka * a[1], cx + ka * a[0], cy + ka * a[1], uint16_t(width(rng)));
+    V_Add_topo_ref(centre, bar);
+    V_Add_topo_ref(centre, bar);
+    vrLine* other;
+    if (cross) {
+      other = line(blob(cx - kb * b[0], cy - kb * b[1]), blob(cx + kb * b[0], cy + kb * b[1]),
+                   cx - kb * b[0], cy - kb * b[1], cx + kb * b[0], cy + kb * b[1], uint16_t(width(rng)));
+      V_Add_topo_ref(centre, other);
+      V_Add_topo_ref(centre, other);
+    } else {
+      uint16_t w = uint16_t(width(rng));
+      int inner = int(std::ceil((w / 10.0 + 1) / std::hypot(b[0], b[1]))) + 1;
+      int outer = inner + 2 * kb;
+      other = line(blob(cx + outer * b[0], cy + outer * b[1]), centre, cx + outer * b[0],
+                   cy + outer * b[1], cx + inner * b[0], cy + inner * b[1], w);
+    }
+    run();
+    std::vector<vrLine*> pieces = piecesOf(object, bar);
+    ASSERT_EQ(pieces.size(), 2u);
+    vrRecord* meet = pieces[0]->startJunction == pieces[1]->endJunction ? pieces[0]->startJunction
+                                                                      : pieces[0]->endJunction;
+    ASSERT_TRUE(jtest::isJunction(meet));
+    EXPECT_TRUE(pieces[1]->startJunction == meet || pieces[1]->endJunction == meet);
+    EXPECT_LE(std::hypot(vrAsJunction(meet)->centreX - cx * 1024.0, vrAsJunction(meet)->centreY - cy * 1024.0), 1024.0);
+    if (cross) {
+      std::vector<vrLine*> others = piecesOf(object, other);
+      ASSERT_EQ(others.size(), 2u);
+      for (vrLine* p : others) EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+    } else {
+      EXPECT_EQ(vrType(other), VR_LINE);
+      EXPECT_EQ(other->endJunction, meet);
+      EXPECT_EQ(other->ends.x.endX, vrAsJunction(meet)->centreX);
+      EXPECT_EQ(other->ends.x.endY, vrAsJunction(meet)->centreY);
+    }
+  }
+}
+
 TEST_F(Junctions, TwoLinesRunningThroughAreSplitAtTheirCrossing) {
   vrRecord* centre = blob(250, 250);
   vrLine* h = line(blob(100, 250), blob(400, 250), 100, 250, 400, 250);
