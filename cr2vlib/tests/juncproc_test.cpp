@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,25 @@ TEST_F(Junctions, EachStepKeepsTheDatabaseConsistent) {
     for (vrRecord* r : listed(object, t)) EXPECT_TRUE(vrIsExtended(r));
   resolve_junctions();
   expectConsistent(object, "junctions");
+}
+
+TEST_F(Junctions, MoreThanSixLinesAreEachLeftAJunctionOfTheirOwn) {
+  vrRecord* centre = blob(300, 300);
+  std::vector<vrLine*> spokes;
+  for (int i = 0; i < 7; ++i) spokes.push_back(spoke(centre, 300, 300, i * 360.0 / 7, 4, 60));
+  std::vector<vrPoint> before;
+  for (vrLine* l : spokes) before.push_back({l->ends.c.endX * 1024, l->ends.c.endY * 1024});
+  run();
+  std::set<vrRecord*> junctions;
+  for (size_t i = 0; i < spokes.size(); ++i) {
+    vrLine* l = spokes[i];
+    EXPECT_TRUE(junctions.insert(l->endJunction).second);
+    EXPECT_EQ(V_Ref_count(l->endJunction), 1);
+    EXPECT_EQ(vrAsJunction(l->endJunction)->centreX, l->ends.x.endX);
+    // Each end stays on its own line, within a pixel of where it was.
+    EXPECT_LE(std::hypot(l->ends.x.endX - before[i].x, l->ends.x.endY - before[i].y), 1024.0);
+  }
+  for (vrRecord* j : listed(object, VR_BLOB)) EXPECT_NE(j, centre);
 }
 
 TEST_F(Junctions, AnIsolatedEndTakesItsJunction) {
