@@ -316,6 +316,27 @@ TEST_F(Junctions, EachStepKeepsTheDatabaseConsistent) {
   expectConsistent(object, "junctions");
 }
 
+TEST_F(Junctions, ALineEndingWhereTwoRunThroughJoinsTheirCrossing) {
+  vrRecord* centre = blob(250, 250);
+  vrLine* h = line(blob(100, 250), blob(400, 250), 100, 250, 400, 250);
+  vrLine* v = line(blob(250, 100), blob(250, 400), 250, 100, 250, 400);
+  for (vrLine* l : {h, v}) {
+    V_Add_topo_ref(centre, l);
+    V_Add_topo_ref(centre, l);
+  }
+  vrLine* diagonal = spoke(centre, 250, 250, 45, 3, 80);
+  run();
+  vrRecord* meet = diagonal->endJunction;
+  ASSERT_TRUE(jtest::isJunction(meet));
+  EXPECT_EQ(vrAsJunction(meet)->centreX, 250 * 1024);
+  EXPECT_EQ(vrAsJunction(meet)->centreY, 250 * 1024);
+  EXPECT_EQ(diagonal->ends.x.endX, 250 * 1024);
+  EXPECT_EQ(diagonal->ends.x.endY, 250 * 1024);
+  EXPECT_EQ(V_Ref_count(meet), 5);
+  for (vrRecord* owner : {static_cast<vrRecord*>(h), static_cast<vrRecord*>(v)})
+    for (vrLine* p : piecesOf(object, owner)) EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+}
+
 TEST_F(Junctions, MoreThanSixLinesAreEachLeftAJunctionOfTheirOwn) {
   vrRecord* centre = blob(300, 300);
   std::vector<vrLine*> spokes;
