@@ -337,6 +337,44 @@ TEST_F(Junctions, ALineEndingWhereTwoRunThroughJoinsTheirCrossing) {
     for (vrLine* p : piecesOf(object, owner)) EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
 }
 
+// A curve's end lines start at the curve itself and end at its junctions.
+vrLine* curveEnd(vrRecord* curve, vrRecord* junction, int sx, int sy, int ex, int ey) {
+  vrLine* l = vrAsLine(V_Create_record(VR_LINE));
+  l->startJunction = curve;
+  l->endJunction = junction;
+  V_Set_compact_ends(l, sx, sy, ex, ey);
+  l->centreX = (sx + ex) / 2;
+  l->centreY = (sy + ey) / 2;
+  Unit_direction_vector(sx - ex, sy - ey, &l->shape.d.dirX, &l->shape.d.dirY);
+  l->regres = V_Create_regres();
+  for (int x = std::min(sx, ex); x <= std::max(sx, ex); ++x) Regres_add_point(l->regres, uint16_t(x), uint16_t(sy));
+  l->width = 10;
+  l->pixelCount = uint16_t(std::abs(ex - sx) + 1);
+  return l;
+}
+
+TEST_F(Junctions, ACurveTakesTheEndsOfItsLines) {
+  vrRecord* a = blob(100, 100);
+  vrRecord* b = blob(300, 100);
+  vrCurve* k = vrAsCurve(V_Create_record(VR_CURVE));
+  V_Set_compact_ends(k, 104, 100, 296, 100);
+  k->startJunction = a;
+  k->endJunction = b;
+  k->line1 = curveEnd(k, a, 140, 100, 103, 100);
+  k->line2 = curveEnd(k, b, 260, 100, 297, 100);
+  V_Link_record(k);
+  V_Add_topo_ref(a, k);
+  V_Add_topo_ref(b, k);
+  run();
+  EXPECT_EQ(k->startJunction, a);
+  EXPECT_EQ(k->endJunction, b);
+  EXPECT_EQ(k->ends.x.startX, k->line1->ends.x.endX);
+  EXPECT_EQ(k->ends.x.endX, k->line2->ends.x.endX);
+  EXPECT_EQ(vrAsJunction(a)->centreX, k->ends.x.startX);
+  EXPECT_EQ(vrAsJunction(b)->centreX, k->ends.x.endX);
+  EXPECT_TRUE(V_Junction_references_record(a, k));
+}
+
 TEST_F(Junctions, MoreThanSixLinesAreEachLeftAJunctionOfTheirOwn) {
   vrRecord* centre = blob(300, 300);
   std::vector<vrLine*> spokes;
