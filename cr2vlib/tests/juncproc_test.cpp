@@ -89,10 +89,14 @@ struct Star {
 
 TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
   const Star stars[] = {
-      {"L", {0, 90}, 10},          {"obtuse L", {0, 135}, 20},
-      {"T", {0, 90, 180}, 10},     {"wide T", {0, 90, 180}, 30},
-      {"X", {0, 90, 180, 270}, 10}, {"slanted X", {20, 95, 200, 275}, 20},
-      {"star of 5", {90, 162, 234, 306, 18}, 10}, {"star of 6", {10, 70, 130, 190, 250, 310}, 15},
+      {"L", {0, 90}, 10},
+      {"obtuse L", {0, 135}, 20},
+      {"T", {0, 90, 180}, 10},
+      {"wide T", {0, 90, 180}, 30},
+      {"X", {0, 90, 180, 270}, 10},
+      {"slanted X", {20, 95, 200, 275}, 20},
+      {"star of 5", {90, 162, 234, 306, 18}, 10},
+      {"star of 6", {10, 70, 130, 190, 250, 310}, 15},
   };
   for (const Star& s : stars) {
     SCOPED_TRACE(s.name);
@@ -128,8 +132,8 @@ TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
 // steps (so that the lines as built really meet there), no two of them within
 // 30 degrees of collinear, of random widths and gaps and lengths.
 TEST_F(Junctions, SeededStarsMeetWithinAPixel) {
-  const int steps[][2] = {{1, 0},  {0, 1},  {1, 1},  {1, -1}, {2, 1},  {1, 2},  {2, -1},
-                          {1, -2}, {3, 1},  {1, 3},  {3, -1}, {1, -3}, {3, 2},  {2, 3}};
+  const int steps[][2] = {{1, 0},  {0, 1}, {1, 1}, {1, -1}, {2, 1},  {1, 2}, {2, -1},
+                          {1, -2}, {3, 1}, {1, 3}, {3, -1}, {1, -3}, {3, 2}, {2, 3}};
   std::mt19937 rng(2024);
   std::uniform_int_distribution<int> place(150, 3000), count(2, 4), width(5, 30), jwidth(10, 40);
   std::uniform_int_distribution<int> pick(0, 13), sign(0, 1), extra(0, 3), length(20, 60);
@@ -229,20 +233,23 @@ TEST_F(Junctions, SeededThroughCrossingsSplitAtTheCrossing) {
     SetUp();
     const int* a = steps[pick(rng)];
     const int* b = steps[pick(rng)];
-    double angle = std::fabs(std::remainder(std::atan2(a[1], a[0]) - std::atan2(b[1], b[0]), 3.14159265358979323846));
+    double angle = std::fabs(
+        std::remainder(std::atan2(a[1], a[0]) - std::atan2(b[1], b[0]), 3.14159265358979323846));
     if (angle < 0.5) continue;
     bool cross = round % 2 == 1;
     int cx = place(rng), cy = place(rng);
     vrRecord* centre = blob(cx, cy);
     int ka = reach(rng), kb = reach(rng);
-    vrLine* bar = line(blob(cx - ka * a[0], cy - ka * a[1]), blob(cx + ka * a[0], cy + ka * a[1]),
-                       cx - ka * a[0], cy - ka * a[1], cx + ka * a[0], cy + ka * a[1], uint16_t(width(rng)));
+    vrLine* bar =
+        line(blob(cx - ka * a[0], cy - ka * a[1]), blob(cx + ka * a[0], cy + ka * a[1]),
+             cx - ka * a[0], cy - ka * a[1], cx + ka * a[0], cy + ka * a[1], uint16_t(width(rng)));
     V_Add_topo_ref(centre, bar);
     V_Add_topo_ref(centre, bar);
     vrLine* other;
     if (cross) {
       other = line(blob(cx - kb * b[0], cy - kb * b[1]), blob(cx + kb * b[0], cy + kb * b[1]),
-                   cx - kb * b[0], cy - kb * b[1], cx + kb * b[0], cy + kb * b[1], uint16_t(width(rng)));
+                   cx - kb * b[0], cy - kb * b[1], cx + kb * b[0], cy + kb * b[1],
+                   uint16_t(width(rng)));
       V_Add_topo_ref(centre, other);
       V_Add_topo_ref(centre, other);
     } else {
@@ -256,10 +263,12 @@ TEST_F(Junctions, SeededThroughCrossingsSplitAtTheCrossing) {
     std::vector<vrLine*> pieces = piecesOf(object, bar);
     ASSERT_EQ(pieces.size(), 2u);
     vrRecord* meet = pieces[0]->startJunction == pieces[1]->endJunction ? pieces[0]->startJunction
-                                                                      : pieces[0]->endJunction;
+                                                                        : pieces[0]->endJunction;
     ASSERT_TRUE(jtest::isJunction(meet));
     EXPECT_TRUE(pieces[1]->startJunction == meet || pieces[1]->endJunction == meet);
-    EXPECT_LE(std::hypot(vrAsJunction(meet)->centreX - cx * 1024.0, vrAsJunction(meet)->centreY - cy * 1024.0), 1024.0);
+    EXPECT_LE(std::hypot(vrAsJunction(meet)->centreX - cx * 1024.0,
+                         vrAsJunction(meet)->centreY - cy * 1024.0),
+              1024.0);
     if (cross) {
       std::vector<vrLine*> others = piecesOf(object, other);
       ASSERT_EQ(others.size(), 2u);
@@ -285,8 +294,10 @@ TEST_F(Junctions, TwoLinesRunningThroughAreSplitAtTheirCrossing) {
   std::vector<vrLine*> hp = piecesOf(object, h), vp = piecesOf(object, v);
   ASSERT_EQ(hp.size(), 2u);
   ASSERT_EQ(vp.size(), 2u);
-  vrRecord* meet = hp[0]->startJunction == vp[0]->startJunction || hp[0]->startJunction == vp[0]->endJunction
-                       ? hp[0]->startJunction : hp[0]->endJunction;
+  vrRecord* meet =
+      hp[0]->startJunction == vp[0]->startJunction || hp[0]->startJunction == vp[0]->endJunction
+          ? hp[0]->startJunction
+          : hp[0]->endJunction;
   ASSERT_TRUE(jtest::isJunction(meet));
   EXPECT_EQ(vrAsJunction(meet)->centreX, 250 * 1024);
   EXPECT_EQ(vrAsJunction(meet)->centreY, 250 * 1024);
@@ -334,7 +345,8 @@ TEST_F(Junctions, ALineEndingWhereTwoRunThroughJoinsTheirCrossing) {
   EXPECT_EQ(diagonal->ends.x.endY, 250 * 1024);
   EXPECT_EQ(V_Ref_count(meet), 5);
   for (vrRecord* owner : {static_cast<vrRecord*>(h), static_cast<vrRecord*>(v)})
-    for (vrLine* p : piecesOf(object, owner)) EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+    for (vrLine* p : piecesOf(object, owner))
+      EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
 }
 
 // A curve's end lines start at the curve itself and end at its junctions.
@@ -347,7 +359,8 @@ vrLine* curveEnd(vrRecord* curve, vrRecord* junction, int sx, int sy, int ex, in
   l->centreY = (sy + ey) / 2;
   Unit_direction_vector(sx - ex, sy - ey, &l->shape.d.dirX, &l->shape.d.dirY);
   l->regres = V_Create_regres();
-  for (int x = std::min(sx, ex); x <= std::max(sx, ex); ++x) Regres_add_point(l->regres, uint16_t(x), uint16_t(sy));
+  for (int x = std::min(sx, ex); x <= std::max(sx, ex); ++x)
+    Regres_add_point(l->regres, uint16_t(x), uint16_t(sy));
   l->width = 10;
   l->pixelCount = uint16_t(std::abs(ex - sx) + 1);
   return l;
@@ -493,7 +506,8 @@ TEST_F(Junctions, ASecondRunIsRefused) {
   spoke(c, 200, 200, 0, 3, 50);
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), 0);
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
-  EXPECT_NE(log().find("VR - VrProcessJunctions: Junction processing already done"), std::string::npos);
+  EXPECT_NE(log().find("VR - VrProcessJunctions: Junction processing already done"),
+            std::string::npos);
   db->junctionsDone = 0;
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
   EXPECT_NE(log().find("VR - VrProcessJunctions: Database already converted to extended integer"),

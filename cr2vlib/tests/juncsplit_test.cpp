@@ -107,7 +107,8 @@ TEST_F(Splitting, AZeroLengthPieceFoldsItsJunctionsIntoOne) {
   EXPECT_EQ(vrAsJunction(merged)->centreX, px(200));
   EXPECT_EQ(pieces(VR_LINE).size(), 3u);  // two pieces and the stem
   int touching = 0;
-  for (vrLine* p : pieces(VR_LINE)) touching += p->startJunction == merged || p->endJunction == merged;
+  for (vrLine* p : pieces(VR_LINE))
+    touching += p->startJunction == merged || p->endJunction == merged;
   EXPECT_EQ(touching, 3);
 }
 
