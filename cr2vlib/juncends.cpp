@@ -62,6 +62,7 @@ vrPoint jpClamp(vrPoint p) {
 }
 
 int64_t jpPixelCount(vrRecord* line) {
+  if (!vrTypeIn(line, VR_MASK_LINE_LIKE)) return line->pixelCount;
   vrLine* l = vrAsLine(line);
   if (l->startJunction != nullptr && vrType(l->startJunction) == VR_CURVE) return line->pixelCount;
   if (vrType(line) == VR_CONNECTOR) {

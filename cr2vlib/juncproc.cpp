@@ -16,8 +16,8 @@
 namespace {
 
 constexpr const char* kDbSource = "cr2vlib/source/vrdbutil";
-constexpr uint32_t kStraight = (1u << VR_LINE) | (1u << VR_FLATARC) | (1u << VR_JOINED_LINE) |
-                               (1u << VR_JOINED_FLATARC);
+constexpr uint32_t kStraight =
+    (1u << VR_LINE) | (1u << VR_FLATARC) | (1u << VR_JOINED_LINE) | (1u << VR_JOINED_FLATARC);
 constexpr uint32_t kArcs = (1u << VR_ARC) | (1u << VR_JOINED_ARC);
 
 std::vector<vrRecord*> collect(uint32_t mask) {
@@ -33,8 +33,12 @@ bool moved(vrRecord* r) { return (r->flags & (JP_START_MOVED | JP_END_MOVED)) !=
 vrPoint startOf(vrRecord* r) { return {vrAsLink(r)->ends.x.startX, vrAsLink(r)->ends.x.startY}; }
 vrPoint endOf(vrRecord* r) { return {vrAsLink(r)->ends.x.endX, vrAsLink(r)->ends.x.endY}; }
 
-void setStart(vrRecord* r, vrPoint p) { vrAsLink(r)->ends.x.startX = p.x, vrAsLink(r)->ends.x.startY = p.y; }
-void setEnd(vrRecord* r, vrPoint p) { vrAsLink(r)->ends.x.endX = p.x, vrAsLink(r)->ends.x.endY = p.y; }
+void setStart(vrRecord* r, vrPoint p) {
+  vrAsLink(r)->ends.x.startX = p.x, vrAsLink(r)->ends.x.startY = p.y;
+}
+void setEnd(vrRecord* r, vrPoint p) {
+  vrAsLink(r)->ends.x.endX = p.x, vrAsLink(r)->ends.x.endY = p.y;
+}
 
 void rebuildStraight(vrLine* l) {
   vrPoint s = startOf(l), e = endOf(l);
@@ -55,8 +59,10 @@ void projectFreeEnd(vrRecord* r, Project project) {
   vrPoint foot;
   if (project(p, &foot) == 0) return;
   foot = jpClamp(foot);
-  if (startSettled) setEnd(r, foot);
-  else setStart(r, foot);
+  if (startSettled)
+    setEnd(r, foot);
+  else
+    setStart(r, foot);
 }
 
 void reprojectLine(vrRecord* r) {
@@ -114,7 +120,8 @@ void refitArc(vrRecord* r) {
 
 void reprojectCurveLines(vrRecord* c) {
   vrCurve* k = vrAsCurve(c);
-  if (!moved(c) && !(k->line1 != nullptr && moved(k->line1)) && !(k->line2 != nullptr && moved(k->line2)))
+  if (!moved(c) && !(k->line1 != nullptr && moved(k->line1)) &&
+      !(k->line2 != nullptr && moved(k->line2)))
     return;
   for (vrLine* m : {k->line1, k->line2})
     if (m != nullptr) jpRefit(m);
@@ -139,6 +146,20 @@ bool appendTo(vrRecord** set, int& count, int limit, vrRecord* r) {
   return true;
 }
 
+// Base lines that kept an owner without adopting it (no merge mark) let go
+// of it before the owners are deleted, so that no reference outlives them.
+void forgetOwners() {
+  auto forget = [](vrLine* l) {
+    vrRecord* owner = l->own.x.owner;
+    if (l->own.x.splitKind == 0 && owner != nullptr && vrTypeIn(owner, VR_MASK_OWNERS))
+      l->own.x.owner = nullptr;
+  };
+  for (vrRecord* r : collect(VR_MASK_PRIMITIVES)) forget(vrAsLine(r));
+  for (vrRecord* c : collect(1u << VR_CURVE))
+    for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
+      if (m != nullptr) forget(m);
+}
+
 void beginJunction(vrRecord* junction) {
   jp.object = junction->holder;
   jpClearTable();
@@ -159,14 +180,17 @@ void ownerLevel(vrRecord* junction) {
     vrRecord* owner = vrTypeIn(l, VR_MASK_PRIMITIVES) ? vrAsLine(l)->own.x.owner : nullptr;
     owners[i] = l;
     if (owner == nullptr) continue;
-    if (vrAsLink(owner)->startJunction != junction && vrAsLink(owner)->endJunction != junction) return;
+    if (vrAsLink(owner)->startJunction != junction && vrAsLink(owner)->endJunction != junction)
+      return;
     owners[i] = owner;
     replaced = true;
   }
   if (!replaced) return;
   std::memcpy(jp.ends, owners, sizeof(vrRecord*) * size_t(jp.endCount));
-  if (jp.endCount == 2) resolve_two_lines(junction, jp.ends[0], jp.ends[1]);
-  else if (jp.endCount > 2) resolve_owner_lines(junction);
+  if (jp.endCount == 2)
+    resolve_two_lines(junction, jp.ends[0], jp.ends[1]);
+  else if (jp.endCount > 2)
+    resolve_owner_lines(junction);
 }
 
 void passB(vrRecord* junction) {
@@ -179,9 +203,12 @@ void passB(vrRecord* junction) {
     return;
   }
   if (jp.throughCount != 0) return;
-  if (jp.endCount == 1) project_end_onto_self(junction, jp.ends[0]);
-  else if (jp.endCount == 2) resolve_two_lines(junction, jp.ends[0], jp.ends[1]);
-  else if (jp.endCount >= 3) resolve_owner_lines(junction);
+  if (jp.endCount == 1)
+    project_end_onto_self(junction, jp.ends[0]);
+  else if (jp.endCount == 2)
+    resolve_two_lines(junction, jp.ends[0], jp.ends[1]);
+  else if (jp.endCount >= 3)
+    resolve_owner_lines(junction);
 }
 
 void passC(vrRecord* junction) {
@@ -258,8 +285,10 @@ int classify_junction_refs(vrRecord* junction) {
     for (int i = 0; i < jp.endCount; ++i) {
       if (vrType(jp.ends[i]) != VR_CURVE) continue;
       vrCurve* k = vrAsCurve(jp.ends[i]);
-      if (k->line1 != nullptr && k->line1->endJunction == junction) jp.ends[i] = k->line1;
-      else if (k->line2 != nullptr && k->line2->endJunction == junction) jp.ends[i] = k->line2;
+      if (k->line1 != nullptr && k->line1->endJunction == junction)
+        jp.ends[i] = k->line1;
+      else if (k->line2 != nullptr && k->line2->endJunction == junction)
+        jp.ends[i] = k->line2;
     }
     for (int i = 0; i < jp.throughCount;) {
       if (vrType(jp.through[i]) != VR_CURVE) {
@@ -294,7 +323,9 @@ void adopt_owner_geometry(int baseType) {
     if (baseType == VR_ARC && (ownerType == VR_JOINED_ARC || ownerType == VR_JOINED_CIRCLE) &&
         o->shape.radius / 10240 > l->shape.radius)
       continue;
-    int type = ownerType == VR_JOINED_LINE ? VR_LINE : ownerType == VR_JOINED_FLATARC ? VR_FLATARC : VR_ARC;
+    int type = ownerType == VR_JOINED_LINE      ? VR_LINE
+               : ownerType == VR_JOINED_FLATARC ? VR_FLATARC
+                                                : VR_ARC;
     if (type == VR_ARC) {
       vrPoint s = startOf(r), e = endOf(r);
       V_Orient_record(r, o->centreX, o->centreY, s.x, s.y, e.x, e.y);
@@ -368,9 +399,11 @@ void resolve_junctions() {
     if (x->intvec == nullptr) continue;
     x->intvec->flags |= JP_START_SETTLED | JP_END_SETTLED;
     if (x->link1 != nullptr)
-      x->link1->flags |= vrAsLink(x->link1)->startJunction == x->intvec->startJunction ? 0x0005 : 0x000A;
+      x->link1->flags |=
+          vrAsLink(x->link1)->startJunction == x->intvec->startJunction ? 0x0005 : 0x000A;
     if (x->link2 != nullptr)
-      x->link2->flags |= vrAsLink(x->link2)->startJunction == x->intvec->endJunction ? 0x0005 : 0x000A;
+      x->link2->flags |=
+          vrAsLink(x->link2)->startJunction == x->intvec->endJunction ? 0x0005 : 0x000A;
   }
   reproject_moved_ends();
   for (vrRecord* j : collect(junctions)) {
@@ -379,6 +412,7 @@ void resolve_junctions() {
   }
   reproject_moved_ends();
   for (int t : {VR_LINE, VR_FLATARC, VR_ARC}) adopt_owner_geometry(t);
+  forgetOwners();
   for (vrRecord* owner : collect(VR_MASK_OWNERS)) V_Delete_record(owner);
   for (vrRecord* j : collect(junctions)) {
     beginJunction(j);
@@ -415,7 +449,8 @@ void VrProcessJunctions(vrDatabase* db) {
   }
   if (db->extendedInteger) {
     vrLogError(kDbSource, 146, VR_LEVEL_FATAL, VR_ERR_INVALID,
-               "VR - VrProcessJunctions: Database already converted to extended integer", nullptr, 0);
+               "VR - VrProcessJunctions: Database already converted to extended integer", nullptr,
+               0);
     return;
   }
   db->junctionsDone = 1;

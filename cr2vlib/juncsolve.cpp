@@ -168,7 +168,8 @@ void resolve_owner_lines(vrRecord* junction) {
   jpSetEnd(marked[1], junction, p, false, nullptr);
   for (int i = 0; i < jp.endCount; ++i) {
     vrRecord* l = jp.ends[i];
-    if (l != marked[0] && l != marked[1] && withinGeometry(p, l)) jpSetEnd(l, junction, p, true, nullptr);
+    if (l != marked[0] && l != marked[1] && withinGeometry(p, l))
+      jpSetEnd(l, junction, p, true, nullptr);
   }
 }
 
@@ -196,7 +197,8 @@ void centroid_of_crossings(vrRecord* junction, vrRecord* fixed) {
   }
   int c = lines + (fixed != nullptr ? 1 : 0);
   Sums total{};
-  for (int i = 0; i < jp.endCount; ++i) total = {total.w + sums[i].w, total.x + sums[i].x, total.y + sums[i].y};
+  for (int i = 0; i < jp.endCount; ++i)
+    total = {total.w + sums[i].w, total.x + sums[i].x, total.y + sums[i].y};
   vrPoint centroid{};
   bool found = false;
   double reach = jpUnits(junction, 10);
@@ -256,18 +258,20 @@ void connect_to_nearest_crossing(vrRecord* junction) {
       if (d > v * v) continue;
       if (best == nullptr && nearest_end_dist_sq(p, m) > 2 * v * v) continue;
       bool inside = Point_in_record_extent(p, m) != 0;
-      bool better = best == nullptr || (inside && !bestInside) ||
-                    (inside == bestInside && d < bestDistance);
+      bool better =
+          best == nullptr || (inside && !bestInside) || (inside == bestInside && d < bestDistance);
       if (!better) continue;
       best = m, bestPoint = p, bestInside = inside, bestDistance = d;
     }
     if (best != nullptr && bestInside) {
       jpSetEnd(l, junction, bestPoint, false, best);
     } else if (best != nullptr) {
+      // M is extended to the crossing and ends there: a cut at its own end
+      // would only make a zero-length piece, and would leave M referenced
+      // twice by the new junction while still ending at the old one.
       jpSetEnd(l, junction, bestPoint, false, nullptr);
       jpSetEnd(best, junction, bestPoint, false, nullptr);
       new_junction_pair(bestPoint, l, best);
-      add_split_point_once(best);
     } else {
       projectAndRelease(junction, l);
       detach_end(junction, l);

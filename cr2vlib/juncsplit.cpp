@@ -90,9 +90,7 @@ vrRecord* detach_end(vrRecord* junction, vrRecord* line) {
   return junctionAt(jpEndAt(line, junction), line->width, line, nullptr);
 }
 
-vrRecord* new_junction_pair(vrPoint p, vrRecord* a, vrRecord* b) {
-  return junctionAt(p, 0, a, b);
-}
+vrRecord* new_junction_pair(vrPoint p, vrRecord* a, vrRecord* b) { return junctionAt(p, 0, a, b); }
 
 void add_split_point(vrRecord* record, vrRecord* at) {
   vrLine* l = vrAsLine(record);
@@ -243,7 +241,8 @@ void replace_junction(vrRecord* junction) {
     if (r == nullptr || !vrTypeIn(r, VR_MASK_LINE_LIKE)) continue;
     if (vrAsLink(r)->startJunction != junction && vrAsLink(r)->endJunction != junction) continue;
     bool taken = false;
-    for (vrRecord* k = jp.made; k != nullptr && !taken; k = k->next) taken = timesReferenced(k, r) > 0;
+    for (vrRecord* k = jp.made; k != nullptr && !taken; k = k->next)
+      taken = timesReferenced(k, r) > 0;
     if (!taken) detach_end(junction, r);
   }
   if (vrType(junction) == VR_BLOB) {
@@ -276,7 +275,8 @@ void replace_junction(vrRecord* junction) {
   for (vrRecord* k = jp.made; k != nullptr; k = k->next) {
     for (int16_t i = 0; i < V_Ref_count(k); ++i) {
       vrRecord* r = V_Get_topo_ref(k, i);
-      if (isLink(r) && (vrAsLink(r)->startJunction == junction || vrAsLink(r)->endJunction == junction)) {
+      if (isLink(r) &&
+          (vrAsLink(r)->startJunction == junction || vrAsLink(r)->endJunction == junction)) {
         jpErrorKind = 2;
         jpSuspect = junction;
         Err_Rtn("juncproc in replace_junction", 59);

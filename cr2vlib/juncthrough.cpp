@@ -238,17 +238,19 @@ void pair_end_lines(vrRecord* junction) {
       int cut = 0;
       Outcome outcome = pairOutcome(i, j, junction, p, cut);
       if (outcome == kNone) continue;
+      // A line whose end has just been set on the crossing ends there: it is
+      // not cut there as well (the cut would leave it referenced twice by
+      // the new junction while it still ends at the old one).
       vrRecord* cutLine = cut == 1 ? i : cut == 2 ? j : nullptr;
       if (outcome == kBoth) {
         jpSetEnd(i, junction, p, false, nullptr);
         jpSetEnd(j, junction, p, false, nullptr);
         new_junction_pair(p, i, j);
-        if (cutLine != nullptr) add_split_point_once(cutLine);
         for (vrRecord* r : {i, j}) r->flags = uint16_t((r->flags | JP_PAIRED) & ~JP_EXCLUDED);
       } else {
         vrRecord* mover = outcome == kOnlyI ? i : j;
         jpSetEnd(mover, junction, p, false, mover == i ? j : i);
-        if (cutLine != nullptr) add_split_point_once(cutLine);
+        if (cutLine != nullptr && cutLine != mover) add_split_point_once(cutLine);
         mover->flags = uint16_t((mover->flags | JP_PAIRED) & ~JP_EXCLUDED);
       }
     }

@@ -83,7 +83,8 @@ void curveTakeLineEnd(vrCurve* curve, vrLine* line) {
     curve->ends.x.endX = e.endX, curve->ends.x.endY = e.endY;
     if (settled) curve->flags |= JP_END_SETTLED;
   }
-  if (isJunction(end) && V_Junction_references_record(end, line)) V_Replace_topo_references(end, line, curve);
+  if (isJunction(end) && V_Junction_references_record(end, line))
+    V_Replace_topo_references(end, line, curve);
 }
 
 void setEndsAt(vrRecord* r, vrRecord* junction, vrPoint c) {
@@ -105,7 +106,8 @@ void endOfMember(vrListLink* link, bool first, vrRecord*& junction, vrPoint& p, 
   bool forward = (link->forward & 1u) != 0;
   bool useStart = first == forward;
   junction = useStart ? m->startJunction : m->endJunction;
-  p = useStart ? vrPoint{m->ends.x.startX, m->ends.x.startY} : vrPoint{m->ends.x.endX, m->ends.x.endY};
+  p = useStart ? vrPoint{m->ends.x.startX, m->ends.x.startY}
+               : vrPoint{m->ends.x.endX, m->ends.x.endY};
   settled = (m->flags & (useStart ? JP_START_SETTLED : JP_END_SETTLED)) != 0;
 }
 
@@ -141,7 +143,8 @@ void re_order_split_line(vrRecord* record) {
   }
   vrRecord* head = Sort_list_by_key(l->own.x.owner, pieceKey, Compare_key_ascending);
   vrRecord* sentinel = head;
-  while (sentinel != nullptr && vrAsLink(sentinel)->startJunction != record) sentinel = sentinel->next;
+  while (sentinel != nullptr && vrAsLink(sentinel)->startJunction != record)
+    sentinel = sentinel->next;
   if (sentinel != nullptr && sentinel != head) {
     sentinel->prev->next = sentinel->next;
     if (sentinel->next != nullptr) sentinel->next->prev = sentinel->prev;
@@ -165,9 +168,11 @@ void re_order_split_line(vrRecord* record) {
                 (curve != nullptr && hasPolyline && vrType(record) != VR_LINESTYLE) ||
                 curve == nullptr;
     if (mark) {
-      piece->flags = uint16_t((piece->flags & ~(VR_FLAG_MARKED | JP_START_SETTLED | JP_END_SETTLED)) |
-                              VR_FLAG_MERGED | JP_START_SETTLED | JP_END_SETTLED);
-      if (curve == nullptr && (vrType(record) == VR_LINESTYLE || !hasPolyline)) piece->own.x.owner = record;
+      piece->flags =
+          uint16_t((piece->flags & ~(VR_FLAG_MARKED | JP_START_SETTLED | JP_END_SETTLED)) |
+                   VR_FLAG_MERGED | JP_START_SETTLED | JP_END_SETTLED);
+      if (curve == nullptr && (vrType(record) == VR_LINESTYLE || !hasPolyline))
+        piece->own.x.owner = record;
     }
     if (!(curve != nullptr && p == head)) replaceRef(piece->startJunction, record, p);
     if (p->next != nullptr) {
@@ -201,12 +206,15 @@ void re_order_split_line(vrRecord* record) {
     if (head == nullptr) l->own.x.splitKind = 0;
   } else if (curve == nullptr && (vrType(record) == VR_LINESTYLE || !hasPolyline)) {
     int type = vrType(record);
-    jpRetype(record, type == VR_ARC ? VR_JOINED_ARC : type == VR_FLATARC ? VR_JOINED_FLATARC
-                     : type == VR_LINE ? VR_JOINED_LINE : VR_JOINED_CIRCLE);
+    jpRetype(record, type == VR_ARC       ? VR_JOINED_ARC
+                     : type == VR_FLATARC ? VR_JOINED_FLATARC
+                     : type == VR_LINE    ? VR_JOINED_LINE
+                                          : VR_JOINED_CIRCLE);
   }
   vrRecord* last = head;
   while (last != nullptr && last->next != nullptr) last = last->next;
-  if (last != nullptr && (record->flags & JP_END_SETTLED) == 0) last->flags &= uint16_t(~JP_END_SETTLED);
+  if (last != nullptr && (record->flags & JP_END_SETTLED) == 0)
+    last->flags &= uint16_t(~JP_END_SETTLED);
   // The start of the line is the first piece's start.
   if (head != nullptr && curve == nullptr && (record->flags & JP_START_SETTLED) == 0)
     head->flags &= uint16_t(~JP_START_SETTLED);
@@ -225,7 +233,8 @@ void merge_junctions(vrRecord* a, vrRecord* b) {
     }
     if (!vrTypeIn(r, VR_MASK_LINE_LIKE) && !isCurve(r)) continue;
     renameEnds(polylineOf(r), b, a);
-    if (vrTypeIn(r, VR_MASK_PRIMITIVES) && !hasSplitList(r)) renameEnds(vrAsLine(r)->own.x.owner, b, a);
+    if (vrTypeIn(r, VR_MASK_PRIMITIVES) && !hasSplitList(r))
+      renameEnds(vrAsLine(r)->own.x.owner, b, a);
   }
   int64_t sx = 0, sy = 0, n = 0;
   for (int16_t i = 0; i < V_Ref_count(a); ++i) {
@@ -286,7 +295,8 @@ void drop_degenerate_pieces(vrRecord* record) {
       jpLinkToIterObject(p);
       const vrExtendedEnds& e = vrAsLink(p)->ends.x;
       int64_t dx = int64_t(e.endX) - e.startX, dy = int64_t(e.endY) - e.startY;
-      if (vrType(p) == VR_ARC && dx >= -3072 && dx <= 3072 && dy >= -3072 && dy <= 3072) jpArcToLine(p);
+      if (vrType(p) == VR_ARC && dx >= -3072 && dx <= 3072 && dy >= -3072 && dy <= 3072)
+        jpArcToLine(p);
       p = next;
     }
     jp.object = saved;
@@ -358,8 +368,8 @@ vrRecord* replace_line_in_polyline(vrRecord* record) {
   V_Free_memory(anchor);
   V_Delete_record(record);
   char notice[96];
-  std::snprintf(notice, sizeof notice, "Win64: %s : del line record: %p", "replace_line_in_polyline",
-                static_cast<void*>(record));
+  std::snprintf(notice, sizeof notice, "Win64: %s : del line record: %p",
+                "replace_line_in_polyline", static_cast<void*>(record));
   vrLogError(kSource, 2170, VR_LEVEL_INFO, 0, notice, nullptr, 0);
   return nullptr;
 }
@@ -395,8 +405,10 @@ void finish_topology() {
     vrCurve* k = vrAsCurve(c);
     for (vrLine* m : {k->line1, k->line2}) {
       if (m == nullptr) continue;
-      if (hasSplitList(m)) re_order_split_line(m);
-      else curveTakeLineEnd(k, m);
+      if (hasSplitList(m))
+        re_order_split_line(m);
+      else
+        curveTakeLineEnd(k, m);
     }
   }
   for (vrRecord* r : collect(VR_MASK_OWNERS)) {

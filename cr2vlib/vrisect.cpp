@@ -45,8 +45,7 @@ vrPoint pullIntoBox(vrPoint p, int16_t dx, int16_t dy) {
   vrPoint q{int32_t(p.x + int64_t(dx)), int32_t(p.y + int64_t(dy))};
   auto onto = [&](vrPoint a, vrPoint b, int32_t& coordinate, int32_t bound) {
     vrPoint hit;
-    if (Intersect_lines(p, q, a, b, &hit) != 0)
-      p = hit;
+    if (Intersect_lines(p, q, a, b, &hit) != 0) p = hit;
     coordinate = bound;
   };
   if (p.x < 0 || p.x > top) {
@@ -83,8 +82,8 @@ int circle_circle_intersect(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPo
   if (h - r1 <= u && l - r2 <= u) {
     bool firstLarger = r1 >= r2;
     vrPoint touch;
-    if (Nearest_point_on_circle(firstLarger ? c2 : c1, firstLarger ? c1 : c2,
-                                firstLarger ? r1 : r2, &touch) == 0)
+    if (Nearest_point_on_circle(firstLarger ? c2 : c1, firstLarger ? c1 : c2, firstLarger ? r1 : r2,
+                                &touch) == 0)
       return VR_ISECT_NONE;  // concentric: no single touching point
     out[0] = out[1] = touch;
     return onePointCode(touch);
@@ -92,8 +91,7 @@ int circle_circle_intersect(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPo
   return VR_ISECT_NONE;
 }
 
-int line_circle_intersect(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r,
-                          vrPoint out[2]) {
+int line_circle_intersect(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vrPoint out[2]) {
   double len2 = lengthSq(dx, dy);
   if (len2 == 0) return VR_ISECT_NONE;
   vrPoint foot;
@@ -142,8 +140,8 @@ int line_circle_intersect_2p(vrPoint c, int32_t r, vrPoint p1, vrPoint p2, vrPoi
   return twoPointCode(out[0], out[1]);
 }
 
-int line_line_intersect(vrPoint m1, int16_t dx1, int16_t dy1, vrPoint m2, int16_t dx2,
-                        int16_t dy2, vrPoint* out) {
+int line_line_intersect(vrPoint m1, int16_t dx1, int16_t dy1, vrPoint m2, int16_t dx2, int16_t dy2,
+                        vrPoint* out) {
   double det = double(dx2) * dy1 - double(dy2) * dx1;
   if (det == 0) return VR_ISECT_NONE;
   double t = ((double(m2.y) - m1.y) * dx2 - (double(m2.x) - m1.x) * dy2) / det;
@@ -191,8 +189,8 @@ int line_circle_meet(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vr
   return 1;
 }
 
-int circle_circle_meet(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint* point,
-                       int16_t* dx, int16_t* dy) {
+int circle_circle_meet(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint* point, int16_t* dx,
+                       int16_t* dy) {
   vrPoint cut[2];
   int code = circle_circle_intersect(c1, r1, c2, r2, cut);
   Unit_direction_vector(int32_t(int64_t(c2.y) - c1.y), int32_t(int64_t(c2.x) - c1.x), dx, dy);

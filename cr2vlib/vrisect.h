@@ -26,11 +26,10 @@ struct vrStraight {
 };
 
 int circle_circle_intersect(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint out[2]);
-int line_circle_intersect(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r,
-                          vrPoint out[2]);
+int line_circle_intersect(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vrPoint out[2]);
 int line_circle_intersect_2p(vrPoint c, int32_t r, vrPoint p1, vrPoint p2, vrPoint out[2]);
-int line_line_intersect(vrPoint m1, int16_t dx1, int16_t dy1, vrPoint m2, int16_t dx2,
-                        int16_t dy2, vrPoint* out);
+int line_line_intersect(vrPoint m1, int16_t dx1, int16_t dy1, vrPoint m2, int16_t dx2, int16_t dy2,
+                        vrPoint* out);
 
 // Meeting points of figures that need not cross: 1 with a point and a Q15
 // direction, 0 when there is none.
@@ -38,8 +37,8 @@ int line_line_meet(vrPoint m1, int16_t dx1, int16_t dy1, vrPoint m2, int16_t dx2
                    vrPoint* point, int16_t* dx, int16_t* dy);
 int line_circle_meet(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vrPoint* point,
                      int16_t* odx, int16_t* ody);
-int circle_circle_meet(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint* point,
-                       int16_t* dx, int16_t* dy);
+int circle_circle_meet(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint* point, int16_t* dx,
+                       int16_t* dy);
 
 // The straight figure of a straight record. Flat arcs keep a centre and a
 // radius where lines keep a direction: they are taken along their chord.

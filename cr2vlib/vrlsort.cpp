@@ -25,8 +25,7 @@ template <class Item>
 Item* areaFor(size_t n, const char* who, long line) {
   if (n <= kAreaBytes / sizeof(Item)) return reinterpret_cast<Item*>(scratchArea);
   auto* area = static_cast<Item*>(ogmmAlloc(uint64_t(n) * sizeof(Item)));
-  if (area == nullptr)
-    vrLogError(kSource, line, VR_LEVEL_FATAL, VR_ERR_NOMEM, who, nullptr, 0);
+  if (area == nullptr) vrLogError(kSource, line, VR_LEVEL_FATAL, VR_ERR_NOMEM, who, nullptr, 0);
   return area;
 }
 

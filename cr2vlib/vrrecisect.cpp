@@ -15,9 +15,7 @@ bool isFullCircle(vrRecord* r) { return vrTypeIn(r, VR_MASK_CIRCLES); }
 vrPoint centreOf(vrRecord* r) { return {vrAsLine(r)->centreX, vrAsLine(r)->centreY}; }
 vrPoint junctionCentre(vrRecord* j) { return {vrAsJunction(j)->centreX, vrAsJunction(j)->centreY}; }
 
-void endsOf(vrRecord* r, vrPoint& s, vrPoint& e) {
-  vrGetEnds(vrAsLink(r), s.x, s.y, e.x, e.y);
-}
+void endsOf(vrRecord* r, vrPoint& s, vrPoint& e) { vrGetEnds(vrAsLink(r), s.x, s.y, e.x, e.y); }
 
 // The first point unless the second is strictly nearer to the reference.
 const vrPoint& nearerTo(vrPoint ref, const vrPoint pts[2]) {
@@ -95,8 +93,8 @@ int record_intersect(vrRecord* junction, vrRecord* a, vrRecord* b, vrPoint* poin
     vrRecord* line = isStraight(a) ? a : b;
     vrRecord* circle = isStraight(a) ? b : a;
     vrStraight s = vrStraightOf(line);
-    code = line_circle_intersect(s.m, s.dx, s.dy, centreOf(circle),
-                                 vrAsLine(circle)->shape.radius, pts);
+    code = line_circle_intersect(s.m, s.dx, s.dy, centreOf(circle), vrAsLine(circle)->shape.radius,
+                                 pts);
     circular = true;
   } else if (isCircular(a) && isCircular(b)) {
     code = circle_circle_intersect(centreOf(a), vrAsLine(a)->shape.radius, centreOf(b),
@@ -154,8 +152,7 @@ vrRecord* nearer_junction(vrPoint p, vrRecord* record) {
   vrPoint s, e;
   endsOf(record, s, e);
   vrLinkRecord* link = vrAsLink(record);
-  return Sqr_dist_points(p, e) <= Sqr_dist_points(p, s) ? link->endJunction
-                                                        : link->startJunction;
+  return Sqr_dist_points(p, e) <= Sqr_dist_points(p, s) ? link->endJunction : link->startJunction;
 }
 
 vrPoint nearer_end_point(vrPoint p, vrRecord* record) {

@@ -31,9 +31,9 @@ TEST_F(Driver, TheOwnerWithMostPointsIsKept) {
     bool marked;
     int kept;  // index, or -1 when untouched
   } cases[] = {
-      {{5, 9, 9}, true, 1},   // equal counts: the first of them
+      {{5, 9, 9}, true, 1},  // equal counts: the first of them
       {{0, 0, 3}, true, 2},
-      {{0, 0, 0}, true, 0},   // no count above 0: the first stays
+      {{0, 0, 0}, true, 0},    // no count above 0: the first stays
       {{5, 9, 1}, false, -1},  // not merged: untouched
   };
   for (const Case& c : cases) {

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,10 +89,14 @@ struct Star {
 
 TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
   const Star stars[] = {
-      {"L", {0, 90}, 10},          {"obtuse L", {0, 135}, 20},
-      {"T", {0, 90, 180}, 10},     {"wide T", {0, 90, 180}, 30},
-      {"X", {0, 90, 180, 270}, 10}, {"slanted X", {20, 95, 200, 275}, 20},
-      {"star of 5", {90, 162, 234, 306, 18}, 10}, {"star of 6", {10, 70, 130, 190, 250, 310}, 15},
+      {"L", {0, 90}, 10},
+      {"obtuse L", {0, 135}, 20},
+      {"T", {0, 90, 180}, 10},
+      {"wide T", {0, 90, 180}, 30},
+      {"X", {0, 90, 180, 270}, 10},
+      {"slanted X", {20, 95, 200, 275}, 20},
+      {"star of 5", {90, 162, 234, 306, 18}, 10},
+      {"star of 6", {10, 70, 130, 190, 250, 310}, 15},
   };
   for (const Star& s : stars) {
     SCOPED_TRACE(s.name);
@@ -119,6 +125,58 @@ TEST_F(Junctions, LinesEndingAtOneJunctionShareOnePointByTheTrueIntersection) {
     }
     EXPECT_LE(std::hypot(shared.x - truth.x * 1024, shared.y - truth.y * 1024), 1024.0);
     EXPECT_EQ(Get_coordinate_unit(), 1024);
+  }
+}
+
+// Seeded stars of 2 to 4 lines through a whole-pixel centre along whole-pixel
+// steps (so that the lines as built really meet there), no two of them within
+// 30 degrees of collinear, of random widths and gaps and lengths.
+TEST_F(Junctions, SeededStarsMeetWithinAPixel) {
+  const int steps[][2] = {{1, 0},  {0, 1}, {1, 1}, {1, -1}, {2, 1},  {1, 2}, {2, -1},
+                          {1, -2}, {3, 1}, {1, 3}, {3, -1}, {1, -3}, {3, 2}, {2, 3}};
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> place(150, 3000), count(2, 4), width(5, 30), jwidth(10, 40);
+  std::uniform_int_distribution<int> pick(0, 13), sign(0, 1), extra(0, 3), length(20, 60);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    TearDown();
+    SetUp();
+    int n = count(rng);
+    std::vector<std::array<int, 2>> dirs;
+    for (int tries = 0; int(dirs.size()) < n; ++tries) {
+      if (tries % 200 == 199) dirs.clear();  // a start that leaves no room
+      const int* d = steps[pick(rng)];
+      int s = sign(rng) != 0 ? -1 : 1;
+      double a = std::atan2(d[1], d[0]) * 180 / 3.14159265358979323846;
+      bool ok = true;
+      for (const auto& e : dirs)
+        ok = ok && std::fabs(std::remainder(
+                       a - std::atan2(e[1], e[0]) * 180 / 3.14159265358979323846, 180)) >= 30;
+      if (ok) dirs.push_back({s * d[0], s * d[1]});
+    }
+    int cx = place(rng), cy = place(rng);
+    vrRecord* centre = blob(cx, cy);
+    centre->width = uint16_t(jwidth(rng));
+    std::vector<vrLine*> spokes;
+    for (const auto& d : dirs) {
+      uint16_t w = uint16_t(width(rng));
+      double unit = std::hypot(d[0], d[1]);
+      int inner = int(std::ceil((w / 10.0 + 1) / unit)) + extra(rng);
+      int outer = inner + 2 * length(rng);  // same parity: the centre stays whole
+      int ix = cx + inner * d[0], iy = cy + inner * d[1];
+      int ox = cx + outer * d[0], oy = cy + outer * d[1];
+      spokes.push_back(line(blob(ox, oy), centre, ox, oy, ix, iy, w));
+    }
+    run();
+    Point truth{double(cx), double(cy)};
+    vrPoint shared = nearEnd(spokes[0], truth);
+    for (vrLine* l : spokes) {
+      vrPoint p = nearEnd(l, truth);
+      EXPECT_EQ(p.x, shared.x);
+      EXPECT_EQ(p.y, shared.y);
+      EXPECT_EQ(l->endJunction, spokes[0]->endJunction);
+    }
+    EXPECT_LE(std::hypot(shared.x - truth.x * 1024, shared.y - truth.y * 1024), 1024.0);
   }
 }
 
@@ -159,6 +217,71 @@ TEST_F(Junctions, ALineRunThroughIsSplitWhereAnotherEndsOnIt) {
   EXPECT_TRUE(pieces[0]->startJunction == left || pieces[1]->startJunction == left);
 }
 
+// Seeded crossings of a line running through a junction with one that ends
+// there (a T) or runs through too (an X), along whole-pixel steps through a
+// whole-pixel centre: the through lines come out in two pieces meeting at
+// one junction within a pixel of the centre, where the ending line ends too.
+// Widths from 2 pixels up: a thinner line's reach onto a through record
+// truncates to 0 pixels, so it is detached instead.
+TEST_F(Junctions, SeededThroughCrossingsSplitAtTheCrossing) {
+  const int steps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {2, -1}, {1, -2}};
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> place(300, 3000), pick(0, 7), width(10, 30), reach(30, 90);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    TearDown();
+    SetUp();
+    const int* a = steps[pick(rng)];
+    const int* b = steps[pick(rng)];
+    double angle = std::fabs(
+        std::remainder(std::atan2(a[1], a[0]) - std::atan2(b[1], b[0]), 3.14159265358979323846));
+    if (angle < 0.5) continue;
+    bool cross = round % 2 == 1;
+    int cx = place(rng), cy = place(rng);
+    vrRecord* centre = blob(cx, cy);
+    int ka = reach(rng), kb = reach(rng);
+    vrLine* bar =
+        line(blob(cx - ka * a[0], cy - ka * a[1]), blob(cx + ka * a[0], cy + ka * a[1]),
+             cx - ka * a[0], cy - ka * a[1], cx + ka * a[0], cy + ka * a[1], uint16_t(width(rng)));
+    V_Add_topo_ref(centre, bar);
+    V_Add_topo_ref(centre, bar);
+    vrLine* other;
+    if (cross) {
+      other = line(blob(cx - kb * b[0], cy - kb * b[1]), blob(cx + kb * b[0], cy + kb * b[1]),
+                   cx - kb * b[0], cy - kb * b[1], cx + kb * b[0], cy + kb * b[1],
+                   uint16_t(width(rng)));
+      V_Add_topo_ref(centre, other);
+      V_Add_topo_ref(centre, other);
+    } else {
+      uint16_t w = uint16_t(width(rng));
+      int inner = int(std::ceil((w / 10.0 + 1) / std::hypot(b[0], b[1]))) + 1;
+      int outer = inner + 2 * kb;
+      other = line(blob(cx + outer * b[0], cy + outer * b[1]), centre, cx + outer * b[0],
+                   cy + outer * b[1], cx + inner * b[0], cy + inner * b[1], w);
+    }
+    run();
+    std::vector<vrLine*> pieces = piecesOf(object, bar);
+    ASSERT_EQ(pieces.size(), 2u);
+    vrRecord* meet = pieces[0]->startJunction == pieces[1]->endJunction ? pieces[0]->startJunction
+                                                                        : pieces[0]->endJunction;
+    ASSERT_TRUE(jtest::isJunction(meet));
+    EXPECT_TRUE(pieces[1]->startJunction == meet || pieces[1]->endJunction == meet);
+    EXPECT_LE(std::hypot(vrAsJunction(meet)->centreX - cx * 1024.0,
+                         vrAsJunction(meet)->centreY - cy * 1024.0),
+              1024.0);
+    if (cross) {
+      std::vector<vrLine*> others = piecesOf(object, other);
+      ASSERT_EQ(others.size(), 2u);
+      for (vrLine* p : others) EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+    } else {
+      EXPECT_EQ(vrType(other), VR_LINE);
+      EXPECT_EQ(other->endJunction, meet);
+      EXPECT_EQ(other->ends.x.endX, vrAsJunction(meet)->centreX);
+      EXPECT_EQ(other->ends.x.endY, vrAsJunction(meet)->centreY);
+    }
+  }
+}
+
 TEST_F(Junctions, TwoLinesRunningThroughAreSplitAtTheirCrossing) {
   vrRecord* centre = blob(250, 250);
   vrLine* h = line(blob(100, 250), blob(400, 250), 100, 250, 400, 250);
@@ -171,8 +294,10 @@ TEST_F(Junctions, TwoLinesRunningThroughAreSplitAtTheirCrossing) {
   std::vector<vrLine*> hp = piecesOf(object, h), vp = piecesOf(object, v);
   ASSERT_EQ(hp.size(), 2u);
   ASSERT_EQ(vp.size(), 2u);
-  vrRecord* meet = hp[0]->startJunction == vp[0]->startJunction || hp[0]->startJunction == vp[0]->endJunction
-                       ? hp[0]->startJunction : hp[0]->endJunction;
+  vrRecord* meet =
+      hp[0]->startJunction == vp[0]->startJunction || hp[0]->startJunction == vp[0]->endJunction
+          ? hp[0]->startJunction
+          : hp[0]->endJunction;
   ASSERT_TRUE(jtest::isJunction(meet));
   EXPECT_EQ(vrAsJunction(meet)->centreX, 250 * 1024);
   EXPECT_EQ(vrAsJunction(meet)->centreY, 250 * 1024);
@@ -200,6 +325,86 @@ TEST_F(Junctions, EachStepKeepsTheDatabaseConsistent) {
     for (vrRecord* r : listed(object, t)) EXPECT_TRUE(vrIsExtended(r));
   resolve_junctions();
   expectConsistent(object, "junctions");
+}
+
+TEST_F(Junctions, ALineEndingWhereTwoRunThroughJoinsTheirCrossing) {
+  vrRecord* centre = blob(250, 250);
+  vrLine* h = line(blob(100, 250), blob(400, 250), 100, 250, 400, 250);
+  vrLine* v = line(blob(250, 100), blob(250, 400), 250, 100, 250, 400);
+  for (vrLine* l : {h, v}) {
+    V_Add_topo_ref(centre, l);
+    V_Add_topo_ref(centre, l);
+  }
+  vrLine* diagonal = spoke(centre, 250, 250, 45, 3, 80);
+  run();
+  vrRecord* meet = diagonal->endJunction;
+  ASSERT_TRUE(jtest::isJunction(meet));
+  EXPECT_EQ(vrAsJunction(meet)->centreX, 250 * 1024);
+  EXPECT_EQ(vrAsJunction(meet)->centreY, 250 * 1024);
+  EXPECT_EQ(diagonal->ends.x.endX, 250 * 1024);
+  EXPECT_EQ(diagonal->ends.x.endY, 250 * 1024);
+  EXPECT_EQ(V_Ref_count(meet), 5);
+  for (vrRecord* owner : {static_cast<vrRecord*>(h), static_cast<vrRecord*>(v)})
+    for (vrLine* p : piecesOf(object, owner))
+      EXPECT_TRUE(p->startJunction == meet || p->endJunction == meet);
+}
+
+// A curve's end lines start at the curve itself and end at its junctions.
+vrLine* curveEnd(vrRecord* curve, vrRecord* junction, int sx, int sy, int ex, int ey) {
+  vrLine* l = vrAsLine(V_Create_record(VR_LINE));
+  l->startJunction = curve;
+  l->endJunction = junction;
+  V_Set_compact_ends(l, sx, sy, ex, ey);
+  l->centreX = (sx + ex) / 2;
+  l->centreY = (sy + ey) / 2;
+  Unit_direction_vector(sx - ex, sy - ey, &l->shape.d.dirX, &l->shape.d.dirY);
+  l->regres = V_Create_regres();
+  for (int x = std::min(sx, ex); x <= std::max(sx, ex); ++x)
+    Regres_add_point(l->regres, uint16_t(x), uint16_t(sy));
+  l->width = 10;
+  l->pixelCount = uint16_t(std::abs(ex - sx) + 1);
+  return l;
+}
+
+TEST_F(Junctions, ACurveTakesTheEndsOfItsLines) {
+  vrRecord* a = blob(100, 100);
+  vrRecord* b = blob(300, 100);
+  vrCurve* k = vrAsCurve(V_Create_record(VR_CURVE));
+  V_Set_compact_ends(k, 104, 100, 296, 100);
+  k->startJunction = a;
+  k->endJunction = b;
+  k->line1 = curveEnd(k, a, 140, 100, 103, 100);
+  k->line2 = curveEnd(k, b, 260, 100, 297, 100);
+  V_Link_record(k);
+  V_Add_topo_ref(a, k);
+  V_Add_topo_ref(b, k);
+  run();
+  EXPECT_EQ(k->startJunction, a);
+  EXPECT_EQ(k->endJunction, b);
+  EXPECT_EQ(k->ends.x.startX, k->line1->ends.x.endX);
+  EXPECT_EQ(k->ends.x.endX, k->line2->ends.x.endX);
+  EXPECT_EQ(vrAsJunction(a)->centreX, k->ends.x.startX);
+  EXPECT_EQ(vrAsJunction(b)->centreX, k->ends.x.endX);
+  EXPECT_TRUE(V_Junction_references_record(a, k));
+}
+
+TEST_F(Junctions, MoreThanSixLinesAreEachLeftAJunctionOfTheirOwn) {
+  vrRecord* centre = blob(300, 300);
+  std::vector<vrLine*> spokes;
+  for (int i = 0; i < 7; ++i) spokes.push_back(spoke(centre, 300, 300, i * 360.0 / 7, 4, 60));
+  std::vector<vrPoint> before;
+  for (vrLine* l : spokes) before.push_back({l->ends.c.endX * 1024, l->ends.c.endY * 1024});
+  run();
+  std::set<vrRecord*> junctions;
+  for (size_t i = 0; i < spokes.size(); ++i) {
+    vrLine* l = spokes[i];
+    EXPECT_TRUE(junctions.insert(l->endJunction).second);
+    EXPECT_EQ(V_Ref_count(l->endJunction), 1);
+    EXPECT_EQ(vrAsJunction(l->endJunction)->centreX, l->ends.x.endX);
+    // Each end stays on its own line, within a pixel of where it was.
+    EXPECT_LE(std::hypot(l->ends.x.endX - before[i].x, l->ends.x.endY - before[i].y), 1024.0);
+  }
+  for (vrRecord* j : listed(object, VR_BLOB)) EXPECT_NE(j, centre);
 }
 
 TEST_F(Junctions, AnIsolatedEndTakesItsJunction) {
@@ -301,7 +506,8 @@ TEST_F(Junctions, ASecondRunIsRefused) {
   spoke(c, 200, 200, 0, 3, 50);
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), 0);
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
-  EXPECT_NE(log().find("VR - VrProcessJunctions: Junction processing already done"), std::string::npos);
+  EXPECT_NE(log().find("VR - VrProcessJunctions: Junction processing already done"),
+            std::string::npos);
   db->junctionsDone = 0;
   EXPECT_EQ(vrRunGuarded([&] { VrProcessJunctions(db); }), VR_ERR_INVALID);
   EXPECT_NE(log().find("VR - VrProcessJunctions: Database already converted to extended integer"),

@@ -25,11 +25,11 @@ TEST_F(Solving, EndToleranceGrowsForShortLines) {
     uint16_t width;
     double reach;  // pixels
   } cases[] = {
-      {50, 20, 2},      // k = 25: no growth
-      {8, 20, 5},       // k = 4: 2 + 2 + 1
-      {2, 20, 6},       // k = 1: 2 + 4
-      {12, 20, 4},      // k = 6: 2 + 2
-      {5, 0, 4},        // width 0 counts as the shortest kind
+      {50, 20, 2},  // k = 25: no growth
+      {8, 20, 5},   // k = 4: 2 + 2 + 1
+      {2, 20, 6},   // k = 1: 2 + 4
+      {12, 20, 4},  // k = 6: 2 + 2
+      {5, 0, 4},    // width 0 counts as the shortest kind
       {0, 0, 4},
   };
   for (const Case& c : cases) {
@@ -39,9 +39,9 @@ TEST_F(Solving, EndToleranceGrowsForShortLines) {
 }
 
 TEST_F(Solving, LongLinesAndThroughTolerance) {
-  vrLine* h = line(nullptr, nullptr, 0, 0, 100, 0, 100, 10);  // 100 px, 2 px: ratio 2500
+  vrLine* h = line(nullptr, nullptr, 0, 0, 100, 0, 100, 10);       // 100 px, 2 px: ratio 2500
   vrLine* shortOne = line(nullptr, nullptr, 0, 0, 0, 30, 30, 50);  // 30 px, 10 px: ratio 9
-  vrLine* thin = line(nullptr, nullptr, 0, 0, 0, 30, 30, 4);  // width below one pixel
+  vrLine* thin = line(nullptr, nullptr, 0, 0, 0, 30, 30, 4);       // width below one pixel
   EXPECT_TRUE(jpLongLine(h));
   EXPECT_FALSE(jpLongLine(shortOne));
   EXPECT_TRUE(jpLongLine(thin));

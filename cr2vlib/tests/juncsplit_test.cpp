@@ -107,7 +107,8 @@ TEST_F(Splitting, AZeroLengthPieceFoldsItsJunctionsIntoOne) {
   EXPECT_EQ(vrAsJunction(merged)->centreX, px(200));
   EXPECT_EQ(pieces(VR_LINE).size(), 3u);  // two pieces and the stem
   int touching = 0;
-  for (vrLine* p : pieces(VR_LINE)) touching += p->startJunction == merged || p->endJunction == merged;
+  for (vrLine* p : pieces(VR_LINE))
+    touching += p->startJunction == merged || p->endJunction == merged;
   EXPECT_EQ(touching, 3);
 }
 
@@ -171,6 +172,36 @@ TEST_F(Splitting, ACutPolylineMemberIsReplacedByItsPieces) {
   EXPECT_EQ(poly->endJunction, d);
   for (vrRecord* r : jtest::listed(object, VR_LINE)) EXPECT_NE(r, mid);
   jtest::expectConsistent(object, "after the polyline");
+}
+
+TEST_F(Splitting, CrossoversDissolveIntoTheirVectorAndNodes) {
+  vrRecord* n1 = V_Create_record(VR_NODE);
+  vrRecord* n2 = V_Create_record(VR_NODE);
+  for (vrRecord* n : {n1, n2}) n->flags |= VR_FLAG_EXTENDED;
+  vrLine* vec = vrAsLine(V_Create_record(VR_LINE));
+  vec->flags |= VR_FLAG_EXTENDED;
+  vec->startJunction = n1;
+  vec->endJunction = n2;
+  vrAsJunction(n1)->refs[0] = vec;
+  vrAsJunction(n2)->refs[0] = vec;
+  vrLine* link1 = line(junction(0, 0), nullptr, 0, 0, 10, 10, 14);
+  vrLine* link2 = line(nullptr, junction(40, 40), 30, 30, 40, 40, 14);
+  link1->endJunction = n1;
+  link2->startJunction = n2;
+  vrAsJunction(n1)->refs[1] = link1;
+  vrAsJunction(n2)->refs[1] = link2;
+  auto* x = vrAsCrossover(V_Create_record(VR_CROSSOVER));
+  x->flags |= VR_FLAG_EXTENDED;
+  x->link1 = link1;
+  x->intvec = vec;
+  x->link2 = link2;
+  V_Link_record(x);
+  finish_topology();
+  EXPECT_EQ(vrAsObject(object)->lists[VR_CROSSOVER], nullptr);
+  std::vector<vrRecord*> nodes = jtest::listed(object, VR_NODE);
+  EXPECT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(vec->holder, object);
+  jtest::expectConsistent(object, "after the crossover");
 }
 
 }  // namespace

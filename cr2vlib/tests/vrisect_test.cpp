@@ -19,7 +19,8 @@ struct Q15 {
   int16_t x, y;
 };
 Q15 q15(double angle) {
-  return {int16_t(std::lround(32767 * std::cos(angle))), int16_t(std::lround(32767 * std::sin(angle)))};
+  return {int16_t(std::lround(32767 * std::cos(angle))),
+          int16_t(std::lround(32767 * std::sin(angle)))};
 }
 
 double dist(vrPoint p, double x, double y) { return std::hypot(p.x - x, p.y - y); }
@@ -188,8 +189,7 @@ TEST_F(Intersections, LineCircleTouchingMissingAndDegenerate) {
   EXPECT_EQ(line_circle_intersect({0, 10240}, 0, 0, c, 5120, out), VR_ISECT_NONE);
   EXPECT_EQ(line_circle_intersect_2p(c, 5120, {3, 3}, {3, 3}, out), VR_ISECT_NONE);
   // Crossings beyond the box: the one inside is delivered first by the two-point form.
-  EXPECT_EQ(line_circle_intersect({-100000, -2048}, 32767, 0, {0, 0}, 4096, out),
-            VR_ISECT_TWO_OUT);
+  EXPECT_EQ(line_circle_intersect({-100000, -2048}, 32767, 0, {0, 0}, 4096, out), VR_ISECT_TWO_OUT);
   EXPECT_EQ(line_circle_intersect({-100000, 2048}, 32767, 0, {0, 0}, 4096, out),
             VR_ISECT_TWO_ONE_OUT);
   EXPECT_EQ(line_circle_intersect_2p({0, 2048}, 4096, {50000, 2048}, {0, 2048}, out),
@@ -211,8 +211,9 @@ TEST_F(Intersections, SeededCircleCircleCrossings) {
     vrPoint c1{int32_t(std::lround(x1)), int32_t(std::lround(y1))};
     vrPoint c2{int32_t(std::lround(x2)), int32_t(std::lround(y2))};
     vrPoint out[2];
-    ASSERT_EQ(circle_circle_intersect(c1, int32_t(std::lround(r1)), c2, int32_t(std::lround(r2)), out),
-              VR_ISECT_TWO_IN);
+    ASSERT_EQ(
+        circle_circle_intersect(c1, int32_t(std::lround(r1)), c2, int32_t(std::lround(r2)), out),
+        VR_ISECT_TWO_IN);
     double px = x1 + r1 * std::cos(phi + alpha), py = y1 + r1 * std::sin(phi + alpha);
     double qx = x1 + r1 * std::cos(phi - alpha), qy = y1 + r1 * std::sin(phi - alpha);
     // Integer centres and radii move the crossings by a few units when the
@@ -225,7 +226,8 @@ TEST_F(Intersections, SeededCircleCircleCrossings) {
     // The first point lies left of the way from the second centre to the
     // first (x right, y up), so the step from it to the second turns left of
     // the way from the first centre to the second.
-    double side = (double(c2.x) - c1.x) * (out[1].y - out[0].y) - (double(c2.y) - c1.y) * (out[1].x - out[0].x);
+    double side = (double(c2.x) - c1.x) * (out[1].y - out[0].y) -
+                  (double(c2.y) - c1.y) * (out[1].x - out[0].x);
     EXPECT_GT(side, 0) << i;
   }
 }
@@ -233,7 +235,8 @@ TEST_F(Intersections, SeededCircleCircleCrossings) {
 TEST_F(Intersections, CircleCircleTouchingNestedAndConcentric) {
   vrPoint out[2];
   // Outer touching, 500 units apart: one point on the larger circle.
-  EXPECT_EQ(circle_circle_intersect({20480, 20480}, 10240, {20480 + 10240 + 5120 + 500, 20480}, 5120, out),
+  EXPECT_EQ(circle_circle_intersect({20480, 20480}, 10240, {20480 + 10240 + 5120 + 500, 20480},
+                                    5120, out),
             VR_ISECT_ONE_IN);
   EXPECT_EQ(out[0].x, 30720);
   EXPECT_EQ(out[0].y, 20480);
@@ -300,8 +303,8 @@ TEST_F(Intersections, TheJunctionChoosesBetweenTwoCrossings) {
     vrRecord* at;
     int32_t x;
   } cases[] = {
-      {j0, j1, j0, 10240},       // J the start only
-      {j0, j1, j1, 30720},       // J the end only
+      {j0, j1, j0, 10240},            // J the start only
+      {j0, j1, j1, 30720},            // J the end only
       {nullptr, nullptr, j0, 10240},  // neither: nearer J's centre
       {nullptr, nullptr, j1, 30720},
   };
@@ -370,9 +373,9 @@ TEST_F(Intersections, CrossoversReportThePartHit) {
   x->link1 = link1;
   x->intvec = intvec;
   x->link2 = link2;
-  vrLine* across = line({0, 40960}, {40960, 0});  // crosses at (20480, 20480), inside intvec
-  vrLine* low = line({0, 10240}, {10240, 0});     // crosses at (5120, 5120), inside link1
-  vrLine* far = line({0, 81920}, {81920, 0});     // crosses at (40960, 40960), link2's end
+  vrLine* across = line({0, 40960}, {40960, 0});    // crosses at (20480, 20480), inside intvec
+  vrLine* low = line({0, 10240}, {10240, 0});       // crosses at (5120, 5120), inside link1
+  vrLine* far = line({0, 81920}, {81920, 0});       // crosses at (40960, 40960), link2's end
   vrLine* beyond = line({0, 122880}, {122880, 0});  // (61440, 61440): outside every part
   vrPoint p;
   vrRecord* part = nullptr;

@@ -100,9 +100,10 @@ TEST_F(ListSort, SeededListsMatchAStableSort) {
       for (int64_t& k : ks) k = span(rng);
       bool byKey = round < 3;
       vrRecord* first = makeList(ks);
-      vrRecord* head = byKey ? Sort_list_by_key(first, keyOf, round == 2 ? Compare_key_descending
-                                                                         : Compare_key_ascending)
-                             : Sort_list(first, compareNodes);
+      vrRecord* head =
+          byKey ? Sort_list_by_key(first, keyOf,
+                                   round == 2 ? Compare_key_descending : Compare_key_ascending)
+                : Sort_list(first, compareNodes);
       std::vector<size_t> order = walk(head);
       ASSERT_EQ(order.size(), n);
       std::vector<size_t> seen = order;
