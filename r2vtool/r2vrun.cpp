@@ -9,6 +9,7 @@
 #include <new>
 
 #include "cr2vlib/ogmm.h"
+#include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrerror.h"
 
 namespace {
@@ -48,6 +49,7 @@ void r2vReport(int value) {
 int r2vGuardedRun(uint8_t type, int (*work)(vrRecogParam* param, void* context), void* context) {
   const vrErrorHandler previous = vrSetErrorHandler(runErrorRoutine);
   vrLastErrorCode = 0;
+  DBG_faulty_record = nullptr;
   vrClearRecoveryMarkers();
   vrRecogParam* param = nullptr;
   int status;

@@ -2,6 +2,8 @@
 // the post-recognition stages in their order, and delivery of lines, arcs,
 // circles and arrowhead triangles in 1/1024 pixel to the caller's callback.
 #include "cr2vlib/intgeom.h"
+#include "cr2vlib/juncproc.h"
+#include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
 #include "r2vtool/r2vrun.h"
@@ -136,10 +138,19 @@ int runCad(vrRecogParam* param, void* context) {
 
 }  // namespace
 
-void r2vCadPostProcess(vrDatabase* db, double, int, double, int, int, int, int, const G_PGON*,
-                       int, int) {
+void r2vCadPostProcess(vrDatabase* db, double, int, double, int, int, int promoteAlignments,
+                       int resolve, const G_PGON*, int, int) {
   V_Set_root(db->objects);
   V_Set_current_object(db->objects);
+  bool allowed = true;
+  if (promoteAlignments != 0) allowed = DBG_Check_database(1) != 0;
+  else keep_single_owners();
+  convert_db_to_extended();
+  db->extendedInteger = 1;
+  if (allowed && resolve != 0) {
+    resolve_junctions();
+    db->junctionsDone = 1;
+  }
 }
 
 int r2vCadImage(const TPicture* image, double orthoTolerance, int orthoUseWidth,

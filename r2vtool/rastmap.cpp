@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "cr2vlib/intgeom.h"
+#include "cr2vlib/juncproc.h"
+#include "cr2vlib/vrdebug.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/userparams.h"
 #include "cr2vlib/vrrecord.h"
@@ -124,7 +126,9 @@ int runMap(vrRecogParam* param, void* context) {
     r2vReport(93);
     r2vReport(94);
     r2vReport(95);
+    VrProcessJunctions(db);
     r2vReport(97);
+    DBG_vr_data_consistent(kSource, 660, db);
     if (run.callback != nullptr) deliverLines(db, run.callback);
     r2vReport(98);
     if (run.callback != nullptr) deliverCurves(db, run.callback);
