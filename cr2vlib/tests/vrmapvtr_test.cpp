@@ -78,6 +78,25 @@ TEST_F(MapVectorizer, StraightStrokeIsOneLine) {
   EXPECT_EQ(line->pixelCount, path.size());
 }
 
+TEST_F(MapVectorizer, StrokeCutIntoSeveralPiecesThatFitOneLineIsOneLine) {
+  // Bumps of one pixel: a tolerance of 1 cuts the stroke at every bump, yet
+  // the whole stroke lies within a pixel of one line.
+  param->smoothing = 1;
+  std::vector<Pt> corners;
+  for (int k = 0; k <= 8; ++k) corners.push_back({10 + 40 * k, 50 + k % 2});
+  vrRecord* object = stroke(strokes::polyline(corners));
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(listOf(object, VR_CURVE).empty());
+  EXPECT_TRUE(listOf(object, VR_NODE).empty());
+  auto lines = listOf(object, VR_LINE);
+  ASSERT_EQ(lines.size(), 1u);
+  vrLine* line = vrAsLine(lines[0]);
+  EXPECT_EQ(line->ends.c.startX, 10);
+  EXPECT_EQ(line->ends.c.endX, 330);
+  EXPECT_NEAR(line->centreY, 50.5, 0.5);
+  EXPECT_LT(vrtest::axisAngle(line->shape.d, 1, 0), 0.01);
+}
+
 TEST_F(MapVectorizer, LStrokeIsOneCurveOfThreePoints) {
   const Path path = strokes::polyline({{10, 10}, {110, 10}, {110, 110}});
   vrRecord* object = stroke(path);
