@@ -388,6 +388,33 @@ TEST_F(CadVectorizer, StrokeMarksCutAChainIntoStrokeRegionStroke) {
   EXPECT_NE(region->fills, nullptr) << "60 > 20 + 10: filled";
 }
 
+TEST_F(CadVectorizer, ChainStartingThickBecomesAFilledEndOfItsStroke) {
+  TraceBuilder b;
+  const Path path = strokes::segment({10, 40}, {110, 40});
+  std::vector<int> values(path.size(), 20);
+  for (int k = 0; k <= 10; ++k) values[size_t(k)] = 60;
+  TraceNode* a = b.node(10, 40, 60);
+  TraceNode* e = b.node(110, 40, 20);
+  b.chain(a, e, path, TRACE_CLASS_THICK_FIRST, values, {11});
+  vrRecord* object = vrCadVectorizer(b.done(), param);
+  ASSERT_NE(object, nullptr);
+  auto lines = listOf(object, VR_LINE);
+  ASSERT_EQ(lines.size(), 1u);
+  vrLine* line = vrAsLine(lines[0]);
+  EXPECT_EQ(line->ends.c.startX, 21);
+  EXPECT_EQ(line->ends.c.endX, 110);
+  auto blobs = listOf(object, VR_BLOB);
+  ASSERT_EQ(blobs.size(), 2u) << "the region and the free end";
+  vrJunction* region = vrAsJunction(blobs[0]);
+  EXPECT_EQ(line->startJunction, region);
+  EXPECT_EQ(line->endJunction, blobs[1]);
+  EXPECT_EQ(region->width, 60);
+  EXPECT_EQ(region->centreX, 15);
+  EXPECT_EQ(region->centreY, 40);
+  ASSERT_NE(region->fills, nullptr);
+  EXPECT_EQ(region->fills->kind, VR_FILL_POLYGON) << "60 > 2 x 20: more than a stroke end";
+}
+
 TEST_F(CadVectorizer, EveryMemoryFailureIsReportedAndReleasesTheCall) {
   vrtest::RecordReports recording;
   long steps = 0;
