@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cr2vlib/ogmm.h"
+#include "korvane/rastheap.h"
 #include "korvane/rio/tileio.h"
 #include "korvane/tpicture.h"
 #include "r2vtool/app/vecout.h"
@@ -69,6 +70,17 @@ int parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
+// The scratch heap the toolkit reads rows into, made as an edit call makes it.
+struct ScratchHeap {
+  ScratchHeap() { rastHeap = AllocNamedHeap(0, "imgvector"); }
+  ~ScratchHeap() {
+    FreeNamedHeap(rastHeap);
+    rastHeap = nullptr;
+  }
+  ScratchHeap(const ScratchHeap&) = delete;
+  ScratchHeap& operator=(const ScratchHeap&) = delete;
+};
+
 using Clock = std::chrono::steady_clock;
 Clock::time_point started;
 bool barDrawn = false;
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
     if (parsed == 1) std::fputs(kUsage, stdout);
     return parsed == 1 ? 0 : 2;
   }
+  const ScratchHeap scratch;
   FILE* file = std::fopen(o.in.c_str(), "rb");
   if (file == nullptr) {
     std::fprintf(stderr, "imgvector: %s: %s\n", o.in.c_str(), std::strerror(errno));
