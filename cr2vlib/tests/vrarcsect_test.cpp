@@ -64,6 +64,18 @@ const Row kRows[] = {
      50, VR_SIDE_START, 1, {143, 75}, {138, 132}},
     {"one crossing of the start line, two of the end line", VR_ARC, {125, 57}, {143, 125}, kC, 50,
      VR_SIDE_START, 1, {143, 125}, {125, 57}},
+    // Small arcs about the chain's centre with one end on a boundary line; the
+    // crossings with y = 100 and x = 100 fall on lattice points.
+    {"(1, 0): the joint is no nearer to g than the far point", VR_ARC, {103, 104}, {103, 96}, kC,
+     5, VR_SIDE_START, 0, {}, {}},
+    {"(1, 1): oriented by nearness", VR_ARC, {96, 103}, {103, 96}, kC, 5, VR_SIDE_START, 1,
+     {96, 103}, {103, 96}},
+    {"(1, 2): inside end nearer to b", VR_ARC, {96, 103}, {100, 95}, kC, 5, VR_SIDE_START, 1,
+     {96, 103}, {100, 95}},
+    {"(2, 1): inside end not nearer to g", VR_ARC, {95, 100}, {103, 96}, kC, 5, VR_SIDE_START, 0,
+     {}, {}},
+    {"(2, 2): oriented by nearness", VR_ARC, {95, 100}, {100, 95}, kC, 5, VR_SIDE_START, 1,
+     {95, 100}, {100, 95}},
 };
 
 class ArcSectorCases : public vrtest::InScratchFolder {};
