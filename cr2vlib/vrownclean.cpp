@@ -3,6 +3,7 @@
 // and a split that cannot get its records changes nothing.
 #include "cr2vlib/vrownclean.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -147,6 +148,22 @@ vrPoint projectOnto(vrRecord* piece, vrPoint p) {
   return code == 0 ? p : foot;
 }
 
+// The middle of the end points projected onto the piece. A half circle has
+// that middle at its centre, which projects nowhere: its middle is then taken
+// a quarter turn from the start in the arc's (decreasing-angle) sense.
+vrPoint middleOf(vrRecord* piece, vrPoint mid) {
+  vrPoint foot;
+  if (Foot_on_record(mid, piece, &foot) != 0) return foot;
+  vrLine* l = vrAsLine(piece);
+  vrPoint s = startPoint(piece);
+  double vx = double(s.x) - l->centreX, vy = double(s.y) - l->centreY;
+  double len = std::sqrt(vx * vx + vy * vy);
+  if (vrType(piece) != VR_ARC || len == 0) return mid;
+  double r = l->shape.radius;
+  return {int32_t(std::lround(l->centreX + r * vy / len)),
+          int32_t(std::lround(l->centreY - r * vx / len))};
+}
+
 bool isJoinedCircle(vrRecord* r) { return vrType(r) == VR_JOINED_CIRCLE; }
 
 // The owner leaves every piece of the current object, so that deleting it
@@ -223,9 +240,7 @@ int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
   vrRecord* pe = endNode(piece);
   vrPoint s = startPoint(piece), e = endPoint(piece);
   vrPoint mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
-  vrPoint m = mid;
-  if (Foot_on_record(mid, piece, &m) == 0) m = mid;
-  m = clampCompact(m);
+  vrPoint m = clampCompact(middleOf(piece, mid));
   Halves h = cutPiece(piece, ps, m);
   if (h.copy == nullptr) return 0;
   for (vrRecord* owner : {j1, j2}) {

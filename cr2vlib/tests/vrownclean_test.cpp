@@ -125,6 +125,33 @@ TEST_F(OwnerCleanup, SharedPieceOfAJoinedCircleStays) {
   EXPECT_EQ(vrAsLink(p)->endJunction, c);
 }
 
+// A half circle's end points have their middle at its centre: the split goes
+// a quarter turn along the arc from its start instead, (200, 100) -> (150, 50).
+TEST_F(OwnerCleanup, HalfCircleIsSplitOnTheArc) {
+  vrRecord* b = junction(200);
+  vrRecord* c = junction(100);
+  vrRecord* line = owner(junction(0, VR_BLOB), c, 10);
+  vrRecord* other = owner(b, junction(300, VR_BLOB), 10, VR_JOINED_ARC);
+  vrRecord* p = V_Create_record(VR_ARC);
+  vrLine* arc = vrAsLine(p);
+  arc->startJunction = b;
+  arc->endJunction = c;
+  arc->ends.c = {200, 100, 100, 100};
+  arc->centreX = 150;
+  arc->centreY = 100;
+  arc->shape.radius = 50;
+  arc->own.owners[0] = line;
+  arc->own.owners[1] = other;
+  V_Link_record(p);
+  refer(b, p);
+  refer(c, p);
+  ASSERT_EQ(Split_shared_piece(p, line, other), 1);
+  EXPECT_EQ(arc->ends.c.endX, 150);
+  EXPECT_EQ(arc->ends.c.endY, 50);
+  EXPECT_EQ(vrAsLink(line)->ends.c.endY, 50);
+  EXPECT_EQ(vrAsLink(other)->ends.c.startY, 50);
+}
+
 struct ContainedRow {
   const char* what;
   uint16_t innerPoints;
