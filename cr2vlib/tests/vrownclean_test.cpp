@@ -184,6 +184,26 @@ INSTANTIATE_TEST_SUITE_P(Counts, ContainedOwners,
                                            ContainedRow{"one point more", 11, false}),
                          [](const auto& p) { return p.param.deleted ? "Agree" : "Differ"; });
 
+// An inner owner is followed over at most 20 pieces: one of 21 stays even
+// though its pieces add up.
+TEST_F(OwnerCleanup, ContainedWalkStopsAtTwentyPieces) {
+  for (int inside : {20, 21}) {
+    SCOPED_TRACE(inside);
+    TearDown();
+    SetUp();
+    std::vector<vrRecord*> n;
+    for (int k = 0; k < inside + 3; ++k)
+      n.push_back(junction(10 * k, k == 0 || k == inside + 2 ? VR_BLOB : VR_NODE));
+    vrRecord* outer = owner(n[0], n[inside + 2], uint16_t(5 * (inside + 2)));
+    vrRecord* inner = owner(n[1], n[inside + 1], uint16_t(5 * inside));
+    piece(n[0], n[1], 5, {outer});
+    for (int k = 1; k <= inside; ++k) piece(n[k], n[k + 1], 5, {outer, inner});
+    vrRecord* last = piece(n[inside + 1], n[inside + 2], 5, {outer});
+    EXPECT_EQ(Remove_contained_joined(last, outer, inner), inside == 20 ? 1 : 0);
+    EXPECT_EQ(vrtest::listLength(object, VR_JOINED_LINE), inside == 20 ? 1 : 2);
+  }
+}
+
 struct OverlapRow {
   const char* name;
   int junctionAt;  // inner node 1 or 2 of the overlap has a third piece
