@@ -371,3 +371,48 @@ TEST_F(OwnerCleanup, FailedSplitChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OrientRow {
+  const char* what;
+  uint16_t ownerType;
+  vrCompactEnds owner;
+  int32_t centreX, centreY;
+  vrCompactEnds piece;
+  bool swapped;
+};
+
+// A joined line turns a piece that runs against it along its dominant axis
+// (y on a tie); other owners keep a piece whose start-to-end line has their
+// centre on its positive side.
+const OrientRow kOrient[] = {
+    {"with a joined line along x", VR_JOINED_LINE, {0, 0, 100, 10}, 0, 0, {10, 50, 40, 0}, false},
+    {"against a joined line along x", VR_JOINED_LINE, {0, 0, 100, 10}, 0, 0, {40, 0, 10, 50},
+     true},
+    {"level on the dominant axis", VR_JOINED_LINE, {0, 0, 100, 10}, 0, 0, {40, 0, 40, 90}, false},
+    {"tie takes the y axis", VR_JOINED_LINE, {0, 100, 50, 50}, 0, 0, {0, 0, 10, 10}, true},
+    {"centre on the positive side", VR_JOINED_FLATARC, {0, 0, 100, 0}, 50, -50, {0, 0, 100, 0},
+     false},
+    {"centre on the negative side", VR_JOINED_ARC, {0, 0, 100, 0}, 50, 50, {0, 0, 100, 0}, true},
+};
+
+TEST(OrientLike, PiecesRunWithTheirOwner) {
+  for (const OrientRow& row : kOrient) {
+    SCOPED_TRACE(row.what);
+    vrLine owner{}, piece{};
+    owner.flags = uint16_t(row.ownerType << 12);
+    owner.ends.c = row.owner;
+    owner.centreX = row.centreX;
+    owner.centreY = row.centreY;
+    piece.flags = uint16_t(VR_LINE << 12);
+    piece.ends.c = row.piece;
+    piece.startJunction = &owner;  // any record stands in for the start junction
+    Orient_like(&piece, &owner, row.piece.endX, row.piece.endY);
+    EXPECT_EQ(piece.ends.c.startX, row.swapped ? row.piece.endX : row.piece.startX);
+    EXPECT_EQ(piece.ends.c.startY, row.swapped ? row.piece.endY : row.piece.startY);
+    EXPECT_EQ(piece.startJunction == nullptr, row.swapped);
+  }
+}
+
+}  // namespace
