@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "cr2vlib/symstate.h"
 #include "cr2vlib/tests/symbols.h"
@@ -89,14 +90,22 @@ TEST_F(Arrowheads, SeveralHeadsInOneDatabaseAreAllFound) {
 
 struct Kept {
   vrRecord* blob;
+  vrFillItem* first;
   int16_t kind;
   int16_t count;
   int items;
+  std::vector<int16_t> data;
 };
+
+std::vector<int16_t> fillData(vrFillItem* f) {
+  const int16_t* p = vrFillPoints(f);
+  const bool dot = f->kind == 768 || f->kind == 1280;
+  return std::vector<int16_t>(p, p + (dot ? 3 : 2 * f->count + 1));
+}
 
 Kept keep(vrRecord* blob) {
   vrFillItem* f = vrAsJunction(blob)->fills;
-  return {blob, f->kind, f->count, symtest::fillCount(blob)};
+  return {blob, f, f->kind, f->count, symtest::fillCount(blob), fillData(f)};
 }
 
 void expectKept(const Kept& k) {
@@ -105,8 +114,11 @@ void expectKept(const Kept& k) {
   EXPECT_EQ(f->kind, k.kind);
   EXPECT_EQ(f->count, k.count);
   EXPECT_EQ(symtest::fillCount(k.blob), k.items);
+  EXPECT_EQ(f, k.first);
+  EXPECT_EQ(fillData(f), k.data);
 }
 
+// Each case here is a sound head but for the one property it breaks.
 TEST_F(Arrowheads, ShapesThatAreNotArrowheadsStay) {
   const P base{1000, 1000};
   std::vector<Kept> kept;
@@ -126,21 +138,15 @@ TEST_F(Arrowheads, ShapesThatAreNotArrowheadsStay) {
     symtest::lineFrom(jtest::blob(b.x - 100, b.y), blob, {b.x - 100, b.y}, b, 10);
     kept.push_back(keep(blob));
   }
-  // A head spanning 200 rows or more.
+  // A head spanning 200 rows or more (210 long, 48 wide at its base).
   {
-    const P b{3000, 1000};
-    vrRecord* blob = symtest::blobAt({b.x, b.y + 80}, 250);
-    symtest::addPolygon(blob, {{b.x - 60, b.y}, {b.x, b.y + 240}, {b.x + 60, b.y}});
-    symtest::lineFrom(jtest::blob(b.x, b.y - 100), blob, {b.x, b.y - 100}, b, 10);
-    kept.push_back(keep(blob));
+    Drawn d = drawHead({90, 210, 24}, {3000, 1000});
+    kept.push_back(keep(d.blob));
   }
-  // A head too small: 100 pixels of triangle or fewer.
+  // A head of 100 pixels or fewer (12 long, 12 wide at its base).
   {
-    const P b{4000, 1000};
-    vrRecord* blob = symtest::blobAt({b.x + 4, b.y}, 20);
-    symtest::addPolygon(blob, {{b.x, b.y - 4}, {b.x + 12, b.y}, {b.x, b.y + 4}});
-    symtest::lineFrom(jtest::blob(b.x - 100, b.y), blob, {b.x - 100, b.y}, b, 10);
-    kept.push_back(keep(blob));
+    Drawn d = drawHead({0, 12, 6}, {4000, 1000});
+    kept.push_back(keep(d.blob));
   }
   // A true head on a blob of 10,000 pixels is never examined.
   {
@@ -203,6 +209,37 @@ TEST_F(Arrowheads, AHeadPieceBeyondTheBlobGivesTheTip) {
   const P c1 = symtest::fillPoint(blob, 0), c2 = symtest::fillPoint(blob, 1);
   EXPECT_LE(std::abs(c1.x - base.x), 1.0);
   EXPECT_LE(std::abs(c2.x - base.x), 1.0);
+}
+
+// A head whose tip touches a line across it (a dimension arrow against its
+// extension line): the blob holds the shaft and both halves of the cross line.
+Drawn headAgainstLine(P base, int16_t kind) {
+  const P tip{base.x + 30, base.y};
+  vrRecord* blob = symtest::blobAt({base.x + 10, base.y}, 50);
+  symtest::addPolygon(blob, {{base.x, base.y - 9}, tip, {base.x, base.y + 9}});
+  vrAsJunction(blob)->fills->kind = kind;
+  symtest::lineFrom(jtest::blob(base.x - 100, base.y), blob, {base.x - 100, base.y}, base, 10);
+  symtest::lineFrom(jtest::blob(tip.x, base.y - 100), blob, {tip.x, base.y - 100},
+                    {tip.x, base.y - 2}, 10);
+  symtest::lineFrom(blob, jtest::blob(tip.x, base.y + 100), {tip.x, base.y + 2},
+                    {tip.x, base.y + 100}, 10);
+  return {blob, {base.x, base.y - 9}, {base.x, base.y + 9}, tip};
+}
+
+TEST_F(Arrowheads, AHeadAgainstACrossLineBecomesATriangle) {
+  Drawn d = headAgainstLine({1000, 1000}, 512);
+  ASSERT_EQ(V_Ref_count(d.blob), 3);
+  Recognize_symbols();
+  expectTriangle(d);
+}
+
+// The same region marked as only widening a stroke end needs a head piece of
+// its own: without one it stays.
+TEST_F(Arrowheads, AWidenedStrokeEndWithoutAHeadPieceStays) {
+  Drawn d = headAgainstLine({1000, 1000}, 1024);
+  Kept k = keep(d.blob);
+  Recognize_symbols();
+  expectKept(k);
 }
 
 TEST_F(Arrowheads, ALackOfMemoryForTheShapeTestLeavesTheBlob) {
