@@ -5,6 +5,7 @@
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
 #include "r2vtool/r2vrun.h"
+#include "r2vtool/r2vsnap.h"
 
 namespace {
 
@@ -136,10 +137,13 @@ int runCad(vrRecogParam* param, void* context) {
 
 }  // namespace
 
-void r2vCadPostProcess(vrDatabase* db, double, int, double, int, int, int, int, const G_PGON*,
-                       int, int) {
+void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
+                       double gridTolerance, int gridUseWidth, int, int, int,
+                       const G_PGON* rectifyInfo, int estimateGrid, int) {
   V_Set_root(db->objects);
   V_Set_current_object(db->objects);
+  r2vSnapAngles(db, orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
+                estimateGrid);
 }
 
 int r2vCadImage(const TPicture* image, double orthoTolerance, int orthoUseWidth,
