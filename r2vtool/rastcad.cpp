@@ -4,6 +4,7 @@
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
+#include "r2vtool/r2valign.h"
 #include "r2vtool/r2vrun.h"
 #include "r2vtool/r2vsnap.h"
 
@@ -138,12 +139,15 @@ int runCad(vrRecogParam* param, void* context) {
 }  // namespace
 
 void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
-                       double gridTolerance, int gridUseWidth, int, int, int,
-                       const G_PGON* rectifyInfo, int estimateGrid, int) {
+                       double gridTolerance, int gridUseWidth, int composedSegments,
+                       int promoteAlignments, int, const G_PGON* rectifyInfo, int estimateGrid,
+                       int alignByOwner) {
   V_Set_root(db->objects);
   V_Set_current_object(db->objects);
+  if (promoteAlignments) r2vPromoteAlignments(alignByOwner);
   r2vSnapAngles(db, orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
                 estimateGrid);
+  r2vComposeSegments(composedSegments);
 }
 
 int r2vCadImage(const TPicture* image, double orthoTolerance, int orthoUseWidth,
