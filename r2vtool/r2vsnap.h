@@ -32,3 +32,8 @@ void r2vSnapToGrid(vrLine* line, vrPoint origin, int16_t dx, int16_t dy, int64_t
 int r2vClusterAdd(int value, int tolerance);
 // The value with the highest count (the first of equal counts); 0 when empty.
 int r2vClusterMode();
+
+// Re-centres unowned arcs and circles (extended form) whose ends sit at
+// snapped vertical or horizontal lines so that the lines become tangents,
+// and rebuilds the regression records of the ones moved.
+void r2vRefitArcs();

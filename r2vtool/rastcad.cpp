@@ -147,6 +147,7 @@ void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
   if (promoteAlignments) r2vPromoteAlignments(alignByOwner);
   r2vSnapAngles(db, orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
                 estimateGrid);
+  r2vRefitArcs();
   r2vComposeSegments(composedSegments);
 }
 
