@@ -117,13 +117,6 @@ void setReferences(vrRecord* junction, vrRecord* owner, int wanted) {
   for (int n = 0; n < wanted; ++n) V_Add_topo_ref(junction, owner);
 }
 
-void deleteOwnedRecords() {
-  for (int type : {VR_LINE, VR_FLATARC, VR_ARC, VR_CIRCLE})
-    eachOfType(type, [](vrRecord* r) {
-      if (ownerIn(r, 0) != nullptr) V_Delete_record(r);
-    });
-}
-
 void ownersToPrimitives() {
   V_Owners_to_primitives(VR_JOINED_LINE, VR_LINE);
   V_Owners_to_primitives(VR_JOINED_FLATARC, VR_FLATARC);
@@ -133,7 +126,12 @@ void ownersToPrimitives() {
 
 }  // namespace
 
-void r2vDeleteOwnedRecords() { deleteOwnedRecords(); }
+void r2vDeleteOwnedRecords() {
+  for (int type : {VR_LINE, VR_FLATARC, VR_ARC, VR_CIRCLE})
+    eachOfType(type, [](vrRecord* r) {
+      if (ownerIn(r, 0) != nullptr) V_Delete_record(r);
+    });
+}
 
 void r2vPromoteAlignments(int alignByOwner) {
   closeShortArcOwners();
@@ -142,7 +140,7 @@ void r2vPromoteAlignments(int alignByOwner) {
   if (alignByOwner)
     r2vFindDashes();
   else
-    deleteOwnedRecords();
+    r2vDeleteOwnedRecords();
   for (int type : {VR_JOINED_LINE, VR_JOINED_FLATARC, VR_JOINED_ARC, VR_JOINED_CIRCLE})
     eachOfType(type, [](vrRecord* r) {
       vrLinkRecord* o = vrAsLink(r);

@@ -66,6 +66,18 @@ TEST_F(ArcRefit, AQuarterArcTouchesItsUprightAndLevelLines) {
   EXPECT_EQ(a->shape.radius, px(50));
 }
 
+TEST_F(ArcRefit, AQuarterArcEndingOnTheUprightLine) {
+  // From below the centre round to its right.
+  vrRecord* s = jext::junction(100, 150);
+  vrRecord* e = jext::junction(150, 100);
+  tangent(s, 100, 148, false);
+  tangent(e, 153, 100, true);
+  vrLine* a = arc(100, 100, 50, 100, 150, 150, 100, s, e);
+  r2vRefitArcs();
+  EXPECT_EQ(a->centreX, px(103));
+  EXPECT_EQ(a->centreY, px(98));
+}
+
 TEST_F(ArcRefit, ArcsWithoutTheirLinesOrOwnedStayPut) {
   vrRecord* s = jext::junction(50, 100);
   vrRecord* e = jext::junction(150, 100);
