@@ -2,6 +2,7 @@
 // the post-recognition stages in their order, and delivery of lines, arcs,
 // circles and arrowhead triangles in 1/1024 pixel to the caller's callback.
 #include "cr2vlib/intgeom.h"
+#include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
 #include "r2vtool/r2valign.h"
@@ -144,11 +145,15 @@ void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
                        int alignByOwner) {
   V_Set_root(db->objects);
   V_Set_current_object(db->objects);
-  if (promoteAlignments) r2vPromoteAlignments(alignByOwner);
+  int allowed = 1;
+  if (promoteAlignments) {
+    r2vPromoteAlignments(alignByOwner);
+    allowed = DBG_Check_database(1);
+  }
   r2vSnapAngles(db, orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
                 estimateGrid);
   r2vRefitArcs();
-  r2vComposeSegments(composedSegments);
+  if (allowed) r2vComposeSegments(composedSegments);
 }
 
 int r2vCadImage(const TPicture* image, double orthoTolerance, int orthoUseWidth,
