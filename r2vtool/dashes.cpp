@@ -78,20 +78,20 @@ void orderAlongLine(r2vMember* m, size_t n) {
 void orderAlongCircle(r2vMember* m, size_t n, const vrLine* owner) {
   int32_t sx, sy, ex, ey;
   vrGetEnds(owner, sx, sy, ex, ey);
-  double cx = sx, cy = sy;
+  double atX = sx, atY = sy;
   for (size_t i = 0; i < n; ++i) {
     size_t best = i;
     bool flip = false;
     double nearest = INFINITY;
     for (size_t j = i; j < n; ++j) {
-      const double d1 = distance(cx, cy, m[j].x1, m[j].y1);
-      const double d2 = distance(cx, cy, m[j].x2, m[j].y2);
+      const double d1 = distance(atX, atY, m[j].x1, m[j].y1);
+      const double d2 = distance(atX, atY, m[j].x2, m[j].y2);
       if (d1 < nearest) nearest = d1, best = j, flip = false;
       if (d2 < nearest) nearest = d2, best = j, flip = true;
     }
     std::swap(m[i], m[best]);
     if (flip) reverse(m[i]);
-    cx = m[i].x2, cy = m[i].y2;
+    atX = m[i].x2, atY = m[i].y2;
   }
   const double r = radiusOf(owner);
   auto arc = [&](double x1, double y1, double x2, double y2) {

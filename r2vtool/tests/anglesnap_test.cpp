@@ -190,6 +190,16 @@ TEST_F(AngleSnap, UprightGridFromAnOffsetOrigin) {
   EXPECT_EQ(between->centreX, px(-14));
 }
 
+TEST_F(AngleSnap, WidthGivesTheGridToleranceWhenAsked) {
+  std::vector<G_POINT> points{{0, 0}, {0, 20}};
+  const G_PGON info = snaptest::rectify(points, 2);
+  vrLine* wide = lineAt(300, 42.5, 0, 100, 300, 15);    // 3 pixels
+  vrLine* narrow = lineAt(300, 82.5, 0, 100, 300, 10);  // 2 pixels
+  r2vSnapAngles(db, 10, 0, 0, 1, &info, 0);
+  EXPECT_EQ(wide->centreY, px(40));
+  EXPECT_EQ(narrow->centreY, px(82.5));
+}
+
 TEST_F(AngleSnap, GridToleranceIsCappedByAThirdOfTheLength) {
   std::vector<G_POINT> points{{0, 0}, {0, 20}};
   const G_PGON info = snaptest::rectify(points, 2);
