@@ -6,7 +6,10 @@
 #include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
+#include "cr2vlib/vrsymbol.h"
+#include "r2vtool/r2valign.h"
 #include "r2vtool/r2vrun.h"
+#include "r2vtool/r2vsnap.h"
 
 namespace {
 
@@ -97,6 +100,19 @@ void deliver(vrDatabase* db, convertCallBack callback) {
   deliverTriangles(db, callback);
 }
 
+// Runs a symbol step with the database's first object as root and current
+// object, the previous ones put back afterwards.
+template <class Step>
+void onFirstObject(vrDatabase* db, Step step) {
+  vrRecord* root = V_Get_root();
+  vrRecord* current = V_Get_current_object();
+  V_Set_root(db->objects);
+  V_Set_current_object(db->objects);
+  step();
+  V_Set_root(root);
+  V_Set_current_object(current);
+}
+
 int runCad(vrRecogParam* param, void* context) {
   const CadRun& run = *static_cast<const CadRun*>(context);
   param->dpi = run.objects != nullptr ? run.dpi : r2vPictureDpi(run.image);
@@ -118,9 +134,11 @@ int runCad(vrRecogParam* param, void* context) {
     r2vReport(91);
     r2vReport(93);
     db->flatArcStepDone = 1;
+    onFirstObject(db, Mark_right_angle_records);
     r2vReport(94);
     if (param->recognizeSymbols != 0) {
       db->symbolsDone = 1;
+      onFirstObject(db, Recognize_symbols);
       r2vReport(95);
     }
     r2vReport(97);
@@ -138,18 +156,30 @@ int runCad(vrRecogParam* param, void* context) {
 
 }  // namespace
 
-void r2vCadPostProcess(vrDatabase* db, double, int, double, int, int, int promoteAlignments,
-                       int resolve, const G_PGON*, int, int) {
+void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
+                       double gridTolerance, int gridUseWidth, int composedSegments,
+                       int promoteAlignments, int resolve, const G_PGON* rectifyInfo,
+                       int estimateGrid, int alignByOwner) {
   V_Set_root(db->objects);
   V_Set_current_object(db->objects);
-  bool allowed = true;
-  if (promoteAlignments != 0) allowed = DBG_Check_database(1) != 0;
-  else keep_single_owners();
+  int allowed = 1;
+  if (promoteAlignments) {
+    r2vPromoteAlignments(alignByOwner);
+    allowed = DBG_Check_database(1);
+  } else {
+    keep_single_owners();
+  }
   convert_db_to_extended();
   db->extendedInteger = 1;
-  if (allowed && resolve != 0) {
-    resolve_junctions();
-    db->junctionsDone = 1;
+  r2vSnapAngles(db, orthoTolerance, orthoUseWidth, gridTolerance, gridUseWidth, rectifyInfo,
+                estimateGrid);
+  r2vRefitArcs();
+  if (allowed) {
+    if (resolve) {
+      resolve_junctions();
+      db->junctionsDone = 1;
+    }
+    r2vComposeSegments(composedSegments);
   }
 }
 
