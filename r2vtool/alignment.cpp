@@ -158,8 +158,12 @@ void r2vComposeSegments(int composedSegments) {
   for (int type : {VR_LINE, VR_FLATARC, VR_ARC, VR_JOINED_LINE, VR_CIRCLE, VR_JOINED_FLATARC,
                    VR_JOINED_ARC, VR_JOINED_CIRCLE})
     eachOfType(type, [composedSegments](vrRecord* r) {
+      // Composed: the pieces merged into owners go. Not composed: the owners
+      // go and their pieces stay; a record that was never merged and owns
+      // nothing is a drawing line either way and stays.
       const bool marked = (r->flags & VR_FLAG_MERGE_MARKS) != 0;
-      if (marked == (composedSegments != 0)) V_Delete_record(r);
+      const bool owner = vrTypeIn(r, VR_MASK_OWNERS);
+      if (composedSegments != 0 ? marked : (!marked && owner)) V_Delete_record(r);
     });
   V_Retype_list(VR_FLATARC, VR_LINE);
   V_Retype_list(VR_JOINED_LINE, VR_LINE);

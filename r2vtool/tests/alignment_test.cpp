@@ -361,15 +361,22 @@ TEST_F(Promote, CompositionKeepsOwnersOrPieces) {
     piece->flags |= VR_FLAG_MERGED;
     vrLine* marked = link(VR_ARC, 50, 0, 100, 0);
     marked->flags |= VR_FLAG_MARKED;
+    // A line desegmentation never touched is a drawing line in both forms.
+    vrLine* plain = link(VR_LINE, 0, 20, 100, 20);
     r2vComposeSegments(composed);
     if (composed) {
       EXPECT_EQ(count(VR_ARC), 1);
       EXPECT_EQ(vrAsObject(object)->lists[VR_ARC], owner);
-      EXPECT_EQ(count(VR_LINE), 0);
+      EXPECT_EQ(count(VR_LINE), 1);
+      EXPECT_EQ(vrAsObject(object)->lists[VR_LINE], plain);
     } else {
       EXPECT_EQ(count(VR_ARC), 1);
       EXPECT_EQ(vrAsObject(object)->lists[VR_ARC], marked);
-      EXPECT_EQ(vrAsObject(object)->lists[VR_LINE], piece);
+      EXPECT_EQ(count(VR_LINE), 2);
+      bool pieceKept = false;
+      for (vrRecord* r = vrAsObject(object)->lists[VR_LINE]; r != nullptr; r = r->next)
+        pieceKept = pieceKept || r == piece;
+      EXPECT_TRUE(pieceKept);
     }
     EXPECT_EQ(count(VR_JOINED_ARC), 0);
     V_Free_list(VR_LINE);
