@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: installs, builds the Release configuration (no tests, no
 # benchmarks) and translates the sample drawing with imgconvert into CALS, PCX
-# and PostScript. The benchmarks have their own script, scripts/bench.sh.
+# and PostScript, then vectorizes it with imgvector into JSON and SVG. The
+# benchmarks have their own script, scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,3 +20,7 @@ for ext in cg4 pcx ps; do
 done
 echo "imgconvert: data/samples/drawing.tif translated into $samples/:"
 ls -l "$samples"
+
+"$build/r2vtool/imgvector" data/samples/drawing.tif "$samples/drawing.json" --svg "$samples/drawing.svg"
+[ -s "$samples/drawing.json" ] && [ -s "$samples/drawing.svg" ]
+echo "imgvector: data/samples/drawing.tif vectorized into $samples/drawing.json and drawing.svg"
