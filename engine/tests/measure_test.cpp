@@ -274,6 +274,30 @@ TEST_F(EngineTest, SpeckleSizeWithEachAllocationFailing) {
   EXPECT_GT(memoryStatuses, 0);
 }
 
+// A line picked in entity mode waits in the first register image; measuring a
+// speckle meanwhile must not clear it away, so cancelling still restores it.
+TEST_F(EngineTest, SpeckleSizeKeepsAHeldPick) {
+  BitmapModel m(48, 64);
+  fillBox(m, 4, 30, 56, 2);
+  fillBox(m, 10, 5, 6, 9);
+  startWith(m, 200);
+  ASSERT_EQ(zoom(0, 0, 64, 48), 0);
+  ASSERT_EQ(RasterEdit(REDIT_PICK_ENT, nullptr), 0);
+  ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  reditLine l{};
+  l.source = {4, 30.5, 59, 30.5};
+  ASSERT_EQ(RasterEdit(REDIT_LINE, &l), 0);
+  const G_POINT onLine{30, 30};
+  ASSERT_FALSE(rastPixelIsBlack(engine.current, &onLine));
+  ASSERT_TRUE(rastPixelIsBlack(engine.register1, &onLine));
+  int32_t width;
+  ASSERT_EQ(measure(REDIT_SPECKLE_SIZE, 12, 8, &width), 0);
+  EXPECT_EQ(width, 9);
+  EXPECT_TRUE(rastPixelIsBlack(engine.register1, &onLine));
+  ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+  EXPECT_EQ(enginetest::readModel().pixels, m.pixels);
+}
+
 TEST_F(EngineTest, MeasuresWithoutARecordAreRefused) {
   ASSERT_EQ(enginetest::create(64, 64, 100, 100), 0);
   EXPECT_EQ(RasterEdit(REDIT_WIDTH, nullptr), 24);
