@@ -115,19 +115,22 @@ TEST_F(EngineTest, WidthWithoutAPictureIsNoBlackPixel) {
   EXPECT_EQ(width, kUnchanged);
 }
 
-// The nearest black pixel lies to the right of the part on view: there is
-// nothing of it in the working copy, so the width stays as the caller set it.
+// The nearest black pixel lies above the part on view: its row is not in the
+// working copy, so the width stays as the caller set it.
 TEST_F(EngineTest, WidthOfALineOutsideTheViewLeavesTheWidth) {
   BitmapModel m(200, 200);
-  fillBox(m, 150, 0, 5, 200);
+  fillBox(m, 0, 50, 200, 4);
   startWith(m, 100);
-  ASSERT_EQ(zoom(0, 0, 100, 200), 0);
   int32_t width;
-  EXPECT_EQ(measure(REDIT_WIDTH, 90, 100, &width), 0);
-  EXPECT_EQ(width, kUnchanged);
-  ASSERT_EQ(zoom(0, 0, 0, 0), 0);
-  EXPECT_EQ(measure(REDIT_WIDTH, 150, 100, &width), 0);
-  EXPECT_EQ(width, kUnchanged);
+  for (const G_EXTENTS& view : {G_EXTENTS{0, 100, 200, 200}, G_EXTENTS{100, 0, 200, 200},
+                                G_EXTENTS{0, 0, 0, 0}}) {
+    ASSERT_EQ(zoom(view.xmin, view.ymin, view.xmax, view.ymax), 0);
+    EXPECT_EQ(measure(REDIT_WIDTH, 50, 110, &width), 0) << view.xmin << "," << view.ymin;
+    EXPECT_EQ(width, kUnchanged) << view.xmin << "," << view.ymin;
+  }
+  ASSERT_EQ(zoom(0, 0, 200, 200), 0);
+  ASSERT_EQ(measure(REDIT_WIDTH, 50, 110, &width), 0);
+  EXPECT_EQ(width, 4);
 }
 
 // A view reaching beyond the picture is cut to it; the line at the picture's
