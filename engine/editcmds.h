@@ -34,6 +34,13 @@ int32_t centerImage(reditPoint* record);
 // Rubber-sheets the current image by the record's control-point pairs.
 int32_t warpImage(reditWarp* record);
 
+// Measurement; the current image is left as it is. The width of the line
+// nearest to the point (20 on a white picture, 27 without memory, 0 with the
+// width unchanged when it cannot be measured), and the size of the segment
+// traced at the point into the first register image (7 when none, 27).
+int32_t measureWidth(reditPoint* record);
+int32_t measureSpeckleSize(reditPoint* record);
+
 // Selection transforms.
 int32_t transformSelection(int32_t code, void* record);
 int32_t copySelection(reditCopy* record);

@@ -4,8 +4,6 @@
 
 int32_t pickText(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
 int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
-int32_t measureWidth(reditPoint*) { return REDIT_ST_NOT_BUILT; }
-int32_t measureSpeckleSize(reditPoint*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertSelection(reditConvert*) { return REDIT_ST_NOT_BUILT; }
 int32_t contourSelection(reditContour*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertTextSelection(reditTextConvert*) { return REDIT_ST_NOT_BUILT; }

@@ -1,7 +1,6 @@
-// Handlers of commands whose work is not built yet: text picks, measurement
-// and snap, clean-up, vectorizing and text recognition. Each answers
-// REDIT_ST_NOT_BUILT and changes nothing; the dispatcher already does its own
-// steps around them.
+// Handlers of commands whose work is not built yet: text picks, snap,
+// clean-up, vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
+// and changes nothing; the dispatcher already does its own steps around them.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +13,8 @@ constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
 // Text picks: along a line, in a window, and the clean-up driver's text.
 int32_t pickText(int32_t code, void* record);
 
-// Measurement and snap.
+// Snap.
 int32_t snapPoint(reditSnap* record);
-int32_t measureWidth(reditPoint* record);
-int32_t measureSpeckleSize(reditPoint* record);
 
 // Vectorizing, clean-up and text recognition.
 int32_t convertSelection(reditConvert* record);
