@@ -236,6 +236,64 @@ TEST_F(LineJoining, AChainEndingWhereItBeganIsNotJoined) {
   }
 }
 
+TEST_F(LineJoining, MapChainsOfTwoWayConnectionsAreOnlyMarkedExamined) {
+  // Free ends join; ends that pass on to one more piece each (two-way) do not.
+  for (bool twoWayEnds : {false, true}) {
+    SCOPED_TRACE(twoWayEnds);
+    TearDown();
+    SetUp();
+    const std::vector<vrLine*> pieces =
+        connectedLine({{100, 300}, {300, 300}, {500, 300}, {700, 300}}, 2);
+    std::vector<vrLine*> branches;
+    if (twoWayEnds) {
+      branches.push_back(piece(pieces.front()->startJunction, vrtest::blobAt(100, 500), 2));
+      branches.push_back(piece(pieces.back()->endJunction, vrtest::blobAt(700, 100), 2));
+    }
+    Deseg_lines(VR_LINE, 2, 0, 0, 0, 1);
+    EXPECT_EQ(joinedLines().size(), twoWayEnds ? 0u : 1u);
+    for (vrLine* p : pieces) {
+      EXPECT_EQ((p->flags & VR_FLAG_EXAMINED) != 0, twoWayEnds);
+      EXPECT_EQ(p->own.owners[0] != nullptr, !twoWayEnds);
+    }
+  }
+}
+
+TEST_F(LineJoining, APieceFoldingBackBehindTheChainEndIsRefused) {
+  const std::vector<vrLine*> pieces =
+      connectedLine({{100, 300}, {300, 300}, {500, 300}, {700, 300}}, 2);
+  // On the same line, from the far end back towards the chain: it fits, but
+  // its far end lies behind the end it would continue.
+  vrLine* back = piece(pieces.back()->endJunction, vrtest::blobAt(600, 300), 2);
+  Deseg_lines(VR_LINE, 2, 0, 0, 0, 0);
+  const std::vector<vrRecord*> joined = joinedLines();
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(endsOf(joined[0]), (std::set<std::pair<int32_t, int32_t>>{{100, 300}, {700, 300}}));
+  EXPECT_EQ(back->own.owners[0], nullptr);
+}
+
+TEST_F(LineJoining, APieceWithThreeOwnersIsNeverTaken) {
+  for (int owned : {2, 3}) {
+    SCOPED_TRACE(owned);
+    TearDown();
+    SetUp();
+    const std::vector<vrLine*> pieces =
+        connectedLine({{100, 100}, {300, 100}, {500, 100}, {700, 100}, {900, 100}, {1100, 100}}, 2);
+    // Owners elsewhere on the page, so only the slot count can refuse.
+    for (int k = 0; k < owned; ++k) {
+      vrRecord* owner = V_Create_record(VR_JOINED_LINE);
+      V_Set_compact_ends(vrAsLink(owner), 5, 5 + k, 9, 9);
+      V_Link_record(owner);
+      pieces[1]->own.owners[k] = owner;
+    }
+    pieces[1]->flags |= VR_FLAG_MERGED;
+    Deseg_lines(VR_LINE, 2, 0, 0, 0, 0);
+    const bool taken = pieces[1]->own.owners[owned] != nullptr;
+    EXPECT_EQ(taken, owned == 2);
+    // Three free pieces remain on one side, and they still join.
+    EXPECT_EQ(joinedLines().size(), size_t(owned) + 1);
+  }
+}
+
 TEST_F(LineJoining, ChainsStopAtAHundredPieces) {
   std::mt19937 rng(7);
   const std::vector<vrLine*> pieces = connectedLine(cutPoints({100, 100}, {3700, 100}, 120, rng, 0), 1);
