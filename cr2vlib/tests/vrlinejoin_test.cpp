@@ -401,6 +401,50 @@ TEST_F(LineJoining, CombiningInAnyOtherModeEndsTheRun) {
   EXPECT_NE(log().find("Combine_recs() : Internal Error 57"), std::string::npos);
 }
 
+TEST_F(LineJoining, TwoArcPiecesCombineIntoOneArcOnTheirCircle) {
+  // Centre (500, 500), radius 200; a runs from 0 to 60 degrees, b on to 120.
+  auto at = [](double degrees) {
+    const double t = degrees * M_PI / 180;
+    return Pt{int32_t(std::lround(500 + 200 * std::cos(t))),
+              int32_t(std::lround(500 + 200 * std::sin(t)))};
+  };
+  auto arcPiece = [&](vrRecord* from, vrRecord* to, double a0, double a1, uint16_t type) {
+    vrLine* l = vrtest::linkBetween(from, to, type, 0);
+    l->regres = V_Create_regres();
+    for (double d = a0; d < a1; d += 0.25) {
+      const Pt p = at(d);
+      Regres_add_point(l->regres, uint16_t(p.x), uint16_t(p.y));
+    }
+    l->pixelCount = uint16_t(l->regres->count);
+    l->width = 10;
+    return l;
+  };
+  const Pt p0 = at(0), p60 = at(60), p120 = at(120);
+  vrRecord* j0 = vrtest::blobAt(p0.x, p0.y);
+  vrRecord* joint = vrtest::blobAt(p60.x, p60.y, VR_NODE);
+  vrRecord* j120 = vrtest::blobAt(p120.x, p120.y);
+  // A flat arc taking in a true arc becomes an arc itself.
+  vrLine* a = arcPiece(j0, joint, 0, 60, VR_FLATARC);
+  vrLine* b = arcPiece(joint, j120, 60, 120, VR_ARC);
+  const int points = a->regres->count + b->regres->count;
+  int orientation = 1;
+  ASSERT_EQ(Combine_recs(a, b, joint, 3, &orientation), 1);
+  EXPECT_EQ(vrType(a), VR_ARC);
+  EXPECT_EQ(a->regres->count, points);
+  EXPECT_NEAR(a->centreX, 500, 1);
+  EXPECT_NEAR(a->centreY, 500, 1);
+  EXPECT_NEAR(a->shape.radius, 200, 1);
+  EXPECT_EQ(endsOf(a), (std::set<std::pair<int32_t, int32_t>>{{p0.x, p0.y}, {p120.x, p120.y}}));
+  // Swapped ends are reported through the orientation, nodes going with them.
+  int32_t sx, sy, ex, ey;
+  vrGetEnds(a, sx, sy, ex, ey);
+  EXPECT_EQ((Pt{sx, sy} == p0), orientation == 1);
+  EXPECT_EQ(a->startJunction, orientation == 1 ? j0 : j120);
+  EXPECT_EQ(b->flags & 0x0FFF, 0x0414);
+  EXPECT_EQ(b->own.owners[0], a);
+  EXPECT_EQ(V_Get_topo_ref(j120, 0), a);
+}
+
 TEST_F(LineJoining, DirectionLimitsFollowTheLengthRatio) {
   struct Case {
     double degrees;
