@@ -177,7 +177,6 @@ void growSide(vrDesegChain* chain, vrRecord* seed, int side, int32_t distance) {
 }  // namespace
 
 void Set_fit_tolerance(int16_t tolerance) { fitTolerance = tolerance; }
-int16_t Get_fit_tolerance() { return fitTolerance; }
 
 vrQuadtree* Build_line_quadtree(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return buildTree(x0, y0, x1, y1, kLineTreeTypes);

@@ -43,7 +43,6 @@ struct vrDesegChain {
 };
 
 void Set_fit_tolerance(int16_t tolerance);
-int16_t Get_fit_tolerance();
 
 // Quadtrees of leaf size 32 filing the unmerged records of the current object
 // (types 1 to 3, or the MAP set) under the cells of their end points. Null
