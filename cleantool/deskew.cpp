@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
@@ -135,9 +134,10 @@ TPicture* Deskew(TPicture* picture, double* angleOut) {
     const G_POINT pivot{double(picture->columns / 2), double(picture->rows / 2)};
     TPicture* turned = rastRotateImageData(picture, &pivot, angle, 1);
     if (turned == nullptr) return picture;
-    // The caller's record stays the page; its old content leaves with the copy.
-    std::swap(*picture, *turned);
+    // The caller's record stays the page, so nothing the caller holds dangles.
+    const int replaced = replacePictureContent(picture, turned);
     rastFreeImage(turned);
+    if (replaced == 0) return picture;
   }
   if (angleOut != nullptr) *angleOut = angle;
   return picture;

@@ -20,6 +20,9 @@ TPicture* Deskew(TPicture* picture, double* angle);
 // Turns the picture in place about its centre by nearest neighbour; 1, or 0
 // with the picture unchanged.
 int RotateImage(TPicture* picture, double angle);
+// Gives the picture the content of another of its size, tile for tile, through
+// the journal; 1, or 0 with the picture unchanged when its pool runs dry.
+int replacePictureContent(TPicture* picture, const TPicture* content);
 
 // Vectorises one object of the picture (the picture keeps it); the
 // vectoriser's status, or 0 when no frame could be made.

@@ -1,10 +1,9 @@
 // Nearest-neighbour rotation of a page about its centre in Q15 fixed point:
 // the source is copied into row words once, the turned rows are written into
-// a new picture, and the new content replaces the old only when every row
-// was written, so a failure leaves the page as it was.
+// a new picture, and its content replaces the page's only when every row was
+// written, so a failure leaves the page as it was.
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "cleantool/deskew.h"
 #include "korvane/rowaccess.h"
@@ -71,7 +70,5 @@ int RotateImage(TPicture* picture, double angle) {
     for (uint64_t i = 0; i < W; ++i) out[i] = pixelOrderToRowWord(out[i]);
     if (PutWordsTPicture(turned.picture, y, 0, out, int32_t(W)) == 0) return 0;
   }
-  // The caller's record keeps its address; its old tiles leave with the copy.
-  std::swap(*picture, *turned.picture);
-  return 1;
+  return replacePictureContent(picture, turned.picture);
 }
