@@ -139,6 +139,41 @@ TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
   }
 }
 
+// Columns of vertical text: the rows are looked for in the transposed objects.
+TEST_F(DeskewTest, VerticalTextIsMeasuredAcrossItsColumns) {
+  constexpr uint32_t size = 1400;
+  auto boxes = skewpage::textRows(size, size, 21);
+  for (skewpage::Box& b : boxes) b = {b.y0, b.x0, b.y1, b.x1};
+  for (double degrees : {-3.0, 2.0}) {
+    SCOPED_TRACE(degrees);
+    TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(size, size, boxes, degrees * kDegree));
+    p->columnDPI = p->rowDPI = 200;
+    double a = 0;
+    Deskew(p, &a);
+    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    FreeTPicture(p);
+  }
+}
+
+// At 100 dpi the same page measures 15 inches: the picture core turns it,
+// about the same centre and in the same sense.
+TEST_F(DeskewTest, LargePagesAreTurnedByThePictureCore) {
+  constexpr uint32_t rows = 1500, columns = 1300;
+  const auto boxes = skewpage::textRows(rows, columns, 11);
+  const int32_t levelBlank = skewpage::blankRows(skewpage::drawTurned(rows, columns, boxes, 0), 250, 1250);
+  for (double degrees : {-2.5, 4.0}) {
+    SCOPED_TRACE(degrees);
+    TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(rows, columns, boxes, degrees * kDegree));
+    p->columnDPI = p->rowDPI = 100;
+    double a = 0;
+    EXPECT_EQ(Deskew(p, &a), p);
+    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_GT(skewpage::blankRows(testsupport::modelFromPicture(p), 250, 1250), levelBlank * 8 / 10);
+    EXPECT_EQ(p->columnDPI, 100.f);
+    FreeTPicture(p);
+  }
+}
+
 TEST_F(DeskewTest, MissingResolutionCountsAs200) {
   constexpr uint32_t rows = 1000, columns = 1100;
   const BitmapModel m = skewpage::drawTurned(rows, columns, skewpage::textRows(rows, columns, 5), 2 * kDegree);
