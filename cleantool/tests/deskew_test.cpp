@@ -188,6 +188,37 @@ TEST_F(DeskewTest, MissingResolutionCountsAs200) {
   }
 }
 
+// No text: the long rules are vectorised and vote with their angles.
+TEST_F(DeskewTest, RulesMeasureAPageWithoutText) {
+  constexpr uint32_t rows = 1300, columns = 1400;
+  std::vector<skewpage::Box> rules;
+  for (double y : {250.0, 450.0, 650.0, 850.0, 1050.0}) rules.push_back({200, y, 1200, y + 3});
+  rules.push_back({120, 250, 123, 1050});
+  for (double degrees : {-4.0, 1.5, 3.0}) {
+    SCOPED_TRACE(degrees);
+    TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(rows, columns, rules, degrees * kDegree));
+    p->columnDPI = p->rowDPI = 200;
+    double a = 0;
+    EXPECT_EQ(Deskew(p, &a), p);
+    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    FreeTPicture(p);
+  }
+}
+
+// Six blocks spanning less than half an inch are no row to go by.
+TEST_F(DeskewTest, AShortRowGivesNoVote) {
+  std::vector<skewpage::Box> blocks;
+  for (int i = 0; i < 6; ++i) blocks.push_back({300.0 + 15 * i, 300, 310.0 + 15 * i, 322});
+  const BitmapModel m = skewpage::drawTurned(600, 700, blocks, 4 * kDegree);
+  TPicture* p = testsupport::pictureFromModel(m);
+  p->columnDPI = 200;
+  double a = 1;
+  Deskew(p, &a);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+  FreeTPicture(p);
+}
+
 TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
   const BitmapModel m = skewpage::drawTurned(300, 333, skewpage::textRows(300, 333, 2, 20), 0.1);
   TPicture* p = testsupport::pictureFromModel(m);
