@@ -72,7 +72,8 @@ double measureSkew(TPicture* picture) {
     std::memset(histogram, 0, size_t(entries * 4));
     std::memset(work, 0, size_t(entries * 4));
     relinkObjects(level0);
-    if (buildGrid(level0, orientation, minHeight, dpi, &run.grid) == 0) return passCount[0] > 0 ? passAngle[0] : 0.0;
+    if (buildGrid(level0, orientation, minHeight, dpi, &run.grid) == 0)
+      return passCount[0] > 0 ? passAngle[0] : 0.0;
     for (const scGridCell* c = run.grid.cells; c != run.grid.cells + run.grid.count; ++c)
       for (const scObject* o = c->head; o != nullptr; o = o->next)
         if (o->height < kBins && int64_t(o->height) < 8 * int64_t(o->width) &&
