@@ -51,7 +51,10 @@ TPicture* characterMask(const scLevel* p) {
 }  // namespace
 
 int32_t scPageDpi(const TPicture* picture) {
-  return int32_t(vrPageDpi(picture != nullptr ? picture->columnDPI : 0.0));
+  // A resolution that truncates to 0 is as missing as none; a huge one is
+  // held where the vectoriser's 16-bit resolution ends.
+  const double dpi = std::trunc(vrPageDpi(picture != nullptr ? picture->columnDPI : 0.0));
+  return dpi < 1 ? int32_t(VR_DEFAULT_DPI) : int32_t(std::min(dpi, 32767.0));
 }
 
 int grabLevel(scLevel* level, int32_t type) {

@@ -24,6 +24,18 @@ int blocksTaken = 0;
 void* lastObject = nullptr;
 Pool pools[OGMM_POOL_COUNT];
 
+struct Saved {
+  HeapHandle heap;
+  char* position;
+  char* blockEnd;
+  char* chain;
+  int blocksTaken;
+  void* lastObject;
+  Pool pools[OGMM_POOL_COUNT];
+};
+Saved saved[OGMM_SAVE_DEPTH];
+int savedCount = 0;
+
 char* blockLink(char* block) {
   char* next;
   std::memcpy(&next, block, sizeof next);
@@ -86,6 +98,35 @@ void ogmmDestroy() {
   objectHeap = nullptr;
   clearArenaState();
   std::memset(pools, 0, sizeof pools);
+}
+
+int ogmmPushMemory() {
+  if (savedCount == OGMM_SAVE_DEPTH) return 0;
+  Saved& s = saved[savedCount++];
+  s.heap = objectHeap;
+  s.position = position;
+  s.blockEnd = blockEnd;
+  s.chain = chain;
+  s.blocksTaken = blocksTaken;
+  s.lastObject = lastObject;
+  std::memcpy(s.pools, pools, sizeof pools);
+  objectHeap = nullptr;
+  clearArenaState();
+  std::memset(pools, 0, sizeof pools);
+  return 1;
+}
+
+void ogmmPopMemory() {
+  if (savedCount == 0) return;
+  ogmmDestroy();
+  const Saved& s = saved[--savedCount];
+  objectHeap = s.heap;
+  position = s.position;
+  blockEnd = s.blockEnd;
+  chain = s.chain;
+  blocksTaken = s.blocksTaken;
+  lastObject = s.lastObject;
+  std::memcpy(pools, s.pools, sizeof pools);
 }
 
 bool ogmmReady() { return objectHeap != nullptr; }

@@ -13,6 +13,12 @@ constexpr uint64_t OGMM_ALIGN = alignof(std::max_align_t);
 
 int VYR_initOGMMPool();
 void ogmmDestroy();
+// Sets the caller's object memory aside so that a nested user can create and
+// destroy its own; the pop destroys that one and brings the caller's back.
+// Push answers 0 (nothing set aside) when OGMM_SAVE_DEPTH are already held.
+constexpr int OGMM_SAVE_DEPTH = 4;
+int ogmmPushMemory();
+void ogmmPopMemory();
 
 // Plain allocations from the object heap. Sizes are 64-bit; a product that
 // overflows is refused with null.

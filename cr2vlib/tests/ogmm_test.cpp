@@ -154,4 +154,43 @@ TEST_F(ObjectMemory, HeapObjectsGoWithDestroy) {
   EXPECT_EQ(VYR_initOGMMPool(), 1);
 }
 
+// A nested user sets the object memory aside, makes and drops its own, and
+// the outer objects come back untouched, even when the nested one was never
+// destroyed by its user.
+TEST_F(ObjectMemory, PushedMemoryComesBackWhole) {
+  auto* outer = static_cast<unsigned char*>(ogmmAlloc(100));
+  auto* outerHeap = static_cast<unsigned char*>(ogmmHeapMalloc(40));
+  ASSERT_TRUE(outer && outerHeap);
+  std::memset(outer, 0x11, 100);
+  std::memset(outerHeap, 0x22, 40);
+  const int blocks = ogmmBlockCount();
+  const uint64_t bytes = ogmmHeapBytes();
+  ASSERT_EQ(ogmmPushMemory(), 1);
+  EXPECT_FALSE(ogmmReady());
+  ASSERT_EQ(VYR_initOGMMPool(), 1);
+  ASSERT_NE(ogmmAlloc(5000), nullptr);
+  ASSERT_NE(ogmmHeapMalloc(64), nullptr);
+  ogmmFreePool(0);
+  ogmmPopMemory();
+  ASSERT_TRUE(ogmmReady());
+  EXPECT_EQ(ogmmBlockCount(), blocks);
+  EXPECT_EQ(ogmmHeapBytes(), bytes);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(outer[i], 0x11);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(outerHeap[i], 0x22);
+  EXPECT_NE(ogmmAlloc(100), nullptr);  // the arena goes on where it was
+}
+
+TEST_F(ObjectMemory, PushesStopAtTheDepth) {
+  for (int i = 0; i < OGMM_SAVE_DEPTH; ++i) {
+    ASSERT_EQ(ogmmPushMemory(), 1);
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+  }
+  EXPECT_EQ(ogmmPushMemory(), 0);
+  EXPECT_TRUE(ogmmReady());  // nothing was set aside
+  for (int i = 0; i < OGMM_SAVE_DEPTH; ++i) ogmmPopMemory();
+  EXPECT_TRUE(ogmmReady());
+  ogmmPopMemory();  // nothing held: no change
+  EXPECT_TRUE(ogmmReady());
+}
+
 }  // namespace

@@ -1,0 +1,145 @@
+// The deskew entry point: measures the page's skew by its text rows, or by
+// its long lines when the rows give no clear answer, and straightens the
+// page. The caller's object memory is set aside for the run and every report
+// of the measurement ends at this door, with the page left as it was.
+#include "cleantool/deskew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cr2vlib/ogmm.h"
+#include "cr2vlib/vrerror.h"
+#include "platform/heap.h"
+#include "rastapi/rastapi.h"
+
+namespace {
+
+constexpr int32_t kBins = 512;
+
+struct DeskewRun {
+  HeapHandle heap = nullptr;
+  scLevel* levels = nullptr;
+  scGrid grid{};
+  ~DeskewRun() {
+    freeGrid(&grid);
+    if (levels != nullptr) freeLevelChain(levels);
+    if (heap != nullptr) FreeNamedHeap(heap);
+  }
+};
+
+// The level's objects back in one list, in their array order and upright.
+void relinkObjects(scLevel* level) {
+  level->objects = nullptr;
+  level->bigObjects = nullptr;
+  for (int32_t i = level->count - 1; i >= 0; --i) {
+    scObject* o = level->array[i];
+    if (o->transposed != 0) transposeObject(o);
+    o->prev = nullptr;
+    o->next = level->objects;
+    if (level->objects != nullptr) level->objects->prev = o;
+    level->objects = o;
+  }
+}
+
+double measureSkew(TPicture* picture) {
+  DeskewRun run;
+  const int32_t dpi = std::max(1, scPageDpi(picture));
+  const int32_t halfWidth = int32_t(std::max(dpi / 101.0, 2.0));
+  const int32_t minHeight = dpi < 180 ? 5 : dpi / 30;
+  const uint64_t entries = uint64_t(kBins + 10) + 2 * uint64_t(halfWidth);
+  run.heap = AllocNamedHeap(0, "Deskew");
+  auto* histogram = run.heap ? static_cast<int32_t*>(HeapAlloc(run.heap, 0, entries * 4)) : nullptr;
+  if (histogram == nullptr)
+    vrLogError("cleantool/source/deskew", 696, VR_LEVEL_FATAL, VR_ERR_NOMEM,
+               "vrobjsch - Insufficient memory", nullptr, 0);
+  auto* work = static_cast<int32_t*>(HeapAlloc(run.heap, 0, entries * 4));
+  if (work == nullptr)
+    vrLogError("cleantool/source/deskew", 698, VR_LEVEL_FATAL, VR_ERR_NOMEM,
+               "vrobjsch - Insufficient memory", nullptr, 0);
+
+  run.levels = newLevelChain(picture, 2, 0);
+  if (run.levels == nullptr) return 0.0;
+  scLevel* level0 = run.levels;
+  const int32_t kind = levelStatistics(run.levels, 2);
+  scLevel* level2 = findLevel(run.levels, 2);
+  int orientation = level2 != nullptr ? level2->tallText : 0;
+
+  double angle = 0.0;
+  double passAngle[2] = {0.0, 0.0};
+  int32_t passCount[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    std::memset(histogram, 0, size_t(entries * 4));
+    std::memset(work, 0, size_t(entries * 4));
+    relinkObjects(level0);
+    if (buildGrid(level0, orientation, minHeight, dpi, &run.grid) == 0)
+      return passCount[0] > 0 ? passAngle[0] : 0.0;
+    for (const scGridCell* c = run.grid.cells; c != run.grid.cells + run.grid.count; ++c)
+      for (const scObject* o = c->head; o != nullptr; o = o->next)
+        if (o->height < kBins && int64_t(o->height) < 8 * int64_t(o->width) &&
+            int64_t(o->width) < 8 * int64_t(o->height))
+          ++histogram[o->height];
+    smoothPeaks(histogram, work, kBins, halfWidth);
+    int32_t peaks[5];
+    for (int32_t& p : peaks) p = takePeak(histogram, kBins, halfWidth, nullptr);
+    int32_t low = std::min(peaks[0], peaks[1]), high = std::max(peaks[0], peaks[1]);
+    if (kind == 2) low = high;
+    measureRowSkew(level0, &run.grid, low, high, orientation);
+    double a = 0.0;
+    const int32_t count = bestAngle(1, &a);
+    if (count > 2) return a;
+    passCount[pass] = count;
+    if (count > 0) passAngle[pass] = a;
+    if (pass == 0) {
+      freeGrid(&run.grid);
+      orientation ^= 1;
+    }
+  }
+  for (scObject* o = level0->bigObjects; o != nullptr; o = o->next)
+    if (o->transposed != 0) transposeObject(o);
+  if (measureLineSkew(level0, &angle) != 0) return angle;
+  const int winner = passCount[1] > passCount[0] ? 1 : 0;
+  return passCount[winner] > 0 ? passAngle[winner] : 0.0;
+}
+
+}  // namespace
+
+TPicture* Deskew(TPicture* picture, double* angleOut) {
+  if (angleOut != nullptr) *angleOut = 0.0;
+  if (picture == nullptr) return nullptr;
+  if (ogmmPushMemory() == 0) return picture;
+  // Reports end the measurement here, whatever handler the caller installed.
+  const vrErrorHandler previous = vrSetErrorHandler(nullptr);
+  const bool ownScratch = rastHeap == nullptr;
+  if (ownScratch) rastHeap = AllocNamedHeap(0, "Deskew scratch");
+  double angle = 0.0;
+  int status = rastHeap == nullptr ? VR_ERR_NOMEM : VYR_initOGMMPool() == 0 ? VR_ERR_NOMEM : 0;
+  if (status == 0) status = vrRunGuarded([&] { angle = measureSkew(picture); });
+  freePickPool();
+  if (ownScratch && rastHeap != nullptr) {
+    FreeNamedHeap(rastHeap);
+    rastHeap = nullptr;
+  }
+  vrSetErrorHandler(previous);
+  ogmmPopMemory();
+  if (status != 0 || !std::isfinite(angle) || std::fabs(angle) < 0.0005) return picture;
+
+  rastUndoAbandonImage(picture);
+  rastPackWhiteImage(picture);
+  rastPackBlackImage(picture);
+  const uint32_t dpi = uint32_t(std::max(1, scPageDpi(picture)));
+  const uint32_t inches = std::max(picture->rows, picture->columns) / dpi;
+  if (inches < 14) {
+    if (RotateImage(picture, angle) == 0) return picture;
+  } else {
+    const G_POINT pivot{double(picture->columns / 2), double(picture->rows / 2)};
+    TPicture* turned = rastRotateImageData(picture, &pivot, angle, 1);
+    if (turned == nullptr) return picture;
+    // The caller's record stays the page, so nothing the caller holds dangles.
+    const int replaced = replacePictureContent(picture, turned);
+    rastFreeImage(turned);
+    if (replaced == 0) return picture;
+  }
+  if (angleOut != nullptr) *angleOut = angle;
+  return picture;
+}

@@ -1,0 +1,52 @@
+// Skew measurement and straightening of a scanned page: votes of text rows
+// and long straight lines in a table of angle bins, and the rotation of the
+// page by the winning angle. Angles in radians; positive means lines that
+// descend to the right (y grows downward).
+#pragma once
+
+#include <cstdint>
+
+#include "cleantool/scobject.h"
+#include "cleantool/sclevel.h"
+#include "korvane/tpicture.h"
+#include "r2vtool/r2vtool.h"
+
+// Writes the measured angle (0 when none) and returns the straightened
+// picture: the same record for pages under 14 inches, the picture core's
+// rotation result for larger ones. A null picture gives angle 0 and null.
+// Any failure leaves the picture as it was and writes angle 0.
+TPicture* Deskew(TPicture* picture, double* angle);
+
+// Turns the picture in place about its centre by nearest neighbour; 1, or 0
+// with the picture unchanged.
+int RotateImage(TPicture* picture, double angle);
+// Gives the picture the content of another of its size, tile for tile, through
+// the journal; 1, or 0 with the picture unchanged when its pool runs dry.
+int replacePictureContent(TPicture* picture, const TPicture* content);
+
+// Vectorises one object of the picture (the picture keeps it); the
+// vectoriser's status, or 0 when no frame could be made.
+int scVrObjectGrabber(TPicture* picture, const scObject* object, int16_t spatialDistance,
+                      convertCallBack callback);
+
+// The angle table: 20 bins of votes, each a mean, a count that grows by 2 per
+// vote and a weight. It keeps its votes between calls until the next reset.
+constexpr int SC_ANGLE_BINS = 20;
+void resetAngleTable(double maximumAngle, double minimumLength, int32_t columns, int32_t rows);
+// The parameters of the last reset, read by the line votes.
+double angleTableMaximum();
+double angleTableMinimumLength();
+int32_t angleTableColumns();
+int32_t angleTableRows();
+void voteAngle(double angle, double tolerance, int32_t weight);
+int32_t bestAngle(int32_t minimumCount, double* angle);
+
+// Row votes of the character objects filed in the grid; orientation 1 means
+// the objects are transposed (vertical text).
+void measureRowSkew(scLevel* level, scGrid* grid, int32_t low, int32_t high, int orientation);
+int32_t chainRight(scObject* object, scGrid* grid, int32_t low);
+// Votes of the long lines among the level's big objects; 1 with the angle.
+int measureLineSkew(scLevel* level, double* angle);
+int32_t measureObjectSkew(TPicture* picture, const scObject* object, double maximumAngle,
+                          double minimumLength, int32_t minimumCount, int first, double* angle);
+void lineAngleCallback(int kind, int* data, vrRecord* record);
