@@ -14,6 +14,7 @@
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/userparams.h"
 #include "cr2vlib/vrr2v.h"
+#include "korvane/rowaccess.h"
 #include "platform/heap.h"
 #include "tests/support/drawgen.h"
 
@@ -153,6 +154,18 @@ TEST_F(FrontEnd, SyntheticDrawingIsCovered) {
       EXPECT_LE(missed, 2 + int(t.width / 4)) << "true line " << t.v[0] << "," << t.v[1];
     }
   }
+}
+
+// A page wider than the vector records' coordinates is refused, not wrapped.
+TEST_F(FrontEnd, PageBeyondTheCoordinateRangeIsRefused) {
+  TPicture* p = AllocTPicture(4, 40000);
+  ASSERT_NE(p, nullptr);
+  const int32_t runs[] = {39000, 39900, -1, -1};
+  for (uint32_t y = 0; y < 4; ++y) PutSlineTPicture(p, y, runs, 1);
+  EXPECT_EQ(cad(p), R2V_FAILED);
+  EXPECT_NE(log().find("picture too large for the vector coordinates"), std::string::npos);
+  EXPECT_TRUE(delivered().empty());
+  FreeTPicture(p);
 }
 
 TEST_F(FrontEnd, MapWidthListFromTheCallersValues) {
