@@ -34,29 +34,8 @@ vrPoint footOnLine(vrPoint p, vrPoint m, int16_t dx, int16_t dy) {
   return {clampTo32(m.x + dx * t), clampTo32(m.y + dy * t)};
 }
 
-struct Straight {
-  vrPoint m;
-  int16_t dx, dy;
-};
-
 void endsOf(vrRecord* record, vrPoint& s, vrPoint& e) {
   vrGetEnds(vrAsLink(record), s.x, s.y, e.x, e.y);
-}
-
-// Flat arcs keep a circle centre and radius where straight records keep
-// their supporting point and direction; as they lie within a pixel of a
-// straight line, they are measured as the chord between their end points.
-Straight straightOf(vrRecord* record) {
-  vrLine* l = vrAsLine(record);
-  int type = vrType(record);
-  if (type != VR_FLATARC && type != VR_JOINED_FLATARC)
-    return {{l->centreX, l->centreY}, l->shape.d.dirX, l->shape.d.dirY};
-  vrPoint s, e;
-  endsOf(record, s, e);
-  Straight chord{{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)}, 0, 0};
-  Unit_direction_vector(int32_t(int64_t(s.x) - e.x), int32_t(int64_t(s.y) - e.y), &chord.dx,
-                        &chord.dy);
-  return chord;
 }
 
 double cross(double ux, double uy, double vx, double vy) { return ux * vy - uy * vx; }
@@ -66,6 +45,22 @@ bool between(int32_t v, int32_t a, int32_t b) {
 }
 
 }  // namespace
+
+// Flat arcs keep a circle centre and radius where straight records keep
+// their supporting point and direction; as they lie within a pixel of a
+// straight line, they are measured as the chord between their end points.
+vrStraight vrStraightOf(vrRecord* record) {
+  vrLine* l = vrAsLine(record);
+  int type = vrType(record);
+  if (type != VR_FLATARC && type != VR_JOINED_FLATARC)
+    return {{l->centreX, l->centreY}, l->shape.d.dirX, l->shape.d.dirY};
+  vrPoint s, e;
+  endsOf(record, s, e);
+  vrStraight chord{{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)}, 0, 0};
+  Unit_direction_vector(int32_t(int64_t(s.x) - e.x), int32_t(int64_t(s.y) - e.y), &chord.dx,
+                        &chord.dy);
+  return chord;
+}
 
 void Unit_direction_vector(int32_t dx, int32_t dy, int16_t* ux, int16_t* uy) {
   int64_t ax = std::llabs(int64_t(dx));
@@ -106,7 +101,7 @@ int Nearest_point_on_circle(vrPoint p, vrPoint c, int32_t r, vrPoint* out) {
 
 int Foot_on_record(vrPoint p, vrRecord* record, vrPoint* foot) {
   if (vrTypeIn(record, VR_MASK_STRAIGHT)) {
-    Straight s = straightOf(record);
+    vrStraight s = vrStraightOf(record);
     return Foot_on_line(p, s.m, s.dx, s.dy, foot);
   }
   if (vrTypeIn(record, VR_MASK_ARCS)) {
@@ -154,7 +149,7 @@ double Sqr_dist_point_circle(vrPoint p, vrPoint c, int32_t r) {
 
 double Sqr_dist_point_record(vrPoint p, vrRecord* record) {
   if (vrTypeIn(record, VR_MASK_STRAIGHT)) {
-    Straight s = straightOf(record);
+    vrStraight s = vrStraightOf(record);
     return Sqr_dist_point_line(p, s.m, s.dx, s.dy);
   }
   if (vrTypeIn(record, VR_MASK_ARCS)) {
@@ -169,7 +164,7 @@ int Point_in_box(vrPoint p, vrPoint q, vrPoint r) {
 }
 
 int Point_in_line_extent(vrPoint p, vrRecord* record) {
-  Straight s = straightOf(record);
+  vrStraight s = vrStraightOf(record);
   vrPoint a, b;
   endsOf(record, a, b);
   vrPoint fa = footOnLine(a, s.m, s.dx, s.dy);

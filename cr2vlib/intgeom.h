@@ -38,6 +38,15 @@ int Cross_positive(vrPoint p, vrPoint q, vrPoint r);
 float Angle_between_vectors(vrPoint p, vrPoint q, vrPoint r);
 int Circle_through_3_points(vrPoint p1, vrPoint p2, vrPoint p3, vrPoint* centre,
                             int32_t* radius);
+// A straight figure: supporting point and direction (any length but 0).
+struct vrStraight {
+  vrPoint m;
+  int16_t dx, dy;
+};
+// The straight figure of a straight record. Flat arcs keep a centre and a
+// radius where lines keep a direction: they are taken along their chord.
+vrStraight vrStraightOf(vrRecord* record);
+
 void Set_coordinate_unit(int32_t unit);
 int32_t Get_coordinate_unit();
 double Squared_point_count(vrRecord* record);

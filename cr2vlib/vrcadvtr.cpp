@@ -133,26 +133,6 @@ bool removeNodeRef(TraceNode* node, const TraceChain* ref) {
   return true;
 }
 
-void freeNode(VrTrace* trace, TraceNode* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else trace->nodes = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  if (node->refs != node->inlineRefs) ogmmFree(node->refs);
-  ogmmFree(node);
-}
-
-void freeChain(VrTrace* trace, TraceChain* chain) {
-  if (chain->prev != nullptr) chain->prev->next = chain->next;
-  else trace->chains = chain->next;
-  if (chain->next != nullptr) chain->next->prev = chain->prev;
-  for (ChainCodeBlock* b = chain->code; b != nullptr;) {
-    ChainCodeBlock* next = b->nextBlock;
-    ogmmFree(b);
-    b = next;
-  }
-  ogmmFree(chain);
-}
-
 TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value) {
   auto* node = static_cast<TraceNode*>(ogmmCalloc(1, sizeof(TraceNode)));
   if (node == nullptr) vrVectorNoMemory(w, 230);
@@ -385,7 +365,7 @@ void cutChain(VrVectorWork* w, TraceChain* chain) {
   w->startTrace = chain->start;
   w->startNode = nullptr;
   if (chain->start == nullptr) {
-    freeChain(w->trace, chain);
+    TraceFreeChain(w->trace, chain);
     return;
   }
   w->x = chain->start->x;
@@ -397,7 +377,7 @@ void cutChain(VrVectorWork* w, TraceChain* chain) {
   // A part that made nothing leaves its ends naming the chain.
   for (TraceNode* node : {chain->start, chain->end})
     if (node != nullptr) removeNodeRef(node, chain);
-  freeChain(w->trace, chain);
+  TraceFreeChain(w->trace, chain);
 }
 
 // --- region stage -----------------------------------------------------------
@@ -602,7 +582,7 @@ void nodesToBlobs(VrVectorWork* w) {
     }
     const int32_t radius = (value + 5) / 10;
     if (!referenced && radius > 1) blob->fills = dotItem(w, VR_FILL_DOT, node->x, node->y, radius);
-    freeNode(w->trace, node);
+    TraceFreeNode(w->trace, node);
     node = next;
   }
 }
@@ -633,8 +613,8 @@ void freeObject(vrRecord* object) {
 }
 
 void freeTrace(VrTrace* trace) {
-  while (trace->chains != nullptr) freeChain(trace, trace->chains);
-  while (trace->nodes != nullptr) freeNode(trace, trace->nodes);
+  while (trace->chains != nullptr) TraceFreeChain(trace, trace->chains);
+  while (trace->nodes != nullptr) TraceFreeNode(trace, trace->nodes);
   ogmmFree(trace);
 }
 
@@ -748,9 +728,9 @@ void vrRemoveChain(VrVectorWork* work, TraceChain* chain) {
     if (node == nullptr || !removeNodeRef(node, chain) || node->degree != 0) continue;
     // A loop's one node may go at its start already.
     if (ends[1] == node) ends[1] = nullptr;
-    freeNode(work->trace, node);
+    TraceFreeNode(work->trace, node);
   }
-  freeChain(work->trace, chain);
+  TraceFreeChain(work->trace, chain);
 }
 
 vrRecord* vrVectorizeTrace(VrTrace* trace, const VrVectorMode& mode) {

@@ -19,12 +19,6 @@ enum : int {
   VR_ISECT_TWO_OUT = 5,
 };
 
-// A straight figure: supporting point and direction (any length but 0).
-struct vrStraight {
-  vrPoint m;
-  int16_t dx, dy;
-};
-
 int circle_circle_intersect(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint out[2]);
 int line_circle_intersect(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vrPoint out[2]);
 int line_circle_intersect_2p(vrPoint c, int32_t r, vrPoint p1, vrPoint p2, vrPoint out[2]);
@@ -40,9 +34,6 @@ int line_circle_meet(vrPoint m, int16_t dx, int16_t dy, vrPoint c, int32_t r, vr
 int circle_circle_meet(vrPoint c1, int32_t r1, vrPoint c2, int32_t r2, vrPoint* point, int16_t* dx,
                        int16_t* dy);
 
-// The straight figure of a straight record. Flat arcs keep a centre and a
-// radius where lines keep a direction: they are taken along their chord.
-vrStraight vrStraightOf(vrRecord* record);
 
 int record_meet_point(vrRecord* a, vrRecord* b, vrPoint* point, int16_t* dx, int16_t* dy);
 // 0 none; 1 one point (two straight records, or two crossings of which one

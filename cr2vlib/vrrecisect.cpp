@@ -50,19 +50,6 @@ bool insidePart(vrPoint p, vrRecord* part) {
 
 }  // namespace
 
-vrStraight vrStraightOf(vrRecord* record) {
-  vrLine* l = vrAsLine(record);
-  int type = vrType(record);
-  if (type != VR_FLATARC && type != VR_JOINED_FLATARC)
-    return {{l->centreX, l->centreY}, l->shape.d.dirX, l->shape.d.dirY};
-  vrPoint s, e;
-  endsOf(record, s, e);
-  vrStraight chord{{int32_t((int64_t(s.x) + e.x) / 2), int32_t((int64_t(s.y) + e.y) / 2)}, 0, 0};
-  Unit_direction_vector(int32_t(int64_t(s.x) - e.x), int32_t(int64_t(s.y) - e.y), &chord.dx,
-                        &chord.dy);
-  return chord;
-}
-
 int record_meet_point(vrRecord* a, vrRecord* b, vrPoint* point, int16_t* dx, int16_t* dy) {
   if (isStraight(a) && isStraight(b)) {
     vrStraight sa = vrStraightOf(a), sb = vrStraightOf(b);

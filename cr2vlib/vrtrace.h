@@ -82,6 +82,10 @@ inline int32_t traceChainLength(const TraceChain* chain) {
 
 VrTrace* VrTracer(VrFrame* frame);
 void TraceDetachChain(VrTrace* trace, TraceChain* chain);
+// Unlink from the trace's lists and release a node (with a grown reference
+// array) or a chain with its code blocks.
+void TraceFreeNode(VrTrace* trace, TraceNode* node);
+void TraceFreeChain(VrTrace* trace, TraceChain* chain);
 
 struct vrRecogParam;
 

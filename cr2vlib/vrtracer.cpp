@@ -63,25 +63,6 @@ void replaceRef(TraceNode* node, const TraceChain* old, TraceChain* chain) {
   if (at != end) *at = chain;
 }
 
-void unlinkNode(VrTrace* trace, TraceNode* node) {
-  if (node->prev != nullptr) node->prev->next = node->next;
-  else trace->nodes = node->next;
-  if (node->next != nullptr) node->next->prev = node->prev;
-  ogmmFree(node);
-}
-
-void unlinkChain(VrTrace* trace, TraceChain* chain) {
-  if (chain->prev != nullptr) chain->prev->next = chain->next;
-  else trace->chains = chain->next;
-  if (chain->next != nullptr) chain->next->prev = chain->prev;
-  for (ChainCodeBlock* b = chain->code; b != nullptr;) {
-    ChainCodeBlock* next = b->nextBlock;
-    ogmmFree(b);
-    b = next;
-  }
-  ogmmFree(chain);
-}
-
 void appendChain(TraceChain* chain) {
   chain->prev = chainTail;
   if (chainTail != nullptr) chainTail->next = chain;
@@ -387,7 +368,7 @@ int mergePath(VrTrace* trace, const PathList& back, TraceChain* c, const PathLis
     lastChain = x;
     node = appendPathChain(m, tail, x, node);
     ok = node != nullptr;
-    if (between != nullptr) unlinkNode(trace, between);
+    if (between != nullptr) TraceFreeNode(trace, between);
   };
   back.forEachBackward(add);
   add(c);
@@ -397,7 +378,7 @@ int mergePath(VrTrace* trace, const PathList& back, TraceChain* c, const PathLis
   replaceRef(last, lastChain, m);
   auto drop = [&](TraceChain* x) {
     if (x == next) next = x->next;
-    unlinkChain(trace, x);
+    TraceFreeChain(trace, x);
   };
   back.forEach(drop);
   drop(c);
@@ -468,7 +449,7 @@ int TraceLink(TraceCell* fromCells, int32_t fromIndex, TraceCell* toCells, int32
 void TraceDetachChain(VrTrace* trace, TraceChain* chain) {
   for (TraceNode* node : {chain->start, chain->end}) {
     if (node == nullptr || !removeRef(node, chain)) continue;
-    if (node->degree == 0) unlinkNode(trace, node);
+    if (node->degree == 0) TraceFreeNode(trace, node);
   }
 }
 
@@ -483,7 +464,7 @@ void vrTracePruneSpurs(VrTrace* trace) {
     if (spur && traceChainLength(c) - std::abs(c->start->value - c->end->value) <= threshold) {
       for (TraceNode* n : {c->start, c->end}) n->flags = uint16_t((n->flags & ~kSpurBits) | kSpurMark);
       TraceDetachChain(trace, c);
-      unlinkChain(trace, c);
+      TraceFreeChain(trace, c);
     }
     c = next;
   }
@@ -574,4 +555,24 @@ VrTrace* VrTracer(VrFrame* frame) {
   VrFreeFrame(frame);
   vrTracePruneSpurs(trace);
   return vrTraceMerge(trace) ? trace : nullptr;
+}
+
+void TraceFreeNode(VrTrace* trace, TraceNode* node) {
+  if (node->prev != nullptr) node->prev->next = node->next;
+  else trace->nodes = node->next;
+  if (node->next != nullptr) node->next->prev = node->prev;
+  if (node->refs != node->inlineRefs) ogmmFree(node->refs);
+  ogmmFree(node);
+}
+
+void TraceFreeChain(VrTrace* trace, TraceChain* chain) {
+  if (chain->prev != nullptr) chain->prev->next = chain->next;
+  else trace->chains = chain->next;
+  if (chain->next != nullptr) chain->next->prev = chain->prev;
+  for (ChainCodeBlock* b = chain->code; b != nullptr;) {
+    ChainCodeBlock* next = b->nextBlock;
+    ogmmFree(b);
+    b = next;
+  }
+  ogmmFree(chain);
 }
