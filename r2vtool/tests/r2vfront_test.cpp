@@ -100,8 +100,8 @@ TEST_F(FrontEnd, ProgressRunsToTheEndAndIsNotRepeated) {
   FreeTPicture(p);
 }
 
-// Every true line is covered by delivered lines, and nothing is delivered
-// where the page is white.
+// Every true line, circle and arc is covered by delivered figures, and
+// nothing is delivered where the page is white.
 TEST_F(FrontEnd, SyntheticDrawingIsCovered) {
   for (unsigned seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
@@ -138,21 +138,64 @@ TEST_F(FrontEnd, SyntheticDrawingIsCovered) {
         EXPECT_TRUE(nearBlack(x, y)) << "line " << l.x1 << "," << l.y1 << " " << l.x2 << ","
                                      << l.y2 << " at " << x << "," << y;
     }
+    // Circles and arcs may come out as circles, arcs or lines: the distance
+    // from a point to the nearest delivered figure of any of these kinds.
+    struct Round {
+      double cx, cy, r;
+    };
+    std::vector<Round> rounds;
+    for (const Delivered& e : delivered())
+      if ((e.kind & 0xF) == 2 || (e.kind & 0xF) == 3)
+        rounds.push_back({e.data[0] / 1024.0, e.data[1] / 1024.0, e.data[2] / 1024.0});
+    auto nearest = [&](double x, double y) {
+      double best = 1e9;
+      for (const Piece& l : lines)
+        best = std::min(best, testsupport::segmentDistance(x, y, l.x1, l.y1, l.x2, l.y2));
+      for (const Round& r : rounds) best = std::min(best, std::fabs(std::hypot(x - r.cx, y - r.cy) - r.r));
+      return best;
+    };
+    int trueLines = 0, fragments = 0, spurious = 0;
+    double endError = 0;
     for (const auto& t : d.truth) {
-      if (t.kind != testsupport::TrueEntity::Line) continue;
+      const bool line = t.kind == testsupport::TrueEntity::Line;
+      if (!line && t.kind != testsupport::TrueEntity::Circle && t.kind != testsupport::TrueEntity::Arc)
+        continue;
       const double tol = std::max(1.0, t.width / 2) + 1;
       int missed = 0;
       const auto samples = testsupport::figureSamples(t, 4);
-      for (size_t i = 0; i < samples.size(); ++i) {
-        double best = 1e9;
-        for (const Piece& l : lines)
-          best = std::min(best, testsupport::segmentDistance(samples[i].first, samples[i].second,
-                                                              l.x1, l.y1, l.x2, l.y2));
-        if (best > tol) ++missed;
-      }
-      // Line ends may stop short inside a junction blob or the end cap.
-      EXPECT_LE(missed, 2 + int(t.width / 4)) << "true line " << t.v[0] << "," << t.v[1];
+      for (const auto& [x, y] : samples)
+        if (nearest(x, y) > tol) ++missed;
+      // Ends may stop short inside a junction blob or the end cap.
+      EXPECT_LE(missed, 2 + int(t.width / 4) + (line ? 0 : int(samples.size() / 20)))
+          << "true figure " << t.v[0] << "," << t.v[1];
+      if (!line) continue;
+      ++trueLines;
+      for (const Piece& l : lines)
+        if (testsupport::figureDistance(t, l.x1, l.y1) <= tol && testsupport::figureDistance(t, l.x2, l.y2) <= tol) {
+          ++fragments;
+          endError = std::max({endError, testsupport::figureDistance(t, l.x1, l.y1),
+                               testsupport::figureDistance(t, l.x2, l.y2)});
+        }
     }
+    for (const Piece& l : lines) {
+      bool matched = false;
+      for (const auto& t : d.truth) {
+        const double tol = std::max(1.0, t.width / 2) + 1;
+        matched = matched || (t.kind != testsupport::TrueEntity::Triangle &&
+                              t.kind != testsupport::TrueEntity::Dot &&
+                              testsupport::figureDistance(t, l.x1, l.y1) <= tol &&
+                              testsupport::figureDistance(t, l.x2, l.y2) <= tol);
+      }
+      spurious += matched ? 0 : 1;
+    }
+    // Without desegmentation yet, the figures are reported rather than held
+    // to a goal: pieces per true line, lines matching no true figure (on
+    // arrowheads and dots, or crossing between figures), the worst end error.
+    RecordProperty("fragments_per_line_seed" + std::to_string(seed),
+                   std::to_string(double(fragments) / std::max(trueLines, 1)));
+    RecordProperty("spurious_lines_seed" + std::to_string(seed), spurious);
+    std::printf("seed %u: %d true lines, %.2f pieces each, %d lines matching no figure, worst end error %.2f px\n",
+                seed, trueLines, double(fragments) / std::max(trueLines, 1), spurious, endError);
   }
 }
 
