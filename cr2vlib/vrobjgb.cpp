@@ -46,8 +46,7 @@ T* arenaZeroed(long line) {
 
 class Grab {
  public:
-  Grab(VrObjectSet* set, RowEntry* a, RowEntry* b, int64_t room)
-      : set_(set), prev_{a, 0}, cur_{b, 0}, room_(room) {}
+  Grab(RowEntry* a, RowEntry* b, int64_t room) : prev_{a, 0}, cur_{b, 0}, room_(room) {}
 
   void row(const int32_t* runs, int32_t i) {
     cur_.count = 0;
@@ -177,7 +176,6 @@ class Grab {
     --count_;
   }
 
-  VrObjectSet* set_;
   RowBuffer prev_, cur_;
   int64_t room_;
   int32_t lastRow_ = -2;
@@ -231,7 +229,7 @@ VrObjectSet* VrObjectGrabber(VrRowRoutine rows, void* context, int32_t firstColu
     if (set == nullptr || a == nullptr || b == nullptr) {
       failure = {VR_ERR_NOMEM, 231};
     } else {
-      Grab grab(set, static_cast<RowEntry*>(a.get()), static_cast<RowEntry*>(b.get()), room);
+      Grab grab(static_cast<RowEntry*>(a.get()), static_cast<RowEntry*>(b.get()), room);
       try {
         int32_t i = 0;
         for (const int32_t* runs; (runs = rows(context)) != nullptr; ++i) grab.row(runs, i);
