@@ -154,7 +154,41 @@ void r2vPromoteAlignments(int alignByOwner) {
   ownersToPrimitives();
 }
 
+namespace {
+
+bool isOwnerRecord(const vrRecord* r) {
+  return r != nullptr && vrTypeIn(r, VR_MASK_OWNERS) && (r->flags & VR_FLAG_MERGE_MARKS) == 0;
+}
+
+// Pieces whose owner is about to go become drawing lines of their own again:
+// merge marks cleared and the owner reference dropped, so that delivery,
+// which takes only records merged into nothing, sees them.
+void releasePieces() {
+  for (int type : {VR_LINE, VR_FLATARC, VR_ARC, VR_CIRCLE})
+    eachOfType(type, [](vrRecord* r) {
+      if ((r->flags & VR_FLAG_MERGE_MARKS) == 0) return;
+      auto* piece = static_cast<vrLine*>(r);
+      bool released = false;
+      if (vrIsExtended(r)) {
+        if (isOwnerRecord(piece->own.x.owner)) {
+          piece->own.x.owner = nullptr;
+          released = true;
+        }
+      } else {
+        for (vrRecord*& owner : piece->own.owners)
+          if (isOwnerRecord(owner)) {
+            owner = nullptr;
+            released = true;
+          }
+      }
+      if (released) r->flags &= uint16_t(~VR_FLAG_MERGE_MARKS);
+    });
+}
+
+}  // namespace
+
 void r2vComposeSegments(int composedSegments) {
+  if (composedSegments == 0) releasePieces();
   for (int type : {VR_LINE, VR_FLATARC, VR_ARC, VR_JOINED_LINE, VR_CIRCLE, VR_JOINED_FLATARC,
                    VR_JOINED_ARC, VR_JOINED_CIRCLE})
     eachOfType(type, [composedSegments](vrRecord* r) {

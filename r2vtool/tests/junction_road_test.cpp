@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ std::vector<std::vector<int>>& lines() {
   static std::vector<std::vector<int>> all;
   return all;
 }
+std::vector<std::vector<int>>& arcs() {
+  static std::vector<std::vector<int>> all;
+  return all;
+}
 void collect(int kind, int* data, vrRecord*) {
   if ((kind & 0xF) == 1) lines().push_back(std::vector<int>(data, data + 5));
+  if ((kind & 0xF) == 2 || (kind & 0xF) == 3) arcs().push_back(std::vector<int>(data, data + 3));
 }
 
 class JunctionRoad : public vrtest::WithMemory {
@@ -35,6 +41,7 @@ class JunctionRoad : public vrtest::WithMemory {
     TPicture* p = testsupport::pictureFromModel(d.page);
     p->rowDPI = p->columnDPI = 300;
     lines().clear();
+    arcs().clear();
     EXPECT_EQ(r2vCadImage(p, 0, 0, 0, 0, 0, 0, collect, nullptr, 0, 0, 0, 0), R2V_DONE);
     FreeTPicture(p);
     std::vector<std::pair<int, int>> out;
@@ -74,6 +81,29 @@ TEST_F(JunctionRoad, LineEndsMeetInOnePointNearTheTrueJunction) {
             << e.first / 1024.0 << "," << e.second / 1024.0;
       }
     }
+}
+
+// A circle cut by the two lines crossing at its centre comes out whole: the
+// arcs between the cuts are delivered as drawing arcs of their own.
+TEST_F(JunctionRoad, CircleCutByCrossingLinesIsDeliveredWhole) {
+  using testsupport::TrueEntity;
+  for (double r : {40.0, 120.0}) {
+    SCOPED_TRACE(r);
+    testsupport::Drawing d(400, 400);
+    const TrueEntity circle{TrueEntity::Circle, 4, {200, 200, r}};
+    testsupport::draw(d, circle);
+    testsupport::draw(d, {TrueEntity::Line, 2, {40, 200, 360, 200}});
+    testsupport::draw(d, {TrueEntity::Line, 2, {200, 40, 200, 360}});
+    endsNear(d, 200, 200, 0);
+    int missed = 0;
+    for (const auto& [x, y] : testsupport::figureSamples(circle, 3)) {
+      double best = 1e9;
+      for (const auto& a : arcs())
+        best = std::min(best, std::fabs(std::hypot(x - a[0] / 1024.0, y - a[1] / 1024.0) - a[2] / 1024.0));
+      if (best > 3) ++missed;
+    }
+    EXPECT_LE(missed, 4);
+  }
 }
 
 }  // namespace
