@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cr2vlib/ogmm.h"
+#include "korvane/rasterror.h"
 #include "korvane/rastheap.h"
 #include "korvane/rio/tileio.h"
 #include "korvane/tpicture.h"
@@ -124,10 +125,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "imgvector: %s: %s\n", o.in.c_str(), std::strerror(errno));
     return 2;
   }
+  rastLastError = 0;
   TPicture* picture = ImportTPicture(file, RIO_FORMAT_DETECT, nullptr, nullptr, nullptr, nullptr);
   std::fclose(file);
   if (picture == nullptr) {
-    std::fprintf(stderr, "imgvector: %s: not a raster file this program reads\n", o.in.c_str());
+    std::fprintf(stderr, "imgvector: %s: not a raster file this program reads, or damaged\n",
+                 o.in.c_str());
+    return 2;
+  }
+  // A page that stopped decoding part way is not vectorized as if whole.
+  if (rastLastError != 0) {
+    std::fprintf(stderr, "imgvector: %s: damaged, only part of the page could be read\n",
+                 o.in.c_str());
+    FreeTPicture(picture);
     return 2;
   }
   if (o.dpi > 0 && !(picture->rowDPI > 0)) picture->rowDPI = picture->columnDPI = float(o.dpi);

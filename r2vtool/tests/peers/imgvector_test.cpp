@@ -75,6 +75,22 @@ TEST(Imgvector, StatusesAndMessages) {
   EXPECT_EQ(badDpi.status, 2);
   EXPECT_NE(badDpi.output.find("--dpi"), std::string::npos);
 
+  // A page cut short is refused, not vectorized as far as it goes.
+  const fs::path pcx = scratch() / "drawing.pcx", cut = scratch() / "cut.pcx";
+  const fs::path imgconvert = program().parent_path().parent_path() / "translator" / "imgconvert";
+  fs::remove(pcx);
+  ASSERT_EQ(std::system((imgconvert.string() + " " + sample().string() + " " + pcx.string() +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  fs::copy_file(pcx, cut, fs::copy_options::overwrite_existing);
+  fs::resize_file(cut, fs::file_size(pcx) / 2);
+  const Outcome damaged = run(cut.string() + " " + (scratch() / "cut.json").string());
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.output.find("damaged"), std::string::npos);
+  EXPECT_FALSE(fs::exists(scratch() / "cut.json"));
+  // The whole page in that format reads and converts.
+  EXPECT_EQ(run(pcx.string() + " " + (scratch() / "pcx.json").string()).status, 0);
+
   const Outcome noOutput = run(sample().string());
   EXPECT_EQ(noOutput.status, 2);
 
