@@ -2,11 +2,11 @@
 // database-wide passes and release.
 #include "cr2vlib/vrdbase.h"
 
-#include <cstring>
 #include <initializer_list>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrobjalone.h"
 #include "cr2vlib/vrobjgb.h"
 #include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
@@ -30,27 +30,10 @@ void onDatabase(vrDatabase* db, Pass pass) {
   V_Set_current_object(previous);
 }
 
-// Runs a pass on one object with its neighbours hidden: on a scratch copy
-// whose lists are copied back.
 template <class Pass>
 void onObjectAlone(vrRecord* object, Pass pass) {
-  vrObject scratch;
-  std::memcpy(static_cast<void*>(&scratch), object, sizeof scratch);
-  scratch.prev = scratch.next = nullptr;
-  for (vrRecord* head : scratch.lists)
-    for (vrRecord* r = head; r != nullptr; r = r->next) r->holder = &scratch;
-  vrRecord* previousRoot = V_Get_root()->next;
-  vrRecord* previous = V_Get_current_object();
-  V_Set_root(&scratch);
-  V_Set_current_object(&scratch);
+  vrObjectAlone alone(object);
   pass();
-  vrObject* target = vrAsObject(object);
-  for (int t = 0; t < 15; ++t) {
-    target->lists[t] = scratch.lists[t];
-    for (vrRecord* r = target->lists[t]; r != nullptr; r = r->next) r->holder = object;
-  }
-  V_Set_root(previousRoot);
-  V_Set_current_object(previous);
 }
 
 void freeLists(vrDatabase* db, const int* lists, int count) {
