@@ -3,6 +3,7 @@
 // circles and arrowhead triangles in 1/1024 pixel to the caller's callback.
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
+#include "cr2vlib/vrcadds.h"
 #include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrrecord.h"
 #include "cr2vlib/vrstruct.h"
@@ -132,6 +133,7 @@ int runCad(vrRecogParam* param, void* context) {
   if (db != nullptr && db->objects != nullptr) {
     vrMergeShortLinks(db);
     r2vReport(91);
+    VrCadTopoDeseg(db, param);
     r2vReport(93);
     db->flatArcStepDone = 1;
     onFirstObject(db, Mark_right_angle_records);
@@ -141,6 +143,7 @@ int runCad(vrRecogParam* param, void* context) {
       onFirstObject(db, Recognize_symbols);
       r2vReport(95);
     }
+    VrCadSpatialDeseg(db, param);
     r2vReport(97);
     r2vCadPostProcess(db, run.orthoTolerance, run.orthoUseWidth, run.gridTolerance,
                       run.gridUseWidth, run.composedSegments, run.promoteAlignments, 1,

@@ -199,6 +199,162 @@ TEST_F(FrontEnd, SyntheticDrawingIsCovered) {
   }
 }
 
+// What the CAD road delivers for the lines, arcs and circles of seeded
+// drawings, each true figure of 50 pixels or more (radius 20 or more for the
+// round ones) against the delivered figures lying on it: how many lie on it
+// (fragments), whether exactly one does and matches it (ends within half the
+// width or a pixel, direction within half a degree, centre and radius within
+// a pixel), and how many delivered figures lie on no true one.
+struct Score {
+  int entities = 0, matched = 0, fragments = 0, spurious = 0, delivered = 0;
+  int byKind[3][2] = {};  // line, arc, circle: entities, matched
+};
+
+struct Figure {
+  int kind;  // 1 line, 2 arc, 3 circle
+  double cx, cy, r, x1, y1, x2, y2;
+};
+
+std::vector<Figure> deliveredFigures() {
+  std::vector<Figure> out;
+  for (const Delivered& e : delivered()) {
+    const auto v = [&](size_t i) { return e.data[i] / 1024.0; };
+    switch (e.kind & 0xF) {
+      case 1: out.push_back({1, 0, 0, 0, v(0), v(1), v(2), v(3)}); break;
+      case 2: out.push_back({2, v(0), v(1), v(2), v(3), v(4), v(5), v(6)}); break;
+      case 3: out.push_back({3, v(0), v(1), v(2), 0, 0, 0, 0}); break;
+      default: break;
+    }
+  }
+  return out;
+}
+
+// Points along a delivered figure: its ends and middle, or eight round a circle.
+std::vector<std::pair<double, double>> figurePoints(const Figure& f) {
+  if (f.kind == 1) return {{f.x1, f.y1}, {(f.x1 + f.x2) / 2, (f.y1 + f.y2) / 2}, {f.x2, f.y2}};
+  if (f.kind == 3) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i < 8; ++i)
+      out.push_back({f.cx + f.r * std::cos(i * M_PI / 4), f.cy + f.r * std::sin(i * M_PI / 4)});
+    return out;
+  }
+  // Arcs run with the angle falling from start to end (y down).
+  const double a1 = std::atan2(f.y1 - f.cy, f.x1 - f.cx), a0 = std::atan2(f.y2 - f.cy, f.x2 - f.cx);
+  const double sweep = std::fmod(a1 - a0 + 4 * M_PI, 2 * M_PI);
+  const double mid = a1 - sweep / 2;
+  return {{f.x1, f.y1}, {f.cx + f.r * std::cos(mid), f.cy + f.r * std::sin(mid)}, {f.x2, f.y2}};
+}
+
+bool liesOn(const testsupport::TrueEntity& t, const Figure& f) {
+  const double tol = std::max(1.0, t.width / 2) + 1;
+  for (const auto& [x, y] : figurePoints(f))
+    if (testsupport::figureDistance(t, x, y) > tol) return false;
+  return true;
+}
+
+double trueLength(const testsupport::TrueEntity& t) {
+  const auto& v = t.v;
+  switch (t.kind) {
+    case testsupport::TrueEntity::Line: return std::hypot(v[2] - v[0], v[3] - v[1]);
+    case testsupport::TrueEntity::Arc: return v[2] * (v[4] - v[3]);
+    case testsupport::TrueEntity::Circle: return 2 * M_PI * v[2];
+    default: return 0;
+  }
+}
+
+bool sameEnds(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+              double dy, double tol) {
+  auto near = [tol](double x, double y, double u, double w) { return std::hypot(x - u, y - w) <= tol; };
+  return (near(ax, ay, cx, cy) && near(bx, by, dx, dy)) || (near(ax, ay, dx, dy) && near(bx, by, cx, cy));
+}
+
+bool matches(const testsupport::TrueEntity& t, const Figure& f) {
+  const auto& v = t.v;
+  const double tol = std::max(1.0, t.width / 2);
+  switch (t.kind) {
+    case testsupport::TrueEntity::Line: {
+      if (f.kind != 1) return false;
+      const double a = std::atan2(v[3] - v[1], v[2] - v[0]), b = std::atan2(f.y2 - f.y1, f.x2 - f.x1);
+      const double off = std::fabs(std::remainder(a - b, M_PI)) * 180 / M_PI;
+      return off <= 0.5 && sameEnds(v[0], v[1], v[2], v[3], f.x1, f.y1, f.x2, f.y2, tol);
+    }
+    case testsupport::TrueEntity::Arc: {
+      if (f.kind != 2 || std::hypot(f.cx - v[0], f.cy - v[1]) > 1 || std::fabs(f.r - v[2]) > 1)
+        return false;
+      return sameEnds(v[0] + v[2] * std::cos(v[3]), v[1] - v[2] * std::sin(v[3]),
+                      v[0] + v[2] * std::cos(v[4]), v[1] - v[2] * std::sin(v[4]), f.x1, f.y1, f.x2,
+                      f.y2, tol);
+    }
+    case testsupport::TrueEntity::Circle:
+      return f.kind == 3 && std::hypot(f.cx - v[0], f.cy - v[1]) <= 1 && std::fabs(f.r - v[2]) <= 1;
+    default: return false;
+  }
+}
+
+Score score(const testsupport::Drawing& d, const std::vector<Figure>& figures) {
+  Score s;
+  s.delivered = int(figures.size());
+  for (const Figure& f : figures) {
+    bool onAny = false;
+    for (const auto& t : d.truth)
+      onAny = onAny || (t.kind <= testsupport::TrueEntity::Circle && liesOn(t, f));
+    s.spurious += onAny ? 0 : 1;
+  }
+  for (const auto& t : d.truth) {
+    if (t.kind > testsupport::TrueEntity::Circle || trueLength(t) < 50) continue;
+    if (t.kind != testsupport::TrueEntity::Line && t.v[2] < 20) continue;
+    int on = 0;
+    const Figure* only = nullptr;
+    for (const Figure& f : figures)
+      if (liesOn(t, f)) ++on, only = &f;
+    ++s.entities;
+    s.fragments += on;
+    const bool whole = on == 1 && matches(t, *only);
+    s.matched += whole ? 1 : 0;
+    ++s.byKind[t.kind][0];
+    s.byKind[t.kind][1] += whole ? 1 : 0;
+  }
+  return s;
+}
+
+// The whole road, desegmentation included, on the generator's standard pages.
+TEST_F(FrontEnd, SyntheticFiguresComeOutAsOneEntityEach) {
+  for (int16_t distance : {int16_t(0), int16_t(20)}) {
+    Score total;
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+      testsupport::Drawing d = testsupport::seededDrawing(seed);
+      TPicture* p = testsupport::pictureFromModel(d.page);
+      p->rowDPI = p->columnDPI = 300;
+      delivered().clear();
+      ASSERT_EQ(r2vCadImage(p, 0, 0, 0, 0, 0, 0, collect, nullptr, 0, 0, 0, distance), R2V_DONE);
+      FreeTPicture(p);
+      const Score s = score(d, deliveredFigures());
+      total.entities += s.entities, total.matched += s.matched, total.fragments += s.fragments;
+      total.spurious += s.spurious, total.delivered += s.delivered;
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 2; ++j) total.byKind[k][j] += s.byKind[k][j];
+    }
+    const double matched = 100.0 * total.matched / std::max(total.entities, 1);
+    const double perEntity = double(total.fragments) / std::max(total.entities, 1);
+    std::printf("spatial distance %d: %d figures, %.1f %% matched by one entity (lines %d/%d, arcs %d/%d, circles %d/%d), "
+                "%.2f fragments each, %d of %d delivered on no figure\n",
+                distance, total.entities, matched, total.byKind[0][1], total.byKind[0][0],
+                total.byKind[1][1], total.byKind[1][0], total.byKind[2][1], total.byKind[2][0],
+                perEntity, total.spurious, total.delivered);
+    RecordProperty("matched_percent_distance" + std::to_string(distance), std::to_string(matched));
+    RecordProperty("fragments_per_entity_distance" + std::to_string(distance), std::to_string(perEntity));
+    ASSERT_GT(total.entities, 100);
+    // Floors under today's figures, so that a change that cuts figures apart
+    // again shows. The goal of 95 % is not reached: lines that meet another
+    // at a T or cross one at an X come out as two collinear halves, which
+    // line joining leaves apart (it joins chains of three pieces or more).
+    EXPECT_EQ(total.byKind[2][1], total.byKind[2][0]);
+    EXPECT_GE(matched, 60.0);
+    EXPECT_LE(perEntity, 1.3);
+    EXPECT_LE(total.spurious, total.delivered / 10);
+  }
+}
+
 // A page wider than the vector records' coordinates is refused, not wrapped.
 TEST_F(FrontEnd, PageBeyondTheCoordinateRangeIsRefused) {
   TPicture* p = AllocTPicture(4, 40000);
