@@ -258,6 +258,30 @@ TEST_F(ArcJoining, ShortChordsOfASmallCircleBecomeOneCircle) {
   EXPECT_NEAR(j->shape.radius, c.r, 1);
 }
 
+TEST_F(ArcJoining, ThreeShortChordsBecomeOneArcOnTheirCircle) {
+  // Three chords of 15 degrees on radius 60, met at nodes: merged into one
+  // arc piece of the circle, with no owner record left to make.
+  const Circle c{400, 400, 60};
+  std::vector<vrRecord*> corners;
+  for (int i = 0; i <= 3; ++i) {
+    const Pt p = c.at(75.0 - 15.0 * i);
+    corners.push_back(vrtest::blobAt(p.x, p.y, i == 0 || i == 3 ? VR_BLOB : VR_NODE));
+  }
+  for (int i = 0; i < 3; ++i)
+    chordPiece(corners[size_t(i)], corners[size_t(i) + 1], c, 75.0 - 15.0 * i, 60.0 - 15.0 * i, 2);
+  makeTree();
+  Circles_from_line_triples(40);
+  EXPECT_TRUE(list(VR_LINE).empty());
+  const std::vector<vrRecord*> arcs = list(VR_ARC);
+  ASSERT_EQ(arcs.size(), 1u);
+  const Pt s = c.at(75), e = c.at(30);
+  EXPECT_EQ(endsOf(arcs[0]), (EndSet{{s.x, s.y}, {e.x, e.y}}));
+  // Rounded pixels along 45 degrees fix the circle to about two pixels.
+  EXPECT_NEAR(vrAsLine(arcs[0])->shape.radius, c.r, 2);
+  EXPECT_NEAR(vrAsLine(arcs[0])->centreX, c.cx, 2);
+  EXPECT_NEAR(vrAsLine(arcs[0])->centreY, c.cy, 2);
+}
+
 TEST_F(ArcJoining, ChordsOfDifferentCirclesOrTooLongStayLines) {
   // The middle chord runs on radius 60 from 15 down to 0 degrees; the outer
   // ones leave its ends along the tangent, bending by their own radii (a
