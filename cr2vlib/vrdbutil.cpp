@@ -31,26 +31,42 @@ void onDatabase(vrDatabase* db, Pass pass) {
 }
 
 // Runs a pass on one object with its neighbours hidden: on a scratch copy
-// whose lists are copied back.
+// whose lists are copied back, also when the pass ends by a fatal report, so
+// that the object never keeps a list head the pass released.
+class ObjectAlone {
+ public:
+  explicit ObjectAlone(vrRecord* target)
+      : object(target), previousRoot(V_Get_root()->next), previous(V_Get_current_object()) {
+    std::memcpy(static_cast<void*>(&scratch), target, sizeof scratch);
+    scratch.prev = scratch.next = nullptr;
+    for (vrRecord* head : scratch.lists)
+      for (vrRecord* r = head; r != nullptr; r = r->next) r->holder = &scratch;
+    V_Set_root(&scratch);
+    V_Set_current_object(&scratch);
+  }
+  ~ObjectAlone() {
+    vrObject* target = vrAsObject(object);
+    for (int t = 0; t < 15; ++t) {
+      target->lists[t] = scratch.lists[t];
+      for (vrRecord* r = target->lists[t]; r != nullptr; r = r->next) r->holder = object;
+    }
+    V_Set_root(previousRoot);
+    V_Set_current_object(previous);
+  }
+  ObjectAlone(const ObjectAlone&) = delete;
+  ObjectAlone& operator=(const ObjectAlone&) = delete;
+
+ private:
+  vrObject scratch;
+  vrRecord* object;
+  vrRecord* previousRoot;
+  vrRecord* previous;
+};
+
 template <class Pass>
 void onObjectAlone(vrRecord* object, Pass pass) {
-  vrObject scratch;
-  std::memcpy(static_cast<void*>(&scratch), object, sizeof scratch);
-  scratch.prev = scratch.next = nullptr;
-  for (vrRecord* head : scratch.lists)
-    for (vrRecord* r = head; r != nullptr; r = r->next) r->holder = &scratch;
-  vrRecord* previousRoot = V_Get_root()->next;
-  vrRecord* previous = V_Get_current_object();
-  V_Set_root(&scratch);
-  V_Set_current_object(&scratch);
+  ObjectAlone alone(object);
   pass();
-  vrObject* target = vrAsObject(object);
-  for (int t = 0; t < 15; ++t) {
-    target->lists[t] = scratch.lists[t];
-    for (vrRecord* r = target->lists[t]; r != nullptr; r = r->next) r->holder = object;
-  }
-  V_Set_root(previousRoot);
-  V_Set_current_object(previous);
 }
 
 void freeLists(vrDatabase* db, const int* lists, int count) {
@@ -123,6 +139,10 @@ void vrEndSelection() { V_End_selection(); }
 void vrMergeShortLinks(vrDatabase* db) { onDatabase(db, V_Merge_short_links); }
 
 void vrMergeShortLinksObject(vrRecord* object) { onObjectAlone(object, V_Merge_short_links); }
+
+void vrRunOnObjectAlone(vrRecord* object, void (*pass)(void* context), void* context) {
+  onObjectAlone(object, [&] { pass(context); });
+}
 
 void vrFinishDeseg(vrDatabase* db) {
   V_Set_root(db->objects);
