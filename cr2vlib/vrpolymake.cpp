@@ -197,11 +197,16 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
                               const vrPolyChain* header, int32_t distance) {
   // The joints, and the references that must first be split off a piece
   // shared with other owners.
-  std::vector<Joint> joints(size_t(std::max(count - 1, 0)));
-  for (int i = 0; i + 1 < count; ++i) {
+  // A chain that comes back to the junction it started from closes there
+  // like any other joint, so that a ring keeps its shape through a crossing.
+  const bool closes = distance == 0 && count > 1 && header->startNode == header->endNode &&
+                      header->startNode != nullptr && vrType(header->startNode) == VR_BLOB;
+  std::vector<Joint> joints(size_t(count - 1 + (closes ? 1 : 0)));
+  for (int i = 0; i < int(joints.size()); ++i) {
     Joint& j = joints[size_t(i)];
+    const int next = (i + 1) % count;
     j.e1 = endMember(members[i], !forward[i], &j.e1AtStart);
-    j.e2 = endMember(members[i + 1], int(forward[i + 1]), &j.e2AtStart);
+    j.e2 = endMember(members[next], int(forward[next]), &j.e2AtStart);
     const vrPoint p1 = End_point(j.e1, j.e1AtStart), p2 = End_point(j.e2, j.e2AtStart);
     j.junction = End_junction(j.e1, j.e1AtStart);
     if (distance != 0) {
@@ -283,7 +288,7 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
       setPolyline(m, polyline, link);
       append(link);
     }
-    if (i + 1 == count) break;
+    if (i == int(joints.size())) break;
     Joint& j = joints[size_t(i)];
     if (j.record == nullptr) continue;
     const vrPoint p1 = End_point(j.e1, j.e1AtStart), p2 = End_point(j.e2, j.e2AtStart);
@@ -333,6 +338,12 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
   }
   p->members = ring.front();
   p->memberCount = int32_t(n);
+  if (closes && joints.back().record != nullptr) {
+    // The ring now starts and ends where its closing bridge ends.
+    p->startJunction = p->endJunction = joints.back().node2;
+    p->ends.c.endX = p->ends.c.startX;
+    p->ends.c.endY = p->ends.c.startY;
+  }
   V_Link_record(polyline);
   file(polyline);
   return polyline;
