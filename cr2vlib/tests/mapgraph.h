@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cr2vlib/intgeom.h"
 #include "cr2vlib/tests/records.h"
 #include "cr2vlib/vrdebug.h"
 #include "cr2vlib/vrstruct.h"
