@@ -161,7 +161,8 @@ struct vrCurve : vrLinkRecord {
   vrPointChunk* points;
   vrListLink* listLink;
   vrRecord* polyline;
-  vrRecord* linestyle;
+  vrRecord* linestyle;  // startPartner during MAP desegmentation
+  vrRecord* endPartner;
 };
 
 struct vrChainRecord : vrLinkRecord {  // polyline and linestyle

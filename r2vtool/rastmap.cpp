@@ -6,6 +6,7 @@
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
 #include "cr2vlib/vrdebug.h"
+#include "cr2vlib/vrmapds.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/userparams.h"
 #include "cr2vlib/vrrecord.h"
@@ -123,8 +124,11 @@ int runMap(vrRecogParam* param, void* context) {
   if (db != nullptr && db->objects != nullptr) {
     vrMergeShortLinks(db);
     r2vReport(91);
+    VrMapTopoDeseg(db, param);
     r2vReport(93);
+    VrMapTopoDeseg2(db, param);
     r2vReport(94);
+    VrMapSpatialDeseg(db, param);
     r2vReport(95);
     VrProcessJunctions(db);
     r2vReport(97);

@@ -1,0 +1,146 @@
+// MAP junction preparation on hand-built crossings: two lines crossing at a
+// shallow angle, split by the vectorizer into two three-way junctions and a
+// short bridge, come back as one four-way junction whose branches are paired
+// straight through, and then as two whole polylines; a rung between two
+// lines is no bridge; the limit tables and the side test of four-way
+// junctions.
+#include "cr2vlib/vrmapjunc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cr2vlib/tests/mapgraph.h"
+#include "cr2vlib/tests/vrtest.h"
+#include "cr2vlib/vrlcread.h"
+#include "cr2vlib/vrpolyjoin.h"
+
+namespace {
+
+using vrtest::blobAt;
+using vrtest::straight;
+
+class JunctionPreparation : public vrtest::WithMemory {
+ protected:
+  void SetUp() override {
+    WithMemory::SetUp();
+    V_Set_root(nullptr);
+    V_End_selection();
+    object = V_Create_object();
+    V_Set_current_object(object);
+    Set_clip_window(0, 0, 65535, 65535);
+    const uint8_t widths[] = {2, 255};
+    Set_snap_widths(widths);
+  }
+
+  // Line A runs along y = 100, line B rises at 20 degrees; they cross at
+  // (200, 100), where the vectorizer left two three-way junctions `half`
+  // pixels either side of the crossing and a bridge between them.
+  void shallowCrossing(int half) {
+    vrRecord* a0 = blobAt(0, 100);
+    vrRecord* a1 = blobAt(400, 100);
+    vrRecord* b0 = blobAt(12, 168);
+    vrRecord* b1 = blobAt(388, 32);
+    j1 = blobAt(200 - half, 100);
+    j2 = blobAt(200 + half, 100);
+    aLeft = straight(a0, {0, 100}, j1, {199 - half, 100}, 2);
+    bLeft = straight(b0, {12, 168}, j1, {199 - half, 101}, 2);
+    bridge = straight(j1, {200 - half, 100}, j2, {200 + half, 100}, 2);
+    aRight = straight(j2, {201 + half, 100}, a1, {400, 100}, 2);
+    bRight = straight(j2, {201 + half, 99}, b1, {388, 32}, 2);
+  }
+
+  vrRecord* object = nullptr;
+  vrRecord *j1 = nullptr, *j2 = nullptr;
+  vrLine *aLeft = nullptr, *aRight = nullptr, *bLeft = nullptr, *bRight = nullptr, *bridge = nullptr;
+};
+
+TEST_F(JunctionPreparation, ShallowCrossingBecomesOneFourWayJunctionPairedStraight) {
+  // A bridge of 10 pixels passes the continuation test, one of 4 the
+  // divergence test of very short bridges.
+  for (int half : {5, 2}) {
+    SCOPED_TRACE(half);
+    TearDown();
+    SetUp();
+    shallowCrossing(half);
+    int32_t width = 0;
+    ASSERT_EQ(Bridge_between_junctions(bridge, &width), 1);
+    Collapse_crossing_bridges(18, VR_ANGLE_30, VR_ANGLE_20);
+
+    EXPECT_TRUE(vrtest::listOf(object, VR_LINE).size() == 4u);
+    EXPECT_EQ(aLeft->endJunction, aRight->startJunction);
+    vrRecord* hub = aLeft->endJunction;
+    EXPECT_EQ(V_Ref_count(hub), 4);
+    EXPECT_EQ(aLeft->endPartner, aRight);
+    EXPECT_EQ(aRight->linestyle, aLeft);
+    EXPECT_EQ(bLeft->endPartner, bRight);
+    EXPECT_EQ(bRight->linestyle, bLeft);
+    EXPECT_EQ(vrtest::consistent(), 1);
+
+    // The polyline passes follow the pairs: both lines come out whole.
+    Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_LINE, 18);
+    const auto made = vrtest::listOf(object, VR_POLYLINE);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(aLeft->polyline, aRight->polyline);
+    EXPECT_EQ(bLeft->polyline, bRight->polyline);
+    EXPECT_NE(aLeft->polyline, bLeft->polyline);
+    EXPECT_EQ(vrtest::listOf(object, VR_CROSSOVER).size(), 2u);
+    EXPECT_EQ(vrtest::consistent(), 1);
+  }
+}
+
+TEST_F(JunctionPreparation, RungBetweenTwoLinesIsNoBridge) {
+  // Two vertical lines and a horizontal rung between them.
+  vrRecord* top1 = blobAt(100, 0);
+  vrRecord* bottom1 = blobAt(100, 300);
+  vrRecord* top2 = blobAt(160, 0);
+  vrRecord* bottom2 = blobAt(160, 300);
+  vrRecord* left = blobAt(100, 150);
+  vrRecord* right = blobAt(160, 150);
+  straight(top1, {100, 0}, left, {100, 148}, 2);
+  straight(left, {100, 152}, bottom1, {100, 300}, 2);
+  straight(top2, {160, 0}, right, {160, 148}, 2);
+  straight(right, {160, 152}, bottom2, {160, 300}, 2);
+  vrLine* rung = straight(left, {102, 150}, right, {158, 150}, 2);
+  int32_t width = 0;
+  EXPECT_EQ(Bridge_between_junctions(rung, &width), 0);
+  Collapse_crossing_bridges(18, VR_ANGLE_30, VR_ANGLE_20);
+  EXPECT_EQ(vrtest::listOf(object, VR_LINE).size(), 5u);
+  EXPECT_EQ(vrtest::listOf(object, VR_BLOB).size(), 6u);
+}
+
+TEST_F(JunctionPreparation, LimitTables) {
+  struct Case {
+    int32_t pixels;
+    double collinear, junction;
+  };
+  for (Case k : {Case{5, -1.0, -0.15}, Case{12, -1.0, -0.5}, Case{17, -1.0, -0.65},
+                 Case{18, 0.61, -0.65}, Case{89, 0.92, -0.65}, Case{54, 0.877, -0.65}, Case{1497, 0.994, -0.65},
+                 Case{1500, 0.997, -0.65}, Case{30000, 0.997, -0.65}}) {
+    EXPECT_DOUBLE_EQ(Bridge_collinearity_limit(k.pixels), k.collinear) << k.pixels;
+    EXPECT_DOUBLE_EQ(Bridge_junction_limit(k.pixels), k.junction) << k.pixels;
+  }
+}
+
+TEST_F(JunctionPreparation, ContinuationThroughFourWayJunctionBySides) {
+  vrRecord* hub = blobAt(200, 200);
+  vrLine* west = straight(blobAt(0, 200), {0, 200}, hub, {197, 200}, 2);
+  vrLine* east = straight(hub, {203, 201}, blobAt(400, 210), {400, 210}, 2);
+  vrLine* north = straight(hub, {201, 197}, blobAt(230, 0), {230, 0}, 2);
+  vrLine* south = straight(hub, {199, 203}, blobAt(170, 400), {170, 400}, 2);
+  EXPECT_EQ(Continuation_through_4_junc(hub, west), east);
+  EXPECT_EQ(Continuation_through_4_junc(hub, east), west);
+  EXPECT_EQ(Continuation_through_4_junc(hub, north), south);
+  // Two straight pairs without a common branch are both linked.
+  Get_index_in_4_junc(hub, VR_ANGLE_30, VR_ANGLE_20);
+  EXPECT_EQ(west->endPartner, east);
+  EXPECT_EQ(north->linestyle, south);
+  EXPECT_EQ(south->linestyle, north);
+  // A loop at the junction leaves it unpaired.
+  vrLine* loop = straight(hub, {199, 199}, hub, {198, 198}, 2);
+  (void)loop;
+  EXPECT_EQ(Continuation_through_4_junc(hub, west), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The MAP road on seeded contour maps drawn by the test: every true curve
+// (rings and open curves, widths 1 to 4, each open curve crossing both rings
+// twice, one broken by a small gap) comes out as one polyline close to it
+// both ways; crossings keep both curves whole and rings come out closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cr2vlib/tests/vrtest.h"
+#include "r2vtool/r2vtool.h"
+#include "tests/support/contours.h"
+
+namespace {
+
+using testsupport::Curve;
+
+std::vector<Curve>& polylines() {
+  static std::vector<Curve> all;
+  return all;
+}
+int& lineCount() {
+  static int n = 0;
+  return n;
+}
+
+void collect(int kind, void* data) {
+  if (kind == 1) {
+    ++lineCount();
+    return;
+  }
+  const double* d = static_cast<const double*>(data);
+  Curve c;
+  for (int i = 0; i < int(d[1]); ++i) c.push_back({d[2 + 2 * i], d[3 + 2 * i]});
+  polylines().push_back(c);
+}
+
+class MapContours : public vrtest::WithMemory {
+ protected:
+  testsupport::ScratchHeap scratch;
+
+  // Converts the map with a partition tolerance of one pixel and one width
+  // class, so that no chain is cut for the widths measured along a curve.
+  static int convert(const testsupport::ContourMap& m) {
+    TPicture* p = testsupport::pictureFromModel(m.page);
+    p->rowDPI = p->columnDPI = 300;
+    polylines().clear();
+    lineCount() = 0;
+    const double widths[8] = {2, 2, 2, 2, 2, 2, 2, 2};
+    const int status = r2vMapImage(p, 64, widths, 1, 0, 0, 0, 0, 'P', collect);
+    FreeTPicture(p);
+    return status;
+  }
+};
+
+// The vectorizer and the line joining accept a straight piece up to one
+// pixel of root mean square deviation from the pixels it replaces; on a
+// gently bent stretch its middle then lies up to about two and a half pixels
+// off the stroke's centre, and the end points are whole pixels.
+constexpr double kBound = 3.5;
+
+TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
+  for (unsigned seed : {1u, 2u, 3u, 6u, 8u, 9u, 10u, 11u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const testsupport::ContourMap m = testsupport::seededContourMap(seed, 2);
+    ASSERT_EQ(convert(m), R2V_DONE);
+    EXPECT_EQ(lineCount(), 0);
+    ASSERT_EQ(polylines().size(), m.curves.size());
+    std::vector<bool> taken(polylines().size(), false);
+    for (size_t c = 0; c < m.curves.size(); ++c) {
+      SCOPED_TRACE("curve " + std::to_string(c) + " width " + std::to_string(m.widths[c]));
+      // The polyline nearest to a sparse sample of the curve is its match.
+      Curve sample;
+      for (size_t i = 0; i < m.curves[c].size(); i += 20) sample.push_back(m.curves[c][i]);
+      size_t best = 0;
+      double nearest = INFINITY;
+      for (size_t k = 0; k < polylines().size(); ++k) {
+        const double d = testsupport::directedHausdorff(sample, polylines()[k], 1e9);
+        if (d < nearest) best = k, nearest = d;
+      }
+      EXPECT_FALSE(taken[best]);
+      taken[best] = true;
+      const Curve& got = polylines()[best];
+      EXPECT_LE(testsupport::hausdorff(got, m.curves[c]), kBound);
+      if (c < 2) {
+        // A ring comes back to the point it started from.
+        EXPECT_DOUBLE_EQ(got.front().x, got.back().x);
+        EXPECT_DOUBLE_EQ(got.front().y, got.back().y);
+      }
+    }
+  }
+}
+
+}  // namespace
