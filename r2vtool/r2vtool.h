@@ -1,7 +1,6 @@
 // The doors into the vectorizer: CAD conversion of a picture or of objects a
-// caller grabbed, MAP conversion of a picture, the raster snap and the
-// progress slot. A caller sees a status and a stream of callback calls (or a
-// snap point), never a record it must free.
+// caller grabbed, MAP conversion of a picture, and the progress slot. A caller
+// sees a status and a stream of callback calls, never a record it must free.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +37,6 @@ int r2vCadObjects(VrObjectSet* objects, double orthoTolerance, int orthoUseWidth
 int r2vMapImage(const TPicture* image, double lineWidthMax, const double* lineWidths,
                 double smoothing, int composeSegments, int layerFill, int textString,
                 double textOption, char units, contourCallBack callback);
-
-// The snap point near the pick for the mode bits (1 end point, 2 junction, 4
-// nearest point on a line, arc or circle, 8 edge of the black area), in the
-// picture's pixels, within the aperture. resultCode gets the mode that found
-// it, 0 for nothing (found is then left alone). 1, or 0 when the pixel search
-// ran out of memory (or an argument is missing). The picture is never changed.
-int r2vRasterSnap(const TPicture* picture, const G_POINT* pick, double aperture, int mode,
-                  G_POINT* found, int* resultCode);
 
 void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
                        double gridTolerance, int gridUseWidth, int composedSegments,

@@ -29,6 +29,14 @@ struct r2vSnapRecord {
 
 using r2vSnapHandler = void (*)(vrDatabase* db, r2vSnapRecord* snap);
 
+// The snap point near the pick for the mode bits (1 end point, 2 junction, 4
+// nearest point on a line, arc or circle, 8 edge of the black area), in the
+// picture's pixels, within the aperture. resultCode gets the mode that found
+// it, 0 for nothing (found is then left alone). 1, or 0 when the pixel search
+// ran out of memory (or an argument is missing). The picture is never changed.
+int r2vRasterSnap(const TPicture* picture, const G_POINT* pick, double aperture, int mode,
+                  G_POINT* found, int* resultCode);
+
 // Vectorizes the picture as the CAD road does up to junction processing and
 // hands the database to the handler: 1, or 0 when no database was built (an
 // empty picture, or a fatal report; everything the run held is released).

@@ -2,7 +2,7 @@
 // near line ends, junctions, lines, arcs and circles and at the edge of black
 // areas, nothing on white far from everything, and the caller's picture
 // unchanged after every call, failed allocations included.
-#include "r2vtool/r2vtool.h"
+#include "r2vtool/rastsnap.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include "cr2vlib/tests/vrtest.h"
 #include "platform/heap.h"
-#include "r2vtool/rastsnap.h"
 #include "tests/support/drawgen.h"
 #include "tests/support/oom_sweep.h"
 
