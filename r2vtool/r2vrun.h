@@ -1,13 +1,11 @@
-// What the front ends and the raster snap share: progress reporting with one
-// last percentage per family, the guard that turns a fatal report into a
-// status after releasing everything the run held, and steps run on a
-// database's first object.
+// What the CAD and MAP front ends share: progress reporting with one last
+// percentage per family, and the guard that turns a fatal report into a
+// status after releasing everything the run held.
 #pragma once
 
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrparam.h"
 #include "cr2vlib/vrr2v.h"
-#include "cr2vlib/vrstruct.h"
 #include "r2vtool/r2vtool.h"
 
 void r2vCadProgress(double done, double total);
@@ -27,17 +25,4 @@ int16_t r2vPictureDpi(const TPicture* picture);
 // Converts a record coordinate to 1/1024 pixel: compact records hold pixels.
 inline int32_t r2vUnits(int32_t value, bool extended) {
   return extended ? value : int32_t(uint32_t(value) << 10);
-}
-
-// Runs a symbol step with the database's first object as root and current
-// object, the previous ones put back afterwards.
-template <class Step>
-void r2vOnFirstObject(vrDatabase* db, Step step) {
-  vrRecord* root = V_Get_root();
-  vrRecord* current = V_Get_current_object();
-  V_Set_root(db->objects);
-  V_Set_current_object(db->objects);
-  step();
-  V_Set_root(root);
-  V_Set_current_object(current);
 }

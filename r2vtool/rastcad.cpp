@@ -100,6 +100,19 @@ void deliver(vrDatabase* db, convertCallBack callback) {
   deliverTriangles(db, callback);
 }
 
+// Runs a symbol step with the database's first object as root and current
+// object, the previous ones put back afterwards.
+template <class Step>
+void onFirstObject(vrDatabase* db, Step step) {
+  vrRecord* root = V_Get_root();
+  vrRecord* current = V_Get_current_object();
+  V_Set_root(db->objects);
+  V_Set_current_object(db->objects);
+  step();
+  V_Set_root(root);
+  V_Set_current_object(current);
+}
+
 int runCad(vrRecogParam* param, void* context) {
   const CadRun& run = *static_cast<const CadRun*>(context);
   param->dpi = run.objects != nullptr ? run.dpi : r2vPictureDpi(run.image);
@@ -121,11 +134,11 @@ int runCad(vrRecogParam* param, void* context) {
     r2vReport(91);
     r2vReport(93);
     db->flatArcStepDone = 1;
-    r2vOnFirstObject(db, Mark_right_angle_records);
+    onFirstObject(db, Mark_right_angle_records);
     r2vReport(94);
     if (param->recognizeSymbols != 0) {
       db->symbolsDone = 1;
-      r2vOnFirstObject(db, Recognize_symbols);
+      onFirstObject(db, Recognize_symbols);
       r2vReport(95);
     }
     r2vReport(97);

@@ -8,6 +8,7 @@
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
+#include "cr2vlib/vrstruct.h"
 #include "cr2vlib/vrsymbol.h"
 #include "geomkit/geopoint.h"
 #include "korvane/boolean.h"
@@ -39,7 +40,11 @@ int runSnap(vrRecogParam* param, void* context) {
   if (db != nullptr && db->objects != nullptr) {
     vrMergeShortLinks(db);
     db->flatArcStepDone = 1;
-    r2vOnFirstObject(db, Mark_right_angle_records);
+    // Junction processing installs the database again; nothing else needs
+    // the root the run found.
+    V_Set_root(db->objects);
+    V_Set_current_object(db->objects);
+    Mark_right_angle_records();
     VrProcessJunctions(db);
     run.handler(db, run.snap);
   }

@@ -176,4 +176,27 @@ TEST_F(Snap, VisibleLayersAndTheSelectionContribute) {
   EXPECT_EQ(snap(93, 124, 2).status, REDIT_ST_NOTHING);
 }
 
+// Every allocation of a snap from inside a black area failed in turn: the
+// command fails or finds its point, and the engine's pictures stay whole.
+TEST_F(Snap, FailedAllocationsLeaveThePicturesAlone) {
+  const BitmapModel m = drawing();
+  showOnLayer(0, m);
+  heapFailAt(0);
+  ASSERT_EQ(snap(252.5, 180.5, 15).status, 0);
+  const long count = heapAllocationCount();
+  ASSERT_GT(count, 0);
+  for (long n = 1; n <= count; ++n) {
+    SCOPED_TRACE(n);
+    heapFailAt(n);
+    const Snapped s = snap(252.5, 180.5, 15);
+    heapFailAt(0);
+    EXPECT_TRUE(s.status == 0 || s.status == REDIT_ST_NOTHING || s.status == REDIT_ST_NO_MEMORY)
+        << s.status;
+    if (s.status != 0) {
+      EXPECT_EQ(s.offset.x, kUnset);
+    }
+    ASSERT_EQ(enginetest::readModel().pixels, m.pixels);
+  }
+}
+
 }  // namespace

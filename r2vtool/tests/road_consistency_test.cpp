@@ -3,15 +3,19 @@
 // invariant behind, and the error log receives no "DBG:" line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrdebug.h"
+#include "cr2vlib/vrparam.h"
+#include "cr2vlib/vrr2v.h"
+#include "cr2vlib/vrstruct.h"
 #include "cr2vlib/vrsymbol.h"
 #include "r2vtool/r2valign.h"
-#include "r2vtool/r2vrun.h"
 #include "r2vtool/r2vsnap.h"
 #include "tests/support/drawgen.h"
 
@@ -59,14 +63,14 @@ TEST_F(RoadConsistency, EveryStageLeavesTheDatabaseConsistent) {
       check("vectorized", 1);
       vrMergeShortLinks(db);
       check("short links merged", 1);
-      db->flatArcStepDone = 1;
-      r2vOnFirstObject(db, Mark_right_angle_records);
-      check("flat arcs", 1);
-      db->symbolsDone = 1;
-      r2vOnFirstObject(db, Recognize_symbols);
-      check("arrowheads", 1);
       V_Set_root(db->objects);
       V_Set_current_object(db->objects);
+      db->flatArcStepDone = 1;
+      Mark_right_angle_records();
+      check("flat arcs", 1);
+      db->symbolsDone = 1;
+      Recognize_symbols();
+      check("arrowheads", 1);
       if (promote) {
         r2vPromoteAlignments(1);
         check("alignments promoted", 1);
