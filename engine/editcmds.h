@@ -40,6 +40,9 @@ int32_t warpImage(reditWarp* record);
 // traced at the point into the first register image (7 when none, 27).
 int32_t measureWidth(reditPoint* record);
 int32_t measureSpeckleSize(reditPoint* record);
+// The offset of the snap point from the pick, in snap-picture pixels, and the
+// mode that found it; 7 when nothing was found or the search failed.
+int32_t snapPoint(reditSnap* record);
 
 // Selection transforms.
 int32_t transformSelection(int32_t code, void* record);

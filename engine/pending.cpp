@@ -3,7 +3,6 @@
 #include "engine/pending.h"
 
 int32_t pickText(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
-int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertSelection(reditConvert*) { return REDIT_ST_NOT_BUILT; }
 int32_t contourSelection(reditContour*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertTextSelection(reditTextConvert*) { return REDIT_ST_NOT_BUILT; }

@@ -1,5 +1,5 @@
-// Handlers of commands whose work is not built yet: text picks, snap,
-// clean-up, vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
+// Handlers of commands whose work is not built yet: text picks, clean-up,
+// vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
 // and changes nothing; the dispatcher already does its own steps around them.
 #pragma once
 
@@ -12,9 +12,6 @@ constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
 
 // Text picks: along a line, in a window, and the clean-up driver's text.
 int32_t pickText(int32_t code, void* record);
-
-// Snap.
-int32_t snapPoint(reditSnap* record);
 
 // Vectorizing, clean-up and text recognition.
 int32_t convertSelection(reditConvert* record);

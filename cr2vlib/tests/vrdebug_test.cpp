@@ -364,6 +364,26 @@ const Broken kBroken[] = {
        return std::vector<std::string>{"DBG: link " + hex(s.joined) + " points to end junction " +
                                        hex(s.l1) + " of wrong type"};
      }},
+    {"StartJunctionOfWrongTypeAndNullEnd",
+     [](Sound& s, vrDatabase*) {
+       s.joined->startJunction = s.l1;
+       s.joined->endJunction = nullptr;
+       return std::vector<std::string>{
+           "DBG: link " + hex(s.joined) + " points to start junction " + hex(s.l1) +
+               " of wrong type",
+           "DBG: link " + hex(s.joined) + " points to null end junction"};
+     }},
+    {"ExtendedStartAndEndY",
+     [](Sound& s, vrDatabase*) {
+       s.arc->flags |= VR_FLAG_EXTENDED;
+       s.arc->ends.x = {0x4000000, 0x4000001, 7, 0x4000002};
+       // The arc is reached from both of its blobs.
+       std::vector<std::string> lines;
+       for (const char* what : {"start x 0x4000000", "start y 0x4000001", "end y 0x4000002"})
+         for (int i = 0; i < 2; ++i)
+           lines.push_back("DBG: record " + hex(s.arc) + " has invalid " + what);
+       return lines;
+     }},
     {"JunctionMissingItsLink",
      [](Sound& s, vrDatabase*) {
        V_Remove_topo_references(s.c, s.arc);
@@ -413,6 +433,17 @@ const Broken kBroken[] = {
            "DBG: node1 " + hex(s.node1) + " does not point to link1 " + hex(s.arc),
            "DBG: node2 " + hex(s.node2) + " does not point to link2 0x0"};
      }},
+    {"CrossoverLinksTheOtherWay",
+     [](Sound& s, vrDatabase*) {
+       vrAsCrossover(s.crossover)->link1 = nullptr;
+       vrAsCrossover(s.crossover)->link2 = s.arc;
+       return std::vector<std::string>{
+           "DBG: crossover " + hex(s.crossover) + " points to null link1",
+           "DBG: crossover " + hex(s.crossover) + " points to link2 " + hex(s.arc) +
+               " of wrong type",
+           "DBG: node1 " + hex(s.node1) + " does not point to link1 0x0",
+           "DBG: node2 " + hex(s.node2) + " does not point to link2 " + hex(s.arc)};
+     }},
     {"CrossoverWithoutIntvec",
      [](Sound& s, vrDatabase*) {
        vrAsCrossover(s.crossover)->intvec = nullptr;
@@ -453,6 +484,20 @@ const Broken kBroken[] = {
        return std::vector<std::string>{"DBG: node2 " + hex(s.node2) + " does not point to intvec " +
                                        hex(s.intvec)};
      }},
+    {"IntvecNodesTheOtherWay",
+     [](Sound& s, vrDatabase*) {
+       s.intvec->startJunction = s.b;
+       s.intvec->endJunction = nullptr;
+       return std::vector<std::string>{
+           "DBG: intvec " + hex(s.intvec) + " points to node1 " + hex(s.b) + " of wrong type",
+           "DBG: intvec " + hex(s.intvec) + " points to null node2"};
+     }},
+    {"FirstNodeMissingTheIntvec",
+     [](Sound& s, vrDatabase*) {
+       vrAsJunction(s.node1)->refs[1] = vrAsJunction(s.node1)->refs[0];
+       return std::vector<std::string>{"DBG: node1 " + hex(s.node1) + " does not point to intvec " +
+                                       hex(s.intvec)};
+     }},
     {"CurveEndLines",
      [](Sound& s, vrDatabase*) {
        vrCurve* v = vrAsCurve(s.curve);
@@ -471,6 +516,26 @@ const Broken kBroken[] = {
            "DBG: curve " + hex(s.curve) + " and line1 " + hex(v->line1) +
                " do not point to same junction",
            "DBG: curve " + hex(s.curve) + " points to line2 " + hex(s.arc) + " of wrong type"};
+     }},
+    {"CurveEndLinesTheOtherWay",
+     [](Sound& s, vrDatabase*) {
+       vrCurve* v = vrAsCurve(s.curve);
+       vrLine* second = v->line2;
+       v->line1 = nullptr;
+       second->startJunction = s.a;
+       return std::vector<std::string>{
+           "DBG: curve " + hex(s.curve) + " points to null line1",
+           "DBG: curve line2 " + hex(second) + " does not point back to curve " + hex(s.curve)};
+     }},
+    {"CurveFirstLineOfWrongTypeSecondAtAnotherJunction",
+     [](Sound& s, vrDatabase*) {
+       vrCurve* v = vrAsCurve(s.curve);
+       v->line1 = s.arc;
+       v->line2->endJunction = s.a;
+       return std::vector<std::string>{
+           "DBG: curve " + hex(s.curve) + " points to line1 " + hex(s.arc) + " of wrong type",
+           "DBG: curve " + hex(s.curve) + " and line2 " + hex(v->line2) +
+               " do not point to same junction"};
      }},
     {"PolylineClosingEarly",
      [](Sound& s, vrDatabase*) {
@@ -511,6 +576,15 @@ const Broken kBroken[] = {
        vrAsChain(s.polyline)->linestyle = nullptr;
        return std::vector<std::string>{"DBG: linestyle " + hex(s.linestyle) + " has member " +
                                        hex(s.polyline) + " that does not show linestyle as owner"};
+     }},
+    {"PolylineLinkWithoutMemberLinestyleMemberOfWrongType",
+     [](Sound& s, vrDatabase*) {
+       s.polyLinks[1]->member = nullptr;
+       s.styleLink->member = s.arc;
+       return std::vector<std::string>{
+           "DBG: polyline " + hex(s.polyline) + " has listlink " + hex(s.polyLinks[1]) +
+               " pointing to null member",
+           "DBG: linestyle " + hex(s.linestyle) + " has member " + hex(s.arc) + " of wrong type"};
      }},
     {"LinestyleBackLink",
      [](Sound& s, vrDatabase*) {
