@@ -17,11 +17,8 @@ int32_t pickText(int32_t code, void* record);
 int32_t snapPoint(reditSnap* record);
 
 // Vectorizing, clean-up and text recognition.
-int32_t convertSelection(reditConvert* record);
-int32_t contourSelection(reditContour* record);
 int32_t convertTextSelection(reditTextConvert* record);
 int32_t edgeSelection(reditEdge* record);
-int32_t autoDeskew();
 int32_t autoClean(int32_t code, reditClean* record);
 int32_t textExtract();
 int32_t trainText(reditTextTrain* record);
