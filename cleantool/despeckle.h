@@ -32,8 +32,6 @@ void selectTextObjects(scPage* page);
 // Zeroed memory from the analysis heap, which lives from createPage to
 // freePage (page record, regions, columns); null without memory.
 void* scPageAlloc(uint64_t count, uint64_t size);
-// Objects smaller than this on both sides count as small in the noise counts.
-int32_t scSmallSize();
 // Whether the page is cleaned by the object pass or keeps its active area.
 bool scObjectPass();
 bool scKeepInside();

@@ -4,11 +4,10 @@
 #include <algorithm>
 
 #include "cleantool/despeckle.h"
+#include "cleantool/scnoise.h"
 #include "korvane/rowaccess.h"
 
 namespace {
-
-int32_t smallSize = 5;
 
 // Classes the removal erases; 66 and every other class stays.
 bool erasable(uint8_t objClass) { return objClass == 0 || objClass == 2 || objClass == 64; }
@@ -27,15 +26,6 @@ bool erase(TPicture* picture, scObject* o) {
     return true;
   }
   return eraseObject(nullptr, picture, o) != 0;
-}
-
-void countSmallObjects(scGrid* grid) {
-  for (scGridCell* c = grid->cells; c != grid->cells + grid->count; ++c) {
-    int32_t n = 0;
-    for (const scObject* o = c->head; o != nullptr; o = o->next)
-      n += std::max(o->width, o->height) < smallSize ? 1 : 0;
-    c->noise = int16_t(std::min<int32_t>(n, INT16_MAX));
-  }
 }
 
 bool removeNoise(scPage* page, TPicture* picture) {
@@ -65,8 +55,6 @@ bool selectText(scPage* page, TPicture* picture) {
 
 }  // namespace
 
-int32_t scSmallSize() { return smallSize; }
-
 void selectTextObjects(scPage* page) {
   if (page != nullptr) selectText(page, page->image);
 }
@@ -78,8 +66,8 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
   page->graphicsPage = level0->graphics;
   if (!scObjectPass()) {
     if (buildGrid(level0, 0, 1, std::max(page->xmax, page->ymax), &page->grid) == 0) return 0;
-    smallSize = page->dpi < 360 ? 5 : page->dpi / 60;
-    countSmallObjects(&page->grid);
+    countNoise(page);
+    classifyNoise(page, 1);
   }
   if (page->textOnly != 0 || page->textSelect != 0) return selectText(page, picture) ? 1 : 0;
   return removeNoise(page, picture) ? 1 : 0;

@@ -297,7 +297,9 @@ TEST_F(DespeckleTest, TextModesWorkOnRowMembers) {
 // failed in turn leaves the page either cleaned as without failure or as it
 // was.
 TEST_F(DespeckleTest, FailuresLeaveThePageAndTheCallersMemory) {
-  const BitmapModel m = textPage(500, 600, 0, 30);
+  BitmapModel m = textPage(500, 600, 0, 30);
+  for (uint32_t y = 400; y < 480; y += 3)  // a patch of speckle for the noise step
+    for (uint32_t x = 20; x < 100; x += 3) m.set(x, y, 1);
   vrtest::RecordReports record;
   auto* held = static_cast<unsigned char*>(ogmmAlloc(200));
   auto* scratch = static_cast<unsigned char*>(heap_alloc(64));
