@@ -4,6 +4,7 @@
 // A failure never costs the page: whichever of the cleaned picture and the
 // copy of the page in the selection image is whole becomes the current image.
 #include "cleantool/deskew.h"
+#include "cleantool/despeckle.h"
 #include "engine/engineops.h"
 #include "engine/handoffcmds.h"
 
@@ -18,12 +19,20 @@ bool showsRemoved(reditCleanMode type) {
 // deskew leaves that image alone.
 bool selectionHoldsPage(reditCleanMode type) { return type != REDIT_CLEAN_DESKEW; }
 
-rastImage cleanPicture([[maybe_unused]] int32_t flags, reditCleanMode type) {
+// Text selection and text extraction clean with their own flags whatever the
+// caller passed.
+int32_t despeckleFlags(int32_t flags, reditCleanMode type) {
+  if (type == REDIT_CLEAN_TEXT_SELECT) return 8;
+  if (type == REDIT_CLEAN_TEXT_EXTRACT) return 16;
+  return flags;
+}
+
+rastImage cleanPicture(int32_t flags, reditCleanMode type) {
   if (type == REDIT_CLEAN_DESKEW) {
     double angle = 0;
     return Deskew(engine.current, &angle);
   }
-  return nullptr;
+  return Despeckle(engine.current, engine.selection, despeckleFlags(flags, type));
 }
 
 bool sameSize(rastImage a, rastImage b) {
@@ -107,9 +116,30 @@ int32_t runCleanupDriver(int32_t flags, reditCleanMode type) {
   return REDIT_OK;
 }
 
-int32_t autoDeskew() {
-  reditCheckpoint("Before AutoDeskew", 2);
-  const int32_t status = runCleanupDriver(0, REDIT_CLEAN_DESKEW);
-  reditCheckpoint("After AutoDeskew", 2);
+namespace {
+
+int32_t runBetweenCheckpoints(const char* before, const char* after, int32_t flags,
+                              reditCleanMode type) {
+  reditCheckpoint(before, 2);
+  const int32_t status = runCleanupDriver(flags, type);
+  reditCheckpoint(after, 2);
   return status;
+}
+
+}  // namespace
+
+int32_t autoDeskew() {
+  return runBetweenCheckpoints("Before AutoDeskew", "After AutoDeskew", 0, REDIT_CLEAN_DESKEW);
+}
+
+int32_t autoClean(int32_t code, reditClean* record) {
+  if (code == REDIT_AUTOCLEANIOP)
+    return runBetweenCheckpoints("Before AutoCleanIOP", "After AutoCleanIOP", REDIT_CLEAN_MODE(record),
+                                 REDIT_CLEAN_SHOW_REMOVED);
+  return runBetweenCheckpoints("Before AutoDespeckle", "After AutoDespeckle", REDIT_CLEAN_MODE(record),
+                               REDIT_CLEAN_HIDE_REMOVED);
+}
+
+int32_t textExtract() {
+  return runBetweenCheckpoints("Before TextExtract", "After TextExtract", 16, REDIT_CLEAN_TEXT_EXTRACT);
 }

@@ -6,8 +6,6 @@ int32_t pickText(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
 int32_t snapPoint(reditSnap*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertTextSelection(reditTextConvert*) { return REDIT_ST_NOT_BUILT; }
 int32_t edgeSelection(reditEdge*) { return REDIT_ST_NOT_BUILT; }
-int32_t autoClean(int32_t, reditClean*) { return REDIT_ST_NOT_BUILT; }
-int32_t textExtract() { return REDIT_ST_NOT_BUILT; }
 int32_t trainText(reditTextTrain*) { return REDIT_ST_NOT_BUILT; }
 int32_t icrInit(reditICRInit*) { return REDIT_ST_NOT_BUILT; }
 int32_t icrOpen(reditICROpen*) { return REDIT_ST_NOT_BUILT; }

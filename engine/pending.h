@@ -1,5 +1,5 @@
-// Handlers of commands whose work is not built yet: text picks, snap,
-// clean-up, vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
+// Handlers of commands whose work is not built yet: text picks, snap, edge
+// vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
 // and changes nothing; the dispatcher already does its own steps around them.
 #pragma once
 
@@ -16,11 +16,9 @@ int32_t pickText(int32_t code, void* record);
 // Snap.
 int32_t snapPoint(reditSnap* record);
 
-// Vectorizing, clean-up and text recognition.
+// Edge vectorizing and text recognition.
 int32_t convertTextSelection(reditTextConvert* record);
 int32_t edgeSelection(reditEdge* record);
-int32_t autoClean(int32_t code, reditClean* record);
-int32_t textExtract();
 int32_t trainText(reditTextTrain* record);
 int32_t icrInit(reditICRInit* record);
 int32_t icrOpen(reditICROpen* record);

@@ -5,11 +5,14 @@
 // that runs out of memory keeps a whole page.
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <set>
 
 #include "cleantool/deskew.h"
+#include "cleantool/despeckle.h"
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
+#include "engine/handoffcmds.h"
 #include "engine/tests/engine_support.h"
 #include "tests/support/drawgen.h"
 
@@ -52,6 +55,14 @@ TPicture* pictureAt200(const BitmapModel& m) {
   TPicture* p = testsupport::pictureFromModel(m);
   p->rowDPI = p->columnDPI = 200;
   return p;
+}
+
+BitmapModel orOf(const BitmapModel& a, const BitmapModel& b) {
+  BitmapModel out = a;
+  for (uint32_t y = 0; y < a.rows; ++y)
+    for (uint32_t x = 0; x < a.columns; ++x)
+      if (b.get(x, y)) out.set(x, y, 1);
+  return out;
 }
 
 BitmapModel minus(const BitmapModel& a, const BitmapModel& b) {
@@ -289,9 +300,9 @@ TEST_F(EngineTest, AutoDeskewOutOfMemoryKeepsAWholePage) {
   ASSERT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), 0);
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 0);
-  const long stride = std::max(1L, steps / 80);
+  const long stride = std::max(1L, steps / 60);
   std::set<int32_t> statuses;
-  for (long n = 1; n <= steps; n += stride) {
+  for (long n = 1; n <= steps; n += n > steps - 40 ? 1 : stride) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
     start();
     heapFailAt(n);
@@ -303,8 +314,189 @@ TEST_F(EngineTest, AutoDeskewOutOfMemoryKeepsAWholePage) {
     ASSERT_NE(engine.current, nullptr);
     const BitmapModel left = testsupport::modelFromPicture(engine.current);
     EXPECT_TRUE(left == page || left == straight);
+    // Out of memory after the turn: the straightened page is kept, and saved.
+    if (status == REDIT_ST_OUT_OF_MEMORY_MODE) {
+      EXPECT_TRUE(left == straight);
+      EXPECT_EQ(engine.outOfMemory, 1);
+      EXPECT_EQ(save(path("kept.tif"), RIO_FMT_TIFF), 0);
+    }
   }
   EXPECT_TRUE(statuses.count(0));
+  EXPECT_TRUE(statuses.count(REDIT_ST_OUT_OF_MEMORY_MODE));
+}
+
+// Text rows with isolated dots between them: noise that every clean-up mode
+// takes out, besides what the text modes take.
+BitmapModel noisyPage(uint32_t rows, uint32_t columns, double angle, unsigned seed) {
+  BitmapModel m = skewpage::drawTurned(rows, columns, skewpage::textRows(rows, columns, seed, 100), angle);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<uint32_t> x(5, columns - 6), y(5, rows - 6);
+  for (int i = 0; i < 40; ++i) m.set(x(rng), y(rng), 1);
+  return m;
+}
+
+struct Cleaned {
+  BitmapModel page, removed;
+};
+
+// Despeckle called directly: the cleaned page and what it took out of the
+// page it cleaned (after its own deskew).
+Cleaned despeckledDirectly(const BitmapModel& page, int32_t flags) {
+  CallMemory memory;
+  TPicture* p = pictureAt200(page);
+  TPicture* before = pictureAt200(BitmapModel(page.rows, page.columns));
+  EXPECT_EQ(Despeckle(p, before, flags), p);
+  Cleaned out{testsupport::modelFromPicture(p), {0, 0}};
+  out.removed = minus(testsupport::modelFromPicture(before), out.page);
+  FreeTPicture(p);
+  FreeTPicture(before);
+  return out;
+}
+
+struct CleanCase {
+  const char* name;
+  int32_t code;  // 0: the text selection's driver call with type 8
+  int32_t mode;  // REDIT_CLEAN_MODE (given to text extraction too, which reads no record), or
+                 // the flags handed to the driver
+  int32_t flags;  // what Despeckle must be given
+  bool shown;
+};
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
+class CleanThroughEngine : public EngineTest, public ::testing::WithParamInterface<CleanCase> {};
+
+TEST_P(CleanThroughEngine, LeavesWhatDespeckleMakesAndTheRemovedPixelsAsTheTypeSays) {
+  const CleanCase& c = GetParam();
+  constexpr uint32_t rows = 900, columns = 800;
+  const BitmapModel page = noisyPage(rows, columns, 1.5 * std::numbers::pi / 180, 21);
+  const Cleaned expected = despeckledDirectly(page, c.flags);
+  // Each case must tell something: pixels removed, or the caller's flags
+  // cleaning otherwise than the ones the type stands for.
+  const bool removes = blackCount(expected.removed) > 0;
+  ASSERT_TRUE(removes || !(despeckledDirectly(page, c.mode).page == expected.page));
+
+  ASSERT_EQ(create(columns, rows), 0);
+  ASSERT_TRUE(putModel(page));
+  DisplayRecorder display;
+  reditColor colours{1, 0, 2, nullptr};
+  ASSERT_EQ(RasterEdit(REDIT_COLOR, &colours), 0);
+  zoom(columns, rows, int32_t(rows), int32_t(columns));
+  display.resetCanvas(int32_t(rows), int32_t(columns));
+  int32_t status;
+  if (c.code == 0) {
+    status = runCleanupDriver(c.mode, REDIT_CLEAN_TEXT_SELECT);
+  } else {
+    reditClean record{c.mode};
+    status = RasterEdit(c.code, &record);
+  }
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(readModel() == expected.page);
+  const BitmapModel selection = testsupport::modelFromPicture(engine.selection);
+  EXPECT_TRUE(selection == (c.shown ? expected.removed : BitmapModel(rows, columns)));
+  expectOpenCutSelection();
+  // What the user sees: the removed pixels in the highlight colour, or none.
+  size_t highlighted = 0;
+  for (int32_t y = 0; y < int32_t(rows); ++y)
+    for (int32_t x = 0; x < int32_t(columns); ++x) highlighted += display.at(x, y) == 2 ? 1 : 0;
+  EXPECT_EQ(highlighted, c.shown ? blackCount(expected.removed) : 0u);
+
+  // Cancelling gives the removed pixels back where they are shown.
+  ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+  EXPECT_TRUE(readModel() == (c.shown ? orOf(expected.page, expected.removed) : expected.page));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CleanThroughEngine,
+    ::testing::Values(CleanCase{"cleaniop strict", REDIT_AUTOCLEANIOP, 1, 1, true},
+                      CleanCase{"clean strict", REDIT_AUTOCLEAN, 1, 1, false},
+                      CleanCase{"clean plain", REDIT_AUTOCLEAN, 0, 0, false},
+                      CleanCase{"text extract", REDIT_TEXT_EXTRACT, 1, 16, true},
+                      CleanCase{"text select", 0, 1, 8, true}),
+    [](const auto& param) {
+      std::string name = param.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+// The removed pixels offered as a selection go for good with REDIT_ERASE,
+// and REDIT_UNDO brings them back.
+TEST_F(EngineTest, RemovedPixelsCanBeErasedAndBroughtBack) {
+  const BitmapModel page = noisyPage(700, 600, 0, 8);
+  const Cleaned expected = despeckledDirectly(page, 0);
+  ASSERT_GT(blackCount(expected.removed), 0u);
+  ASSERT_EQ(create(600, 700), 0);
+  ASSERT_TRUE(putModel(page));
+  reditClean record{0};
+  ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
+  ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+  EXPECT_TRUE(readModel() == expected.page);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == page);
+}
+
+// Every allocation of a clean-up failing in turn (a sample of them, and every
+// one of the engine's own steps at the end): the engine never ends without a
+// page, and the page is the one before cleaning (straightened or not) or the
+// cleaned one; when the cleaned picture cannot be protected for undo, the
+// straightened copy in the selection image becomes the page again (27).
+TEST_F(EngineTest, AutoCleanOutOfMemoryKeepsAWholePage) {
+  constexpr uint32_t rows = 600, columns = 500;
+  const BitmapModel page = noisyPage(rows, columns, 2 * std::numbers::pi / 180, 30);
+  const Cleaned expected = despeckledDirectly(page, 0);
+  ASSERT_GT(blackCount(expected.removed), 0u);
+  // Despeckle straightens the page first; a failure after that leaves it so.
+  double angle = 0;
+  const BitmapModel straight = deskewedDirectly(page, &angle);
+  ASSERT_NE(angle, 0);
+  auto start = [&] {
+    resetEngineState();
+    ASSERT_EQ(create(columns, rows), 0);
+    ASSERT_TRUE(putModel(page));
+  };
+  reditClean record{0};
+  start();
+  heapFailAt(0);
+  ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 0);
+  std::set<int32_t> statuses;
+  const long stride = std::max(1L, steps / 60);
+  for (long n = 1; n <= steps; n += n > steps - 40 ? 1 : stride) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    start();
+    heapFailAt(n);
+    const int32_t status = RasterEdit(REDIT_AUTOCLEANIOP, &record);
+    heapFailAt(0);
+    statuses.insert(status);
+    EXPECT_TRUE(status == 0 || status == REDIT_ST_NO_MEMORY || status == REDIT_ST_OUT_OF_MEMORY_MODE)
+        << status;
+    ASSERT_NE(engine.current, nullptr);
+    const BitmapModel left = testsupport::modelFromPicture(engine.current);
+    EXPECT_TRUE(left == page || left == straight || left == expected.page);
+    // A clean-up that went through shows only pixels it took out of the page.
+    if (status == 0) {
+      const BitmapModel removed = testsupport::modelFromPicture(engine.selection);
+      EXPECT_TRUE(minus(removed, left) == removed);
+    }
+    if (status == REDIT_ST_NO_MEMORY) {
+      EXPECT_TRUE(left == page || left == straight);
+    }
+  }
+  EXPECT_TRUE(statuses.count(0));
+  EXPECT_TRUE(statuses.count(REDIT_ST_NO_MEMORY));
+
+  // The last step, protecting the cleaned picture for undo, failing: the
+  // straightened page comes back from the selection image and editing goes on.
+  start();
+  heapFailAt(steps);
+  EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), REDIT_ST_NO_MEMORY);
+  heapFailAt(0);
+  EXPECT_TRUE(readModel() == straight);
+  EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+  EXPECT_EQ(engine.outOfMemory, 0);
+  EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
+  EXPECT_TRUE(readModel() == expected.page);
 }
 
 }  // namespace
