@@ -50,7 +50,8 @@ bool fitTo(rastImage& picture, rastImage model) {
   return true;
 }
 
-// Both pictures the journals work on protected, with journaling off.
+// Protected for undo with journaling off, as the engine keeps its current and
+// selection images between commands.
 bool protect(rastImage picture) {
   return rastUndoProtectImage(picture) && rastUndoDisableImage(picture);
 }
