@@ -8,6 +8,7 @@
 #include "engine/displaycmds.h"
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
+#include "engine/handoffcmds.h"
 #include "engine/layercmds.h"
 #include "engine/pending.h"
 #include "engine/selcmds.h"

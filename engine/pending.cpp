@@ -3,13 +3,8 @@
 #include "engine/pending.h"
 
 int32_t pickText(int32_t, void*) { return REDIT_ST_NOT_BUILT; }
-int32_t convertSelection(reditConvert*) { return REDIT_ST_NOT_BUILT; }
-int32_t contourSelection(reditContour*) { return REDIT_ST_NOT_BUILT; }
 int32_t convertTextSelection(reditTextConvert*) { return REDIT_ST_NOT_BUILT; }
 int32_t edgeSelection(reditEdge*) { return REDIT_ST_NOT_BUILT; }
-int32_t autoDeskew() { return REDIT_ST_NOT_BUILT; }
-int32_t autoClean(int32_t, reditClean*) { return REDIT_ST_NOT_BUILT; }
-int32_t textExtract() { return REDIT_ST_NOT_BUILT; }
 int32_t trainText(reditTextTrain*) { return REDIT_ST_NOT_BUILT; }
 int32_t icrInit(reditICRInit*) { return REDIT_ST_NOT_BUILT; }
 int32_t icrOpen(reditICROpen*) { return REDIT_ST_NOT_BUILT; }

@@ -1,4 +1,4 @@
-// Handlers of commands whose work is not built yet: text picks, clean-up,
+// Handlers of commands whose work is not built yet: text picks, edge
 // vectorizing and text recognition. Each answers REDIT_ST_NOT_BUILT
 // and changes nothing; the dispatcher already does its own steps around them.
 #pragma once
@@ -13,14 +13,9 @@ constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
 // Text picks: along a line, in a window, and the clean-up driver's text.
 int32_t pickText(int32_t code, void* record);
 
-// Vectorizing, clean-up and text recognition.
-int32_t convertSelection(reditConvert* record);
-int32_t contourSelection(reditContour* record);
+// Edge vectorizing and text recognition.
 int32_t convertTextSelection(reditTextConvert* record);
 int32_t edgeSelection(reditEdge* record);
-int32_t autoDeskew();
-int32_t autoClean(int32_t code, reditClean* record);
-int32_t textExtract();
 int32_t trainText(reditTextTrain* record);
 int32_t icrInit(reditICRInit* record);
 int32_t icrOpen(reditICROpen* record);

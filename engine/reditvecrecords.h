@@ -6,10 +6,8 @@
 #include <cstdint>
 
 #include "korvane/geometry.h"
-
-// One entity found by a conversion: kind, its int32 values, the vectorizer's record.
-typedef void (*convertCallBack)(int32_t kind, int32_t* values, void* record);
-typedef convertCallBack contourCallBack;
+// The result callbacks are the conversion front ends' own roles.
+#include "r2vtool/r2vtool.h"
 
 struct reditConvert {
   double orthoTolerance;

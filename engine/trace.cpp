@@ -57,6 +57,24 @@ void writeWarpPoints(FILE* f, const void* record) {
   }
 }
 
+void writeWidths(FILE* f, const TraceItem& item, const void* record) {
+  const double* widths = fieldAt<const double*>(record, item.offset);
+  if (widths)
+    for (int i = 0; i < kTraceWidthCount; ++i)
+      std::fprintf(f, "    aLineWidths[%d] = %f;\n", i, widths[i]);
+  std::fprintf(f, "    %s  = %s;\n", item.lhs, widths ? "&aLineWidths[0]" : "NULL");
+}
+
+// A printable character as a constant; any other byte (blank included, and
+// the two that would need escaping) as its number.
+void writeChar(FILE* f, const std::string& lhs, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte > 0x20 && byte < 0x7f && c != '\'' && c != '\\')
+    std::fprintf(f, "%s'%c';\n", lhs.c_str(), c);
+  else
+    std::fprintf(f, "%s%d;\n", lhs.c_str(), int(byte));
+}
+
 void writeItem(FILE* f, const TraceItem& item, const void* record) {
   const std::string lhs = traceAssignment(item);
   switch (item.kind) {
@@ -94,6 +112,12 @@ void writeItem(FILE* f, const TraceItem& item, const void* record) {
       break;
     case TraceKind::WarpPoints:
       writeWarpPoints(f, record);
+      break;
+    case TraceKind::Char:
+      writeChar(f, lhs, fieldAt<char>(record, item.offset));
+      break;
+    case TraceKind::Widths:
+      writeWidths(f, item, record);
       break;
   }
 }

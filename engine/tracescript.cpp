@@ -6,6 +6,7 @@
 #include "engine/tracescript.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +26,9 @@ namespace {
 // script can ask for.
 constexpr size_t kMaxPoints = size_t(1) << 20;
 
-enum class Role : uint8_t { Field, VertexCount, VertexList, WarpCount, SourceX, SourceY, DestX, DestY };
+enum class Role : uint8_t {
+  Field, VertexCount, VertexList, WidthList, WarpCount, SourceX, SourceY, DestX, DestY
+};
 
 struct Target {
   const TraceCommand* command;
@@ -56,6 +59,9 @@ const std::unordered_map<std::string, Target>& targets() {
             map[squeeze(std::string(item.text) + "_VERTLST" + expr)] = {&c, &item, Role::VertexList};
             break;
           }
+          case TraceKind::Widths:
+            map[squeeze(item.lhs)] = {&c, &item, Role::WidthList};
+            break;
           case TraceKind::WarpPoints:
             for (const char* end : {"SOURCE", "DEST"})
               for (const char* axis : {"X", "Y"}) {
@@ -134,6 +140,7 @@ class Reader {
     if (lhs == "Unknowncommand") return unknownCommand(value);
     if (lhs.rfind("G_XPOINT(&aPoints[", 0) == 0 || lhs.rfind("G_YPOINT(&aPoints[", 0) == 0)
       return point(lhs, value);
+    if (lhs.rfind("aLineWidths[", 0) == 0) return width(lhs, value);
     const auto it = targets().find(lhs);
     if (it == targets().end()) return unknown(raw);
     return assign(it->second, value);
@@ -202,6 +209,18 @@ class Reader {
           v.boundLists.push_back(item.offset);
         v.set = true;
         return true;
+      case Role::WidthList: {
+        const auto bound = std::find(v.boundLists.begin(), v.boundLists.end(), item.offset);
+        if (value == "&aLineWidths[0]") {
+          if (bound == v.boundLists.end()) v.boundLists.push_back(item.offset);
+        } else if (value == "NULL" || value == "0") {
+          if (bound != v.boundLists.end()) v.boundLists.erase(bound);
+        } else {
+          return fail("a width list must be &aLineWidths[0] or NULL");
+        }
+        v.set = true;
+        return true;
+      }
       case Role::WarpCount:
         if (!integer(value, 0, std::numeric_limits<int32_t>::max(), &whole)) return false;
         store(v, item.offset, int32_t(whole));
@@ -243,6 +262,14 @@ class Reader {
           return false;
         store(v, item.offset, int16_t(whole));
         return true;
+      case TraceKind::Char:
+        if (value.size() == 3 && value.front() == '\'' && value.back() == '\'') {
+          store(v, item.offset, value[1]);
+          return true;
+        }
+        if (!integer(value, 0, 255, &whole)) return false;
+        store(v, item.offset, char(static_cast<unsigned char>(whole)));
+        return true;
       case TraceKind::Role: case TraceKind::Fixed:
         // The host's callbacks do not exist in a replay: the field is left null.
         if (value != item.text && value != "0" && value != "NULL")
@@ -269,6 +296,14 @@ class Reader {
     if (size_t(index) == points_.size()) points_.push_back({0, 0});
     (lhs[2] == 'X' ? points_[size_t(index)].x : points_[size_t(index)].y) = v;
     return true;
+  }
+
+  // aLineWidths[N] = value; for N below the eight a width list holds.
+  bool width(const std::string& lhs, const std::string& value) {
+    if (lhs.size() < 14 || lhs.back() != ']') return fail("bad width statement");
+    int64_t index = 0;
+    if (!integer(lhs.substr(12, lhs.size() - 13), 0, kTraceWidthCount - 1, &index)) return false;
+    return number(value, &widths_[size_t(index)]);
   }
 
   bool fileName(std::string_view raw) {
@@ -351,6 +386,10 @@ class Reader {
           return fail(std::string(c.name) + ": " + std::to_string(count) + " vertices but only " +
                       std::to_string(points_.size()) + " points given");
         G_PGON_VERTLST(poly) = points_.empty() ? nullptr : points_.data();
+      } else if (item.kind == TraceKind::Widths) {
+        const bool bound = std::find(v.boundLists.begin(), v.boundLists.end(), item.offset) != v.boundLists.end();
+        double* list = bound ? widths_.data() : nullptr;
+        std::memcpy(v.bytes() + item.offset, &list, sizeof list);
       } else if (item.kind == TraceKind::WarpPoints) {
         auto* warp = reinterpret_cast<reditWarp*>(v.bytes());
         const size_t count = size_t(REDIT_WARP_NUMBER_OF_POINTS(warp));
@@ -370,6 +409,7 @@ class Reader {
   int32_t line_ = 0;
   std::map<std::string, Variable> variables_;
   std::vector<G_POINT> points_, source_, dest_;
+  std::array<double, kTraceWidthCount> widths_{};
 };
 
 }  // namespace

@@ -278,6 +278,11 @@ constexpr TraceItem kConvert[] = {
      "convertCallBack"},
     {K::Vertices, "REDIT_CONVERT_RECTIFY_INFO(&aHandleConvert)", OFF(reditConvert, rectifyInfo),
      "G_PGON"},
+    // What else reaches the front end, which the replay needs to convert alike.
+    INT(reditConvert, arrowheads, "REDIT_CONVERT_ARROWHEADS(&aHandleConvert)"),
+    INT(reditConvert, linestyle, "REDIT_CONVERT_LINESTYLE(&aHandleConvert)"),
+    INT(reditConvert, useReferences, "REDIT_CONVERT_USE_REFERENCES(&aHandleConvert)"),
+    INT(reditConvert, gapJump, "REDIT_CONVERT_GAP_JUMP(&aHandleConvert)"),
 };
 constexpr TraceItem kContour[] = {
     REAL(reditContour, lineWidthMax, "REDIT_CONTOUR_LINE_WIDTH_MAX(&aHandleContour)"),
@@ -289,6 +294,9 @@ constexpr TraceItem kContour[] = {
     INT(reditContour, erase, "REDIT_CONTOUR_ERASE(&aHandleContour)"),
     {K::Fixed, "REDIT_CONTOUR_FUNCTION(&aHandleContour)", OFF(reditContour, function),
      "contourCallBack"},
+    // What else reaches the front end, which the replay needs to convert alike.
+    {K::Widths, "REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)", OFF(reditContour, lineWidths)},
+    {K::Char, "REDIT_CONTOUR_UNITS(&aHandleContour)", OFF(reditContour, units)},
 };
 constexpr TraceItem kClean[] = {
     {K::Int, "REDIT_CLEAN_MODE((reditClean *)&aHandleClean)", OFF(reditClean, mode), nullptr,
@@ -415,8 +423,7 @@ constexpr TraceCommand kCommands[] = {
         sizeof(reditLayerInsert), kLayerInsert),
     cmd(REDIT_ROTATE_ALL, "REDIT_ROTATE_ALL", "aHandleRotateAll", sizeof(reditRotateAll),
         kRotateAll),
-    cmd(REDIT_CONVERT, "REDIT_CONVERT", "aHandleConvert", sizeof(reditConvert), kConvert,
-        C::Variable, false),
+    cmd(REDIT_CONVERT, "REDIT_CONVERT", "aHandleConvert", sizeof(reditConvert), kConvert),
     bare(REDIT_INVERT, "REDIT_INVERT"),
     cmd(REDIT_RESIZE, "REDIT_RESIZE", "aHandleResize", sizeof(reditResize), kResize),
     cmd(REDIT_TURN, "REDIT_TURN", "aHandleTurn", sizeof(reditTurn), kTurn),
@@ -441,8 +448,7 @@ constexpr TraceCommand kCommands[] = {
     cmd(REDIT_TEXTWINDOW, "REDIT_TEXTWINDOW", "aHandleTextWindow", sizeof(reditTextWindow),
         kTextWindow),
     custom(REDIT_CONVERT_TEXT, "REDIT_CONVERT_TEXT", "aHandleTextConvert"),
-    cmd(REDIT_CONTOUR, "REDIT_CONTOUR", "aHandleContour", sizeof(reditContour), kContour,
-        C::Variable, false),
+    cmd(REDIT_CONTOUR, "REDIT_CONTOUR", "aHandleContour", sizeof(reditContour), kContour),
     cmd(REDIT_CONTOURIOP, "REDIT_CONTOURIOP", "aHandlePoint", sizeof(reditPoint), kPoint),
     custom(REDIT_EDGE, "REDIT_EDGE", "aHandleEdge"),
     cmd(REDIT_LAYER_STATUS, "REDIT_LAYER_STATUS", "aHandleLayerStatus", sizeof(reditLayerStatus),

@@ -18,7 +18,12 @@ enum class TraceKind : uint8_t {
   Fixed,       // always the given text; a replay sets the field to null
   Vertices,    // aPoints lines, count line and list line of a G_PGON or G_PLINE
   WarpPoints,  // the warp's point pairs, written with the index text cVerts
+  Char,        // one 8-bit character as a C character constant, or its number
+  Widths,      // aLineWidths lines and the pointer line of eight doubles, or NULL
 };
+
+// The number of doubles a Widths field points to.
+constexpr int kTraceWidthCount = 8;
 
 struct TraceItem {
   TraceKind kind;
@@ -48,7 +53,9 @@ struct TraceCommand {
   uint32_t size;         // of the record
   std::span<const TraceItem> items;
   TraceCall call;
-  bool replayable;  // false: the results go to the CAD host or the recogniser
+  // false: the command works with the CAD host or the recogniser, which a
+  // replay does not have (conversion results are simply not delivered)
+  bool replayable;
 };
 
 // The command of a code; null for the values that name none.

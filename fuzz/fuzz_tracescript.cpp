@@ -42,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           sum = sum + G_XPOINT(REDIT_WARP_SOURCE_POINT(w, i)) + G_YPOINT(REDIT_WARP_DEST_POINT(w, i));
         break;
       }
+      case REDIT_CONVERT:
+        touch(REDIT_CONVERT_RECTIFY_INFO(static_cast<reditConvert*>(record)));
+        break;
+      case REDIT_CONTOUR:
+        // A width list, when set, holds the eight widths the front end reads.
+        if (const double* widths = REDIT_CONTOUR_LINE_WIDTHS(static_cast<reditContour*>(record))) {
+          volatile double sum = 0;
+          for (int i = 0; i < 8; ++i) sum = sum + widths[i];
+        }
+        break;
       case REDIT_LOAD: case REDIT_SAVE: case REDIT_PASTE: case REDIT_CUT:
         // Every file name the reader stores is terminated within its field.
         if (!std::memchr(record, 0, REDIT_PATH_CHARS)) std::abort();

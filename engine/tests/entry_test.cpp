@@ -108,7 +108,8 @@ TEST_F(Entry, MissingRecordIsRefusedWithoutChange) {
 TEST_F(Entry, CommandsNotBuiltRefuse) {
   ASSERT_EQ(create(64, 40), 0);
   reditWindow w{{0, 0, 10, 10}};
-  EXPECT_EQ(RasterEdit(REDIT_AUTODESKEW, nullptr), REDIT_ST_FAILED);
+  reditTextWordSave words{};
+  EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_SAVE, &words), REDIT_ST_FAILED);
   // Not selecting: a window is no drawing code and does nothing.
   EXPECT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
   EXPECT_EQ(engine.sel.selecting, 0);

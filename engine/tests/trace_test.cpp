@@ -242,6 +242,78 @@ TEST_F(Trace, TextRecognitionRecordsAreWrittenMemberByMember) {
             "    RasterEdit(REDIT_CONVERT_TEXT, &aHandleTextConvert);\n");
 }
 
+// The conversion and clean-up records: the trace's own lines, then the fields
+// a replay needs to convert alike (switches, gap, the MAP widths and unit).
+TEST_F(Trace, ConversionAndCleanUpRecordsWriteTheseStatements) {
+  const std::string trace = path("trace.c");
+  inChild(trace.c_str(), [] {
+    G_POINT rectify[] = {{5, 6}, {0.5, 0}};
+    reditConvert convert{2.5, 1, 0.75, 0, 1, nullptr, 1, 1, 0, 1, 1, 12, {{}, 2, 0, rectify}};
+    RasterEdit(REDIT_CONVERT, &convert);
+    double widths[8] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.08, 0.125};
+    reditContour contour{0.2, widths, 1.5, 3, 1, 0, 1, nullptr, 0, 'M'};
+    RasterEdit(REDIT_CONTOUR, &contour);
+    reditContour bare{0, nullptr, 0, 0, 0, 0, 0, nullptr, 1, '\''};
+    RasterEdit(REDIT_CONTOUR, &bare);
+    reditClean clean{6};
+    RasterEdit(REDIT_AUTOCLEANIOP, &clean);
+    RasterEdit(REDIT_TEXT_EXTRACT, nullptr);
+  });
+  EXPECT_EQ(body(fileBytes(trace)),
+            "    REDIT_CONVERT_ORTHO_TOLERANCE(&aHandleConvert) = 2.500000;\n"
+            "    REDIT_CONVERT_ORTHO_USE_WIDTH(&aHandleConvert) = 1;\n"
+            "    REDIT_CONVERT_GRID_TOLERANCE(&aHandleConvert) = 0.750000;\n"
+            "    REDIT_CONVERT_GRID_USE_WIDTH(&aHandleConvert) = 0;\n"
+            "    REDIT_CONVERT_COMPOSED_SEGMENTS(&aHandleConvert) = 1;\n"
+            "    REDIT_CONVERT_PROMOTE_ALIGNMENTS(&aHandleConvert) = 1;\n"
+            "    REDIT_CONVERT_ERASE(&aHandleConvert)       = 1;\n"
+            "    REDIT_CONVERT_FUNCTION(&aHandleConvert)    = convertCallBack;\n"
+            "    G_XPOINT(&aPoints[0]) = 5.000000;\n"
+            "    G_YPOINT(&aPoints[0]) = 6.000000;\n"
+            "    G_XPOINT(&aPoints[1]) = 0.500000;\n"
+            "    G_YPOINT(&aPoints[1]) = 0.000000;\n"
+            "    G_PGON_VERTCNT(&REDIT_CONVERT_RECTIFY_INFO(&aHandleConvert)) = 2;\n"
+            "    G_PGON_VERTLST(&REDIT_CONVERT_RECTIFY_INFO(&aHandleConvert))  = &aPoints[0];\n"
+            "    REDIT_CONVERT_ARROWHEADS(&aHandleConvert)  = 1;\n"
+            "    REDIT_CONVERT_LINESTYLE(&aHandleConvert)   = 0;\n"
+            "    REDIT_CONVERT_USE_REFERENCES(&aHandleConvert) = 1;\n"
+            "    REDIT_CONVERT_GAP_JUMP(&aHandleConvert)    = 12;\n"
+            "    RasterEdit(REDIT_CONVERT, &aHandleConvert);\n"
+            "    REDIT_CONTOUR_LINE_WIDTH_MAX(&aHandleContour) = 0.200000;\n"
+            "    REDIT_CONTOUR_SMOOTHING(&aHandleContour)   = 1.500000;\n"
+            "    REDIT_CONTOUR_COMPOSE_SEGMENTS(&aHandleContour) = 1;\n"
+            "    REDIT_CONTOUR_LAYER_FILL(&aHandleContour)  = 0;\n"
+            "    REDIT_CONTOUR_TEXT_STRING(&aHandleContour) = 1;\n"
+            "    REDIT_CONTOUR_TEXT_OPTION(&aHandleContour) = 3.000000;\n"
+            "    REDIT_CONTOUR_ERASE(&aHandleContour)       = 0;\n"
+            "    REDIT_CONTOUR_FUNCTION(&aHandleContour)    = contourCallBack;\n"
+            "    aLineWidths[0] = 0.010000;\n"
+            "    aLineWidths[1] = 0.020000;\n"
+            "    aLineWidths[2] = 0.030000;\n"
+            "    aLineWidths[3] = 0.040000;\n"
+            "    aLineWidths[4] = 0.050000;\n"
+            "    aLineWidths[5] = 0.060000;\n"
+            "    aLineWidths[6] = 0.080000;\n"
+            "    aLineWidths[7] = 0.125000;\n"
+            "    REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)  = &aLineWidths[0];\n"
+            "    REDIT_CONTOUR_UNITS(&aHandleContour)       = 'M';\n"
+            "    RasterEdit(REDIT_CONTOUR, &aHandleContour);\n"
+            "    REDIT_CONTOUR_LINE_WIDTH_MAX(&aHandleContour) = 0.000000;\n"
+            "    REDIT_CONTOUR_SMOOTHING(&aHandleContour)   = 0.000000;\n"
+            "    REDIT_CONTOUR_COMPOSE_SEGMENTS(&aHandleContour) = 0;\n"
+            "    REDIT_CONTOUR_LAYER_FILL(&aHandleContour)  = 0;\n"
+            "    REDIT_CONTOUR_TEXT_STRING(&aHandleContour) = 0;\n"
+            "    REDIT_CONTOUR_TEXT_OPTION(&aHandleContour) = 0.000000;\n"
+            "    REDIT_CONTOUR_ERASE(&aHandleContour)       = 1;\n"
+            "    REDIT_CONTOUR_FUNCTION(&aHandleContour)    = contourCallBack;\n"
+            "    REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)  = NULL;\n"
+            "    REDIT_CONTOUR_UNITS(&aHandleContour)       = 39;\n"
+            "    RasterEdit(REDIT_CONTOUR, &aHandleContour);\n"
+            "    REDIT_CLEAN_MODE((reditClean *)&aHandleClean)  = 6;\n"
+            "    RasterEdit(REDIT_AUTOCLEANIOP, &aHandleClean);\n"
+            "    RasterEdit(REDIT_TEXT_EXTRACT, NULL);\n");
+}
+
 TEST_F(Trace, HeaderComesOnceAndTheFileGrows) {
   const std::string trace = path("trace.c");
   inChild(trace.c_str(), [] {

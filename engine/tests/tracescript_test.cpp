@@ -134,6 +134,64 @@ TEST(TraceScript, EachCallSeesItsRecordAsTheStatementsLeftIt) {
   EXPECT_EQ(seen, 5);
 }
 
+// The conversion records as the trace writes them, with the fields the
+// replay needs beyond the trace's own; the callbacks come back null.
+TEST(TraceScript, ConversionRecordsComeBackWhole) {
+  const std::string text =
+      "    REDIT_CONVERT_ORTHO_TOLERANCE(&aHandleConvert) = 2.500000;\n"
+      "    REDIT_CONVERT_PROMOTE_ALIGNMENTS(&aHandleConvert) = 1;\n"
+      "    REDIT_CONVERT_ERASE(&aHandleConvert) = 1;\n"
+      "    REDIT_CONVERT_FUNCTION(&aHandleConvert) = convertCallBack;\n"
+      "    G_XPOINT(&aPoints[0]) = 5.000000;\n    G_YPOINT(&aPoints[0]) = 6.000000;\n"
+      "    G_XPOINT(&aPoints[1]) = 0.785398;\n    G_YPOINT(&aPoints[1]) = 0.000000;\n"
+      "    G_PGON_VERTCNT(&REDIT_CONVERT_RECTIFY_INFO(&aHandleConvert)) = 2;\n"
+      "    G_PGON_VERTLST(&REDIT_CONVERT_RECTIFY_INFO(&aHandleConvert))  = &aPoints[0];\n"
+      "    REDIT_CONVERT_ARROWHEADS(&aHandleConvert) = 1;\n"
+      "    REDIT_CONVERT_USE_REFERENCES(&aHandleConvert) = 1;\n"
+      "    REDIT_CONVERT_GAP_JUMP(&aHandleConvert) = 12;\n"
+      "    RasterEdit(REDIT_CONVERT, &aHandleConvert);\n"
+      "    REDIT_CONTOUR_SMOOTHING(&aHandleContour) = 1.500000;\n"
+      "    REDIT_CONTOUR_FUNCTION(&aHandleContour) = contourCallBack;\n"
+      "    aLineWidths[0] = 0.010000;\n    aLineWidths[7] = 0.125000;\n"
+      "    REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)  = &aLineWidths[0];\n"
+      "    REDIT_CONTOUR_UNITS(&aHandleContour) = 'M';\n"
+      "    RasterEdit(REDIT_CONTOUR, &aHandleContour);\n"
+      "    REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)  = NULL;\n"
+      "    REDIT_CONTOUR_UNITS(&aHandleContour) = 7;\n"
+      "    RasterEdit(REDIT_CONTOUR, &aHandleContour);\n";
+  traceScriptError error;
+  int seen = 0;
+  ASSERT_TRUE(traceScriptRun(text, [&](int32_t, int32_t code, void* record) {
+    ++seen;
+    if (code == REDIT_CONVERT) {
+      auto* r = static_cast<reditConvert*>(record);
+      EXPECT_EQ(REDIT_CONVERT_ORTHO_TOLERANCE(r), 2.5);
+      EXPECT_EQ(REDIT_CONVERT_ERASE(r), 1);
+      EXPECT_EQ(REDIT_CONVERT_FUNCTION(r), nullptr);
+      EXPECT_EQ(REDIT_CONVERT_ARROWHEADS(r), 1);
+      EXPECT_EQ(REDIT_CONVERT_LINESTYLE(r), 0);
+      EXPECT_EQ(REDIT_CONVERT_USE_REFERENCES(r), 1);
+      EXPECT_EQ(REDIT_CONVERT_GAP_JUMP(r), 12);
+      ASSERT_EQ(G_PGON_VERTCNT(REDIT_CONVERT_RECTIFY_INFO(r)), 2);
+      EXPECT_EQ(G_XPOINT(&G_PGON_VERTLST(REDIT_CONVERT_RECTIFY_INFO(r))[1]), 0.785398);
+    } else if (seen == 2) {
+      auto* r = static_cast<reditContour*>(record);
+      EXPECT_EQ(REDIT_CONTOUR_SMOOTHING(r), 1.5);
+      EXPECT_EQ(REDIT_CONTOUR_FUNCTION(r), nullptr);
+      ASSERT_NE(REDIT_CONTOUR_LINE_WIDTHS(r), nullptr);
+      EXPECT_EQ(REDIT_CONTOUR_LINE_WIDTHS(r)[0], 0.01);
+      EXPECT_EQ(REDIT_CONTOUR_LINE_WIDTHS(r)[1], 0.0);
+      EXPECT_EQ(REDIT_CONTOUR_LINE_WIDTHS(r)[7], 0.125);
+      EXPECT_EQ(REDIT_CONTOUR_UNITS(r), 'M');
+    } else {
+      auto* r = static_cast<reditContour*>(record);
+      EXPECT_EQ(REDIT_CONTOUR_LINE_WIDTHS(r), nullptr);
+      EXPECT_EQ(REDIT_CONTOUR_UNITS(r), 7);
+    }
+  }, &error)) << error.line << ": " << error.message;
+  EXPECT_EQ(seen, 3);
+}
+
 struct BadCase {
   const char* script;
   int32_t line;
@@ -197,9 +255,15 @@ const BadCase kBad[] = {
     {"    aHandleICRClose.fileID  = 3;\n", 1,
      "REDIT_TEXT_ICR_CLOSE cannot be replayed: its results go to the CAD host"},
     {"    orientations[0] = 90;\n", 1, "REDIT_TEXT_ICR_INIT cannot be replayed"},
-    {"    REDIT_CONVERT_ERASE(&aHandleConvert) = 1;\n", 1, "REDIT_CONVERT cannot be replayed"},
     {" \tREDIT_EDGE_MODE(aHandleEdge) = 1\n", 1, "REDIT_EDGE cannot be replayed"},
-    {"    RasterEdit(REDIT_CONTOUR, &aHandleContour);\n", 1, "REDIT_CONTOUR cannot be replayed"},
+    {"    RasterEdit(REDIT_EDGE, &aHandleEdge);\n", 1, "REDIT_EDGE cannot be replayed"},
+    {"    aLineWidths[8] = 1;\n", 1, "whole number out of range"},
+    {"    aLineWidths[] = 1;\n", 1, "bad width statement"},
+    {"    aLineWidths[0] = wide;\n", 1, "bad number"},
+    {"    REDIT_CONTOUR_LINE_WIDTHS(&aHandleContour)  = &aLineWidths[1];\n", 1,
+     "a width list must be &aLineWidths[0] or NULL"},
+    {"    REDIT_CONTOUR_UNITS(&aHandleContour) = 'PP';\n", 1, "bad whole number"},
+    {"    REDIT_CONTOUR_UNITS(&aHandleContour) = 256;\n", 1, "whole number out of range"},
     {"    RasterEdit(REDIT_GET_ROW, &aHandleRow);\n", 1, "REDIT_GET_ROW cannot be replayed"},
 };
 

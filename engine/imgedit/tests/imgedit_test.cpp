@@ -1,5 +1,6 @@
-// imgedit: a sequence of edits recorded by the call trace replays to the
-// same pixels on the sample drawing (read as TIFF or as PCX), and every
+// imgedit: a sequence of edits recorded by the call trace (conversions and
+// clean-ups among them) replays to the same pixels on the sample drawing
+// (read as TIFF or as PCX), and every
 // failure names its file (and script line) with the program's exit status.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,9 @@ class Imgedit : public EngineTest {
     return enginetest::readModel();
   }
 };
+
+void dropEntity(int, int*, vrRecord*) {}
+void dropContour(int, void*) {}
 
 // Tracing is switched once per process: the edits are made in a child.
 void recordInChild(const std::string& trace, const std::string& direct) {
@@ -90,6 +94,23 @@ void recordInChild(const std::string& trace, const std::string& direct) {
     RasterEdit(REDIT_WINDOW, &block);
     reditRectArray array{2, 2, 320, 330};
     RasterEdit(REDIT_RECT_ARRAY, &array);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    // Conversions that erase what they converted, and the clean-ups.
+    window(1150, 550, 1550, 950);
+    G_POINT rectify[] = {{0, 0}, {0, 0}};
+    reditConvert convert{2, 1, 0, 0, 1, dropEntity, 1, 1, 0, 0, 1, 6, {{}, 2, 0, rectify}};
+    RasterEdit(REDIT_CONVERT, &convert);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    window(150, 650, 650, 1050);
+    double widths[8] = {1, 2, 3, 4, 5, 6, 8, 10};
+    reditContour contour{12, widths, 2, 0, 0, 0, 0, dropContour, 1, 'P'};
+    RasterEdit(REDIT_CONTOUR, &contour);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    reditClean clean{1};
+    RasterEdit(REDIT_AUTOCLEANIOP, &clean);
+    RasterEdit(REDIT_ERASE, nullptr);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    RasterEdit(REDIT_AUTODESKEW, nullptr);
     RasterEdit(REDIT_CANCEL, nullptr);
     unsetenv("VYRTRACE");
     enginetest::save(direct, 10);
