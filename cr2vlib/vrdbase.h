@@ -47,10 +47,6 @@ void vrMergeShortLinks(vrDatabase* db);
 void vrMergeShortLinksObject(vrRecord* object);
 void vrFinishDeseg(vrDatabase* db);
 int vrVrObjectEmpty(vrRecord* object);
-// Runs pass(context) on the object alone: a scratch copy of it is the whole
-// object list and the object for new records; its lists are written back at
-// the end, also when the pass ends by a fatal report.
-void vrRunOnObjectAlone(vrRecord* object, void (*pass)(void* context), void* context);
 void vrFreeVrDatabase(vrDatabase* db);
 void vrFreeVrDatabasePair(vrDatabasePair* pair);
 void vrFreeMapDatabase(vrDatabase* db);

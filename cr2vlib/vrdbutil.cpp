@@ -107,10 +107,6 @@ void vrMergeShortLinks(vrDatabase* db) { onDatabase(db, V_Merge_short_links); }
 
 void vrMergeShortLinksObject(vrRecord* object) { onObjectAlone(object, V_Merge_short_links); }
 
-void vrRunOnObjectAlone(vrRecord* object, void (*pass)(void* context), void* context) {
-  onObjectAlone(object, [&] { pass(context); });
-}
-
 void vrFinishDeseg(vrDatabase* db) {
   V_Set_root(db->objects);
   V_Select_records(1312, 0);

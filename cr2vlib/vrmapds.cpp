@@ -10,6 +10,7 @@
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrlinejoin.h"
 #include "cr2vlib/vrmapjunc.h"
+#include "cr2vlib/vrobjalone.h"
 #include "cr2vlib/vrownclean.h"
 #include "cr2vlib/vrpolyjoin.h"
 #include "cr2vlib/vrstruct.h"
@@ -55,8 +56,7 @@ void clearPartners() {
   V_End_selection();
 }
 
-void topoBody(void* context) {
-  (void)context;
+void topoBody() {
   Set_fit_tolerance(256);
   Deseg_lines(VR_LINE, kLines, 0, 10, 3, 1);
   Set_fit_tolerance(256);
@@ -66,8 +66,8 @@ void topoBody(void* context) {
   Clean_joined_records();
 }
 
-void polylineBody(void* context) {
-  loadSnapWidths(static_cast<const vrRecogParam*>(context));
+void polylineBody(const vrRecogParam* param) {
+  loadSnapWidths(param);
   Collapse_crossing_bridges(kLinesAndCurves, VR_ANGLE_30, VR_ANGLE_20);
   Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_CURVE, kLinesAndCurves);
   Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_LINE, kLinesAndCurves);
@@ -119,7 +119,8 @@ class SpatialScope {
 void VrMapTopoDesegObject(vrRecord* object, vrRecogParam* param) {
   if (!isMap(param, 85, "VR - VrMapTopoDesegObject: Recognition parameter structure not of MAP type"))
     return;
-  vrRunOnObjectAlone(object, topoBody, param);
+  vrObjectAlone alone(object);
+  topoBody();
 }
 
 vrDatabase* VrMapTopoDeseg(vrDatabase* db, vrRecogParam* param) {
@@ -137,7 +138,8 @@ vrDatabase* VrMapTopoDeseg(vrDatabase* db, vrRecogParam* param) {
 void VrMapTopoDesegObject2(vrRecord* object, vrRecogParam* param) {
   if (!isMap(param, 254, "VR - VrMapTopoDesegObject: Recognition parameter structure not of MAP type"))
     return;
-  vrRunOnObjectAlone(object, polylineBody, param);
+  vrObjectAlone alone(object);
+  polylineBody(param);
 }
 
 vrDatabase* VrMapBasic(vrDatabase* db, vrRecogParam* param) {
