@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cleantool/despeckle.h"
+#include "cleantool/ftab.h"
 #include "cleantool/scnoise.h"
 #include "korvane/rowaccess.h"
 
@@ -68,6 +69,12 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
     if (buildGrid(level0, 0, 1, std::max(page->xmax, page->ymax), &page->grid) == 0) return 0;
     countNoise(page);
     classifyNoise(page, 1);
+    // Lines of small objects are marked to stay before rows are looked for.
+    if (page->textOnly == 0 && page->textSelect == 0) {
+      load_net_def();
+      run_ftab_h(page);
+      run_ftab_v(page);
+    }
   }
   if (page->textOnly != 0 || page->textSelect != 0) return selectText(page, picture) ? 1 : 0;
   return removeNoise(page, picture) ? 1 : 0;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cleantool/despeckle.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "tests/support/bitmap_model.h"
 
@@ -313,6 +315,46 @@ TEST_F(NetworkLoad, AGoodFileReplacesTheBuiltInValues) {
   EXPECT_EQ(lineNet.levels, 2);
   EXPECT_DOUBLE_EQ(lineNet.bias[1][0], 0.75);
   EXPECT_DOUBLE_EQ(lineNet.weight[1][0][0], -2);
+}
+
+}  // namespace
+
+namespace {
+
+class CleanUp : public vrtest::WithMemory {
+ protected:
+  testsupport::ScratchHeap heap;
+};
+
+// A leader of 3 x 3 dots runs through a patch of impulse noise: the noise
+// goes, every dot of the leader stays.
+TEST_F(CleanUp, DespeckleKeepsALeaderThroughANoisyPatch) {
+  constexpr uint32_t rows = 1000, columns = 1200;
+  BitmapModel leader(rows, columns), noise(rows, columns);
+  for (int x = 100; x < 1100; x += 6) box(leader, x, 550, x + 2, 552);
+  std::mt19937 rng(7);
+  std::bernoulli_distribution impulse(0.04);
+  for (int y = 400; y < 700; ++y)
+    for (int x = 300; x < 1100; ++x)
+      if (impulse(rng) && (y < 546 || y > 556)) noise.set(uint32_t(x), uint32_t(y), 1);
+  BitmapModel page(rows, columns);
+  int64_t noisePixels = 0;
+  for (size_t i = 0; i < page.pixels.size(); ++i) {
+    page.pixels[i] = leader.pixels[i] | noise.pixels[i];
+    noisePixels += noise.pixels[i];
+  }
+  TPicture* p = testsupport::pictureFromModel(page);
+  p->columnDPI = p->rowDPI = 200;
+  ASSERT_EQ(Despeckle(p, nullptr, 0), p);
+  const BitmapModel after = testsupport::modelFromPicture(p);
+  int64_t leaderLost = 0, noiseLeft = 0;
+  for (size_t i = 0; i < page.pixels.size(); ++i) {
+    leaderLost += leader.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+    noiseLeft += noise.pixels[i] != 0 && after.pixels[i] != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(leaderLost, 0);
+  EXPECT_LT(noiseLeft * 2, noisePixels) << noiseLeft << " of " << noisePixels;
+  FreeTPicture(p);
 }
 
 }  // namespace
