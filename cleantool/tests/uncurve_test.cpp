@@ -129,6 +129,24 @@ TEST_F(UncurveTest, PagesWithoutABorderStayAsTheyWere) {
   }
 }
 
+TEST_F(UncurveTest, TinyPicturesHaveNoThirdsToScan) {
+  // Thirds and sixths of a few rows are 0, the middle row can be the border.
+  const uint32_t sizes[][2] = {{1, 1}, {2, 2}, {1, 900}, {900, 1}, {3, 300}, {300, 3}, {5, 5}};
+  EdgeSet edges{};
+  for (const auto& size : sizes)
+    for (int32_t kind : {0, 1}) {
+      BitmapModel m(size[0], size[1]);
+      for (uint32_t x = 0; x < size[1]; ++x) m.set(x, 0, 1);
+      PictureGuard picture{testsupport::pictureFromModel(m)};
+      scPage page = pageOf(picture.picture);
+      edges.gutterKind = kind;
+      page.edgeSet = &edges;
+      EXPECT_FALSE(kind == 1 ? uncurveImageUsingBordersTurned(&page) : uncurveImageUsingBorders(&page))
+          << size[0] << "x" << size[1];
+      EXPECT_TRUE(testsupport::modelFromPicture(picture.picture) == m);
+    }
+}
+
 BitmapModel transposed(const BitmapModel& m) {
   BitmapModel t(m.columns, m.rows);
   for (uint32_t y = 0; y < m.rows; ++y)
@@ -243,8 +261,15 @@ TEST_F(UncurveTest, TextMethodNeedsBothCornerBoxesOfItsSide) {
   EXPECT_FALSE(uncurveImageUsingText(&page, picture.picture, 1));  // no south-east box
   EXPECT_FALSE(uncurveImageUsingText(&page, picture.picture, 2));
   EXPECT_FALSE(uncurveImageUsingText(&page, picture.picture, 3));
+  // Boxes beyond the picture, or too narrow for a sample, give no edge.
+  const scCornerBox outside{5000, 6000, 100, 250}, narrow{300, 315, 600, 700};
+  for (const scCornerBox& se : {outside, narrow}) {
+    setCornerTextBox(SC_CORNER_SE, &se);
+    EXPECT_FALSE(uncurveImageUsingText(&page, picture.picture, 1));
+  }
   EXPECT_TRUE(testsupport::modelFromPicture(picture.picture) == curled);
   setCornerTextBox(SC_CORNER_NE, nullptr);
+  setCornerTextBox(SC_CORNER_SE, nullptr);
 }
 
 TEST_F(UncurveTest, TextMethodStraightensTheTopLine) {
