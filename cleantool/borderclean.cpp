@@ -392,11 +392,13 @@ int resolveEdgeObjects(scPage* page) {
         continue;
       }
       // A failed cleaning leaves the object as it was found: whole.
+      page->edgeFailure = 1;
       verdict = kObjectNotBorder;
     }
     // An object that cannot be put back yet stays an edge object, so that
     // releasing the EdgeSet tries again.
     if (putEdgeObjectBack(page, e) != 0) o->objClass = verdict;
+    else page->edgeFailure = 1;
   }
   return 1;
 }
