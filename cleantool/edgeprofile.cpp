@@ -149,7 +149,10 @@ int profileEdgeStrip(scPage* page, EdgeObject* edge, int32_t index) {
 int classifyEdgeStrips(scPage* page) {
   EdgeObject* edge = page->edgeSet->objects;
   for (int32_t i = 0; i < edge->stripCount; ++i)
-    if (profileEdgeStrip(page, edge, i) == 0) return 0;
+    if (profileEdgeStrip(page, edge, i) == 0) {
+      edge->failed = 1;
+      return 0;
+    }
   int count = 0;
   for (int32_t i = 0; i < edge->stripCount; ++i) {
     EdgeStrip* s = edge->stripIndex[i];

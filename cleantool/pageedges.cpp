@@ -115,12 +115,23 @@ int grabEdgeObjects(scPage* page, int mode) {
     if (compact) continue;
     if (farFromContentSides(page, o->xmin, o->ymin, o->xmax, o->ymax)) continue;
     EdgeObject* edge = newEdgeObject(page);
-    if (edge == nullptr) continue;
+    if (edge == nullptr) {
+      page->edgeFailure = 1;
+      continue;
+    }
     o->objClass = kObjectEdge;
     edge->object = o;
-    if (eraseObject(edge->picture, page->image, o) == 0) continue;
+    if (eraseObject(edge->picture, page->image, o) == 0) {
+      page->edgeFailure = 1;
+      continue;
+    }
     edge->transposed = transposedCopy(edge->picture);
-    if (edge->transposed != nullptr) sum += analyseEdgeObject(page);
+    if (edge->transposed == nullptr) {
+      page->edgeFailure = 1;
+      continue;
+    }
+    sum += analyseEdgeObject(page);
+    if (edge->failed != 0) page->edgeFailure = 1;
   }
   if (sum > 0) setPageOutlines(page, keepBestCreasePerSide(page));
   return sum;

@@ -95,7 +95,8 @@ struct EdgeSet {
 
 // 1 when the page has a content box (stored in the page), 0 when its content
 // is too small (no EdgeSet is made and nothing changes). mode 1 is the
-// driver's.
+// driver's. An edge object memory did not suffice for goes back into the page
+// unjudged, and the page's edgeFailure is set.
 int findPageEdges(scPage* page, int mode);
 // The box of the objects of the list at least minWidth wide or minHeight
 // high; the number of objects counted.

@@ -5,6 +5,7 @@
 
 #include "cleantool/despeckle.h"
 #include "cleantool/ftab.h"
+#include "cleantool/pageedges.h"
 #include "cleantool/scnoise.h"
 #include "korvane/rowaccess.h"
 
@@ -66,6 +67,8 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
   levelStatistics(level0, 0);
   page->graphicsPage = level0->graphics;
   if (!scObjectPass()) {
+    const int32_t least = page->dpi / 64 + 1;
+    contentBoxOfObjects(level0->objects, page->width, page->height, least, least, page->contentBox);
     if (buildGrid(level0, 0, 1, std::max(page->xmax, page->ymax), &page->grid) == 0) return 0;
     countNoise(page);
     classifyNoise(page, 1);

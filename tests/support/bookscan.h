@@ -33,6 +33,10 @@ struct Spec {
   double gutterNoise = 0.03;    // white specks in the gutter band
   int touching = 6;             // text blocks per page touching a page edge
   bool background = true;       // black around the pages
+  // The scanner's black area: the whole scan, or (margin > 0) a rectangle
+  // that far inside the scan's edges turned by its own angle about the
+  // centre, as when the lid or the book sits askew.
+  double backgroundMargin = 0, backgroundAngle = 0;
   unsigned seed = 1;
 };
 
@@ -104,12 +108,20 @@ inline Scan drawScan(const Spec& spec) {
     gutterLeft = spec.pages[0].x1;
     gutterRight = spec.pages[1].x0;
   }
+  Spec lid = spec;
+  lid.angle = spec.backgroundAngle;
+  const Turn lidTurn(lid);
   for (uint32_t y = 0; y < spec.rows; ++y)
     for (uint32_t x = 0; x < spec.columns; ++x) {
       const Point s = turn.back({x + 0.5, y + 0.5});
       bool onPage = false;
       for (const Rect& p : spec.pages) onPage = onPage || inside(p, s);
       if (onPage || !spec.background) continue;
+      if (spec.backgroundMargin > 0) {
+        const Point b = lidTurn.back({x + 0.5, y + 0.5});
+        const double m = spec.backgroundMargin;
+        if (b.x < m || b.y < m || b.x >= spec.columns - m || b.y >= spec.rows - m) continue;
+      }
       const bool inGutter = s.x >= gutterLeft && s.x < gutterRight && s.y >= spec.pages[0].y0 &&
                             s.y < spec.pages[0].y1;
       if (inGutter && speck(rng)) continue;
