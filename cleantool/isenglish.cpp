@@ -1,6 +1,7 @@
 // The page language and orientation test: rows rich in square characters with
 // strokes read as ideographic text; Latin text shows more descenders than
 // ascenders crossing its mid lines when it is upside down.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

@@ -4,7 +4,6 @@
 #include "cleantool/uncurve.h"
 
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "cleantool/scdatafile.h"
