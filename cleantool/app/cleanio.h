@@ -47,6 +47,7 @@ struct CleanCommand {
 
 int DeskewCommand(int argc, char** argv);
 int DespeckleCommand(int argc, char** argv);
+int UncurveCommand(int argc, char** argv);
 
 // The options every command takes: --dpi N and the files IN OUT. Options the
 // command handles itself are offered to `own` first (returns the number of

@@ -24,6 +24,15 @@ const CleanCommand kCommands[] = {
      "        8 text select: erase the text rows, no straightening\n"
      "       16 text only: erase everything but the text rows\n",
      DespeckleCommand},
+    {"uncurve",
+     "  imgclean uncurve [--dpi N] IN OUT\n"
+     "      Straightens a book page scanned near its binding: the dark border\n"
+     "      above and below the page (beside it, for a page whose gutter runs\n"
+     "      across) is measured column by column and the page stretched until\n"
+     "      the border is straight. A page without such a border is written\n"
+     "      unchanged. A file ~ucfg.txt holding 0, in the current folder or in\n"
+     "      the data folder beside the program, turns uncurving off (status 1).\n",
+     UncurveCommand},
 };
 
 void usage(FILE* to) {
@@ -34,8 +43,8 @@ void usage(FILE* to) {
       "  its extension names (.tif, .cg4, .pcx, .g4, .rlc, ...), replacing OUT\n"
       "  only when the whole page was written.\n"
       "  --dpi N   resolution of IN when its file names none (default 200)\n"
-      "exit status: 0 done, 1 no memory to work, 2 bad arguments or unreadable\n"
-      "             input, 3 output not written\n",
+      "exit status: 0 done, 1 no memory to work (uncurve: or turned off), 2 bad\n"
+      "             arguments or unreadable input, 3 output not written\n",
       to);
 }
 
