@@ -18,7 +18,7 @@ namespace textpage {
 // Glyph geometry at 300 dpi: x-height 20 rows ending on the base line,
 // ascenders 28 rows, descenders 8 rows below the base line, strokes 3 wide.
 constexpr int kXHeight = 20, kAscender = 28, kDescender = 8, kStroke = 3;
-constexpr int kGlyphWidth = 14, kGap = 5, kWordGap = 18, kPitch = 52;
+constexpr int kGlyphWidth = 18, kGap = 5, kWordGap = 18, kPitch = 52;
 
 // Draws into the model with x and y exchanged when transposed is set, so that
 // one description gives horizontal and vertical text.
