@@ -1,0 +1,352 @@
+// The despeckle driver: what each flag does to the deskew, the selection
+// picture and the removal, the transposed analysis of landscape pages, the
+// active area, and failures that must leave the page and the caller's memory.
+#include "cleantool/despeckle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+
+#include "cleantool/deskew.h"
+#include "cleantool/tests/skewpage.h"
+#include "cr2vlib/ogmm.h"
+#include "cr2vlib/tests/vrtest.h"
+#include "platform/heap.h"
+
+namespace {
+
+using testsupport::BitmapModel;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+class DespeckleTest : public vrtest::WithMemory {
+ protected:
+  static TPicture* picture(const BitmapModel& m, float dpi = 200) {
+    TPicture* p = testsupport::pictureFromModel(m);
+    p->columnDPI = p->rowDPI = dpi;
+    return p;
+  }
+  testsupport::ScratchHeap heap;
+};
+
+// Text rows with a few isolated dots scattered between them.
+BitmapModel textPage(uint32_t rows, uint32_t columns, double angle, unsigned seed) {
+  BitmapModel m = skewpage::drawTurned(rows, columns, skewpage::textRows(rows, columns, seed, 100), angle);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<uint32_t> x(5, columns - 6), y(5, rows - 6);
+  for (int i = 0; i < 40; ++i) m.set(x(rng), y(rng), 1);
+  return m;
+}
+
+TEST_F(DespeckleTest, NullPictureGivesNothing) {
+  TPicture* selection = picture(BitmapModel(10, 10));
+  EXPECT_EQ(Despeckle(nullptr, selection, 0), nullptr);
+  FreeTPicture(selection);
+}
+
+// Text selection reads the page as it lies: the selection copy is the page
+// unturned, with text only added or not.
+TEST_F(DespeckleTest, TextSelectionNeverTurnsThePage) {
+  const BitmapModel m = textPage(1000, 1100, 3 * kDegree, 4);
+  for (int32_t flags : {8, 8 | 16}) {
+    SCOPED_TRACE(flags);
+    TPicture* p = picture(m);
+    TPicture* selection = picture(BitmapModel(1000, 1100));
+    EXPECT_EQ(Despeckle(p, selection, flags), p);
+    EXPECT_TRUE(testsupport::modelFromPicture(selection) == m);
+    EXPECT_EQ(p->rows, 1000u);
+    FreeTPicture(p);
+    FreeTPicture(selection);
+  }
+}
+
+// Text only straightens the page first: the selection holds the page as the
+// deskew leaves it.
+TEST_F(DespeckleTest, TextOnlyDeskewsFirst) {
+  const BitmapModel m = textPage(1000, 1100, -2 * kDegree, 6);
+  TPicture* expected = picture(m);
+  double angle = 0;
+  Deskew(expected, &angle);
+  ASSERT_NEAR(angle, -2 * kDegree, 0.003);
+  TPicture* p = picture(m);
+  TPicture* selection = picture(BitmapModel(1000, 1100));
+  EXPECT_EQ(Despeckle(p, selection, 16), p);
+  EXPECT_TRUE(testsupport::modelFromPicture(selection) == testsupport::modelFromPicture(expected));
+  FreeTPicture(expected);
+  FreeTPicture(p);
+  FreeTPicture(selection);
+}
+
+TEST_F(DespeckleTest, SelectionReceivesThePageBeforeCleaning) {
+  const BitmapModel m = textPage(800, 900, 0, 9);
+  TPicture* p = picture(m);
+  BitmapModel stale(800, 900);
+  stale.set(3, 3, 1);
+  TPicture* staleSelection = picture(stale);
+  Despeckle(p, staleSelection, 0);
+  EXPECT_TRUE(testsupport::modelFromPicture(staleSelection) == m);
+  FreeTPicture(p);
+  FreeTPicture(staleSelection);
+}
+
+// Every flag cleans the same with or without a selection picture.
+TEST_F(DespeckleTest, WithoutASelectionTheSameCleaningHappens) {
+  const BitmapModel m = textPage(800, 900, 0, 12);
+  for (int32_t flags : {0, 1, 2, 4, 8, 16}) {
+    SCOPED_TRACE(flags);
+    TPicture* a = picture(m);
+    TPicture* b = picture(m);
+    TPicture* selection = picture(BitmapModel(800, 900));
+    Despeckle(a, selection, flags);
+    Despeckle(b, nullptr, flags);
+    EXPECT_TRUE(testsupport::modelFromPicture(a) == testsupport::modelFromPicture(b));
+    FreeTPicture(a);
+    FreeTPicture(b);
+    FreeTPicture(selection);
+  }
+}
+
+// 12 x 9 inches at 200 dpi: size class 1, analysed upright, handed back as
+// it came.
+TEST_F(DespeckleTest, LandscapePagesAreAnalysedTransposed) {
+  constexpr uint32_t rows = 1800, columns = 2400;
+  const BitmapModel m = textPage(rows, columns, 0, 15);
+  TPicture* p = picture(m);
+  scPage* page = createPage(p, 0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->sizeClass, 1);
+  EXPECT_EQ(page->transposed, 1);
+  EXPECT_EQ(page->width, int32_t(rows));
+  EXPECT_EQ(page->height, int32_t(columns));
+  EXPECT_EQ(p->rows, columns);
+  freePage(page);
+  EXPECT_EQ(p->rows, rows);
+  EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+  ASSERT_EQ(VYR_initOGMMPool(), 1);
+  for (int32_t flags : {2, 4}) {
+    EXPECT_EQ(Despeckle(p, nullptr, flags), p);
+    EXPECT_EQ(p->rows, rows);
+    EXPECT_EQ(p->columns, columns);
+    EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+  }
+  FreeTPicture(p);
+}
+
+TEST_F(DespeckleTest, SizeClassesFollowTheLongerSide) {
+  struct Case {
+    uint32_t rows, columns;
+    float dpi;
+    int32_t sizeClass, dpiSeen;
+  } cases[] = {
+      {1999, 1700, 200, 0, 200},  // 9 whole inches: up to 9 is class 0
+      {2000, 1700, 200, 1, 200},
+      {3199, 1700, 200, 1, 200},  // 15 whole inches
+      {3200, 1700, 200, 2, 200},
+      {2099, 1100, 100, 2, 100},  // 20 is not above 20
+      {2100, 1100, 100, 3, 100},
+      {2000, 1000, 0, 1, 200},    // no resolution: 200 dpi
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.columns << " at " << c.dpi);
+    BitmapModel m(c.rows, c.columns);
+    m.set(10, 10, 1);
+    TPicture* p = picture(m, c.dpi);
+    scPage* page = createPage(p, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->sizeClass, c.sizeClass);
+    EXPECT_EQ(page->dpi, c.dpiSeen);
+    EXPECT_EQ(page->transposed, 0);
+    freePage(page);
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+    FreeTPicture(p);
+  }
+}
+
+// The page's thresholds from its resolution, strict noise raising the
+// minimum size unless the object pass is chosen.
+TEST_F(DespeckleTest, ThresholdsComeFromTheResolution) {
+  struct Case {
+    float dpi;
+    int32_t flags, minSize, smoothWidth, bigSize, strict;
+  } cases[] = {
+      {200, 0, 6, 2, 150, 0}, {300, 0, 10, 3, 225, 0}, {100, 0, 5, 2, 75, 0},
+      {200, 1, 10, 2, 150, 1}, {400, 1, 13, 4, 300, 1}, {200, 1 | 4, 6, 2, 150, 0},
+  };
+  BitmapModel m(300, 300);
+  m.set(10, 10, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " flags " << c.flags);
+    TPicture* p = picture(m, c.dpi);
+    scPage* page = createPage(p, c.flags);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->minSize, c.minSize);
+    EXPECT_EQ(page->smoothWidth, c.smoothWidth);
+    EXPECT_EQ(page->bigSize, c.bigSize);
+    EXPECT_EQ(page->strictNoise, c.strict);
+    EXPECT_EQ(page->histogramSize, int32_t(c.dpi));
+    EXPECT_EQ(page->mpRatioLimit, 75);
+    EXPECT_EQ(page->chainCapacity, 300 / 8);
+    EXPECT_EQ(scKeepInside(), (c.flags & 4) != 0);
+    freePage(page);
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+    FreeTPicture(p);
+  }
+}
+
+// Keep inside: an unjudged speck inside the active area stays, one outside
+// it goes; without the flag both go.
+TEST_F(DespeckleTest, KeepInsideSparesTheActiveArea) {
+  BitmapModel m(400, 400);
+  for (uint32_t y = 100; y < 103; ++y)
+    for (uint32_t x = 100; x < 103; ++x) m.set(x, y, 1), m.set(x + 250, y + 250, 1);
+  for (int32_t flags : {0, 2}) {
+    SCOPED_TRACE(flags);
+    TPicture* p = picture(m);
+    scPage* page = createPage(p, flags);
+    ASSERT_NE(page, nullptr);
+    page->xmin = page->ymin = 50;
+    page->xmax = page->ymax = 300;
+    EXPECT_EQ(analyzePage(page, p, 1), 1);
+    freePage(page);
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+    const BitmapModel after = testsupport::modelFromPicture(p);
+    EXPECT_EQ(after.get(101, 101), flags == 2 ? 1 : 0);
+    EXPECT_EQ(after.get(351, 351), 0);
+    FreeTPicture(p);
+  }
+}
+
+// The object pass keeps everything inside the active area, which without a
+// page outline is the whole page.
+TEST_F(DespeckleTest, ObjectPassWithoutAnOutlineErasesNothing) {
+  const BitmapModel m = textPage(800, 900, 0, 21);
+  TPicture* p = picture(m);
+  EXPECT_EQ(Despeckle(p, nullptr, 4), p);
+  EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+  FreeTPicture(p);
+}
+
+// Kept classes stay; 0, 2 and 64 go, a one-pixel-thin one by its box rows,
+// and a transposed record is read in page coordinates.
+TEST_F(DespeckleTest, RemovalErasesTheNoiseClasses) {
+  BitmapModel m(300, 300);
+  for (uint32_t y = 20; y < 60; ++y) m.set(40, y, 1);           // upright hair
+  for (uint32_t x = 80; x < 120; ++x) m.set(x, 30, 1);          // level hair
+  for (uint32_t y = 100; y < 110; ++y)
+    for (uint32_t x = 100; x < 110; ++x) m.set(x, y, 1), m.set(x + 50, y, 1), m.set(x + 100, y, 1);
+  m.set(41, 70, 1);  // a dot under the upright hair's box, its own object
+  TPicture* p = picture(m);
+  scPage* page = createPage(p, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->objectCount, 6);
+  for (int32_t i = 0; i < page->objectCount; ++i) {
+    scObject* o = page->objectArray[i];
+    if (o->xmin == 40) o->objClass = 64;
+    if (o->ymin == 30) o->objClass = 2, transposeObject(o);
+    if (o->xmin == 100) o->objClass = 4;
+    if (o->xmin == 150) o->objClass = 66;
+    if (o->xmin == 200) o->objClass = 16;
+    if (o->xmin == 41) o->objClass = 8;
+  }
+  EXPECT_EQ(analyzePage(page, p, 1), 1);
+  freePage(page);
+  BitmapModel expected = m;
+  for (uint32_t y = 20; y < 60; ++y) expected.set(40, y, 0);
+  for (uint32_t x = 80; x < 120; ++x) expected.set(x, 30, 0);
+  EXPECT_TRUE(testsupport::modelFromPicture(p) == expected);
+  FreeTPicture(p);
+}
+
+// Row members are the text: selection erases them, text only keeps them.
+TEST_F(DespeckleTest, TextModesWorkOnRowMembers) {
+  BitmapModel m(200, 300);
+  for (uint32_t x : {20u, 60u, 100u})
+    for (uint32_t y = 50; y < 70; ++y)
+      for (uint32_t d = 0; d < 12; ++d) m.set(x + d, y, 1);
+  for (uint32_t y = 150; y < 160; ++y) m.set(250, y, 1);
+  for (int32_t flags : {8, 16}) {
+    SCOPED_TRACE(flags);
+    TPicture* p = picture(m);
+    scPage* page = createPage(p, flags);
+    ASSERT_NE(page, nullptr);
+    scRow row{};
+    for (int32_t i = page->objectCount - 1; i >= 0; --i) {
+      scObject* o = page->objectArray[i];
+      if (o->ymin != 50) continue;
+      o->next = row.members;
+      row.members = o;
+      if (o->xmin == 60) transposeObject(o);  // a member of a vertical row
+    }
+    page->rows = &row;
+    selectTextObjects(page);
+    page->rows = nullptr;
+    freePage(page);
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+    const BitmapModel after = testsupport::modelFromPicture(p);
+    for (uint32_t x : {25u, 65u, 105u}) EXPECT_EQ(after.get(x, 60), flags == 16 ? 1 : 0);
+    EXPECT_EQ(after.get(250, 155), flags == 16 ? 0 : 1);
+    FreeTPicture(p);
+  }
+}
+
+// The caller's scratch heap, object memory and error handler come back as
+// they were, and what it allocated stays valid; every allocation of a run
+// failed in turn leaves the page either cleaned as without failure or as it
+// was.
+TEST_F(DespeckleTest, FailuresLeaveThePageAndTheCallersMemory) {
+  BitmapModel m = textPage(500, 600, 0, 30);
+  for (uint32_t y = 400; y < 480; y += 3)  // a patch of speckle for the noise step
+    for (uint32_t x = 20; x < 100; x += 3) m.set(x, y, 1);
+  vrtest::RecordReports record;
+  auto* held = static_cast<unsigned char*>(ogmmAlloc(200));
+  auto* scratch = static_cast<unsigned char*>(heap_alloc(64));
+  ASSERT_TRUE(held && scratch);
+  std::memset(held, 0xA5, 200);
+  std::memset(scratch, 0x3C, 64);
+  const HeapHandle callerScratch = rastHeap;
+  const int blocks = ogmmBlockCount();
+  auto check = [&] {
+    EXPECT_EQ(rastHeap, callerScratch);
+    EXPECT_TRUE(ogmmReady());
+    EXPECT_EQ(ogmmBlockCount(), blocks);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(held[i], 0xA5);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(scratch[i], 0x3C);
+    EXPECT_EQ(vrSetErrorHandler(vrtest::recordingHandler), vrtest::recordingHandler);
+  };
+  for (int32_t flags : {0, 8}) {
+    SCOPED_TRACE(flags);
+    BitmapModel cleaned(1, 1);
+    long count;
+    {
+      TPicture* p = picture(m);
+      heapFailAt(0);
+      Despeckle(p, nullptr, flags);
+      count = heapAllocationCount();
+      cleaned = testsupport::modelFromPicture(p);
+      FreeTPicture(p);
+      check();
+    }
+    ASSERT_GT(count, 10);
+    const long step = count > 300 ? count / 300 : 1;
+    for (long n = 1; n <= count; n += step) {
+      SCOPED_TRACE(n);
+      TPicture* p = picture(m);
+      TPicture* selection = picture(BitmapModel(500, 600));
+      heapFailAt(n);
+      EXPECT_EQ(Despeckle(p, selection, flags), p);
+      heapFailAt(0);
+      const BitmapModel after = testsupport::modelFromPicture(p);
+      EXPECT_TRUE(after == m || after == cleaned);
+      const BitmapModel kept = testsupport::modelFromPicture(selection);
+      EXPECT_TRUE(kept == m || kept == BitmapModel(500, 600));
+      FreeTPicture(p);
+      FreeTPicture(selection);
+      check();
+    }
+  }
+}
+
+}  // namespace
