@@ -121,11 +121,12 @@ bool chainSide(scPage* page, scRow* row, const scObject* seed, const Axis& ax, C
   }
 }
 
+// The number of real characters chained, or -1 when memory ran out.
 int chainRow(scPage* page, scRow* row, scObject* seed, int32_t* aligned, bool vertical) {
   const Axis ax{vertical};
   Chain chain{page};
   if (aligned != nullptr) *aligned = 0;
-  if (!chain.push(seed)) return 0;
+  if (!chain.push(seed)) return -1;
   row->xmin = seed->xmin, row->ymin = seed->ymin, row->xmax = seed->xmax, row->ymax = seed->ymax;
   const int32_t f = ax.across(seed);
   const int32_t g = std::min(2 * f, page->dpi / 7);
@@ -140,7 +141,7 @@ int chainRow(scPage* page, scRow* row, scObject* seed, int32_t* aligned, bool ve
   }
   releaseQuery(q);
   chain.clearMarks();
-  if (!ok) return 0;
+  if (!ok) return -1;
   row->memberCount = chain.count;
   row->width = row->xmax - row->xmin + 1;
   row->height = row->ymax - row->ymin + 1;
@@ -194,6 +195,55 @@ void dropLevelPictures(scLevel* level) {
   }
 }
 
+
+// buildRow telling a memory failure from a seed that makes no row: a row
+// lost to a failure would leave its characters to be erased as unclassified.
+scRow* buildRowChecked(scPage* page, scObject* seed, int horizontal, bool* failed) {
+  bool vertical = horizontal == 0;  // a vertical seed is chained along y first
+  const int32_t seedAlong = vertical ? seed->height : seed->width;
+  scRow local{};
+  int32_t aligned = 0;
+  int real = chainRow(page, &local, seed, &aligned, vertical);
+  if (real < 0) return *failed = true, nullptr;
+  if ((real == 0 || ((real == 1 || aligned == 0) && seedAlong <= page->largeMax)) && seedAlong >= page->charMin) {
+    scRow other{};
+    int32_t otherAligned = 0;
+    const int crossed = chainRow(page, &other, seed, &otherAligned, !vertical);
+    if (crossed < 0) return *failed = true, nullptr;
+    if (crossed > 1) {
+      local = other;
+      real = crossed;
+      vertical = !vertical;
+    } else {
+      // The crossed attempt overwrote the chain buffer: chain the first way again.
+      local = scRow{};
+      real = chainRow(page, &local, seed, &aligned, vertical);
+      if (real < 0) return *failed = true, nullptr;
+    }
+  }
+  if (real < 1) return nullptr;
+  auto* row = static_cast<scRow*>(heap_alloc(sizeof(scRow)));
+  if (row == nullptr) return *failed = true, nullptr;
+  *row = local;
+  row->horizontal = vertical ? 0 : 1;
+  row->prev = nullptr;
+  row->next = page->rows;
+  if (page->rows != nullptr) page->rows->prev = row;
+  page->rows = row;
+  ++page->rowCount;
+  scObject* last = nullptr;
+  for (int32_t i = 0; i < row->memberCount; ++i) {
+    scObject* o = page->chainBuffer[i];
+    takeFromGrid(&page->grid, o);
+    o->objClass = 4;
+    o->prev = last;
+    if (last != nullptr) last->next = o;
+    else row->members = o;
+    last = o;
+  }
+  return row;
+}
+
 }  // namespace
 
 void transposeRow(scRow* row) {
@@ -238,8 +288,9 @@ int buildRowMasks(scPage* page) {
   }
   if (grabLevel(level, 0) == 0) return 0;
   page->rowBlobs = level->objects;
+  // addLevel keeps a level whose grab failed; reduced from blobs, it cannot be empty.
   scLevel* areas = addLevel(level, s + 1, 0);
-  if (areas == nullptr) return 0;
+  if (areas == nullptr || areas->set == nullptr) return 0;
   page->areaBlobs = areas->objects;
   dropLevelPictures(level);
   return 1;
@@ -265,10 +316,13 @@ int charSizeStats(scPage* page) {
   if (wholePage) {
     for (int32_t i = 0; i < page->grid.count; ++i)
       for (const scObject* o = page->grid.cells[i].head; o != nullptr; o = o->next) count(o);
-  } else if (scQuery* q = newQuery(&page->queries)) {
-    queryGrid(&page->grid, page->xmin, page->ymin, page->xmax, page->ymax, 0, q, 1, 0);
+  } else {
+    scQuery* q = newQuery(&page->queries);
+    if (q == nullptr) return 0;
+    const int found = queryGrid(&page->grid, page->xmin, page->ymin, page->xmax, page->ymax, 0, q, 1, 0);
     for (int32_t i = 0; i < q->count; ++i) count(q->items[i]);
     releaseQuery(q);
+    if (found == 0) return 0;
   }
   smoothPeaks(h, page->histogramWork, n, page->smoothWidth);
   int32_t p[5], v[5];
@@ -346,7 +400,9 @@ int seedRows(scPage* page, scObject* area, int horizontal) {
               winner = o;
           }
           if (winner == nullptr || winner == previous) break;
-          buildRow(page, winner, horizontal);
+          bool failed = false;
+          buildRowChecked(page, winner, horizontal, &failed);
+          if (failed) return 0;
           previous = winner;
         }
       }
@@ -355,55 +411,18 @@ int seedRows(scPage* page, scObject* area, int horizontal) {
 }
 
 int chainRowX(scPage* page, scRow* row, scObject* seed, int32_t* aligned) {
-  return chainRow(page, row, seed, aligned, false);
+  return std::max(0, chainRow(page, row, seed, aligned, false));
 }
 
 int chainRowY(scPage* page, scRow* row, scObject* seed, int32_t* aligned) {
-  return chainRow(page, row, seed, aligned, true);
+  return std::max(0, chainRow(page, row, seed, aligned, true));
 }
 
 scRow* buildRow(scPage* page, scObject* seed, int horizontal) {
-  bool vertical = horizontal == 0;  // a vertical seed is chained along y first
-  const int32_t seedAlong = vertical ? seed->height : seed->width;
-  scRow local{};
-  int32_t aligned = 0;
-  int real = chainRow(page, &local, seed, &aligned, vertical);
-  if ((real == 0 || ((real == 1 || aligned == 0) && seedAlong <= page->largeMax)) && seedAlong >= page->charMin) {
-    scRow other{};
-    int32_t otherAligned = 0;
-    const int crossed = chainRow(page, &other, seed, &otherAligned, !vertical);
-    if (crossed > 1) {
-      local = other;
-      real = crossed;
-      vertical = !vertical;
-    } else {
-      // The crossed attempt overwrote the chain buffer: chain the first way again.
-      local = scRow{};
-      real = chainRow(page, &local, seed, &aligned, vertical);
-    }
-  }
-  if (real < 1) return nullptr;
-  auto* row = static_cast<scRow*>(heap_alloc(sizeof(scRow)));
-  if (row == nullptr) return nullptr;
-  *row = local;
-  row->horizontal = vertical ? 0 : 1;
-  row->prev = nullptr;
-  row->next = page->rows;
-  if (page->rows != nullptr) page->rows->prev = row;
-  page->rows = row;
-  ++page->rowCount;
-  scObject* last = nullptr;
-  for (int32_t i = 0; i < row->memberCount; ++i) {
-    scObject* o = page->chainBuffer[i];
-    takeFromGrid(&page->grid, o);
-    o->objClass = 4;
-    o->prev = last;
-    if (last != nullptr) last->next = o;
-    else row->members = o;
-    last = o;
-  }
-  return row;
+  bool failed = false;
+  return buildRowChecked(page, seed, horizontal, &failed);
 }
+
 
 int completeRow(scPage* page, scRow* row, int32_t forced) {
   if (forced < 1) {
@@ -523,7 +542,8 @@ int rowsFromAreas(scPage* page) {
     c.head = b;
   }
   const scLevel* areaLevel = rowLevel->next;
-  for (;;) {
+  bool ok = true;
+  while (ok) {
     scObject* area = nullptr;
     for (int32_t i = 0; areaLevel != nullptr && i < areaLevel->count; ++i) {
       scObject* a = areaLevel->array[i];
@@ -533,8 +553,11 @@ int rowsFromAreas(scPage* page) {
     if (page->xmax - area->xmax < 32) area->xmax = page->xmax;
     if (page->ymax - area->ymax < 32) area->ymax = page->ymax;
     scQuery* q = newQuery(&page->queries);
-    if (q == nullptr) break;
-    queryGrid(&local, area->xmin, area->ymin, area->xmax, area->ymax, 0, q, 1, 0);
+    if (q == nullptr || queryGrid(&local, area->xmin, area->ymin, area->xmax, area->ymax, 0, q, 1, 0) == 0) {
+      releaseQuery(q);
+      ok = false;
+      break;
+    }
     int64_t along = 0, across = 0;
     for (int32_t i = 0; i < q->count; ++i) {
       const scObject* b = q->items[i];
@@ -543,12 +566,11 @@ int rowsFromAreas(scPage* page) {
       across += b->height;
     }
     releaseQuery(q);
-    seedRows(page, area, along >= across ? 1 : 0);
-    seedRows(page, area, along < across ? 1 : 0);
+    ok = seedRows(page, area, along >= across ? 1 : 0) != 0 && seedRows(page, area, along < across ? 1 : 0) != 0;
     area->mass = 0;
   }
   heap_free(cells);
-  return 1;
+  return ok ? 1 : 0;
 }
 
 int detectRows(scPage* page) {

@@ -12,12 +12,14 @@
 // 1, or 0 when memory ran out (rows found before stay).
 int detectRows(scPage* page);
 
+// Each step: 1, or 0 when memory ran out.
 int buildRowMasks(scPage* page);
 int charSizeStats(scPage* page);
 int rowsFromAreas(scPage* page);
 // 4 text-like, 5 a long line or bar, 6 a sparse structure.
 int blobClass(const scPage* page, const scObject* blob);
 int seedRows(scPage* page, scObject* area, int horizontal);
+// The new row, or null when the seed makes none or memory ran out.
 scRow* buildRow(scPage* page, scObject* seed, int horizontal);
 // The number of real characters chained (0 also when memory ran out).
 int chainRowX(scPage* page, scRow* row, scObject* seed, int32_t* aligned);

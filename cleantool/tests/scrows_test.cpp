@@ -135,7 +135,7 @@ TEST_F(Rows, DegeneratePagesGiveNoRowsWithoutFault) {
   }
 }
 
-TEST_F(Rows, RunningOutOfMemoryReturnsZeroAtEveryStep) {
+TEST_F(Rows, EveryMemoryFailureIsReported) {
   BitmapModel m(700, 1200);
   textpage::drawParagraph(Pen{m}, 100, 1100, 120, 3);
   TPicture* p = keep(textpage::picture(m, 300));
@@ -146,15 +146,17 @@ TEST_F(Rows, RunningOutOfMemoryReturnsZeroAtEveryStep) {
     ASSERT_EQ(detectRows(&tp.page), 1);
     needed = heapAllocationCount();
   }
-  int failed = 0;
+  // Every failure is told: a row silently lost would leave its text to the
+  // removal of the unclassified.
   for (long n = 1; n <= needed; ++n) {
+    SCOPED_TRACE(n);
     textpage::Page tp(p);
     heapFailAt(n);
     const int result = detectRows(&tp.page);
-    if (result == 0) ++failed;
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
+    EXPECT_EQ(result, seen ? 0 : 1);
   }
-  EXPECT_GT(failed, 0);
 }
 
 }  // namespace
