@@ -42,7 +42,8 @@ struct Pen {
 };
 
 // One line of text from codes: 'o' x-height ring, 'l' ascender bar, 'p'
-// descender ring, 'i' stem with its dot, '.' period, ',' comma, ' ' word gap.
+// descender ring, 'i' stem with its dot, '.' period, ';' a heavy 6 x 6
+// period, ',' comma, ' ' word gap.
 // Returns the x after the last glyph.
 inline int drawLine(const Pen& pen, int x, int base, const std::string& text) {
   for (char c : text) {
@@ -59,6 +60,7 @@ inline int drawLine(const Pen& pen, int x, int base, const std::string& text) {
         x += 4 + kGap;
         break;
       case '.': pen.box(x, base - 3, x + 3, base); x += 4 + kGap; break;
+      case ';': pen.box(x, base - 5, x + 5, base); x += 6 + kGap; break;
       case ',': pen.box(x, base - 3, x + 2, base + 4); x += 3 + kGap; break;
       default: x += kWordGap; break;
     }
