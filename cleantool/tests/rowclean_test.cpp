@@ -203,6 +203,32 @@ TEST_F(RowCleaning, TheDotLimitFollowsThePeriodsWhereTheLanguageHasThem) {
   }
 }
 
+// Upside down, the periods hang from the top line: only the turned dot band
+// finds them.
+TEST_F(RowCleaning, UpsideDownTheDotsAreLookedForUnderTheTopLine) {
+  for (int32_t isUpsidedown : {1, 0}) {
+    SCOPED_TRACE(isUpsidedown);
+    BitmapModel m(400, 1200);
+    Pen pen{m, false, true};
+    const int base = 150;
+    const int x = textpage::drawLine(pen, 100, base, "oolo; oolo; oolo; oolo; oolo; oolo;");
+    const int sx = x + 4, sy = int(m.rows) - 1 - (base - 12) - 2;
+    Pen{m}.box(sx, sy, sx + 3, sy + 2);
+    m.set(uint32_t(sx + 1), uint32_t(sy + 1), 0);
+    m.set(uint32_t(sx + 2), uint32_t(sy + 1), 0);
+    textpage::Page tp(keep(textpage::picture(m, 300)));
+    scPage& page = tp.page;
+    analyse(page);
+    const scObject* speck = objectAt(page, sx, sy);
+    ASSERT_NE(speck, nullptr);
+    ASSERT_EQ(speck->mass, 10);
+    ASSERT_TRUE(isMember(page, speck));
+    for (int32_t i = 0; i < page.rowCount; ++i) page.rowArray[i]->dotDensity = 100;
+    cleanAll(page, 1, isUpsidedown);
+    EXPECT_EQ(speck->objClass, isUpsidedown ? 2 : 4);
+  }
+}
+
 TEST_F(RowCleaning, TheRingAroundARowCountsItsUnclassifiedSpecks) {
   BitmapModel m(700, 1200);
   const std::vector<int> bases = textpage::drawParagraph(Pen{m}, 100, 1100, 200, 1);

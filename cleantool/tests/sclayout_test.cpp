@@ -244,6 +244,34 @@ TEST_F(Layout, ColumnsAndMarginsFollowTheText) {
   EXPECT_NEAR(page.ymax, loneInk.y1, 12);
 }
 
+TEST_F(Layout, VerticalTextMakesTransposedRegionsAndItsOwnMargins) {
+  BitmapModel m(2850, 2250);
+  const std::vector<int> bases = textpage::drawParagraph(Pen{m, true}, 200, 2600, 300, 12);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  ASSERT_EQ(page.regionCount, 1);
+  ASSERT_EQ(page.columnCount, 1);
+  const scColumn* c = page.columns;
+  const scRegion* g = c->regions;
+  EXPECT_EQ(g->horizontal, 0);
+  EXPECT_EQ(g->transposed, 1);
+  EXPECT_EQ(c->transposed, 1);
+  EXPECT_EQ(g->rowCount, int32_t(bases.size()));
+  // Row coordinates run along the text (page y) and across it (page x).
+  const Ink ink = inkIn(m, 0, 0, 2249, 2849);
+  const int32_t p = g->height / g->rowCount;
+  EXPECT_NEAR(c->xmin, ink.y0, p);
+  EXPECT_NEAR(c->xmax, ink.y1, p);
+  EXPECT_NEAR(c->ymin, ink.x0, p);
+  EXPECT_NEAR(c->ymax, ink.x1, p);
+  // The margins are in page coordinates: the column turned back, widened by dpi / 50.
+  EXPECT_EQ(page.xmin, c->ymin - 6);
+  EXPECT_EQ(page.xmax, c->ymax + 6);
+  EXPECT_EQ(page.ymin, c->xmin - 6);
+  EXPECT_EQ(page.ymax, c->xmax + 6);
+}
+
 TEST_F(Layout, AnyPageUnderSevenBySevenInchesKeepsItsActiveArea) {
   BitmapModel m(2850, 1800);  // six inches wide
   textpage::drawParagraph(Pen{m}, 200, 1500, 300, 20);

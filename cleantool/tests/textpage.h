@@ -21,14 +21,17 @@ constexpr int kXHeight = 20, kAscender = 28, kDescender = 8, kStroke = 3;
 constexpr int kGlyphWidth = 18, kGap = 5, kWordGap = 18, kPitch = 52;
 
 // Draws into the model with x and y exchanged when transposed is set, so that
-// one description gives horizontal and vertical text.
+// one description gives horizontal and vertical text, and upside down when
+// flipped is set.
 struct Pen {
   testsupport::BitmapModel& m;
   bool transposed = false;
+  bool flipped = false;
   void box(int x0, int y0, int x1, int y1) const {  // inclusive, filled
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
-        const int px = transposed ? y : x, py = transposed ? x : y;
+        const int fy = flipped ? int(m.rows) - 1 - y : y;
+        const int px = transposed ? fy : x, py = transposed ? x : fy;
         if (px >= 0 && py >= 0 && uint32_t(px) < m.columns && uint32_t(py) < m.rows)
           m.set(uint32_t(px), uint32_t(py), 1);
       }
