@@ -5,6 +5,7 @@
 #include "cleantool/despeckle.h"
 
 #include "cleantool/deskew.h"
+#include "cleantool/twopage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
 
@@ -53,17 +54,22 @@ bool copyPageInto(TPicture* selection, TPicture* picture) {
 }
 
 // Cleans the working copy; true when every step and erasure went through and
-// the copy is back in the page's orientation.
-bool cleanCopy(TPicture* work, int32_t flags) {
+// the copy is back in the page's orientation. A straightened scan is looked
+// at for borders and a gutter first; a two-page scan gives in *before its
+// pages as they stood before cleaning.
+bool cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedPicture* before) {
   scPage* page = nullptr;
   bool cleaned = false;
   const int status = vrRunGuarded([&] {
     page = createPage(work, flags);
     if (page == nullptr) return;
-    cleaned = analyzePage(page, work, 1) != 0;
+    if (deskewed && twoPageCandidate(page))
+      cleaned = cleanBookScan(&page, work, flags, before != nullptr ? &before->picture : nullptr) != 0;
+    else
+      cleaned = analyzePage(page, work, 1) != 0;
     scPage* done = page;
     page = nullptr;
-    freePage(done);
+    if (done != nullptr) freePage(done);
   });
   if (page != nullptr) freePage(page);
   return status == 0 && cleaned;
@@ -84,8 +90,13 @@ TPicture* Despeckle(TPicture* picture, TPicture* selection, int32_t flags) {
   CallerMemory memory;
   if (!memory.ready()) return picture;
   OwnedPicture work{rastCopyImage(picture)};
-  if (work.picture == nullptr || !cleanCopy(work.picture, flags)) return picture;
-  if (work.picture->rows == picture->rows && work.picture->columns == picture->columns)
-    replacePictureContent(picture, work.picture);
+  OwnedPicture before{nullptr};
+  const bool deskewed = (flags & kDespeckleTextSelect) == 0;
+  if (work.picture == nullptr ||
+      !cleanCopy(work.picture, flags, deskewed, selection != nullptr ? &before : nullptr))
+    return picture;
+  if (work.picture->rows == picture->rows && work.picture->columns == picture->columns &&
+      replacePictureContent(picture, work.picture) != 0 && before.picture != nullptr)
+    replacePictureContent(selection, before.picture);
   return picture;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "cleantool/despeckle.h"
+#include "cleantool/ftab.h"
+#include "cleantool/pageedges.h"
 #include "cleantool/sclayout.h"
 #include "cleantool/scnoise.h"
 #include "cleantool/scrows.h"
@@ -75,10 +77,18 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
   levelStatistics(level0, 0);
   page->graphicsPage = level0->graphics;
   if (!scObjectPass()) {
+    const int32_t least = page->dpi / 64 + 1;
+    contentBoxOfObjects(level0->objects, page->width, page->height, least, least, page->contentBox);
     if (buildGrid(level0, 0, 1, std::max(page->xmax, page->ymax), &page->grid) == 0) return 0;
     findPictures(page);
     countNoise(page);
     classifyNoise(page, 1);
+    // Lines of small objects are marked to stay before rows are looked for.
+    if (page->textOnly == 0 && page->textSelect == 0) {
+      load_net_def();
+      run_ftab_h(page);
+      run_ftab_v(page);
+    }
     // Rows lost to a memory failure would leave their text unclassified, and
     // the removal erases the unclassified: nothing is erased then.
     if (detectRows(page) == 0) return 0;

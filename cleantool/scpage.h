@@ -99,6 +99,7 @@ struct scPage {
   EdgeSet* edgeSet;
   double contentBox[4];  // xmin, ymin, xmax, ymax
   double minStripLenX, minStripLenY;
+  int32_t edgeFailure;  // memory ran out while finding or cleaning the borders
   int32_t transposed;
   int32_t textOnly;
   int32_t textSelect;

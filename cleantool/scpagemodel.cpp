@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cleantool/despeckle.h"
+#include "cleantool/pageedges.h"
 #include "cr2vlib/ogmm.h"
 #include "korvane/mirror.h"
 
@@ -101,6 +102,9 @@ void freePage(scPage* page) {
   ogmmFreePool(0);
   TPicture* turnBack = nullptr;
   if (page != nullptr) {
+    // Edge objects still out of the page go back before their records go.
+    freeEdgeSet(page);
+    page->edgeSet = nullptr;
     if (page->levels != nullptr) freeLevelChain(page->levels);
     if (page->rowLevels != nullptr) freeLevelChain(page->rowLevels);
     freeGrid(&page->grid);

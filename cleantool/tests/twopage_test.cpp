@@ -1,0 +1,136 @@
+// The despeckle driver on book scans: a two-page scan is cut at its gutter,
+// cleaned page by page and put together again, a single page keeps only what
+// lies in its outline, and failures leave the page as the deskew left it.
+#include "cleantool/twopage.h"
+
+#include <gtest/gtest.h>
+
+#include "cleantool/despeckle.h"
+#include "cleantool/tests/edgepage.h"
+#include "cr2vlib/tests/vrtest.h"
+#include "platform/heap.h"
+#include "tests/support/bookscan.h"
+
+namespace {
+
+using testsupport::BitmapModel;
+
+class TwoPage : public vrtest::WithMemory {
+ protected:
+  testsupport::ScratchHeap heap;
+};
+
+TPicture* picture(const BitmapModel& m, int32_t dpi) {
+  TPicture* p = testsupport::pictureFromModel(m);
+  p->columnDPI = p->rowDPI = float(dpi);
+  return p;
+}
+
+TEST_F(TwoPage, WindowsAreCutAndPlacedExactly) {
+  BitmapModel m(70, 90);
+  std::mt19937 rng(3);
+  m.fillRandom(rng);
+  TPicture* p = picture(m, 200);
+  TPicture* cut = cutWindow(p, 13, 7, 60, 40);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->columns, 48u);
+  ASSERT_EQ(cut->rows, 34u);
+  TPicture* back = AllocRegisterTPicture(p);
+  ASSERT_EQ(placePicture(back, cut, 13, 7), 1);
+  ASSERT_EQ(placePicture(back, cut, -40, 60), 1);  // mostly outside: clipped
+  const BitmapModel out = testsupport::modelFromPicture(back);
+  for (uint32_t y = 0; y < 70; ++y)
+    for (uint32_t x = 0; x < 90; ++x) {
+      const bool inWindow = x >= 13 && x <= 60 && y >= 7 && y <= 40;
+      const bool moved = x <= 7 && y >= 60 && m.get(x + 53, y - 53);
+      EXPECT_EQ(out.get(x, y), (inWindow && m.get(x, y)) || moved) << x << "," << y;
+    }
+  FreeTPicture(cut);
+  FreeTPicture(back);
+  FreeTPicture(p);
+}
+
+struct Judged {
+  int64_t border, borderLeft, text, textKept;
+};
+
+Judged judge(const bookscan::Scan& truth, const BitmapModel& out) {
+  return {edgepage::count(truth.border), edgepage::common(out, truth.border),
+          edgepage::count(truth.text), edgepage::common(out, truth.text)};
+}
+
+TEST_F(TwoPage, BookScansComeBackWithoutBorders) {
+  struct Case {
+    std::vector<bookscan::Rect> pages;
+    uint32_t columns;
+    double angle;
+  } cases[] = {
+      {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, 0.006},
+      {{{120, 100, 1180, 1590}}, 1300, -0.005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages.size());
+    bookscan::Spec spec;
+    spec.pages = c.pages;
+    spec.columns = c.columns;
+    spec.angle = c.angle;
+    bookscan::Scan scan = bookscan::drawScan(spec);
+    TPicture* p = picture(scan.image, spec.dpi);
+    TPicture* selection = picture(BitmapModel(scan.image.rows, scan.image.columns), spec.dpi);
+    // Keep inside: what lies in the pages stays whatever the other steps
+    // make of it, so the text tells what the border step did.
+    ASSERT_EQ(Despeckle(p, selection, kDespeckleKeepInside), p);
+    ASSERT_EQ(p->rows, spec.rows);
+    ASSERT_EQ(p->columns, spec.columns);
+    ASSERT_FALSE(std::isnan(edgepage::deskewScan(scan, spec.dpi)));
+    const BitmapModel out = testsupport::modelFromPicture(p);
+    const Judged j = judge(scan, out);
+    EXPECT_LE(j.borderLeft * 20, j.border) << j.borderLeft << " of " << j.border;
+    EXPECT_GE(j.textKept * 100, j.text * 99) << j.textKept << " of " << j.text;
+    // The selection holds the straightened pages before cleaning: the text,
+    // and everything the cleaning left.
+    const BitmapModel before = testsupport::modelFromPicture(selection);
+    const Judged b = judge(scan, before);
+    EXPECT_GE(b.textKept * 100, b.text * 99) << b.textKept << " of " << b.text;
+    EXPECT_EQ(edgepage::common(out, before), edgepage::count(out));
+    FreeTPicture(selection);
+    FreeTPicture(p);
+  }
+}
+
+TEST_F(TwoPage, FailuresLeaveTheStraightenedScan) {
+  bookscan::Spec spec;
+  spec.angle = 0.004;
+  const bookscan::Scan scan = bookscan::drawScan(spec);
+  TPicture* straight = picture(scan.image, spec.dpi);
+  double angle = 0;
+  heapFailAt(0);
+  Deskew(straight, &angle);
+  // A failed deskew is a page cleaned as it lies; the failures start after it.
+  const long deskewSteps = heapAllocationCount();
+  const BitmapModel deskewed = testsupport::modelFromPicture(straight);
+  FreeTPicture(straight);
+  TPicture* p = picture(scan.image, spec.dpi);
+  heapFailAt(0);
+  Despeckle(p, nullptr, 0);
+  const long steps = heapAllocationCount();
+  const BitmapModel done = testsupport::modelFromPicture(p);
+  FreeTPicture(p);
+  ASSERT_NE(done, deskewed);
+  // Failures spread over the cleaning.
+  int unchanged = 0;
+  for (long n = deskewSteps + 1; n <= steps; n += std::max(1L, (steps - deskewSteps) / 12)) {
+    SCOPED_TRACE(n);
+    TPicture* q = picture(scan.image, spec.dpi);
+    heapFailAt(n);
+    Despeckle(q, nullptr, 0);
+    heapFailAt(0);
+    const BitmapModel out = testsupport::modelFromPicture(q);
+    EXPECT_TRUE(out == done || out == deskewed);
+    unchanged += out == done ? 0 : 1;
+    FreeTPicture(q);
+  }
+  EXPECT_GT(unchanged, 0);
+}
+
+}  // namespace
