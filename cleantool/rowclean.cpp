@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cleantool/ftab.h"
+
 namespace {
 
 constexpr int32_t kSpeckMass = 12;      // lighter objects count as specks around a row
@@ -15,10 +17,10 @@ struct DotStats {
   int64_t dots = 0, dotSum = 0, dotMax = 0;
 };
 
-void learnRow(const scPage* page, const scRow* row, int32_t isUpsidedown, DotStats& st) {
+void learnRow(const scPage* page, const scRow* row, int32_t upsideDown, DotStats& st) {
   const int32_t e = row->charHeight;
-  const int32_t bandLo = isUpsidedown ? (row->topLine + 2 * row->ymin) / 3 : row->baseLine - e / 3 - 1;
-  const int32_t bandHi = isUpsidedown ? row->topLine - 1 + e / 3 : (row->baseLine + 2 * row->ymax) / 3;
+  const int32_t bandLo = upsideDown ? (row->topLine + 2 * row->ymin) / 3 : row->baseLine - e / 3 - 1;
+  const int32_t bandHi = upsideDown ? row->topLine - 1 + e / 3 : (row->baseLine + 2 * row->ymax) / 3;
   int64_t sum = 0, count = 0;
   for (const scObject* m = row->members; m != nullptr; m = m->next) {
     if (m->height < e / 2) continue;
@@ -83,13 +85,13 @@ int rowDotDensity(scPage* page, scRow* row, int32_t* specks, int32_t* ringArea) 
   return int32_t(density);
 }
 
-void cleanRegionRows(scPage* page, scRegion* region, int32_t isEnglish, int32_t isUpsidedown) {
+void cleanRegionRows(scPage* page, scRegion* region, int32_t english, int32_t upsideDown) {
   DotStats st;
-  for (const scRow* r = region->rows; r != nullptr; r = r->next) learnRow(page, r, isUpsidedown, st);
+  for (const scRow* r = region->rows; r != nullptr; r = r->next) learnRow(page, r, upsideDown, st);
   const int64_t meanMass = st.charCount > 0 ? st.charSum / st.charCount : 0;
   const int64_t d1 = int64_t(meanMass * 0.04);
   int64_t dotLimit = d1;
-  if (st.dots >= 2 && isEnglish != 0) {
+  if (st.dots >= 2 && english != 0) {
     const int64_t d2 = ((st.dotSum - st.dotMax) / (st.dots - 1)) / 2;
     dotLimit = (d1 + d2) / 2;
   }
@@ -99,4 +101,11 @@ void cleanRegionRows(scPage* page, scRegion* region, int32_t isEnglish, int32_t 
     int32_t specks = 0, area = 0;
     if (rowDotDensity(page, r, &specks, &area) > kSpeckledDensity) deleteSpecks(page, r, limit);
   }
+}
+
+void clean_rows(scPage* page) {
+  if (page == nullptr) return;
+  isEnglish = -1;
+  set_isEnglish(page);
+  for (scRegion* g = page->regions; g != nullptr; g = g->next) cleanRegionRows(page, g, isEnglish, isUpsidedown);
 }

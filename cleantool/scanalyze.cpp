@@ -6,6 +6,7 @@
 #include "cleantool/despeckle.h"
 #include "cleantool/ftab.h"
 #include "cleantool/pageedges.h"
+#include "cleantool/rowclean.h"
 #include "cleantool/sclayout.h"
 #include "cleantool/scnoise.h"
 #include "cleantool/scrows.h"
@@ -93,6 +94,7 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
     // the removal erases the unclassified: nothing is erased then.
     if (detectRows(page) == 0) return 0;
     if (buildRegions(page) == 0) return 0;
+    if (!scKeepInside()) clean_rows(page);
     if (buildColumns(page) == 0 || findMargins(page) == 0) return 0;
   }
   classifyBorderObjects(page);

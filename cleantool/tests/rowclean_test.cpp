@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cleantool/despeckle.h"
 #include "cleantool/sclayout.h"
 #include "cleantool/scrows.h"
 #include "cleantool/tests/textpage.h"
@@ -265,6 +266,29 @@ TEST_F(RowCleaning, ARowAtThePageEdgeHasItsRingCutToThePage) {
   EXPECT_EQ(rowDotDensity(&page, page.rowArray[0], &specks, &area), 0);
   EXPECT_EQ(specks, 0);
   EXPECT_GT(area, 0);
+}
+
+// The whole clean-up: the speckled page comes back as it was drawn, its
+// periods, commas and i-dots with it.
+TEST_F(RowCleaning, DespeckleTakesTheSpecksAndLeavesThePunctuation) {
+  BitmapModel text(1100, 1200);
+  textpage::drawParagraph(Pen{text}, 100, 1100, 200, 14);
+  BitmapModel m = text;
+  std::vector<int> bases;
+  for (int k = 0; k < 14; ++k) bases.push_back(200 + k * textpage::kPitch);
+  const std::vector<Speck> specks = sprinkle(m, bases, 21, 6, 30);
+  TPicture* p = keep(textpage::picture(m, 300));
+  ASSERT_EQ(Despeckle(p, nullptr, 0), p);
+  const BitmapModel after = testsupport::modelFromPicture(p);
+  int64_t lost = 0, left = 0;
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) {
+      lost += text.get(x, y) && !after.get(x, y);
+      left += !text.get(x, y) && after.get(x, y);
+    }
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(specks.size(), 500u);
 }
 
 }  // namespace
