@@ -6,7 +6,10 @@
 #include "cleantool/despeckle.h"
 #include "cleantool/ftab.h"
 #include "cleantool/pageedges.h"
+#include "cleantool/rowclean.h"
+#include "cleantool/sclayout.h"
 #include "cleantool/scnoise.h"
+#include "cleantool/scrows.h"
 #include "korvane/rowaccess.h"
 
 namespace {
@@ -43,8 +46,16 @@ bool removeNoise(scPage* page, TPicture* picture) {
 }
 
 bool selectText(scPage* page, TPicture* picture) {
-  for (scRow* row = page->rows; row != nullptr; row = row->next)
+  // Rows leave the page's list for their regions; the array keeps them all
+  // (the list stands alone only when the array could not be made).
+  const auto mark = [](scRow* row) {
     for (scObject* o = row->members; o != nullptr; o = o->next) o->objClass = 1;
+  };
+  if (page->rowArray != nullptr) {
+    for (int32_t i = 0; i < page->rowCount; ++i) mark(page->rowArray[i]);
+  } else {
+    for (scRow* row = page->rows; row != nullptr; row = row->next) mark(row);
+  }
   bool written = true;
   for (int32_t i = 0; i < page->objectCount; ++i) {
     scObject* o = page->objectArray[i];
@@ -70,6 +81,7 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
     const int32_t least = page->dpi / 64 + 1;
     contentBoxOfObjects(level0->objects, page->width, page->height, least, least, page->contentBox);
     if (buildGrid(level0, 0, 1, std::max(page->xmax, page->ymax), &page->grid) == 0) return 0;
+    findPictures(page);
     countNoise(page);
     classifyNoise(page, 1);
     // Lines of small objects are marked to stay before rows are looked for.
@@ -78,7 +90,14 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
       run_ftab_h(page);
       run_ftab_v(page);
     }
+    // Rows lost to a memory failure would leave their text unclassified, and
+    // the removal erases the unclassified: nothing is erased then.
+    if (detectRows(page) == 0) return 0;
+    if (buildRegions(page) == 0) return 0;
+    if (!scKeepInside()) clean_rows(page);
+    if (buildColumns(page) == 0 || findMargins(page) == 0) return 0;
   }
+  classifyBorderObjects(page);
   if (page->textOnly != 0 || page->textSelect != 0) return selectText(page, picture) ? 1 : 0;
   return removeNoise(page, picture) ? 1 : 0;
 }

@@ -149,7 +149,7 @@ void freeLevelChain(scLevel* any) {
   while (level != nullptr) {
     scLevel* next = level->next;
     releaseGrab(level);
-    if (level->level != 0) rastFreeImage(level->image);
+    if (level->level != 0 && level->image != nullptr) rastFreeImage(level->image);  // row levels drop theirs early
     heap_free(level);
     level = next;
   }

@@ -126,11 +126,32 @@ TEST_F(DespeckleTest, LandscapePagesAreAnalysedTransposed) {
   EXPECT_EQ(p->rows, rows);
   EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
   ASSERT_EQ(VYR_initOGMMPool(), 1);
-  for (int32_t flags : {2, 4}) {
+  // The object pass has the whole picture as its active area and erases
+  // nothing; keeping inside the text margins takes only the lone dots the
+  // margins leave outside.
+  for (int32_t flags : {4, 2}) {
+    SCOPED_TRACE(flags);
     EXPECT_EQ(Despeckle(p, nullptr, flags), p);
     EXPECT_EQ(p->rows, rows);
     EXPECT_EQ(p->columns, columns);
-    EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+    const BitmapModel after = testsupport::modelFromPicture(p);
+    if (flags == 4) {
+      EXPECT_TRUE(after == m);
+      continue;
+    }
+    int removed = 0;
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < columns; ++x) {
+        if (after.get(x, y) == m.get(x, y)) continue;
+        ++removed;
+        ASSERT_EQ(m.get(x, y), 1);
+        for (uint32_t v = y - 1; v <= y + 1; ++v)
+          for (uint32_t u = x - 1; u <= x + 1; ++u)
+            if (u != x || v != y) {
+              ASSERT_EQ(m.get(u, v), 0) << x << "," << y;
+            }
+      }
+    EXPECT_GT(removed, 0);
   }
   FreeTPicture(p);
 }

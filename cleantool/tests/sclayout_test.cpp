@@ -1,0 +1,374 @@
+// Page layout on drawn pages: pictures and large graphics, regions of similar
+// rows, columns, margins and the verdicts on what lies outside the text.
+#include "cleantool/sclayout.h"
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "cleantool/scrows.h"
+#include "cleantool/tests/textpage.h"
+
+namespace {
+
+using testsupport::BitmapModel;
+using textpage::Pen;
+
+class Layout : public vrtest::WithMemory {
+ protected:
+  testsupport::ScratchHeap heap;
+  void TearDown() override {
+    for (TPicture* p : pictures) FreeTPicture(p);
+    freePickPool();
+    vrtest::WithMemory::TearDown();
+  }
+  TPicture* keep(TPicture* p) {
+    pictures.push_back(p);
+    return p;
+  }
+  std::vector<TPicture*> pictures;
+};
+
+// The analysis steps in the driver's order, up to the columns and margins.
+void analyse(scPage& page) {
+  ASSERT_EQ(findPictures(&page), 1);
+  ASSERT_EQ(detectRows(&page), 1);
+  ASSERT_EQ(buildRegions(&page), 1);
+  ASSERT_EQ(buildColumns(&page), 1);
+  ASSERT_EQ(findMargins(&page), 1);
+}
+
+const scObject* objectAt(const scPage& page, int x, int y) {
+  for (int32_t i = 0; i < page.objectCount; ++i) {
+    const scObject* o = page.objectArray[i];
+    if (o->xmin <= x && x <= o->xmax && o->ymin <= y && y <= o->ymax) return o;
+  }
+  return nullptr;
+}
+
+// Noise dense enough to run together at half resolution, inside a box.
+void photograph(BitmapModel& m, int x0, int y0, int x1, int y1, unsigned seed, double density = 0.45) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution ink(density);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (ink(rng)) m.set(uint32_t(x), uint32_t(y), 1);
+}
+
+TEST_F(Layout, APhotographsPiecesArePictureMembersAndASparseFrameIsAGraphic) {
+  BitmapModel m(1200, 1500);
+  Pen pen{m};
+  textpage::drawParagraph(pen, 100, 1400, 120, 4);
+  photograph(m, 150, 500, 650, 900, 7);
+  pen.ring(800, 450, 1350, 1000);      // a frame: large but not dense
+  pen.box(1000, 1050, 1015, 1080);     // small, beside everything
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  ASSERT_EQ(findPictures(&page), 1);
+  int members = 0;
+  for (const scObject* o = page.pictureMembers; o != nullptr; o = o->next) {
+    ++members;
+    EXPECT_EQ(o->objClass, 4);
+    EXPECT_TRUE(o->xmin >= 150 && o->xmax <= 651 && o->ymin >= 500 && o->ymax <= 901) << o->xmin << "," << o->ymin;
+  }
+  EXPECT_GT(members, 0);
+  for (int32_t i = 0; i < page.objectCount; ++i) {
+    const scObject* o = page.objectArray[i];
+    const bool inPhoto = o->xmin >= 150 && o->xmax <= 650 && o->ymin >= 500 && o->ymax <= 900;
+    if (inPhoto) {
+      EXPECT_EQ(o->objClass, 4) << o->xmin << "," << o->ymin;
+    }
+  }
+  ASSERT_NE(objectAt(page, 800, 700), nullptr);
+  EXPECT_EQ(objectAt(page, 800, 700)->objClass, 16);
+  EXPECT_EQ(objectAt(page, 1005, 1060)->objClass, 0);
+  EXPECT_EQ(objectAt(page, 101, 110)->objClass, 0);  // text is left to the rows
+}
+
+TEST_F(Layout, APhotographFillingThePageLeavesNoGraphics) {
+  BitmapModel m(900, 1200);
+  photograph(m, 20, 20, 1180, 880, 3, 0.6);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  ASSERT_EQ(findPictures(&tp.page), 1);
+  int pictured = 0;
+  for (int32_t i = 0; i < tp.page.objectCount; ++i) {
+    EXPECT_NE(tp.page.objectArray[i]->objClass, 16);
+    pictured += tp.page.objectArray[i]->objClass == 4;
+  }
+  EXPECT_GT(pictured, 0);
+}
+
+TEST_F(Layout, ADenseBarSixteenTimesLongerThanWideIsAGraphic) {
+  for (int length : {640, 638}) {
+    SCOPED_TRACE(length);
+    BitmapModel m(900, 1000);
+    Pen{m}.box(100, 100, 139, 100 + length - 1);
+    textpage::Page tp(keep(textpage::picture(m, 100)));
+    ASSERT_EQ(findPictures(&tp.page), 1);
+    EXPECT_EQ(tp.page.objectArray[0]->objClass, length == 640 ? 16 : 4);
+  }
+}
+
+// Rows made by hand: the region rule reads only their boxes and orientation.
+scRow* handRow(scPage& page, int y0, int height, int x0 = 100, int x1 = 900) {
+  auto* r = static_cast<scRow*>(heap_alloc_zeroed(1, sizeof(scRow)));
+  r->xmin = x0, r->xmax = x1, r->ymin = y0, r->ymax = y0 + height - 1;
+  r->width = x1 - x0 + 1, r->height = height;
+  r->horizontal = 1;
+  r->realCount = 5;
+  r->next = page.rows;
+  if (page.rows != nullptr) page.rows->prev = r;
+  page.rows = r;
+  ++page.rowCount;
+  return r;
+}
+
+TEST_F(Layout, ARegionAdmitsRowsFromHalfToTwiceItsFirstRowsHeight) {
+  struct Case {
+    int height;
+    int regions;
+  };
+  const Case cases[] = {{6, 2}, {7, 1}, {20, 1}, {43, 1}, {44, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    BitmapModel m(600, 1000);
+    Pen{m}.box(10, 500, 12, 502);
+    textpage::Page tp(keep(textpage::picture(m, 300)));
+    scPage& page = tp.page;
+    ASSERT_EQ(page.smoothWidth, 3);
+    handRow(page, 100, 20);
+    handRow(page, 130, c.height);
+    ASSERT_EQ(buildRegions(&page), 1);
+    EXPECT_EQ(page.regionCount, c.regions);
+    if (c.regions == 1) {
+      EXPECT_EQ(page.regions->rowCount, 2);
+      EXPECT_EQ(page.regions->rows->ymin, 100);
+    }
+  }
+}
+
+TEST_F(Layout, RowsOfOtherPlacesStartRegionsOfTheirOwn) {
+  BitmapModel m(600, 1000);
+  Pen{m}.box(10, 500, 12, 502);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  handRow(page, 100, 20);
+  handRow(page, 122, 20, 1500, 1600);  // beside the region: skipped, not ending it
+  handRow(page, 125, 20, 850, 1400);   // overlaps the row above by too little: ends the region
+  handRow(page, 300, 20);            // far below
+  scRow* vertical = handRow(page, 400, 20);
+  vertical->horizontal = 0;
+  ASSERT_EQ(buildRegions(&page), 1);
+  EXPECT_EQ(page.regionCount, 5);
+  for (const scRegion* g = page.regions; g != nullptr; g = g->next) {
+    EXPECT_EQ(g->rowCount, 1);
+    EXPECT_EQ(g->horizontal, g->rows == vertical ? 0 : 1);
+    EXPECT_EQ(g->width, g->xmax - g->xmin - 1);
+  }
+}
+
+struct TwoColumns {
+  std::vector<int> left, leftLower, right;
+  int lone;
+};
+
+// Two columns of text on a letter-like page: the left one in two paragraphs,
+// the right one in one, and a single line under the right column.
+TwoColumns drawTwoColumns(BitmapModel& m) {
+  Pen pen{m};
+  TwoColumns t;
+  t.left = textpage::drawParagraph(pen, 200, 1050, 300, 10);
+  t.leftLower = textpage::drawParagraph(pen, 200, 1050, 300 + 12 * textpage::kPitch, 8);
+  t.right = textpage::drawParagraph(pen, 1200, 2050, 300, 12);
+  t.lone = 300 + 22 * textpage::kPitch;
+  textpage::drawLine(pen, 1200, t.lone, "oolo plo oi");
+  return t;
+}
+
+// The box of the ink inside a window.
+struct Ink {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+};
+Ink inkIn(const BitmapModel& m, int wx0, int wy0, int wx1, int wy1) {
+  Ink k;
+  for (int y = wy0; y <= wy1; ++y)
+    for (int x = wx0; x <= wx1; ++x)
+      if (m.get(uint32_t(x), uint32_t(y))) k.x0 = std::min(k.x0, x), k.y0 = std::min(k.y0, y), k.x1 = std::max(k.x1, x), k.y1 = std::max(k.y1, y);
+  return k;
+}
+
+const scColumn* columnAt(const scPage& page, int x, int y) {
+  for (const scColumn* c = page.columns; c != nullptr; c = c->next)
+    if (c->xmin <= x && x <= c->xmax && c->ymin <= y && y <= c->ymax) return c;
+  return nullptr;
+}
+
+TEST_F(Layout, ColumnsAndMarginsFollowTheText) {
+  BitmapModel m(2850, 2250);
+  const TwoColumns t = drawTwoColumns(m);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  ASSERT_EQ(page.columnCount, 3);
+  const int mid = 1125, loneTop = t.lone - textpage::kAscender;
+  const Ink leftInk = inkIn(m, 0, 0, mid, 2849), rightInk = inkIn(m, mid, 0, 2249, loneTop - 1);
+  const Ink loneInk = inkIn(m, mid, loneTop, 2249, 2849);
+  const scColumn* left = columnAt(page, 600, t.left[3]);
+  const scColumn* right = columnAt(page, 1600, t.right[3]);
+  const scColumn* lone = columnAt(page, 1250, t.lone);
+  ASSERT_TRUE(left != nullptr && right != nullptr && lone != nullptr);
+  ASSERT_EQ(left->regionCount, 2);
+  EXPECT_LT(left->regions->ymin, left->regions->next->ymin);  // top to bottom
+  EXPECT_EQ(right->regionCount, 1);
+  EXPECT_EQ(lone->regionCount, 1);  // one row joins no column
+  EXPECT_EQ(lone->regions->rowCount, 1);
+  const struct {
+    const scColumn* column;
+    Ink ink;
+  } expected[] = {{left, leftInk}, {right, rightInk}, {lone, loneInk}};
+  for (const auto& e : expected) {
+    const scRegion* g = e.column->regions;
+    const int32_t p = g->height / g->rowCount;  // the column's own tolerance
+    EXPECT_NEAR(e.column->xmin, e.ink.x0, p);
+    EXPECT_NEAR(e.column->xmax, e.ink.x1, p);
+    EXPECT_NEAR(e.column->ymin, e.ink.y0, p);
+    EXPECT_NEAR(e.column->ymax, e.ink.y1, p);
+  }
+  // The margins: the union of the columns (the lone line counts by its
+  // characters), widened by dpi / 50.
+  EXPECT_EQ(page.xmin, std::min({left->xmin, right->xmin, lone->xmin}) - 6);
+  EXPECT_EQ(page.ymin, std::min({left->ymin, right->ymin, lone->ymin}) - 6);
+  EXPECT_EQ(page.xmax, std::max({left->xmax, right->xmax, lone->xmax}) + 6);
+  EXPECT_EQ(page.ymax, std::max({left->ymax, right->ymax, lone->ymax}) + 6);
+  EXPECT_NEAR(page.xmin, leftInk.x0, 12);
+  EXPECT_NEAR(page.ymax, loneInk.y1, 12);
+}
+
+TEST_F(Layout, VerticalTextMakesTransposedRegionsAndItsOwnMargins) {
+  BitmapModel m(2850, 2250);
+  const std::vector<int> bases = textpage::drawParagraph(Pen{m, true}, 200, 2600, 300, 12);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  ASSERT_EQ(page.regionCount, 1);
+  ASSERT_EQ(page.columnCount, 1);
+  const scColumn* c = page.columns;
+  const scRegion* g = c->regions;
+  EXPECT_EQ(g->horizontal, 0);
+  EXPECT_EQ(g->transposed, 1);
+  EXPECT_EQ(c->transposed, 1);
+  EXPECT_EQ(g->rowCount, int32_t(bases.size()));
+  // Row coordinates run along the text (page y) and across it (page x).
+  const Ink ink = inkIn(m, 0, 0, 2249, 2849);
+  const int32_t p = g->height / g->rowCount;
+  EXPECT_NEAR(c->xmin, ink.y0, p);
+  EXPECT_NEAR(c->xmax, ink.y1, p);
+  EXPECT_NEAR(c->ymin, ink.x0, p);
+  EXPECT_NEAR(c->ymax, ink.x1, p);
+  // The margins are in page coordinates: the column turned back, widened by dpi / 50.
+  EXPECT_EQ(page.xmin, c->ymin - 6);
+  EXPECT_EQ(page.xmax, c->ymax + 6);
+  EXPECT_EQ(page.ymin, c->xmin - 6);
+  EXPECT_EQ(page.ymax, c->xmax + 6);
+}
+
+TEST_F(Layout, AnyPageUnderSevenBySevenInchesKeepsItsActiveArea) {
+  BitmapModel m(2850, 1800);  // six inches wide
+  textpage::drawParagraph(Pen{m}, 200, 1500, 300, 20);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  analyse(tp.page);
+  EXPECT_GE(tp.page.columnCount, 1);
+  EXPECT_EQ(tp.page.xmin, 0);
+  EXPECT_EQ(tp.page.ymin, 0);
+  EXPECT_EQ(tp.page.xmax, 1799);
+  EXPECT_EQ(tp.page.ymax, 2849);
+}
+
+TEST_F(Layout, OutsideTheTextRulesCloseByStayAndSpecksGo) {
+  // The active area of the page without the marks, then the marks at known
+  // distances from it: they change neither rows nor columns.
+  int32_t areaBottom, areaRight;
+  {
+    BitmapModel m(2850, 2250);
+    drawTwoColumns(m);
+    textpage::Page tp(keep(textpage::picture(m, 300)));
+    analyse(tp.page);
+    areaBottom = tp.page.ymax;
+    areaRight = tp.page.xmax;
+    ASSERT_LT(areaBottom, 2600);
+  }
+  struct Mark {
+    int x0, y0, x1, y1;
+    int cls;
+  };
+  const Mark marks[] = {
+      {300, areaBottom + 30, 749, areaBottom + 31, 16},   // a rule 0.1 inch below
+      {1300, areaBottom + 60, 1749, areaBottom + 61, 2},  // the same 0.2 inch below
+      {areaRight + 20, 400, areaRight + 21, 849, 16},     // upright, 0.07 inch to the right
+      {500, areaBottom + 150, 511, areaBottom + 161, 4},  // solid, mpRatio 300
+      {900, areaBottom + 150, 901, areaBottom + 151, 2},  // a speck
+      {30, 40, 31, 41, 2},                                // a speck in the corner
+  };
+  BitmapModel m(2850, 2250);
+  drawTwoColumns(m);
+  for (const Mark& k : marks) Pen{m}.box(k.x0, k.y0, k.x1, k.y1);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  ASSERT_EQ(page.ymax, areaBottom);
+  ASSERT_EQ(classifyBorderObjects(&page), 1);
+  for (const Mark& k : marks) {
+    const scObject* o = objectAt(page, k.x0, k.y0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->objClass, k.cls) << k.x0 << "," << k.y0;
+  }
+  // Text inside stays as the rows left it.
+  EXPECT_EQ(objectAt(page, 205, 290)->objClass, 4);
+}
+
+TEST_F(Layout, RowsOutsideTheActiveAreaAreJudgedByTheirShape) {
+  BitmapModel m(2850, 2250);
+  drawTwoColumns(m);
+  Pen pen{m};
+  // Small characters under the text: too small to count for the margins.
+  for (int x = 200; x < 600; x += 15) pen.ring(x, 2700, x + 9, 2711);   // close set: text-like
+  for (int x = 200; x < 440; x += 42) pen.ring(x, 2760, x + 18, 2771);  // gaps wider than marks
+  for (int x = 200; x < 900; x += 60) pen.box(x, 2800, x + 4, 2804);   // loose dots, no row
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  ASSERT_LT(page.ymax, 2650);
+  ASSERT_EQ(classifyBorderObjects(&page), 1);
+  for (int x = 200; x < 600; x += 15) {
+    EXPECT_EQ(objectAt(page, x, 2700)->objClass, 4) << x;
+  }
+  for (int x = 200; x < 440; x += 42) {
+    EXPECT_EQ(objectAt(page, x, 2760)->objClass, 2) << x;
+  }
+  for (int x = 200; x < 900; x += 60) {
+    EXPECT_EQ(objectAt(page, x, 2800)->objClass, 2) << x;
+  }
+}
+
+TEST_F(Layout, DegenerateAreasAndPagesTakeTheirPaths) {
+  BitmapModel m(700, 1200);
+  Pen{m}.box(100, 100, 140, 140);
+  textpage::Page tp(keep(textpage::picture(m, 300)));
+  scPage& page = tp.page;
+  analyse(page);
+  EXPECT_EQ(page.regionCount, page.rowCount);  // one blot, at most one row
+  EXPECT_LE(page.columnCount, 1);
+  EXPECT_EQ(classifyBorderObjects(&page), 1);
+  page.xmin = page.xmax = 50;
+  EXPECT_EQ(classifyBorderObjects(&page), 0);
+  scPage none{};
+  std::vector<int32_t> h(20);
+  none.histogram = h.data(), none.histogramWork = h.data() + 10, none.histogramSize = 10;
+  EXPECT_EQ(findPictures(&none), 1);
+  EXPECT_EQ(buildRegions(&none), 1);
+  EXPECT_EQ(buildColumns(&none), 1);
+  EXPECT_EQ(findMargins(&none), 1);
+  EXPECT_EQ(classifyBorderObjects(&none), 0);
+}
+
+}  // namespace
