@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libtiff-tools netpbm imagemagick ghostscript poppler-utils hyperfine time python3-numpy python3-opencv python3-skimage potrace
+  libtiff-tools netpbm imagemagick ghostscript poppler-utils hyperfine time python3-numpy python3-opencv python3-skimage potrace unpaper
   libtiff-dev libleptonica-dev libcairo2-dev libopencv-imgproc-dev
 )
 
