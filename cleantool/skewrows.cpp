@@ -2,6 +2,7 @@
 // to their right neighbours, and each long, well-populated chain votes with
 // the slope through its first and last object of the dominant height.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "cleantool/deskew.h"
@@ -62,7 +63,9 @@ void voteChain(scObject* chain, int32_t low, int32_t high, int32_t tol, int32_t 
     const int32_t expected = y0 + int32_t((centreX(o) - x0) * slope);
     if (std::abs(centreY(o) - expected) <= tol) ++onLine;
   }
-  if (onLine > 5) voteAngle(orientation == 1 ? -slope : slope, 0.005, onLine);
+  // The row's angle, not its slope: the two part by 0.1 degree at 10 degrees.
+  const double angle = std::atan(slope);
+  if (onLine > 5) voteAngle(orientation == 1 ? -angle : angle, 0.005, onLine);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/outputformats.h"
 
 const char* const kFirstForm = "imgconvert IN OUT [-rof KEY] [-dpi N] ...";

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 
 const OutputFormatEntry outputFormatList[OUTPUT_FORMAT_COUNT + 1] = {
     {"CALS G4 (MIL-STD-1840A)", "cg4", "calsg4", 0},

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "korvane/rastheap.h"
-#include "translator/formatkeys.h"
-#include "translator/outputfile.h"
+#include "korvane/rio/formatkeys.h"
+#include "korvane/rio/outputfile.h"
 #include "translator/translate.h"
 
 namespace {

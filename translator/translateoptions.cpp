@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/translate.h"
 
 namespace {

@@ -139,6 +139,22 @@ TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
   }
 }
 
+// Rows turned by 10 degrees vote with their angle, not their slope (which
+// would read 10.1 degrees): within 0.05 degree of the truth.
+TEST_F(DeskewTest, SteepPagesAreMeasuredByTheAngleOfTheirRows) {
+  constexpr uint32_t rows = 1500, columns = 1300;
+  const auto boxes = skewpage::textRows(rows, columns, 17);
+  for (double degrees : {-10.0, -7.5, 7.5, 10.0}) {
+    SCOPED_TRACE(degrees);
+    TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(rows, columns, boxes, degrees * kDegree));
+    p->columnDPI = p->rowDPI = 200;
+    double a = 0;
+    Deskew(p, &a);
+    EXPECT_NEAR(a / kDegree, degrees, 0.05);
+    FreeTPicture(p);
+  }
+}
+
 // Columns of vertical text: the rows are looked for in the transposed objects.
 TEST_F(DeskewTest, VerticalTextIsMeasuredAcrossItsColumns) {
   constexpr uint32_t size = 1400;

@@ -5,7 +5,7 @@
 // come from the driver table, so they grow as formats are added.
 #include <gtest/gtest.h>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/outputformats.h"
 #include "translator/tests/scripted_ui.h"
 #include "translator/tests/translator_support.h"

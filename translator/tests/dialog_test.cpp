@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/outputformats.h"
 #include "translator/tests/scripted_ui.h"
 #include "translator/tests/translator_support.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/printerport.h"
 #include "translator/simport.h"
 #include "translator/tests/translator_support.h"

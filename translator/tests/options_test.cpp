@@ -1,7 +1,7 @@
 // The driver's argument vector, key and extension lookup, and status texts.
 #include <gtest/gtest.h>
 
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 #include "translator/tests/translator_support.h"
 
 namespace {

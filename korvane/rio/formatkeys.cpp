@@ -1,5 +1,5 @@
 // Format keys and extensions, and the ASCII lower-casing applied to them.
-#include "translator/formatkeys.h"
+#include "korvane/rio/formatkeys.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
-// The output file of a translation. It is written as a temporary file beside
-// its target and renamed over the target only when the translation succeeded,
+// The output file of a program's run. It is written as a temporary file beside
+// its target and renamed over the target only when the run succeeded,
 // so a failure never leaves a partial file and never harms a file already
 // there. A device or a pipe named as the output is written directly.
 #pragma once

@@ -1,6 +1,6 @@
-// The translator's format keys: the table that turns a "-rof" key or a file
-// name's extension into a format number, and the lower-casing the keys go
-// through first.
+// Format keys shared by the programs: the table that turns a key (the
+// translator's "-rof") or a file name's extension into a format number, and
+// the lower-casing the keys go through first.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Output through a temporary file beside the target and a rename.
-#include "translator/outputfile.h"
+#include "korvane/rio/outputfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

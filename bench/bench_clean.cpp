@@ -1,0 +1,294 @@
+// Clean-up against the peers on seeded synthetic letter pages at 200 dpi.
+// Deskew: the page turned by known angles, measured and straightened by
+// imgclean, by ImageMagick's -deskew 40% and by unpaper, each as a program
+// on the same file; the counter is the angle error in degrees. Despeckle: a
+// level page with a patch of impulse noise, dust and scratches, cleaned by
+// Despeckle, by the speck step alone, by ImageMagick's connected components
+// with an area threshold and by unpaper's default filters; the counters are
+// the glyphs lost (less than half their pixels left) and the noise pixels left.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cleantool/deskew.h"
+#include "cleantool/despeckle.h"
+#include "cleantool/scnoise.h"
+#include "cleantool/tests/skewpage.h"
+#include "cr2vlib/ogmm.h"
+#include "tests/support/components.h"
+#include "tests/support/pbm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::BitmapModel;
+
+constexpr uint32_t kRows = 2200, kColumns = 1700;  // letter at 200 dpi
+
+fs::path folder() {
+  const fs::path dir = fs::temp_directory_path() / "korvane-bench-clean";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string imgcleanPath() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cleantool" / "imgclean").string();
+}
+
+// Standard output (and error, with merge) of a command; empty when it failed.
+std::string capture(const std::string& command, bool merge = false) {
+  std::string text;
+  FILE* pipe = popen((command + (merge ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+}
+
+// Glyph strokes 2 to 3 pixels wide as boxes: rings, footed bars, hooks and
+// crosses, in rows 50 pixels apart with a dotted leader every tenth row.
+std::vector<skewpage::Box> glyphBoxes(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> kind(0, 3), width(10, 16), stroke(2, 3), gap(0, 4);
+  std::vector<skewpage::Box> boxes;
+  auto box = [&](int x0, int y0, int x1, int y1) {
+    boxes.push_back({double(x0), double(y0), double(x1), double(y1)});
+  };
+  int row = 0;
+  for (int base = 200; base < int(kRows) - 200; base += 50, ++row) {
+    if (row % 10 == 5) {
+      for (int x = 200; x < int(kColumns) - 200; x += 8) box(x, base - 2, x + 2, base);
+      continue;
+    }
+    for (int x = 200; x + 20 < int(kColumns) - 200;) {
+      const int w = width(rng), s = stroke(rng), h = 22;
+      switch (kind(rng)) {
+        case 0:
+          box(x, base - h, x + w, base - h + s), box(x, base - s, x + w, base);
+          box(x, base - h, x + s, base), box(x + w - s, base - h, x + w, base);
+          break;
+        case 1:
+          box(x + w / 2 - 1, base - h - 6, x + w / 2 - 1 + s, base), box(x, base - s, x + w, base);
+          break;
+        case 2:
+          box(x, base - h, x + s, base), box(x, base - h, x + w, base - h + s);
+          box(x + w - s, base - h, x + w, base - h / 2);
+          break;
+        default:
+          box(x + w / 2 - 1, base - h, x + w / 2 - 1 + s, base), box(x, base - h / 2, x + w, base - h / 2 + s);
+      }
+      x += w + 5 + (gap(rng) == 0 ? 14 : 0);
+    }
+  }
+  return boxes;
+}
+
+TPicture* pictureOf(const BitmapModel& m) {
+  TPicture* p = testsupport::pictureFromModel(m);
+  p->columnDPI = p->rowDPI = 200;
+  return p;
+}
+
+// The turned page as PBM (for the peers) and G4 TIFF (for imgclean), once per angle.
+struct TurnedPage {
+  std::string pbm, tif;
+};
+
+const TurnedPage& turnedPage(double degrees) {
+  static std::map<double, TurnedPage> pages;
+  auto found = pages.find(degrees);
+  if (found != pages.end()) return found->second;
+  const BitmapModel m = skewpage::drawTurned(kRows, kColumns, glyphBoxes(7), degrees * std::numbers::pi / 180);
+  char name[64];
+  std::snprintf(name, sizeof name, "turned%+.2f", degrees);
+  TurnedPage page{(folder() / (std::string(name) + ".pbm")).string(), (folder() / (std::string(name) + ".tif")).string()};
+  testsupport::writePbm(page.pbm, m);
+  std::system(("/usr/bin/convert " + page.pbm + " -units PixelsPerInch -density 200 -compress Group4 " + page.tif).c_str());
+  return pages.emplace(degrees, page).first->second;
+}
+
+const double kAngles[] = {-10, -5, -2, -0.5, 0, 0.03, 0.5, 2, 5, 10};
+
+// Positive angles: rows descending to the right, as imgclean prints them.
+void BM_DeskewImgclean(benchmark::State& state) {
+  const double truth = kAngles[state.range(0)];
+  const TurnedPage& page = turnedPage(truth);
+  const std::string out = (folder() / "imgclean-out.tif").string();
+  double measured = NAN;
+  for (auto _ : state) measured = std::strtod(capture(imgcleanPath() + " deskew " + page.tif + " " + out).c_str(), nullptr);
+  state.counters["truth"] = truth;
+  state.counters["error_deg"] = std::fabs(measured - truth);
+}
+
+// ImageMagick reports the angle that straightens the page: the opposite sign.
+void BM_DeskewMagick(benchmark::State& state) {
+  const double truth = kAngles[state.range(0)];
+  const TurnedPage& page = turnedPage(truth);
+  const std::string out = (folder() / "magick-out.pbm").string();
+  double measured = NAN;
+  for (auto _ : state)
+    measured = -std::strtod(capture("/usr/bin/convert " + page.pbm + " -deskew 40% -format '%[deskew:angle]' -write info: " + out).c_str(), nullptr);
+  state.counters["truth"] = truth;
+  state.counters["error_deg"] = std::fabs(measured - truth);
+}
+
+// unpaper deskews alone, its scan range widened to the test's 10 degrees;
+// it logs the rotation it finds in radians, in imgclean's sense.
+void BM_DeskewUnpaper(benchmark::State& state) {
+  const double truth = kAngles[state.range(0)];
+  const TurnedPage& page = turnedPage(truth);
+  const std::string out = (folder() / "unpaper-out.pbm").string();
+  double measured = NAN;
+  for (auto _ : state) {
+    const std::string log = capture("/usr/bin/unpaper -vv --overwrite --deskew-scan-range 10 --no-blackfilter --no-noisefilter "
+                                    "--no-blurfilter --no-grayfilter --no-border-align --no-wipe --no-border " +
+                                        page.pbm + " " + out,
+                                    true);
+    const size_t at = log.find("rotate (");
+    measured = at == std::string::npos ? NAN : std::strtod(log.c_str() + log.find("): ", at) + 3, nullptr) * 180 / std::numbers::pi;
+  }
+  state.counters["truth"] = truth;
+  state.counters["error_deg"] = std::fabs(measured - truth);
+}
+
+// The level page with its noise patch, with the glyphs labelled.
+struct NoisyPage {
+  BitmapModel page{kRows, kColumns}, text{kRows, kColumns}, noise{kRows, kColumns};
+  testsupport::ComponentMap glyphs;
+  std::string pbm;
+};
+
+const NoisyPage& noisyPage() {
+  static NoisyPage* made = nullptr;
+  if (made != nullptr) return *made;
+  made = new NoisyPage;
+  NoisyPage& n = *made;
+  n.text = skewpage::drawTurned(kRows, kColumns, glyphBoxes(11), 0);
+  std::mt19937 rng(3);
+  std::bernoulli_distribution impulse(0.04);
+  for (uint32_t y = 900; y < 1300; ++y)
+    for (uint32_t x = 900; x < 1500; ++x)
+      if (impulse(rng)) n.noise.set(x, y, 1);
+  std::uniform_int_distribution<int> px(900, 1480), py(900, 1260);
+  for (int i = 0; i < 150; ++i) {
+    const int x = px(rng), y = py(rng);
+    for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}) n.noise.set(uint32_t(x + dx), uint32_t(y + dy), 1);
+  }
+  for (int i = 0; i < 8; ++i) {
+    const int x = px(rng), y = py(rng);
+    for (int d = 0; d < 40; ++d) n.noise.set(uint32_t(x + (i % 2) * d / 2), uint32_t(y + d), 1);
+  }
+  for (uint32_t y = 1; y + 1 < kRows; ++y)
+    for (uint32_t x = 1; x + 1 < kColumns; ++x)
+      if (n.noise.get(x, y) != 0)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (n.text.get(uint32_t(int(x) + dx), uint32_t(int(y) + dy)) != 0) n.noise.set(x, y, 0);
+  for (size_t i = 0; i < n.page.pixels.size(); ++i) n.page.pixels[i] = n.text.pixels[i] | n.noise.pixels[i];
+  n.glyphs = testsupport::labelComponents(n.text, 1, 0, 0, int32_t(kColumns) - 1, int32_t(kRows) - 1);
+  n.pbm = (folder() / "noisy.pbm").string();
+  testsupport::writePbm(n.pbm, n.page);
+  return n;
+}
+
+void score(benchmark::State& state, const BitmapModel& after) {
+  const NoisyPage& n = noisyPage();
+  std::vector<int64_t> kept(n.glyphs.components.size(), 0);
+  int64_t noiseLeft = 0, noiseTotal = 0;
+  for (size_t i = 0; i < after.pixels.size(); ++i) {
+    if (n.glyphs.labels[i] >= 0 && after.pixels[i] != 0) ++kept[size_t(n.glyphs.labels[i])];
+    noiseTotal += n.noise.pixels[i];
+    noiseLeft += n.noise.pixels[i] != 0 && after.pixels[i] != 0 ? 1 : 0;
+  }
+  int64_t lost = 0;
+  for (size_t c = 0; c < kept.size(); ++c) lost += 2 * kept[c] < n.glyphs.components[c].area ? 1 : 0;
+  state.counters["glyphs"] = double(kept.size());
+  state.counters["glyphs_lost"] = double(lost);
+  state.counters["noise_px"] = double(noiseTotal);
+  state.counters["noise_left"] = double(noiseLeft);
+}
+
+void BM_DespeckleOurs(benchmark::State& state) {
+  const NoisyPage& n = noisyPage();
+  BitmapModel after(1, 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* p = pictureOf(n.page);
+    state.ResumeTiming();
+    Despeckle(p, nullptr, 0);
+    state.PauseTiming();
+    after = testsupport::modelFromPicture(p);
+    FreeTPicture(p);
+    state.ResumeTiming();
+  }
+  score(state, after);
+}
+
+// The speck step alone: objects, grid, noise counts, speck classes, erasure.
+void BM_DespeckleSpeckStep(benchmark::State& state) {
+  const NoisyPage& n = noisyPage();
+  BitmapModel after(1, 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* p = pictureOf(n.page);
+    rastHeap = AllocNamedHeap(0, "bench");
+    VYR_initOGMMPool();
+    state.ResumeTiming();
+    scPage* page = createPage(p, 0);
+    if (page != nullptr && buildGrid(page->levels, 0, 1, std::max(page->xmax, page->ymax), &page->grid) != 0) {
+      countNoise(page);
+      classifyNoise(page, 1);
+      for (int32_t i = 0; i < page->objectCount; ++i)
+        if (page->objectArray[i]->objClass == SC_CLASS_SPECK) eraseObject(nullptr, p, page->objectArray[i]);
+    }
+    freePage(page);
+    state.PauseTiming();
+    FreeNamedHeap(rastHeap);
+    rastHeap = nullptr;
+    after = testsupport::modelFromPicture(p);
+    FreeTPicture(p);
+    state.ResumeTiming();
+  }
+  score(state, after);
+}
+
+void BM_DespeckleMagick(benchmark::State& state) {
+  const NoisyPage& n = noisyPage();
+  const std::string out = (folder() / "magick-clean.pbm").string();
+  for (auto _ : state)
+    capture("/usr/bin/convert " + n.pbm + " -define connected-components:area-threshold=" + std::to_string(state.range(0)) +
+            " -define connected-components:mean-color=true -connected-components 8 " + out);
+  score(state, testsupport::readPbm(out).value_or(BitmapModel(kRows, kColumns)));
+}
+
+void BM_DespeckleUnpaper(benchmark::State& state) {
+  const NoisyPage& n = noisyPage();
+  const std::string out = (folder() / "unpaper-clean.pbm").string();
+  for (auto _ : state)
+    capture("/usr/bin/unpaper --overwrite --no-deskew --no-mask-scan --no-mask-center --no-border-align --no-border " + n.pbm +
+            " " + out);
+  score(state, testsupport::readPbm(out).value_or(BitmapModel(kRows, kColumns)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DeskewImgclean)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskewMagick)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskewUnpaper)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleSpeckStep)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleMagick)->Arg(6)->Arg(10)->Arg(20)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleUnpaper)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

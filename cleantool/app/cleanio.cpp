@@ -1,0 +1,161 @@
+// imgclean's shared file handling and progress bar.
+#include "cleantool/app/cleanio.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "korvane/rasterror.h"
+#include "korvane/rastheap.h"
+#include "korvane/rio/formatkeys.h"
+#include "korvane/rio/outputfile.h"
+#include "korvane/rio/tileio.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point started;
+const char* label = "imgclean";
+bool barDrawn = false;
+
+int32_t rowsProgress(int32_t total, int32_t done, int from, int to) {
+  if (total > 0) cleanProgress(from + int(int64_t(to - from) * done / total));
+  return 1;
+}
+int32_t readProgress(int32_t total, int32_t done) { return rowsProgress(total, done, 0, 20); }
+int32_t writeProgress(int32_t total, int32_t done) { return rowsProgress(total, done, 90, 100); }
+
+}  // namespace
+
+void cleanProgressStart(const char* what) {
+  label = what;
+  started = Clock::now();
+  barDrawn = false;
+}
+
+void cleanProgress(int percent) {
+  if (!isatty(fileno(stderr)) || Clock::now() - started < std::chrono::seconds(1)) return;
+  const int filled = percent * 40 / 100;
+  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label, filled,
+               "########################################", 40 - filled, "", percent);
+  barDrawn = true;
+}
+
+void cleanProgressEnd() {
+  if (barDrawn) std::fputc('\n', stderr);
+  barDrawn = false;
+}
+
+CleanScratch::CleanScratch() { rastHeap = AllocNamedHeap(0, "imgclean"); }
+CleanScratch::~CleanScratch() {
+  FreeNamedHeap(rastHeap);
+  rastHeap = nullptr;
+}
+bool CleanScratch::ready() const { return rastHeap != nullptr; }
+
+TPicture* cleanReadPage(const std::string& in, double dpi) {
+  FILE* file = std::fopen(in.c_str(), "rb");
+  struct stat st;
+  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+    errno = EISDIR;
+  }
+  if (file == nullptr) {
+    std::fprintf(stderr, "imgclean: %s: %s\n", in.c_str(), std::strerror(errno));
+    return nullptr;
+  }
+  rastLastError = 0;
+  TPicture* page = ImportTPicture(file, RIO_FORMAT_DETECT, readProgress, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  if (page == nullptr) {
+    std::fprintf(stderr, "imgclean: %s: not a raster file this program reads, or damaged\n", in.c_str());
+    return nullptr;
+  }
+  // A page that stopped decoding part way is not cleaned as if whole.
+  if (rastLastError != 0) {
+    std::fprintf(stderr, "imgclean: %s: damaged, only part of the page could be read\n", in.c_str());
+    FreeTPicture(page);
+    return nullptr;
+  }
+  if (dpi > 0 && !(page->columnDPI >= 1)) page->columnDPI = page->rowDPI = float(dpi);
+  return page;
+}
+
+rioFormatId cleanOutputFormat(const std::string& in, const std::string& out) {
+  const rioFormatId format = FormatCodeFromName(out.c_str());
+  if (format == 0) {
+    std::fprintf(stderr, "imgclean: %s: the extension names no raster format (try .tif, .cg4, .pcx)\n",
+                 out.c_str());
+    return 0;
+  }
+  FILE* input = std::fopen(in.c_str(), "rb");
+  const bool same = input != nullptr && SameFile(input, out.c_str()) != 0;
+  if (input != nullptr) std::fclose(input);
+  if (same) {
+    std::fprintf(stderr, "imgclean: %s: the output is the input itself\n", out.c_str());
+    return 0;
+  }
+  return format;
+}
+
+bool cleanWritePage(const TPicture* page, const std::string& out, rioFormatId format) {
+  OutputFile file;
+  if (OpenOutputFile(out.c_str(), &file) == 0) {
+    std::fprintf(stderr, "imgclean: %s: %s\n", out.c_str(), std::strerror(errno));
+    return false;
+  }
+  rastLastError = 0;
+  if (ExportTPicture(file.file, page, format, nullptr, writeProgress, nullptr) == 0) {
+    DiscardOutputFile(&file);
+    std::fprintf(stderr, "imgclean: %s: cannot write the page in this format (error %d)\n",
+                 out.c_str(), int(rastLastError));
+    return false;
+  }
+  if (CommitOutputFile(&file) == 0) {
+    std::fprintf(stderr, "imgclean: %s: %s\n", out.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+int cleanParse(int argc, char** argv, CleanFiles& files, int (*own)(int argc, char** argv, int i, void* state),
+               void* state) {
+  int fileCount = 0;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (!optionsEnd && a == "--") {
+      optionsEnd = true;
+    } else if (!optionsEnd && a == "--dpi") {
+      char* end = nullptr;
+      files.dpi = i + 1 < argc ? std::strtod(argv[i + 1], &end) : 0;
+      if (end == nullptr || end == argv[i + 1] || *end != '\0' || !(files.dpi >= 1 && files.dpi <= 32767)) {
+        std::fprintf(stderr, "imgclean: --dpi wants a resolution from 1 to 32767\n");
+        return -1;
+      }
+      ++i;
+    } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+      const int taken = own != nullptr ? own(argc, argv, i, state) : 0;
+      if (taken < 0) return -1;
+      if (taken == 0) {
+        std::fprintf(stderr, "imgclean %s: unknown option '%s'\n", argv[0], a.c_str());
+        return -1;
+      }
+      i += taken - 1;
+    } else {
+      (fileCount == 0 ? files.in : files.out) = a;
+      if (++fileCount > 2) break;
+    }
+  }
+  if (fileCount != 2) {
+    std::fprintf(stderr, "imgclean %s: wants the files IN OUT (imgclean --help)\n", argv[0]);
+    return -1;
+  }
+  return 0;
+}
