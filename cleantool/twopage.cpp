@@ -170,6 +170,8 @@ int cleanBookScan(scPage** pagePointer, TPicture* work, int32_t flags, TPicture*
   }
   for (int k = 0; k < 2; ++k) {
     if (k > 0 && !freshMemory()) return 0;
+    // A blank page (a verso, say) has nothing to clean.
+    if (rastImageIsAllWhite(pages[k].p) != 0) continue;
     scPage* one = createPage(pages[k].p, flags);
     if (one == nullptr) return 0;
     *pagePointer = one;

@@ -11,6 +11,7 @@
 #include "cleantool/tests/edgepage.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "platform/heap.h"
+#include "primitives/fill.h"
 #include "tests/support/bookscan.h"
 
 namespace {
@@ -139,6 +140,50 @@ TEST_F(BorderClean, LinesAndBulgesTouchingABandStay) {
     EXPECT_FALSE(out.get(50, 50));
     EXPECT_FALSE(out.get(50, 1000));
     EXPECT_FALSE(out.get(1250, 1000));
+  }
+}
+
+TEST_F(BorderClean, BulgesNeedThreeQuartersOfAnInchOfCells) {
+  // A left band at 300 dpi (cells 30 pixels apart, 7 cells at least): a run
+  // of bulging cells closed by a plain one keeps a rectangle only from 7
+  // cells on, padded by half a cell spacing at both ends.
+  for (int32_t bulging : {6, 7}) {
+    SCOPED_TRACE(bulging);
+    BitmapModel blank(1200, 600);
+    edgepage::Page p(blank, 300);
+    p.page.contentBox[2] = 599;
+    p.page.contentBox[3] = 1199;
+    std::vector<StripCell> cells(20);
+    for (int32_t k = 0; k < 20; ++k) {
+      const bool bulge = k >= 5 && k < 5 + bulging;
+      cells[size_t(k)] = {100 + 30 * k, 0, bulge ? 400 : 100, bulge ? 401 : 101, 0};
+    }
+    EdgeStrip strip{};
+    strip.xmin = 0, strip.xmax = 127, strip.ymin = 0, strip.ymax = 1199;
+    strip.vertical = 1;
+    strip.cellCount = 20;
+    strip.cells = cells.data();
+    EdgeObject edge{};
+    edge.cellSpacing = 30;
+    TPicture* mask = AllocRegisterTPicture(p.picture);
+    FillRectangleTPicture(mask, 0, 0, 599, 1199, 1);
+    p.gc.colour = 0;
+    int32_t count = -1;
+    ASSERT_EQ(keepProtrusionRuns(&p.page, &edge, &strip, 0, 7, 149, 0, mask, &count), 1);
+    const BitmapModel m = testsupport::modelFromPicture(mask);
+    if (bulging < 7) {
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(edgepage::count(m), 600 * 1200);
+    } else {
+      EXPECT_EQ(count, 1);
+      const int32_t first = 100 + 30 * 5 - 15, last = 100 + 30 * 11 + 15;
+      EXPECT_FALSE(m.get(300, uint32_t(first)));
+      EXPECT_TRUE(m.get(300, uint32_t(first - 1)));
+      EXPECT_FALSE(m.get(300, uint32_t(last)));
+      EXPECT_TRUE(m.get(300, uint32_t(last + 1)));
+      EXPECT_TRUE(m.get(50, 300));  // the band itself stays in the mask
+    }
+    FreeTPicture(mask);
   }
 }
 

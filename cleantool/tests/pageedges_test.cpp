@@ -55,6 +55,28 @@ TEST_F(PageEdges, TwoPageScansSplitAtTheGutter) {
   }
 }
 
+TEST_F(PageEdges, UpperAndLowerPagesSplitAtAHorizontalGutter) {
+  // A two-page scan turned on its side: the gutter runs across.
+  bookscan::Spec spec;
+  spec.angle = 0.004;
+  bookscan::Scan scan = bookscan::drawScan(spec);
+  ASSERT_NEAR(edgepage::deskewScan(scan, spec.dpi), spec.angle, 0.002);
+  BitmapModel across(scan.image.columns, scan.image.rows);
+  for (uint32_t y = 0; y < scan.image.rows; ++y)
+    for (uint32_t x = 0; x < scan.image.columns; ++x) across.set(y, x, scan.image.get(x, y));
+  edgepage::Page p(across, spec.dpi);
+  ASSERT_EQ(findPageEdges(&p.page, 1), 1);
+  ASSERT_NE(p.page.edgeSet, nullptr);
+  EXPECT_EQ(p.page.edgeSet->gutterKind, 1);
+  const G_POINT* one = p.page.edgeSet->outlines[0].vertlst;
+  const G_POINT* two = p.page.edgeSet->outlines[1].vertlst;
+  // Upper page: its gutter side is vertices 2 and 3; the lower page starts there.
+  for (const G_POINT& g : {one[2], one[3]})
+    EXPECT_NEAR(g.y, bookscan::xAt(scan.gutterTop, scan.gutterBottom, g.x), spec.dpi * 0.05);
+  EXPECT_EQ(one[3].y, two[0].y);
+  EXPECT_EQ(one[2].y, two[1].y);
+}
+
 TEST_F(PageEdges, OnePageScansKeepOneOutline) {
   bookscan::Spec spec;
   spec.columns = 1300;

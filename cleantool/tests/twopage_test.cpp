@@ -64,16 +64,19 @@ TEST_F(TwoPage, BookScansComeBackWithoutBorders) {
     std::vector<bookscan::Rect> pages;
     uint32_t columns;
     double angle;
+    size_t textPages;
   } cases[] = {
-      {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, 0.006},
-      {{{120, 100, 1180, 1590}}, 1300, -0.005},
+      {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, 0.006, 2},
+      {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, -0.004, 1},  // a blank verso
+      {{{120, 100, 1180, 1590}}, 1300, -0.005, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pages.size());
+    SCOPED_TRACE(testing::Message() << c.pages.size() << " pages, " << c.textPages << " with text");
     bookscan::Spec spec;
     spec.pages = c.pages;
     spec.columns = c.columns;
     spec.angle = c.angle;
+    spec.textPages = c.textPages;
     bookscan::Scan scan = bookscan::drawScan(spec);
     TPicture* p = picture(scan.image, spec.dpi);
     TPicture* selection = picture(BitmapModel(scan.image.rows, scan.image.columns), spec.dpi);

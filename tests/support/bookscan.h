@@ -37,6 +37,7 @@ struct Spec {
   // that far inside the scan's edges turned by its own angle about the
   // centre, as when the lid or the book sits askew.
   double backgroundMargin = 0, backgroundAngle = 0;
+  size_t textPages = 2;  // pages after these stay blank
   unsigned seed = 1;
 };
 
@@ -99,8 +100,8 @@ inline Scan drawScan(const Spec& spec) {
   std::mt19937 rng(spec.seed);
   std::bernoulli_distribution speck(spec.gutterNoise);
   std::vector<Rect> text;
-  for (const Rect& p : spec.pages) {
-    const auto t = pageText(p, spec.touching, rng);
+  for (size_t k = 0; k < spec.pages.size() && k < spec.textPages; ++k) {
+    const auto t = pageText(spec.pages[k], spec.touching, rng);
     text.insert(text.end(), t.begin(), t.end());
   }
   double gutterLeft = 0, gutterRight = 0;
