@@ -22,7 +22,11 @@ std::string pointList(const std::vector<double>& v, size_t from) {
   std::string out = "[";
   for (size_t i = from; i + 1 < v.size(); i += 2) {
     if (i > from) out += ",";
-    out += "[" + num(v[i]) + "," + num(v[i + 1]) + "]";
+    out += '[';
+    out += num(v[i]);
+    out += ',';
+    out += num(v[i + 1]);
+    out += ']';
   }
   return out + "]";
 }
