@@ -196,7 +196,7 @@ void BM_Despeckle(benchmark::State& state) {
       TPicture* p = testsupport::pictureFromModel(scan.scan.image);
       p->columnDPI = p->rowDPI = kDpi;
       const auto start = std::chrono::steady_clock::now();
-      Despeckle(p, nullptr, kDespeckleKeepInside);
+      Despeckle(p, nullptr, 0);
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       judge(scan, testsupport::modelFromPicture(p), ourSplit(scan.scan.image), &score);
       FreeTPicture(p);
