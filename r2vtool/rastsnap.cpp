@@ -8,6 +8,7 @@
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
+#include "cr2vlib/vrcadds.h"
 #include "cr2vlib/vrstruct.h"
 #include "cr2vlib/vrsymbol.h"
 #include "geomkit/geopoint.h"
@@ -39,12 +40,14 @@ int runSnap(vrRecogParam* param, void* context) {
   vrDatabase* db = pair->large;
   if (db != nullptr && db->objects != nullptr) {
     vrMergeShortLinks(db);
+    VrCadTopoDeseg(db, param);
     db->flatArcStepDone = 1;
     // Junction processing installs the database again; nothing else needs
     // the root the run found.
     V_Set_root(db->objects);
     V_Set_current_object(db->objects);
     Mark_right_angle_records();
+    VrCadSpatialDeseg(db, param);
     VrProcessJunctions(db);
     run.handler(db, run.snap);
   }
