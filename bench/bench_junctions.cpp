@@ -1,7 +1,8 @@
 // Junction processing as a share of the whole CAD conversion of the common A0
 // drawing at 400 dpi: the stages run in the front end's order, the junction
 // steps (owner reduction, conversion to 1/1024 pixel, junction resolution)
-// timed apart from the grabbing, per-object chain and post-stages before them.
+// timed apart from the grabbing, per-object chain, short-link merge and
+// desegmentation before them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/juncproc.h"
 #include "cr2vlib/ogmm.h"
+#include "cr2vlib/vrcadds.h"
 #include "cr2vlib/vrr2v.h"
 #include "cr2vlib/vrstruct.h"
 #include "korvane/rastheap.h"
@@ -45,6 +47,8 @@ void BM_JunctionShareA0(benchmark::State& state) {
     vrDatabasePair* pair = vrCadR2vImage(picture, param, nullptr);
     vrDatabase* db = pair->large;
     vrMergeShortLinks(db);
+    VrCadTopoDeseg(db, param);
+    VrCadSpatialDeseg(db, param);
     V_Set_root(db->objects);
     V_Set_current_object(db->objects);
     const auto junctionsStart = Clock::now();
