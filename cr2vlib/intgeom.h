@@ -11,6 +11,21 @@ struct vrPoint {
   int32_t x, y;
 };
 
+// A link record's start and end points, and the exact squared distance of
+// two points (64-bit: 1/1024-pixel coordinates square past 32 bits).
+struct vrEndPoints {
+  vrPoint s, e;
+};
+inline vrEndPoints vrEndPointsOf(vrRecord* r) {
+  vrEndPoints x;
+  vrGetEnds(vrAsLink(r), x.s.x, x.s.y, x.e.x, x.e.y);
+  return x;
+}
+inline int64_t vrSqDist(vrPoint a, vrPoint b) {
+  const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+  return dx * dx + dy * dy;
+}
+
 // Range codes of produced points.
 enum : int { VR_IN_RANGE = 1, VR_OUT_OF_RANGE = 2 };
 

@@ -20,24 +20,9 @@ vrCircleState circle{};
 constexpr int kMaxBlobRefs = 50;
 constexpr int kCoveredBatch = 10;
 
-struct Ends {
-  vrPoint s, e;
-};
-
-Ends endsOf(vrRecord* r) {
-  Ends x;
-  vrGetEnds(vrAsLink(r), x.s.x, x.s.y, x.e.x, x.e.y);
-  return x;
-}
-
-int64_t sqDist(vrPoint a, vrPoint b) {
-  const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
-  return dx * dx + dy * dy;
-}
-
 int64_t sqLength(vrRecord* r) {
-  const Ends e = endsOf(r);
-  return sqDist(e.s, e.e);
+  const vrEndPoints e = vrEndPointsOf(r);
+  return vrSqDist(e.s, e.e);
 }
 
 int32_t pointsOf(vrRecord* r) {
@@ -83,7 +68,7 @@ bool closedChain(const vrDesegChain* chain) {
 
 // A member's end towards the chain's start (upstream) or its end (downstream).
 void memberEnd(vrRecord* m, bool downstream, uint32_t forward, vrPoint* p, vrRecord** node) {
-  const Ends e = endsOf(m);
+  const vrEndPoints e = vrEndPointsOf(m);
   const bool atEnd = downstream == (forward != 0);
   *p = atEnd ? e.e : e.s;
   *node = atEnd ? vrAsLink(m)->endJunction : vrAsLink(m)->startJunction;
@@ -111,7 +96,7 @@ struct Before {
 };
 
 bool centreMoved(const vrCircleState& saved) {
-  return sqDist(centreOf(saved), centreOf(circle)) > saved.radiusSq;
+  return vrSqDist(centreOf(saved), centreOf(circle)) > saved.radiusSq;
 }
 
 void restore(const Before& before, vrArcChain* chain) {
@@ -184,7 +169,7 @@ bool growSide(vrArcChain* chain, vrRecord* seed, int side, int32_t distance) {
     circle.swept = swept;
     chain->regres = sum;
     takeFit(chain, fit);
-    const Ends e = endsOf(r);
+    const vrEndPoints e = vrEndPointsOf(r);
     const bool startAtJoint = e.s.x == joint.x && e.s.y == joint.y;
     vrRecord* farNode = startAtJoint ? vrAsLink(r)->endJunction : vrAsLink(r)->startJunction;
     if (atStart) {
@@ -223,7 +208,7 @@ bool flatChainWorthJoining(const vrArcChain* chain) {
     for (int k = 0; k < 3; ++k) {
       vrRecord* o = vrAsLine(first)->own.owners[k];
       if (o == nullptr || vrType(o) != VR_JOINED_LINE) continue;
-      const Ends oe = endsOf(o);
+      const vrEndPoints oe = vrEndPointsOf(o);
       auto same = [](vrPoint a, vrPoint b) { return a.x == b.x && a.y == b.y; };
       if ((same(oe.s, s) && same(oe.e, e)) || (same(oe.s, e) && same(oe.e, s))) return true;
     }
@@ -252,7 +237,7 @@ void Set_circle_state(vrRecord* piece) {
 
 void Init_arc_chain(vrRecord* piece, vrArcChain* chain) {
   vrLine* l = vrAsLine(piece);
-  const Ends e = endsOf(piece);
+  const vrEndPoints e = vrEndPointsOf(piece);
   chain->type = VR_ARC;
   chain->width = piece->width;
   chain->startNode = l->startJunction;
@@ -285,11 +270,11 @@ uint16_t Arc_tolerance(int side, vrPoint far, const vrArcChain* chain, const vrF
 
 int Is_radial_piece(const vrCircleState* state, vrRecord* piece) {
   if (vrType(piece) != VR_LINE && vrType(piece) != VR_FLATARC) return 0;
-  const Ends e = endsOf(piece);
+  const vrEndPoints e = vrEndPointsOf(piece);
   const vrPoint c = centreOf(*state);
-  const int64_t d1 = std::llround(std::sqrt(double(sqDist(e.s, c))));
-  const int64_t d2 = std::llround(std::sqrt(double(sqDist(e.e, c))));
-  const int64_t length = std::llround(std::sqrt(double(sqDist(e.s, e.e))));
+  const int64_t d1 = std::llround(std::sqrt(double(vrSqDist(e.s, c))));
+  const int64_t d2 = std::llround(std::sqrt(double(vrSqDist(e.e, c))));
+  const int64_t length = std::llround(std::sqrt(double(vrSqDist(e.s, e.e))));
   const int64_t d = std::llabs(d1 - d2);
   return d != 1 && double(d) >= 0.8 * double(length) ? 1 : 0;
 }
@@ -353,10 +338,10 @@ vrRecord* Find_next_arc_piece(vrArcChain* chain, int side, int32_t distance,
     vrPoint J, F;
     if (!Case_of_zero_points_in_sector(&header, r, side, &J, &F)) continue;
     if (vrType(r) == VR_LINE && sqLength(r) > circle.chordLimit) continue;
-    const Ends e = endsOf(r);
+    const vrEndPoints e = vrEndPointsOf(r);
     bool inAnnulus = true;
     for (vrPoint p : {e.s, e.e}) {
-      const double d = double(sqDist(p, C));
+      const double d = double(vrSqDist(p, C));
       inAnnulus = inAnnulus && d >= circle.inner && d <= circle.outer;
     }
     if (!inAnnulus) continue;
@@ -380,7 +365,7 @@ vrRecord* Find_next_arc_piece(vrArcChain* chain, int side, int32_t distance,
                         ? 1.0f
                         : float(lr->regres->count) / float(chain->regres.count);
     if (q < 0.5f) {
-      const int64_t d = std::llround(std::sqrt(double(sqDist(F, C))));
+      const int64_t d = std::llround(std::sqrt(double(vrSqDist(F, C))));
       const int64_t limit = q >= 0.1f ? fromPiece->width : fromPiece->width / 5;
       if (std::llabs(d - circle.radius) > limit) continue;
     }
@@ -405,7 +390,7 @@ vrRecord* Find_next_arc_piece(vrArcChain* chain, int side, int32_t distance,
   for (int k = 0; k < 4 && owners[k] != nullptr; ++k) {
     vrRecord* o = owners[k];
     if (vrType(o) != VR_JOINED_ARC && vrType(o) != VR_JOINED_CIRCLE) continue;
-    const Ends oe = endsOf(o);
+    const vrEndPoints oe = vrEndPointsOf(o);
     const bool atJoint =
         (oe.s.x == bestJ.x && oe.s.y == bestJ.y) || (oe.e.x == bestJ.x && oe.e.y == bestJ.y);
     if (!atJoint) continue;

@@ -15,21 +15,6 @@ namespace {
 constexpr uint16_t kLines = uint16_t(1u << VR_LINE);
 constexpr uint16_t kArcCandidates = 14;  // types 1, 2, 3
 
-struct Ends {
-  vrPoint s, e;
-};
-
-Ends endsOf(vrRecord* r) {
-  Ends x;
-  vrGetEnds(vrAsLink(r), x.s.x, x.s.y, x.e.x, x.e.y);
-  return x;
-}
-
-int64_t sqDist(vrPoint a, vrPoint b) {
-  const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
-  return dx * dx + dy * dy;
-}
-
 // Length over width between 7 and 25: a chord short enough to lie on a small
 // circle, long enough to carry a direction.
 bool shortChord(vrRecord* r) {
@@ -53,8 +38,8 @@ vrRecord* neighbourAt(vrRecord* seed, bool atStart, vrPoint p, vrRecord* taken) 
     if (r == seed || r == taken || vrType(r) != VR_LINE || vrIsExtended(r)) continue;
     if (vrAsLine(r)->regres == nullptr || !shortChord(r) || !unowned(r)) continue;
     if (std::llabs(int64_t(r->width) - seed->width) > widthSlack) continue;
-    const Ends e = endsOf(r);
-    const int64_t d = std::min(sqDist(e.s, p), sqDist(e.e, p));
+    const vrEndPoints e = vrEndPointsOf(r);
+    const int64_t d = std::min(vrSqDist(e.s, p), vrSqDist(e.e, p));
     if (best == nullptr || d < bestDist) best = r, bestDist = d;
   }
   Close_locational_read();
@@ -63,14 +48,14 @@ vrRecord* neighbourAt(vrRecord* seed, bool atStart, vrPoint p, vrRecord* taken) 
 
 // The end of a neighbour farther from p; the neighbour's end point on a tie.
 vrPoint farEnd(vrRecord* r, vrPoint p, vrRecord** node) {
-  const Ends e = endsOf(r);
-  const bool startFarther = sqDist(e.s, p) > sqDist(e.e, p);
+  const vrEndPoints e = vrEndPointsOf(r);
+  const bool startFarther = vrSqDist(e.s, p) > vrSqDist(e.e, p);
   *node = startFarther ? vrAsLink(r)->startJunction : vrAsLink(r)->endJunction;
   return startFarther ? e.s : e.e;
 }
 
 bool onCircle(vrRecord* r, vrPoint c, int32_t radius, double tolerance) {
-  const Ends e = endsOf(r);
+  const vrEndPoints e = vrEndPointsOf(r);
   const vrPoint centroid{vrAsLine(r)->centreX, vrAsLine(r)->centreY};
   for (vrPoint p : {e.s, centroid, e.e})
     if (Sqr_dist_point_circle(p, c, radius) > tolerance) return false;
@@ -78,7 +63,7 @@ bool onCircle(vrRecord* r, vrPoint c, int32_t radius, double tolerance) {
 }
 
 void tryTriple(vrRecord* seed, int32_t distance) {
-  const Ends se = endsOf(seed);
+  const vrEndPoints se = vrEndPointsOf(seed);
   vrRecord* a = neighbourAt(seed, true, se.s, nullptr);
   if (a == nullptr) return;
   vrRecord* b = neighbourAt(seed, false, se.e, a);
@@ -87,7 +72,7 @@ void tryTriple(vrRecord* seed, int32_t distance) {
   vrRecord* bNode;
   const vrPoint aFar = farEnd(a, se.s, &aNode);
   const vrPoint bFar = farEnd(b, se.e, &bNode);
-  const vrPoint as = endsOf(a).s, bs = endsOf(b).s;
+  const vrPoint as = vrEndPointsOf(a).s, bs = vrEndPointsOf(b).s;
   const int64_t turn = (int64_t(se.s.x) - as.x) * (int64_t(bs.y) - se.s.y) -
                        (int64_t(se.s.y) - as.y) * (int64_t(bs.x) - se.s.x);
   // Arc chains run with the angle about their centre falling from start to
@@ -121,8 +106,8 @@ void tryTriple(vrRecord* seed, int32_t distance) {
   vrPoint upstream = start;
   for (int i = 0; i < 3; ++i) {
     vrRecord* r = order[i];
-    const Ends e = endsOf(r);
-    const bool forward = sqDist(e.s, upstream) <= sqDist(e.e, upstream);
+    const vrEndPoints e = vrEndPointsOf(r);
+    const bool forward = vrSqDist(e.s, upstream) <= vrSqDist(e.e, upstream);
     chain.members[2 - i] = r;
     chain.forward[2 - i] = forward ? 1 : 0;
     upstream = forward ? e.e : e.s;
@@ -133,8 +118,8 @@ void tryTriple(vrRecord* seed, int32_t distance) {
   vrCircleState* state = Arc_circle_state();
   Set_circle(state, centre.x, centre.y, radius);
   for (vrRecord* r : order) {
-    const Ends e = endsOf(r);
-    if (sqDist(e.s, e.e) > state->chordLimit) return;
+    const vrEndPoints e = vrEndPointsOf(r);
+    if (vrSqDist(e.s, e.e) > state->chordLimit) return;
   }
 
   vrRecord* stand = Create_joined_curve(&chain, VR_ARC, 0);
