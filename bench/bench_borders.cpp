@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/spawn.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/pageedges.h"
 #include "cleantool/sclevel.h"
 #include "cr2vlib/ogmm.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cleantool/deskew.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/scnoise.h"
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"

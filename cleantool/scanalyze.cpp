@@ -3,7 +3,7 @@
 // to be noise (or, in the text modes, of the text or of all but the text).
 #include <algorithm>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/ftab.h"
 #include "cleantool/pageedges.h"
 #include "cleantool/rowclean.h"

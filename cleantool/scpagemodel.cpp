@@ -3,7 +3,7 @@
 // transposed picture back.
 #include <algorithm>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/pageedges.h"
 #include "cr2vlib/ogmm.h"
 #include "korvane/mirror.h"

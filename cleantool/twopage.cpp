@@ -10,7 +10,7 @@
 
 #include "cleantool/borderclean.h"
 #include "cleantool/deskew.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/pageedges.h"
 #include "cr2vlib/ogmm.h"
 #include "korvane/mirror.h"

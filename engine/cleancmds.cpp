@@ -4,7 +4,7 @@
 // A failure never costs the page: whichever of the cleaned picture and the
 // copy of the page in the selection image is whole becomes the current image.
 #include "cleantool/deskew.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "engine/engineops.h"
 #include "engine/handoffcmds.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cleantool/app/cleanio.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/pageedges.h"
 #include "cleantool/uncurve.h"
 #include "cleantool/uncurvegutter.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "tests/support/bitmap_model.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/sclayout.h"
 #include "cleantool/scrows.h"
 #include "cleantool/tests/textpage.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "tests/support/components.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/tests/edgepage.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "platform/heap.h"

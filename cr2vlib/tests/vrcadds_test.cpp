@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cr2vlib/tests/deseg_pieces.h"
+#include "cr2vlib/tests/deseg_fixtures.h"
 #include "cr2vlib/tests/records.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrlcread.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "cleantool/deskew.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
 #include "engine/handoffcmds.h"

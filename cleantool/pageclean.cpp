@@ -2,7 +2,7 @@
 // on a copy with its own scratch heap and object memory, the caller's set
 // aside; the copy's content replaces the page only when the whole cleaning
 // went through, so a failure or a report leaves the page as the deskew left it.
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 
 #include "cleantool/deskew.h"
 #include "cleantool/twopage.h"

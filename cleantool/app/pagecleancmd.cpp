@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cleantool/app/cleanio.h"
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 
 namespace {
 

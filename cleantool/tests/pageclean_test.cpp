@@ -1,7 +1,7 @@
 // The despeckle driver: what each flag does to the deskew, the selection
 // picture and the removal, the transposed analysis of landscape pages, the
 // active area, and failures that must leave the page and the caller's memory.
-#include "cleantool/despeckle.h"
+#include "cleantool/pageclean.h"
 
 #include <gtest/gtest.h>
 
