@@ -1,6 +1,7 @@
 // The CAD road on drawn pictures for the steps after vectorizing: filled
 // arrowheads at line ends come out as triangles attached to their lines, and
-// a grid drawn a little off the axes comes out on them when snapping is on.
+// a grid drawn a little off the axes comes out on them when snapping is on,
+// and dashes along one line come out as one dashed line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,3 +150,47 @@ TEST_F(CadRoad, GridDrawnSlightlyOffTheAxesSnapsOntoThem) {
 }
 
 }  // namespace
+
+// Dashes drawn along one line, joined across their gaps by the spatial
+// desegmentation and promoted, come out as one dashed line (kind 17) from the
+// first dash's start to the last dash's end; the same line drawn solid stays
+// kind 1, and without promotion the dashes stay apart.
+TEST_F(CadRoad, DashedLinesComeOutAsOneDashedLine) {
+  struct Pattern {
+    double dash, gap, width;
+  };
+  const Pattern patterns[] = {{24, 8, 3}, {20, 8, 2}, {30, 10, 4}, {0, 0, 3}};
+  for (const Pattern& k : patterns) {
+    SCOPED_TRACE(testing::Message() << "dash " << k.dash << " gap " << k.gap << " width " << k.width);
+    testsupport::Drawing d(200, 400);
+    double end = 360;
+    if (k.dash == 0) {
+      testsupport::draw(d, {TrueEntity::Line, k.width, {40, 100, end, 100}});
+    } else {
+      for (double x = 40; x + k.dash <= 360; x += k.dash + k.gap) {
+        testsupport::draw(d, {TrueEntity::Line, k.width, {x, 100, x + k.dash, 100}});
+        end = x + k.dash;
+      }
+    }
+    for (int promote : {1, 0}) {
+      TPicture* p = testsupport::pictureFromModel(d.page);
+      p->rowDPI = p->columnDPI = 300;
+      delivered().clear();
+      ASSERT_EQ(r2vCadImage(p, 0, 0, 0, 0, 1, promote, collect, nullptr, 0, 0, 1, 20), R2V_DONE);
+      FreeTPicture(p);
+      if (promote == 0) {
+        if (k.dash != 0) EXPECT_GT(delivered().size(), 1u);
+        continue;
+      }
+      ASSERT_EQ(delivered().size(), 1u);
+      const Entity& e = delivered()[0];
+      EXPECT_EQ(e.kind, k.dash == 0 ? 1 : 17);
+      const double x0 = std::min(e.at(0), e.at(2)), x1 = std::max(e.at(0), e.at(2));
+      const double tolerance = k.width / 2 + 1;
+      EXPECT_NEAR(x0, 40, tolerance);
+      EXPECT_NEAR(x1, end, tolerance);
+      EXPECT_NEAR(e.at(1), 100, 1);
+      EXPECT_NEAR(e.at(3), 100, 1);
+    }
+  }
+}
