@@ -179,7 +179,9 @@ TEST_F(CadRoad, DashedLinesComeOutAsOneDashedLine) {
       ASSERT_EQ(r2vCadImage(p, 0, 0, 0, 0, 1, promote, collect, nullptr, 0, 0, 1, 20), R2V_DONE);
       FreeTPicture(p);
       if (promote == 0) {
-        if (k.dash != 0) EXPECT_GT(delivered().size(), 1u);
+        if (k.dash != 0) {
+          EXPECT_GT(delivered().size(), 1u);
+        }
         continue;
       }
       ASSERT_EQ(delivered().size(), 1u);
