@@ -111,6 +111,26 @@ void endOfMember(vrListLink* link, bool first, vrRecord*& junction, vrPoint& p, 
   settled = (m->flags & (useStart ? JP_START_SETTLED : JP_END_SETTLED)) != 0;
 }
 
+// The members of a polyline that still carry a split list, in chain order.
+void splitMembers(vrRecord* polyline, std::vector<vrRecord*>& out) {
+  vrListLink* first = vrAsChain(polyline)->members;
+  for (vrListLink* k = first; k != nullptr; k = k->next == first ? nullptr : k->next)
+    if (k->member != nullptr && !isCurve(k->member) && vrTypeIn(k->member, VR_MASK_LINE_LIKE) &&
+        hasSplitList(k->member))
+      out.push_back(k->member);
+}
+
+// The lines whose split lists finish_topology has still to settle. A merge
+// of two junctions releases one of them, and these lines are not among its
+// references, so their ends are renamed from here.
+std::vector<vrRecord*>* pendingSplits = nullptr;
+
+void renameSplitEnds(vrRecord* record, vrRecord* from, vrRecord* to) {
+  renameEnds(record, from, to);
+  if (pendingSplits != nullptr)
+    for (vrRecord* r : *pendingSplits) renameEnds(r, from, to);
+}
+
 }  // namespace
 
 void jpRetype(vrRecord* record, int type) {
@@ -271,7 +291,10 @@ void drop_degenerate_pieces(vrRecord* record) {
     if (e.startX == e.endX && e.startY == e.endY) {
       vrRecord* s = piece->startJunction;
       vrRecord* t = piece->endJunction;
-      if (s != t && isJunction(s) && isJunction(t)) merge_junctions(s, t);
+      if (s != t && isJunction(s) && isJunction(t)) {
+        merge_junctions(s, t);
+        renameSplitEnds(record, t, s);
+      }
       if (isJunction(s)) {
         if (vrType(s) == VR_NODE) V_Node_to_blob(s);
         V_Remove_topo_references(s, p);
@@ -304,6 +327,8 @@ void drop_degenerate_pieces(vrRecord* record) {
   if (stillThere) {
     l->own.x.owner = nullptr;
     l->own.x.splitKind = 0;
+  } else if (pendingSplits != nullptr) {
+    std::erase(*pendingSplits, record);
   }
 }
 
@@ -411,19 +436,27 @@ void finish_topology() {
         curveTakeLineEnd(k, m);
     }
   }
-  for (vrRecord* r : collect(VR_MASK_OWNERS)) {
+  const std::vector<vrRecord*> owners = collect(VR_MASK_OWNERS);
+  std::vector<vrRecord*> polylines = collect(1u << VR_POLYLINE);
+  std::vector<vrRecord*> pending;
+  for (vrRecord* r : owners)
+    if (hasSplitList(r)) pending.push_back(r);
+  for (vrRecord* p : polylines) splitMembers(p, pending);
+  for (vrRecord* c : curves)
+    for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
+      if (m != nullptr && hasSplitList(m)) pending.push_back(m);
+  struct Pending {
+    explicit Pending(std::vector<vrRecord*>* list) { pendingSplits = list; }
+    ~Pending() { pendingSplits = nullptr; }
+  } scope(&pending);
+  for (vrRecord* r : owners) {
     jp.object = r->holder;
     drop_degenerate_pieces(r);
   }
-  std::vector<vrRecord*> polylines = collect(1u << VR_POLYLINE);
   for (vrRecord* p : polylines) {
     jp.object = p->holder;
     std::vector<vrRecord*> members;
-    vrListLink* first = vrAsChain(p)->members;
-    for (vrListLink* k = first; k != nullptr; k = k->next == first ? nullptr : k->next)
-      if (k->member != nullptr && !isCurve(k->member) && vrTypeIn(k->member, VR_MASK_LINE_LIKE) &&
-          hasSplitList(k->member))
-        members.push_back(k->member);
+    splitMembers(p, members);
     for (vrRecord* m : members) drop_degenerate_pieces(m);
   }
   for (vrRecord* c : curves) {

@@ -92,3 +92,17 @@ TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
 }
 
 }  // namespace
+
+// A tiny blot whose split line loses a piece of no length: the merge of that
+// piece's two junctions releases one of them, which another line still being
+// split ended at. Found by fuzzing; under ASan the run must end cleanly.
+TEST_F(MapContours, MergedJunctionsLeaveNoLineEndingAtTheReleasedOne) {
+  const uint8_t bits[] = {0xfb, 0xb3, 0x02, 0xfb};
+  testsupport::BitmapModel page(60, 11);
+  for (size_t bit = 0; bit < 8 * sizeof bits; ++bit)
+    if ((bits[bit / 8] >> (bit % 8)) & 1) page.set(uint32_t(bit % 11), uint32_t(bit / 11), 1);
+  TPicture* p = testsupport::pictureFromModel(page);
+  const double widths[8] = {1, 2, 3, 4, 5, 6, 8, 10};
+  EXPECT_EQ(r2vMapImage(p, 64, widths, 2, 0, 0, 0, 0, 'P', collect), R2V_DONE);
+  FreeTPicture(p);
+}
