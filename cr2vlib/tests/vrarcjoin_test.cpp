@@ -456,20 +456,16 @@ TEST_F(ArcJoining, EveryAllocationFailureIsReportedAndLeavesNothing) {
   heapFailAt(0);
   ASSERT_EQ(vrRunGuarded(run), 0);
   ASSERT_EQ(list(VR_JOINED_ARC).size() + list(VR_JOINED_CIRCLE).size(), 2u);
-  const long needed = heapAllocationCount();
-  ASSERT_GT(needed, 0);
-  for (long n = 1; n <= needed; ++n) {
-    SCOPED_TRACE(n);
-    fresh();
-    build();
-    heapFailAt(n);
-    const int status = vrRunGuarded(run);
-    const bool seen = heapFailureSeen();
-    heapFailAt(0);
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(status, VR_ERR_NOMEM);
-    for (vrRecord* j : list(VR_JOINED_ARC)) EXPECT_NE(vrAsLine(j)->regres, nullptr);
-  }
+  vrtest::failEachPassAllocation(
+      heapAllocationCount(),
+      [&] {
+        fresh();
+        build();
+      },
+      run,
+      [&] {
+        for (vrRecord* j : list(VR_JOINED_ARC)) EXPECT_NE(vrAsLine(j)->regres, nullptr);
+      });
 }
 
 }  // namespace

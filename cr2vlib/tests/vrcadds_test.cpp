@@ -335,23 +335,19 @@ TEST_F(CadDeseg, EveryAllocationFailureIsReportedAndLeavesNothing) {
   heapFailAt(0);
   ASSERT_EQ(vrRunGuarded(run), 0);
   ASSERT_EQ(objectCount(), 3);
-  const long needed = heapAllocationCount();
-  ASSERT_GT(needed, 0);
-  for (long n = 1; n <= needed; ++n) {
-    SCOPED_TRACE(n);
-    fresh();
-    build();
-    heapFailAt(n);
-    const int status = vrRunGuarded(run);
-    const bool seen = heapFailureSeen();
-    heapFailAt(0);
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(status, VR_ERR_NOMEM);
-    // Every record still lies in one object's list and is released with it.
-    for (vrRecord* o = db->objects; o != nullptr; o = o->next)
-      for (vrRecord* head : vrAsObject(o)->lists)
-        for (vrRecord* r = head; r != nullptr; r = r->next) EXPECT_EQ(r->holder, o);
-  }
+  vrtest::failEachPassAllocation(
+      heapAllocationCount(),
+      [&] {
+        fresh();
+        build();
+      },
+      run,
+      [&] {
+        // Every record still lies in one object's list and is released with it.
+        for (vrRecord* o = db->objects; o != nullptr; o = o->next)
+          for (vrRecord* head : vrAsObject(o)->lists)
+            for (vrRecord* r = head; r != nullptr; r = r->next) EXPECT_EQ(r->holder, o);
+      });
 }
 
 }  // namespace

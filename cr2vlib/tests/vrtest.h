@@ -14,6 +14,7 @@
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "platform/heap.h"
 
 namespace vrtest {
 
@@ -86,5 +87,25 @@ struct RecordReports {
   ~RecordReports() { vrSetErrorHandler(previous); }
   vrErrorHandler previous;
 };
+
+// After a whole run that made `needed` allocations: the pass again once per
+// allocation with that one failing, on state that prepare() rebuilds. Each
+// failure must be met and end the pass with the memory error; check() then
+// judges what the failed pass left.
+template <class Prepare, class Run, class Check>
+void failEachPassAllocation(long needed, Prepare prepare, Run run, Check check) {
+  ASSERT_GT(needed, 0);
+  for (long n = 1; n <= needed; ++n) {
+    SCOPED_TRACE(n);
+    prepare();
+    heapFailAt(n);
+    const int status = vrRunGuarded(run);
+    const bool seen = heapFailureSeen();
+    heapFailAt(0);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(status, VR_ERR_NOMEM);
+    check();
+  }
+}
 
 }  // namespace vrtest
