@@ -14,20 +14,18 @@ void fillFromModule(vrRecogParam* param, double dpi);
 const vrDriverFamily kCad{kSource, "vrCadR2v - Insuffient memory", 384, 525,
                           fillFromModule, vrCadR2vSet};
 
-int16_t narrow(int value) { return int16_t(value); }
-
 void fillFromModule(vrRecogParam* param, double dpi) {
   param->dpi = int16_t(vrTruncateToInt(dpi));
-  param->noiseMin = narrow(get_param(CAD_NOISE_MIN, dpi));
-  param->noiseMax = narrow(get_param(CAD_NOISE_MAX, dpi));
-  param->lineWidthMax = narrow(get_param(CAD_LINE_WIDTH_MAX, dpi));
-  param->smallMin = narrow(get_param(CAD_SMALL_MIN, dpi));
-  param->smallMax = narrow(get_param(CAD_SMALL_MAX, dpi));
-  param->spare = narrow(get_param(CAD_SPARE, dpi));
-  param->smallObjectMode = narrow(get_param(CAD_SMALL_MODE, dpi));
-  param->spatialDistance = narrow(get_param(CAD_SPATIAL_DISTANCE, dpi));
-  param->recognizeSymbols = uint32_t(narrow(get_param_bol(1, dpi)));
-  param->spatialSelect = uint32_t(narrow(get_param_bol(6, dpi)));
+  param->noiseMin = vrShortField(get_param(CAD_NOISE_MIN, dpi));
+  param->noiseMax = vrShortField(get_param(CAD_NOISE_MAX, dpi));
+  param->lineWidthMax = vrShortField(get_param(CAD_LINE_WIDTH_MAX, dpi));
+  param->smallMin = vrShortField(get_param(CAD_SMALL_MIN, dpi));
+  param->smallMax = vrShortField(get_param(CAD_SMALL_MAX, dpi));
+  param->spare = vrShortField(get_param(CAD_SPARE, dpi));
+  param->smallObjectMode = vrShortField(get_param(CAD_SMALL_MODE, dpi));
+  param->spatialDistance = vrShortField(get_param(CAD_SPATIAL_DISTANCE, dpi));
+  param->recognizeSymbols = uint32_t(vrShortField(get_param_bol(1, dpi)));
+  param->spatialSelect = uint32_t(vrShortField(get_param_bol(6, dpi)));
   vrWidthsFromModule(param, get_param_widths(0, dpi), kSource, 253, "vrCadR2v - Invalid Line Width");
 }
 

@@ -14,18 +14,16 @@ void fillFromModule(vrRecogParam* param, double dpi);
 const vrDriverFamily kMap{kSource, "vrMapR2v - Insuffient memory", 334, 425,
                           fillFromModule, vrMapR2vSet};
 
-int16_t narrow(int value) { return int16_t(value); }
-
 void fillFromModule(vrRecogParam* param, double dpi) {
   param->dpi = int16_t(vrTruncateToInt(dpi));
-  param->noiseMin = narrow(get_mapparam(MAP_NOISE_MIN, dpi));
-  param->noiseMax = narrow(get_mapparam(MAP_NOISE_MAX, dpi));
-  param->lineWidthMax = narrow(get_mapparam(MAP_LINE_WIDTH_MAX, dpi));
-  param->smallMin = narrow(get_mapparam(MAP_SMALL_MIN, dpi));
-  param->smallMax = narrow(get_mapparam(MAP_SMALL_MAX, dpi));
-  param->spare = narrow(get_mapparam(MAP_SPARE, dpi));
-  param->smallObjectMode = narrow(get_mapparam(MAP_SMALL_MODE, dpi));
-  param->smoothing = narrow(get_mapparam(MAP_SMOOTHING, dpi));
+  param->noiseMin = vrShortField(get_mapparam(MAP_NOISE_MIN, dpi));
+  param->noiseMax = vrShortField(get_mapparam(MAP_NOISE_MAX, dpi));
+  param->lineWidthMax = vrShortField(get_mapparam(MAP_LINE_WIDTH_MAX, dpi));
+  param->smallMin = vrShortField(get_mapparam(MAP_SMALL_MIN, dpi));
+  param->smallMax = vrShortField(get_mapparam(MAP_SMALL_MAX, dpi));
+  param->spare = vrShortField(get_mapparam(MAP_SPARE, dpi));
+  param->smallObjectMode = vrShortField(get_mapparam(MAP_SMALL_MODE, dpi));
+  param->smoothing = vrShortField(get_mapparam(MAP_SMOOTHING, dpi), 1);
   vrWidthsFromModule(param, get_mapparam_widths(0, dpi), kSource, 206,
                      "vrMapR2v - Invalid Line Width");
 }

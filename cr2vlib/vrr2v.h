@@ -47,8 +47,13 @@ VrObjectSet* vrGrabImageObjects(const TPicture* picture);
 // source, line and text and ends the run.
 void vrSortLineWidths(int widths[8], const char* source, long line, const char* message);
 
+// A parameter module's value for a 16-bit field of the record: a value
+// beyond the field's range takes the nearest value it can hold instead of
+// wrapping round into another meaning; `least` raises the lower end.
+int16_t vrShortField(int value, int least = INT16_MIN);
+
 // Copies a parameter module's eight converted widths, raised to 2 at least
-// and sorted, into the record's width list ended by 0xFFFF; a negative width
-// is reported with the caller's source, line and text.
+// and sorted, into the record's width list ended by 0xFFFF (a width beyond
+// the signed 16-bit range is held at its top); a negative width is reported with the caller's source, line and text.
 void vrWidthsFromModule(vrRecogParam* param, const int* moduleWidths, const char* source,
                         long line, const char* message);

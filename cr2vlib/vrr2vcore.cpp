@@ -54,6 +54,10 @@ void vrSortLineWidths(int widths[8], const char* source, long line, const char* 
   widths[n] = -1;
 }
 
+int16_t vrShortField(int value, int least) {
+  return int16_t(std::clamp(value, std::max(least, int(INT16_MIN)), int(INT16_MAX)));
+}
+
 void vrWidthsFromModule(vrRecogParam* param, const int* moduleWidths, const char* source,
                         long line, const char* message) {
   // A negative width is refused before the raise to 2 could hide it.
@@ -63,7 +67,8 @@ void vrWidthsFromModule(vrRecogParam* param, const int* moduleWidths, const char
   int widths[8];
   for (int i = 0; i < 8; ++i) widths[i] = std::max(moduleWidths[i], 2);
   vrSortLineWidths(widths, source, line, message);
-  for (int i = 0; i < 8; ++i) param->lineWidths[i] = uint16_t(widths[i]);
+  for (int i = 0; i < 8; ++i)
+    param->lineWidths[i] = widths[i] < 0 ? 0xFFFF : uint16_t(vrShortField(widths[i]));
   param->lineWidths[8] = 0xFFFF;
 }
 

@@ -110,10 +110,10 @@ int runMap(vrRecogParam* param, void* context) {
   param->noiseMax = 4;
   param->smallMin = 0;
   param->smallMax = 0;
-  param->lineWidthMax = int16_t(get_mapparam(MAP_LINE_WIDTH_MAX, dpi));
-  param->spare = int16_t(get_mapparam(MAP_SPARE, dpi));
-  param->smallObjectMode = int16_t(get_mapparam(MAP_SMALL_MODE, dpi));
-  param->smoothing = int16_t(get_mapparam(MAP_SMOOTHING, dpi));
+  param->lineWidthMax = vrShortField(get_mapparam(MAP_LINE_WIDTH_MAX, dpi));
+  param->spare = vrShortField(get_mapparam(MAP_SPARE, dpi));
+  param->smallObjectMode = vrShortField(get_mapparam(MAP_SMALL_MODE, dpi));
+  param->smoothing = vrShortField(get_mapparam(MAP_SMOOTHING, dpi), 1);
   vrWidthsFromModule(param, get_mapparam_widths(0, dpi), kSource, 103,
                      "vrMapR2v - Invalid Line Width");
   Set_coordinate_unit(1);

@@ -379,6 +379,54 @@ TEST_F(FrontEnd, MapWidthListFromTheCallersValues) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(param.lineWidths[i], expect[i]) << i;
 }
 
+// A MAP value beyond its 16-bit field takes the field's nearest end instead
+// of wrapping round: smoothing 32,768 or 65,536 once read as the finest
+// partition and 70,000 as 4,464; a smoothing of 0 or below reads as 1.
+TEST_F(FrontEnd, MapParametersBeyondTheirFieldsTakeItsNearestEnd) {
+  struct Case {
+    double given;
+    int16_t smoothing;
+  };
+  const Case table[] = {{-5, 1},         {0, 1},         {1, 1},          {2, 2},
+                        {32767, 32767},  {32768, 32767}, {65536, 32767},  {70000, 32767},
+                        {1e12, 32767},   {3.9, 3}};
+  set_mapparam_units('P');
+  for (const Case& c : table) {
+    set_mapparam_val(MAP_SMOOTHING, vrTruncateToInt(c.given));
+    set_mapparam_stale();
+    EXPECT_EQ(vrShortField(get_mapparam(MAP_SMOOTHING, 400), 1), c.smoothing) << c.given;
+  }
+  EXPECT_EQ(vrShortField(70000), 32767);
+  EXPECT_EQ(vrShortField(-70000), -32768);
+  EXPECT_EQ(vrShortField(-1), -1);
+
+  // Through the front end: a wavy stroke in an object larger than 50 pixels,
+  // partitioned with the smoothing as tolerance.
+  testsupport::BitmapModel page(160, 420);
+  for (int x = 10; x < 410; ++x) {
+    const double y = 80 + 40 * std::sin(x / 30.0), y2 = 80 + 40 * std::sin((x + 1) / 30.0);
+    testsupport::drawCapsule(page, x, y, x + 1, y2, 3);
+  }
+  TPicture* p = testsupport::pictureFromModel(page);
+  auto points = [&](double smoothing) {
+    static std::vector<double> all;
+    all.clear();
+    const double widths[8] = {3, 3, 3, 3, 3, 3, 3, 3};
+    auto keep = [](int kind, void* data) {
+      const auto* d = static_cast<const double*>(data);
+      if (kind == 5) all.insert(all.end(), d + 2, d + 2 + 2 * int(d[1]));
+      if (kind == 1) all.insert(all.end(), static_cast<int*>(data), static_cast<int*>(data) + 4);
+    };
+    EXPECT_EQ(r2vMapImage(p, 64, widths, smoothing, 0, 0, 0, 0, 'P', keep), R2V_DONE);
+    return all;
+  };
+  const std::vector<double> finest = points(1), coarsest = points(32767);
+  EXPECT_GT(finest.size(), coarsest.size());
+  for (double s : {32768.0, 65536.0, 70000.0, 1e12}) EXPECT_EQ(points(s), coarsest) << s;
+  for (double s : {0.0, -5.0}) EXPECT_EQ(points(s), finest) << s;
+  FreeTPicture(p);
+}
+
 TEST_F(FrontEnd, NegativeMapWidthEndsTheRun) {
   testsupport::Drawing d(200, 200);
   testsupport::draw(d, {testsupport::TrueEntity::Line, 3, {20, 20, 180, 30}});
