@@ -2,6 +2,7 @@
 // line ends at a junction, setting them with the table of meeting points, and
 // the tolerances by width and pixel count. A zero width or a zero pixel
 // count takes the defined branch of each measure instead of a division by 0.
+#include <algorithm>
 #include <cmath>
 
 #include "cr2vlib/juncstate.h"
@@ -9,6 +10,8 @@
 #include "cr2vlib/vrstruct.h"
 
 jpState jp{};
+vrPoint jpPageLow{0, 0};
+vrPoint jpPageHigh{JP_TOP, JP_TOP};
 
 void jpClearTable() { jp.tableCount = 0; }
 
@@ -30,6 +33,8 @@ void jpClearSettledAt(vrRecord* line, vrRecord* junction) {
 }
 
 void jpSetEnd(vrRecord* line, vrRecord* junction, vrPoint p, bool moved, vrRecord* partner) {
+  // A meeting point or a foot beyond the picture's edge stops at the edge.
+  p = jpClamp(p);
   vrExtendedEnds& e = vrAsLink(line)->ends.x;
   if (jpStartsAt(line, junction)) {
     e.startX = p.x, e.startY = p.y;
@@ -57,8 +62,7 @@ vrPoint jpCentre(vrRecord* junction) {
 }
 
 vrPoint jpClamp(vrPoint p) {
-  auto clamp = [](int32_t v) { return v < 0 ? 0 : v > JP_TOP ? JP_TOP : v; };
-  return {clamp(p.x), clamp(p.y)};
+  return {std::clamp(p.x, jpPageLow.x, jpPageHigh.x), std::clamp(p.y, jpPageLow.y, jpPageHigh.y)};
 }
 
 int64_t jpPixelCount(vrRecord* line) {

@@ -3,6 +3,7 @@
 // moved lines, adoption of owner geometry, and the passes in their order.
 #include "cr2vlib/juncproc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -459,5 +460,22 @@ void VrProcessJunctions(vrDatabase* db) {
   V_Set_current_object(db->objects);
   keep_single_owners();
   convert_db_to_extended();
+  vrResolveJunctionsOnPage(db);
+}
+
+void vrResolveJunctionsOnPage(const vrDatabase* db) {
+  // A database given no bounds (all zero) keeps the whole range.
+  if (db->x0 == 0 && db->y0 == 0 && db->x1 == 0 && db->y1 == 0) return resolve_junctions();
+  jpPageLow = {int32_t(std::max<int16_t>(db->x0, 0)) * 1024,
+               int32_t(std::max<int16_t>(db->y0, 0)) * 1024};
+  jpPageHigh = {std::clamp(int32_t(db->x1) * 1024, jpPageLow.x, JP_TOP),
+                std::clamp(int32_t(db->y1) * 1024, jpPageLow.y, JP_TOP)};
+  // Put back on every way out, a fatal report included.
+  struct WholeRangeAfter {
+    ~WholeRangeAfter() {
+      jpPageLow = {0, 0};
+      jpPageHigh = {JP_TOP, JP_TOP};
+    }
+  } after;
   resolve_junctions();
 }

@@ -10,6 +10,10 @@ void VrProcessJunctions(vrDatabase* db);
 // Only the owner reduction, on the database's objects.
 void vrReduceOwners(vrDatabase* db);
 
+// resolve_junctions with no line end set beyond the database's bounds, the
+// extent of the picture the database was made from.
+void vrResolveJunctionsOnPage(const vrDatabase* db);
+
 // The three steps, in this order, on the current root.
 void keep_single_owners();
 void keep_largest_owner(int baseType);

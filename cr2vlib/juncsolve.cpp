@@ -74,7 +74,10 @@ int crossing_of_two(vrRecord* junction, vrRecord* a, vrRecord* b, vrPoint* out) 
     p = foot;
   }
   if (!jpNearJunction(junction, p)) {
-    double la = 2048.0 * (a->width / 5), lb = 2048.0 * (b->width / 5);
+    // Away from the junction an end moves no farther than the ink about it
+    // reaches: half its width and a pixel. Two chords of a tight bend cross
+    // outside the stroke, and their ends stay where they met.
+    double la = jpUnits(a, 10) + 1024.0, lb = jpUnits(b, 10) + 1024.0;
     bool aNear = nearest_end_dist_sq(p, a) == end_dist_sq(p, a, junction) &&
                  end_dist_sq(p, a, junction) <= la * la;
     bool bNear = nearest_end_dist_sq(p, b) == end_dist_sq(p, b, junction) &&

@@ -45,6 +45,10 @@ struct jpState {
 
 extern jpState jp;
 
+// The picture's extent in extended units: no line end is set beyond it.
+// Outside a run on a database it is the whole coordinate range.
+extern vrPoint jpPageLow, jpPageHigh;
+
 void jpClearTable();
 
 // Line ends at a junction.
@@ -57,7 +61,7 @@ void jpClearSettledAt(vrRecord* line, vrRecord* junction);
 void jpSetEnd(vrRecord* line, vrRecord* junction, vrPoint p, bool moved, vrRecord* partner);
 bool jpInRange(vrPoint p);
 vrPoint jpCentre(vrRecord* junction);
-vrPoint jpClamp(vrPoint p);
+vrPoint jpClamp(vrPoint p);  // onto the picture's extent
 
 // Measures of a line.
 int64_t jpPixelCount(vrRecord* line);

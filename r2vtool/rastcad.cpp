@@ -179,7 +179,7 @@ void r2vCadPostProcess(vrDatabase* db, double orthoTolerance, int orthoUseWidth,
   r2vRefitArcs();
   if (allowed) {
     if (resolve) {
-      resolve_junctions();
+      vrResolveJunctionsOnPage(db);
       db->junctionsDone = 1;
     }
     r2vComposeSegments(composedSegments);
