@@ -42,8 +42,9 @@ void mapMergeLines(VrVectorWork*, vrSegment* segments, StrokePiece** pieces) {
   for (int32_t i = 1; i < n; ++i) Regres_add(&whole, &pieces[i]->acc, &whole);
   vrFitLine line;
   if (n > 1 && uint16_t(Regres_fit_line(&whole, VR_FIT_RESIDUAL, &line)) <= kWholeStroke) {
-    // The first piece now stands for the whole stroke: the others go.
-    for (int32_t i = n - 1; i >= 1; --i) take(segments, pieces, 0, i, whole, line);
+    // The first piece now stands for the whole stroke: the others go, in
+    // order, so that its segment ends where the last one did.
+    for (int32_t i = 1; i < n; ++i) take(segments, pieces, 0, i, whole, line);
   } else {
     int32_t i = 1;
     for (vrRegres sum; i < n && fitsLine(&pieces[0]->acc, &pieces[i]->acc, kPieceMerge, &sum, &line);

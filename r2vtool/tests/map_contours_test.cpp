@@ -59,8 +59,10 @@ class MapContours : public vrtest::WithMemory {
 // off the stroke's centre, and the end points are whole pixels.
 constexpr double kBound = 3.5;
 
+// Seeds 4 and 7 once lost the first stretch of an open curve: a stroke whose
+// many pieces fit one line as a whole ended at its second piece's end.
 TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
-  for (unsigned seed : {1u, 2u, 3u, 6u, 8u, 9u, 10u, 11u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const testsupport::ContourMap m = testsupport::seededContourMap(seed, 2);
     ASSERT_EQ(convert(m), R2V_DONE);
