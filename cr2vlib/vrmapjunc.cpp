@@ -28,6 +28,56 @@ constexpr uint16_t kBranchTypes = (1u << VR_LINE) | (1u << VR_FLATARC) | (1u << 
 
 bool isClosed(vrRecord* r) { return End_junction(r, 1) == End_junction(r, 0); }
 
+// A line of fewer than 5 pixels between two blobs, taken into nothing yet.
+bool tinyFreeLine(vrRecord* r) {
+  if (vrType(r) != VR_LINE || r->pixelCount >= 5 || (r->flags & 0x0C00) != 0) return false;
+  const vrLinkRecord* l = vrAsLink(r);
+  return l->startJunction != nullptr && l->endJunction != nullptr &&
+         l->startJunction != l->endJunction && vrType(l->startJunction) == VR_BLOB &&
+         vrType(l->endJunction) == VR_BLOB;
+}
+
+// The one other tiny line joining the same two blobs as this tiny line, or
+// none. Two such lines ring a pinhole in the ink where two curves cross.
+vrRecord* twinBridge(vrRecord* line) {
+  if (!tinyFreeLine(line)) return nullptr;
+  const vrLinkRecord* l = vrAsLink(line);
+  vrRecord* twin = nullptr;
+  const int n = V_Ref_count(l->startJunction);
+  for (int16_t i = 0; i < n; ++i) {
+    vrRecord* r = V_Get_topo_ref(l->startJunction, i);
+    if (r == nullptr || r == line || r == twin || !tinyFreeLine(r)) continue;
+    const vrLinkRecord* t = vrAsLink(r);
+    const bool same = (t->startJunction == l->startJunction && t->endJunction == l->endJunction) ||
+                      (t->startJunction == l->endJunction && t->endJunction == l->startJunction);
+    if (!same) continue;
+    if (twin != nullptr) return nullptr;
+    twin = r;
+  }
+  return twin;
+}
+
+// Where two curves cross, a pinhole in their common ink leaves two blobs
+// joined by two tiny lines, and one blob takes three branches: no branch
+// pairing sees the crossing, and the polyline growth meets a tie there that
+// can chain one curve onto the other. Both tiny lines go and the two blobs
+// become one four-way crossing, as a single bridge would.
+void collapseTwinBridges() {
+  std::vector<std::pair<vrRecord*, vrRecord*>> twins;
+  V_Select_records(uint16_t(1u << VR_LINE), 0);
+  while (vrRecord* line = V_Next_record())
+    if (vrRecord* twin = twinBridge(line); twin != nullptr && line < twin)
+      twins.push_back({line, twin});
+  V_End_selection();
+  for (auto [line, twin] : twins) {
+    if (twinBridge(line) != twin) continue;  // changed by an earlier collapse
+    V_Collapse_fat_link(line);
+    vrRecord* junction = vrAsLink(twin)->startJunction;
+    V_Remove_topo_references(junction, twin);
+    V_Delete_record(twin);
+  }
+}
+
 // Cosine of the angle at p between a and b; 1 when either has no length.
 double cosineAt(vrPoint p, vrPoint a, vrPoint b) {
   const double ax = double(a.x) - p.x, ay = double(a.y) - p.y;
@@ -342,6 +392,7 @@ void Get_index_in_4_junc(vrRecord* blob, int32_t minAngle, int32_t tieAngle) {
 
 void Collapse_crossing_bridges(uint16_t candidateMask, int32_t minAngle, int32_t tieAngle) {
   Set_read_types(candidateMask);
+  collapseTwinBridges();
   V_Select_records(uint16_t(1u << VR_LINE), 0);
   while (vrRecord* line = V_Next_record()) {
     int32_t width = 0;

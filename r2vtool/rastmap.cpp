@@ -190,7 +190,9 @@ void r2vTracePolyline(vrRecord* polyline, contourCallBack callback) {
     array[2 * used + 1] = y;
     ++used;
   };
-  if (extended) add(double(chain->ends.x.startX / 1024), double(chain->ends.x.startY / 1024));
+  // The start keeps its fraction like every later point, so that a closed
+  // ring ends exactly where it starts.
+  if (extended) add(chain->ends.x.startX / unit, chain->ends.x.startY / unit);
   else add(chain->ends.c.startX, chain->ends.c.startY);
   // Element 1 carried the count; the start point went into the first pair.
   for (vrListLink* link = chain->members; link != nullptr;) {

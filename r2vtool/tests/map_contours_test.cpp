@@ -54,15 +54,18 @@ class MapContours : public vrtest::WithMemory {
 };
 
 // The vectorizer and the line joining accept a straight piece up to one
-// pixel of root mean square deviation from the pixels it replaces; on a
-// gently bent stretch its middle then lies up to about two and a half pixels
-// off the stroke's centre, and the end points are whole pixels.
-constexpr double kBound = 3.5;
+// pixel of root mean square deviation from the pixels it replaces. On a
+// gently bent stretch, a parabola to the scale of a pixel, the piece's chord
+// then lies up to 1 / 0.298 = 3.4 pixels off the stroke's centre at its
+// middle, and the end points are whole pixels.
+constexpr double kBound = 4.0;
 
 // Seeds 4 and 7 once lost the first stretch of an open curve: a stroke whose
-// many pieces fit one line as a whole ended at its second piece's end.
+// many pieces fit one line as a whole ended at its second piece's end. In
+// seed 5 a pinhole where a ring crosses a curve left two blobs joined by two
+// tiny lines, and the ring was chained onto the curve there.
 TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const testsupport::ContourMap m = testsupport::seededContourMap(seed, 2);
     ASSERT_EQ(convert(m), R2V_DONE);
