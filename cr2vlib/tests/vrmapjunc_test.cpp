@@ -56,6 +56,41 @@ class JunctionPreparation : public vrtest::WithMemory {
   vrLine *aLeft = nullptr, *aRight = nullptr, *bLeft = nullptr, *bRight = nullptr, *bridge = nullptr;
 };
 
+// A pinhole in the ink where a ring crosses a curve at 60 degrees: the ring's
+// two halves and the curve's right half end at one blob, the curve's left
+// half at another, and two tiny lines join the two blobs. Both tiny lines go,
+// the blobs become one four-way crossing and each curve is paired straight
+// through it.
+TEST_F(JunctionPreparation, TwoTinyLinesRingingAPinholeBecomeOneCrossing) {
+  vrRecord* a0 = blobAt(0, 100);
+  vrRecord* a1 = blobAt(400, 100);
+  vrRecord* b0 = blobAt(150, 187);
+  vrRecord* b1 = blobAt(250, 13);
+  vrRecord* right = blobAt(202, 100);
+  vrRecord* left = blobAt(198, 100);
+  aLeft = straight(a0, {0, 100}, left, {197, 100}, 2);
+  aRight = straight(right, {203, 100}, a1, {400, 100}, 2);
+  bLeft = straight(b0, {150, 187}, right, {201, 102}, 2);
+  bRight = straight(right, {202, 98}, b1, {250, 13}, 2);
+  vrLine* upper = straight(left, {198, 99}, right, {201, 99}, 2);
+  vrLine* lower = straight(right, {201, 101}, left, {198, 101}, 2);
+  ASSERT_EQ(V_Ref_count(right), 5);
+  int32_t width = 0;
+  EXPECT_EQ(Bridge_between_junctions(upper, &width), 0);
+  EXPECT_EQ(Bridge_between_junctions(lower, &width), 0);
+
+  Collapse_crossing_bridges(18, VR_ANGLE_30, VR_ANGLE_20);
+  EXPECT_EQ(vrtest::listOf(object, VR_LINE).size(), 4u);
+  vrRecord* hub = aLeft->endJunction;
+  EXPECT_EQ(aRight->startJunction, hub);
+  EXPECT_EQ(bLeft->endJunction, hub);
+  EXPECT_EQ(bRight->startJunction, hub);
+  EXPECT_EQ(V_Ref_count(hub), 4);
+  EXPECT_EQ(aLeft->endPartner, aRight);
+  EXPECT_EQ(bLeft->endPartner, bRight);
+  EXPECT_EQ(vrtest::consistent(), 1);
+}
+
 TEST_F(JunctionPreparation, ShallowCrossingBecomesOneFourWayJunctionPairedStraight) {
   // A bridge of 10 pixels passes the continuation test, one of 4 the
   // divergence test of very short bridges.
