@@ -85,11 +85,16 @@ int32_t beginRasterize(const reditRasterize* record) {
   return REDIT_OK;
 }
 
+// The drawing merges into (or erases from) the current image inside a journal
+// that holds nothing else, so that undo takes back exactly the drawing; when
+// memory runs out the picture is put back as it was and the drawing dropped.
 int32_t endRasterize() {
-  rastUndoEnableImage(engine.current);
+  rastImage c = engine.current, s = engine.selection;
+  rastUndoResetImage(c);
+  rastUndoEnableImage(c);
   int32_t status = REDIT_OK;
   if (!engine.rasterizeErase) {
-    paintImage(engine.selection, engine.foreground);
+    paintImage(s, engine.foreground);
     status = applySelection();
     if (status == REDIT_OK) {
       rastClearImage(engine.register2);
@@ -98,10 +103,20 @@ int32_t endRasterize() {
       rastClearImage(kept);
       rastUndoToggleImage(kept);
     }
-  } else {
-    rastAndNotImage(engine.current, engine.selection, 0);
+  } else if (rastAndNotImage(c, s, 0)) {
     setDisplayColors(engine.background, engine.foreground);
-    displayImage(engine.selection);
+    displayImage(s);
+  } else {
+    status = REDIT_ST_NO_MEMORY;
+  }
+  if (status != REDIT_OK) {
+    // A merge that failed half-way was put back into the current image
+    // consuming the drawing: the journal takes it out again.
+    rastUndoToggleImage(c);
+    rastUndoResetImage(c);
+    rastUndoDisableImage(s);
+    rastClearImage(s);
+    redrawAll();
   }
   engine.rasterizeErase = 0;
   engine.gc.colour = 1;
@@ -182,8 +197,9 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_FONT: case REDIT_OUTSIDE_WINDOW: case REDIT_TEXTIOP:
       return pickOrDraw(code, handle);
     case REDIT_ERASE: {
+      // A held pick that could not be erased still waits in its register.
       const int32_t status = onSelection(eraseSelection);
-      sel.pickHeld = 0;
+      if (status == REDIT_OK) sel.pickHeld = 0;
       return status;
     }
     case REDIT_SAVE: return saveCurrentImage(as<reditSave>(handle));
