@@ -68,7 +68,9 @@ int32_t undo() {
   if (!engine.current) return REDIT_OK;
   rastUndoToggleImage(engine.current);
   rastUndoToggleImage(engine.selection);
-  std::swap(engine.register1, engine.register2);
+  // The registers follow the journals, except that a held pick waiting in the
+  // first one stays there: it is pixels of the picture, not an overlap.
+  if (!(engine.sel.pickHeld && selectionIsOpen())) std::swap(engine.register1, engine.register2);
   return REDIT_OK;
 }
 
@@ -128,7 +130,8 @@ int32_t endRasterize() {
 template <class Handler>
 int32_t onSelection(Handler handler) {
   closeSelection();
-  if (!settleForOperation()) return REDIT_OK;
+  if (engine.sel.pickCount == 0) return REDIT_OK;
+  if (!settleForOperation()) return REDIT_ST_NO_MEMORY;
   return handler();
 }
 
@@ -260,7 +263,7 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_DESKEW:
       closeSelection();
       if (sel.pickCount == 0) return REDIT_OK;
-      settleAllSelection();
+      if (!settleAllSelection()) return REDIT_ST_NO_MEMORY;
       if (sel.mode == REDIT_MODE_ADD) exchangeCurrentAndSelection();
       return deskewSelection(as<reditDeskew>(handle));
     case REDIT_CLOSE: return closeLayerImage();
@@ -268,9 +271,12 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_BOUNDS: reportBounds(as<reditBounds>(handle)); return REDIT_OK;
     case REDIT_SCALE_SELECTION: {
       closeSelection();
-      const bool counted = settleForOperation();
-      sel.wholeImage = 0;
-      const int32_t status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
+      const bool counted = sel.pickCount > 0;
+      int32_t status = REDIT_ST_NO_MEMORY;
+      if (!counted || settleForOperation()) {
+        sel.wholeImage = 0;
+        status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
+      }
       engine.drawTarget = engine.register1;
       return status;
     }

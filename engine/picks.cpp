@@ -11,6 +11,7 @@
 
 #include "engine/engineops.h"
 #include "engine/selcmds.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -55,30 +56,33 @@ int32_t rescueIntoSelection(const Pictures& p) {
   return REDIT_ST_NO_MEMORY;
 }
 
-// B loses S and S gains B: the newly picked pixels join the selection.
-int32_t transferIntoSelection(const Pictures& p) {
-  if (!rastAndNotImage(p.b, p.s, 0)) return rescueIntoSelection(p);
-  rastPackWhiteImage(p.b);
-  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
-  return rescueIntoSelection(p);
+// After a failure of a pick whose B holds nothing A does not: A, with tiles
+// reserved for it, goes into the selection.
+int32_t rescueTaken(const Pictures& p) {
+  rastClearImage(p.b);
+  rastOrImage(p.s, p.a, 1);
+  return REDIT_ST_NO_MEMORY;
 }
 
 // B holds the area, A the black pixels of C in it: they leave C.
 int32_t takeArea(const Pictures& p) {
-  if (!rastAndNotImage(p.c, p.b, 1)) {
-    rastOrImage(p.c, p.a, 1);
+  // Once the pixels have left C, A is all that holds them: the selection's
+  // pool takes beforehand the tiles that moving A into it would need, so that
+  // the rescue below cannot run out of memory.
+  if (!TPictureReserveCombine(p.s, p.a, TPICTURE_OR) || !rastAndNotImage(p.c, p.b, 1)) {
+    rastClearImage(p.a);
     rastClearImage(p.b);
     return REDIT_ST_NO_MEMORY;
   }
-  if (!rastOrImage(p.b, p.a, 0)) {
-    rastClearImage(p.b);
-    moveInto(p.s, p.a);
-    return REDIT_ST_NO_MEMORY;
-  }
+  if (!rastOrImage(p.b, p.a, 0)) return rescueTaken(p);
   // White speckle copies make the selection in remove mode; picked, they
   // simply leave it.
   if (whiteSpeckles()) return REDIT_OK;
-  return transferIntoSelection(p);
+  // B is A less S, so A alone holds every pixel a rescue must keep.
+  if (!rastAndNotImage(p.b, p.s, 0)) return rescueTaken(p);
+  rastPackWhiteImage(p.b);
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueTaken(p);
 }
 
 // A holds the speckles found: black ones move into S, white ones are copied.

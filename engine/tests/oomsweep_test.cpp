@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/tests/engine_support.h"
 #include "korvane/rowaccess.h"
@@ -106,6 +107,42 @@ class OomSweep : public EngineTest {
     s.mode = REDIT_MODE_ADD;
     s.lastPickCode = REDIT_WINDOW;
     s.lastPickMode = REDIT_MODE_ADD;
+  }
+
+  // The whole page selected: the current image white.
+  static void wholeSelected() {
+    openSelection();
+    ASSERT_EQ(rastOrImage(engine.selection, engine.current, 1), 1);
+  }
+
+  // The window selected in remove mode: the two images exchanged.
+  static void removeMode() {
+    openSelection();
+    std::swap(engine.current, engine.selection);
+    engine.sel.mode = REDIT_MODE_REMOVE;
+  }
+
+  // The window's pixels taken by a held pick into the first register image.
+  static void heldPick() {
+    openSelection();
+    std::swap(engine.selection, engine.register1);
+    engine.sel.pickHeld = 1;
+  }
+
+  // The page with picking started, and with one window picked.
+  static void picking() {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, page, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  }
+  static void picked() {
+    picking();
+    reditWindow w{kWindow};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
   }
 
   // The page with the strokes drawn between the two rasterising commands.
@@ -212,6 +249,24 @@ TEST_F(OomSweep, EraseAndTheSelectionCommands) {
       {"apply", openSelection, [] { return run(REDIT_APPLY, nullptr); }},
       {"cancel", openSelection, [] { return run(REDIT_CANCEL, nullptr); }},
       {"rect array", openSelection, [] { reditRectArray r{2, 2, 310, 290}; return run(REDIT_RECT_ARRAY, &r); }},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+TEST_F(OomSweep, SelectionStatesAndPicks) {
+  const Case cases[] = {
+      {"move whole picture", wholeSelected, [] { reditMove r{{0, 0}, {33, 71}, 0}; return run(REDIT_MOVE, &r); }},
+      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
+      {"erase held pick", heldPick, [] { return run(REDIT_ERASE, nullptr); }},
+      {"cancel held pick", heldPick, [] { return run(REDIT_CANCEL, nullptr); }},
+      {"window pick", picking, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }},
+      {"second window pick", picked, [] { reditWindow w{{500, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
+      {"unpick", picked, [] { return run(REDIT_UNPICK, nullptr); }},
+      {"erase picked", picked, [] { return run(REDIT_ERASE, nullptr); }},
+      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); }},
+      {"move all", [] { picking(); ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0); },
+       [] { reditMove r{{0, 0}, {10, 20}, 0}; return run(REDIT_MOVE, &r); }},
+      {"clear", picked, [] { return run(REDIT_CLEAR, nullptr); }},
   };
   for (const Case& c : cases) sweep(c);
 }
