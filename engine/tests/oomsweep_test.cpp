@@ -267,6 +267,15 @@ TEST_F(OomSweep, SelectionStatesAndPicks) {
       {"move all", [] { picking(); ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0); },
        [] { reditMove r{{0, 0}, {10, 20}, 0}; return run(REDIT_MOVE, &r); }},
       {"clear", picked, [] { return run(REDIT_CLEAR, nullptr); }},
+      {"previous",
+       [] {
+         picked();
+         reditMove r{{0, 0}, {15, 15}, 0};
+         ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+         ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+         ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+       },
+       [] { return run(REDIT_PREVIOUS, nullptr); }},
   };
   for (const Case& c : cases) sweep(c);
 }
