@@ -2,9 +2,10 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second. A failing picture operation is
-// completed by its consuming form, which moves tiles and needs no memory, so
-// that the current and selection images still hold every pixel.
+// and the newly selected ones in the second. A failing picture operation
+// changes nothing; once pixels have left the current image, the rescue that
+// moves them into the selection either has its tiles taken beforehand (the
+// area picks) or is tried again, so that the images still hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -42,14 +43,14 @@ G_EXTENTS vertexBox(const G_POINT* v, int32_t count) {
   return e;
 }
 
-// The consuming OR may itself need a tile where the destination is white; it
-// is tried again for what it left behind.
+// The consuming OR may itself need tiles where the destination is white; a
+// failure leaves both as they were, so it is simply tried again.
 void moveInto(rastImage destination, rastImage source) {
   if (!rastOrImage(destination, source, 1)) rastOrImage(destination, source, 1);
 }
 
-// After a failure both registers go into the selection: a failed operation on
-// B may have dropped a tile of it, and A holds every pixel the pick took.
+// After a failure both registers go into the selection: B may hold pixels A
+// does not, and A holds every pixel the pick took.
 int32_t rescueIntoSelection(const Pictures& p) {
   moveInto(p.s, p.b);
   moveInto(p.s, p.a);
