@@ -17,10 +17,11 @@ int16_t gapLength(const reditConvert* r) {
                                      std::numeric_limits<int16_t>::max()));
 }
 
-// The converted selection leaves the picture as REDIT_ERASE would leave it.
+// The converted selection leaves the picture as REDIT_ERASE would leave it;
+// a held pick that could not be erased still waits in its register.
 int32_t eraseConverted() {
   const int32_t status = eraseSelection();
-  engine.sel.pickHeld = 0;
+  if (status == REDIT_OK) engine.sel.pickHeld = 0;
   return status;
 }
 

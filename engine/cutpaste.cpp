@@ -126,17 +126,18 @@ int32_t pasteFromFileOrBuffer(reditPaste* record) {
   rastImage c = engine.current, s = engine.selection;
   if (engine.register1) rastFreeImage(engine.register1);
   engine.register1 = nullptr;
+  // The kept selection is given up only once there is a picture to paste,
+  // and the current image's journal only once the paste is staged: a paste
+  // that fails before its merge leaves the last edit undoable.
+  int32_t status = REDIT_OK;
+  rastImage picture = pastedPicture(record, file, &status);
+  if (!picture) return renewRegister1(status);
+  const bool warned = rastGetLastError() != RAST_OK;
   rastClearImage(engine.register2);
   rastUndoDisableImage(s);
   rastClearImage(s);
   rastUndoResetImage(s);
   rastUndoEnableImage(s);
-  rastUndoResetImage(c);
-
-  int32_t status = REDIT_OK;
-  rastImage picture = pastedPicture(record, file, &status);
-  if (!picture) return renewRegister1(status);
-  const bool warned = rastGetLastError() != RAST_OK;
 
   rastImage placed = placeImageAt(picture, c, REDIT_PASTE_INSERT(record));
   if (!placed || !rastOrImage(s, placed, 0) || !rastAndImage(placed, c, 0)) {
@@ -149,6 +150,7 @@ int32_t pasteFromFileOrBuffer(reditPaste* record) {
   rastPackWhiteImage(placed);
   setDisplayColors(engine.foreground, engine.foreground);
   displayImage(s);
+  rastUndoResetImage(c);
   rastUndoEnableImage(c);
   if (rastOrImage(c, s, 0)) return warned ? REDIT_ST_READ_WARNING : REDIT_OK;
   rastUndoToggleImage(c);

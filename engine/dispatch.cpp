@@ -68,7 +68,9 @@ int32_t undo() {
   if (!engine.current) return REDIT_OK;
   rastUndoToggleImage(engine.current);
   rastUndoToggleImage(engine.selection);
-  std::swap(engine.register1, engine.register2);
+  // The registers follow the journals, except that a held pick waiting in the
+  // first one stays there: it is pixels of the picture, not an overlap.
+  if (!(engine.sel.pickHeld && selectionIsOpen())) std::swap(engine.register1, engine.register2);
   return REDIT_OK;
 }
 
@@ -85,11 +87,16 @@ int32_t beginRasterize(const reditRasterize* record) {
   return REDIT_OK;
 }
 
+// The drawing merges into (or erases from) the current image inside a journal
+// that holds nothing else, so that undo takes back exactly the drawing; when
+// memory runs out the picture is put back as it was and the drawing dropped.
 int32_t endRasterize() {
-  rastUndoEnableImage(engine.current);
+  rastImage c = engine.current, s = engine.selection;
+  rastUndoResetImage(c);
+  rastUndoEnableImage(c);
   int32_t status = REDIT_OK;
   if (!engine.rasterizeErase) {
-    paintImage(engine.selection, engine.foreground);
+    paintImage(s, engine.foreground);
     status = applySelection();
     if (status == REDIT_OK) {
       rastClearImage(engine.register2);
@@ -98,10 +105,20 @@ int32_t endRasterize() {
       rastClearImage(kept);
       rastUndoToggleImage(kept);
     }
-  } else {
-    rastAndNotImage(engine.current, engine.selection, 0);
+  } else if (rastAndNotImage(c, s, 0)) {
     setDisplayColors(engine.background, engine.foreground);
-    displayImage(engine.selection);
+    displayImage(s);
+  } else {
+    status = REDIT_ST_NO_MEMORY;
+  }
+  if (status != REDIT_OK) {
+    // A merge that failed half-way was put back into the current image
+    // consuming the drawing: the journal takes it out again.
+    rastUndoToggleImage(c);
+    rastUndoResetImage(c);
+    rastUndoDisableImage(s);
+    rastClearImage(s);
+    redrawAll();
   }
   engine.rasterizeErase = 0;
   engine.gc.colour = 1;
@@ -113,7 +130,8 @@ int32_t endRasterize() {
 template <class Handler>
 int32_t onSelection(Handler handler) {
   closeSelection();
-  if (!settleForOperation()) return REDIT_OK;
+  if (engine.sel.pickCount == 0) return REDIT_OK;
+  if (!settleForOperation()) return REDIT_ST_NO_MEMORY;
   return handler();
 }
 
@@ -182,8 +200,9 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_FONT: case REDIT_OUTSIDE_WINDOW: case REDIT_TEXTIOP:
       return pickOrDraw(code, handle);
     case REDIT_ERASE: {
+      // A held pick that could not be erased still waits in its register.
       const int32_t status = onSelection(eraseSelection);
-      sel.pickHeld = 0;
+      if (status == REDIT_OK) sel.pickHeld = 0;
       return status;
     }
     case REDIT_SAVE: return saveCurrentImage(as<reditSave>(handle));
@@ -244,7 +263,7 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_DESKEW:
       closeSelection();
       if (sel.pickCount == 0) return REDIT_OK;
-      settleAllSelection();
+      if (!settleAllSelection()) return REDIT_ST_NO_MEMORY;
       if (sel.mode == REDIT_MODE_ADD) exchangeCurrentAndSelection();
       return deskewSelection(as<reditDeskew>(handle));
     case REDIT_CLOSE: return closeLayerImage();
@@ -252,9 +271,12 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_BOUNDS: reportBounds(as<reditBounds>(handle)); return REDIT_OK;
     case REDIT_SCALE_SELECTION: {
       closeSelection();
-      const bool counted = settleForOperation();
-      sel.wholeImage = 0;
-      const int32_t status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
+      const bool counted = sel.pickCount > 0;
+      int32_t status = REDIT_ST_NO_MEMORY;
+      if (!counted || settleForOperation()) {
+        sel.wholeImage = 0;
+        status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
+      }
       engine.drawTarget = engine.register1;
       return status;
     }

@@ -54,8 +54,11 @@ struct WorkImages {
 // Selection: the settling every operation on a selection starts with, the
 // merge back into the current image, and the merge that needs no memory
 // before the working images are dropped.
-void settleAllSelection();
-// Settling for an operation: 0 when no pick is counted (nothing to do).
+// Both settle a pending whole-image pick; false when memory ran out, which
+// leaves the pick pending and the images as they were.
+bool settleAllSelection();
+// Settling for an operation on a counted selection: in remove mode the two
+// images then exchange roles, so that the current one holds the rest.
 bool settleForOperation();
 int32_t applySelection();
 void exchangeCurrentAndSelection();

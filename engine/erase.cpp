@@ -1,5 +1,7 @@
 // Erasing a settled selection from the current image, undoably: the current
-// image's journal ends up holding the picture with the selection in it.
+// image's journal ends up holding the picture with the selection in it. The
+// merge that builds that journal needs tiles; when it cannot have them the
+// erase says so and the selection (or the held pick) stays where it was.
 #include "engine/engineops.h"
 #include "engine/rasteredit.h"
 
@@ -8,7 +10,10 @@ int32_t eraseSelection() {
   if (engine.sel.pickHeld) {
     paintImage(engine.register1, engine.background);
     rastUndoEnableImage(c);
-    rastOrImage(c, engine.register1, 1);
+    if (!rastOrImage(c, engine.register1, 1)) {
+      redrawAll();
+      return REDIT_ST_NO_MEMORY;
+    }
     rastUndoToggleImage(c);
     rastUndoDisableImage(engine.selection);
     rastClearImage(engine.selection);
@@ -26,7 +31,10 @@ int32_t eraseSelection() {
     rastUndoEnableImage(c);
     rastClearImage(c);
   } else {
-    rastOrImage(c, engine.selection, 1);
+    if (!rastOrImage(c, engine.selection, 1)) {
+      setDisplayColors(engine.foreground, engine.foreground);
+      return REDIT_ST_NO_MEMORY;
+    }
     const bool inquired = rastUndoInquireImage(c, engine.register2) != 0;
     rastUndoToggleImage(c);
     if (inquired) paintImage(engine.register2, engine.background);

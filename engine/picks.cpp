@@ -2,15 +2,17 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second. A failing picture operation is
-// completed by its consuming form, which moves tiles and needs no memory, so
-// that the current and selection images still hold every pixel.
+// and the newly selected ones in the second. A failing picture operation
+// changes nothing; once pixels have left the current image, the rescue that
+// moves them into the selection either has its tiles taken beforehand (the
+// area picks) or is tried again, so that the images still hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/engineops.h"
 #include "engine/selcmds.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -41,44 +43,47 @@ G_EXTENTS vertexBox(const G_POINT* v, int32_t count) {
   return e;
 }
 
-// The consuming OR may itself need a tile where the destination is white; it
-// is tried again for what it left behind.
+// The consuming OR may itself need tiles where the destination is white; a
+// failure leaves both as they were, so it is simply tried again.
 void moveInto(rastImage destination, rastImage source) {
   if (!rastOrImage(destination, source, 1)) rastOrImage(destination, source, 1);
 }
 
-// After a failure both registers go into the selection: a failed operation on
-// B may have dropped a tile of it, and A holds every pixel the pick took.
+// After a failure both registers go into the selection: B may hold pixels A
+// does not, and A holds every pixel the pick took.
 int32_t rescueIntoSelection(const Pictures& p) {
   moveInto(p.s, p.b);
   moveInto(p.s, p.a);
   return REDIT_ST_NO_MEMORY;
 }
 
-// B loses S and S gains B: the newly picked pixels join the selection.
-int32_t transferIntoSelection(const Pictures& p) {
-  if (!rastAndNotImage(p.b, p.s, 0)) return rescueIntoSelection(p);
-  rastPackWhiteImage(p.b);
-  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
-  return rescueIntoSelection(p);
+// After a failure of a pick whose B holds nothing A does not: A, with tiles
+// reserved for it, goes into the selection.
+int32_t rescueTaken(const Pictures& p) {
+  rastClearImage(p.b);
+  rastOrImage(p.s, p.a, 1);
+  return REDIT_ST_NO_MEMORY;
 }
 
 // B holds the area, A the black pixels of C in it: they leave C.
 int32_t takeArea(const Pictures& p) {
-  if (!rastAndNotImage(p.c, p.b, 1)) {
-    rastOrImage(p.c, p.a, 1);
+  // Once the pixels have left C, A is all that holds them: the selection's
+  // pool takes beforehand the tiles that moving A into it would need, so that
+  // the rescue below cannot run out of memory.
+  if (!TPictureReserveCombine(p.s, p.a, TPICTURE_OR) || !rastAndNotImage(p.c, p.b, 1)) {
+    rastClearImage(p.a);
     rastClearImage(p.b);
     return REDIT_ST_NO_MEMORY;
   }
-  if (!rastOrImage(p.b, p.a, 0)) {
-    rastClearImage(p.b);
-    moveInto(p.s, p.a);
-    return REDIT_ST_NO_MEMORY;
-  }
+  if (!rastOrImage(p.b, p.a, 0)) return rescueTaken(p);
   // White speckle copies make the selection in remove mode; picked, they
   // simply leave it.
   if (whiteSpeckles()) return REDIT_OK;
-  return transferIntoSelection(p);
+  // B is A less S, so A alone holds every pixel a rescue must keep.
+  if (!rastAndNotImage(p.b, p.s, 0)) return rescueTaken(p);
+  rastPackWhiteImage(p.b);
+  if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
+  return rescueTaken(p);
 }
 
 // A holds the speckles found: black ones move into S, white ones are copied.

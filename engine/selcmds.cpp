@@ -3,6 +3,7 @@
 // cancelling.
 #include "engine/engineops.h"
 #include "engine/selcmds.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ bool isPixelPick(int32_t code) {
 struct Step {
   rastImage target, source;
   bool gains;
-  bool run(int32_t consume) const {
-    return gains ? rastOrImage(target, source, consume) != 0
-                 : rastAndNotImage(target, source, consume) != 0;
+  bool run() const {
+    return gains ? rastOrImage(target, source, 0) != 0 : rastAndNotImage(target, source, 0) != 0;
+  }
+  bool reserve() const {
+    return TPictureReserveCombine(target, source, gains ? TPICTURE_OR : TPICTURE_AND_NOT) != 0;
   }
 };
 
@@ -63,14 +66,15 @@ int32_t unpickPixels() {
     else steps[0] = {sel, a, false}, steps[1] = {c, b, true};
     k = paintsBack ? engine.foreground : engine.highlight;
   }
-  bool ok = true;
-  for (int32_t i = 0; i < count && ok; ++i) ok = steps[i].run(0);
-  if (!ok) {
-    // Moving tiles needs no memory: the steps complete, the registers go.
-    for (int32_t i = 0; i < count; ++i) steps[i].run(1);
-    redrawAll();
-    return REDIT_ST_NO_MEMORY;
-  }
+  // The two steps touch different pictures, and a combine that fails changes
+  // nothing: with the second step's tiles taken first, only the first step
+  // can fail, and then the unpick has not begun.
+  if (count == 2 && !steps[1].reserve()) return REDIT_ST_NO_MEMORY;
+  for (int32_t i = 0; i < count; ++i)
+    if (!steps[i].run()) {
+      redrawAll();
+      return REDIT_ST_NO_MEMORY;
+    }
   paintImage(repaintImage(), k);
   return REDIT_OK;
 }
@@ -141,10 +145,10 @@ int32_t selectAll() {
   if (!engine.current) return REDIT_OK;
   rastUndoDisableImage(engine.selection);
   rastUndoDisableImage(engine.current);
-  putHeldPickBack();
+  if (!putHeldPickBack()) return REDIT_ST_NO_MEMORY;
   clearRegisters();
-  if (engine.sel.pickCount > 0) settleAllSelection();
-  else rastClearImage(engine.selection);
+  if (engine.sel.pickCount == 0) rastClearImage(engine.selection);
+  else if (!settleAllSelection()) return REDIT_ST_NO_MEMORY;
   displayImage(engine.current);
   return REDIT_OK;
 }
@@ -174,7 +178,7 @@ int32_t applySelectionCommand() {
   if (!engine.current) return REDIT_OK;
   rastImage c = engine.current, sel = engine.selection, a = engine.register1;
   paintImage(sel, engine.foreground);
-  putHeldPickBack();
+  if (!putHeldPickBack()) return REDIT_ST_NO_MEMORY;
   clearRegisters();
   engine.sel.wholeImage = 0;
   if (rastImageAndImage(a, sel, c) && rastOrImage(c, sel, 0)) {
@@ -195,7 +199,7 @@ int32_t clearSelection() {
   // with them the picks.
   SelectionState& s = engine.sel;
   if (s.pickCount > 0) {
-    putSelectionBack();
+    if (!putSelectionBack()) return REDIT_ST_NO_MEMORY;
     s.pickCount = 0;
     s.lastPickCode = 1;
     s.pickHeld = 0;
@@ -217,12 +221,16 @@ int32_t cancelSelection() {
   setDisplayColors(engine.foreground, engine.foreground);
   int32_t status = REDIT_OK;
   if (s.selecting && s.pickCount > 0 && engine.current) {
-    settleForOperation();
+    if (!settleForOperation()) return REDIT_ST_NO_MEMORY;
     rastUndoDisableImage(engine.current);
     rastUndoDisableImage(engine.selection);
     if (s.pickHeld) {
       if (s.showPicked) paintImage(engine.register1, engine.foreground);
-      rastOrImage(engine.current, engine.register1, 1);
+      // A held pick that cannot go back keeps the selection open as it was.
+      if (!rastOrImage(engine.current, engine.register1, 1)) {
+        if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
+        return REDIT_ST_NO_MEMORY;
+      }
       // Area picks and a settled whole-image pick also left pixels in the
       // selection image.
       if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
@@ -239,7 +247,7 @@ int32_t cancelSelection() {
     } else if (s.speckleMode != 0) {
       clearRegisters();
       paintImage(engine.selection, engine.foreground);
-      rastOrImage(engine.current, engine.selection, 1);
+      if (!rastOrImage(engine.current, engine.selection, 1)) status = REDIT_ST_NO_MEMORY;
     } else {
       clearRegisters();
       paintImage(engine.selection, engine.background);
@@ -251,12 +259,14 @@ int32_t cancelSelection() {
     engine.register1 = rastAllocRegisterImage(engine.current);
     if (!engine.register1) status = RasterEdit(REDIT_OUT_OF_MEMORY, nullptr);
   }
-  // A held pick of a selection already closed still waits in the register.
-  putHeldPickBack();
+  // A held pick of a selection already closed still waits in the register,
+  // and goes on waiting there when memory runs out.
+  const bool heldBack = putHeldPickBack();
+  if (!heldBack) status = REDIT_ST_NO_MEMORY;
   engine.scaled.pending = 0;
   s.selecting = 0;
   s.speckle = 0;
-  s.pickHeld = 0;
+  if (heldBack) s.pickHeld = 0;
   s.mode = REDIT_MODE_NONE;
   return status;
 }

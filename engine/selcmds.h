@@ -28,11 +28,13 @@ int32_t applySelectionCommand();
 int32_t mergeSelection();
 
 // A held pick waits in the first register image; it goes back into the
-// current image before anything clears that image.
-void putHeldPickBack();
+// current image before anything clears that image. false when memory ran
+// out: the pick still waits there, and the caller must not clear it.
+bool putHeldPickBack();
 // Whatever the selection image and a held pick hold goes back into the
 // current image (the selection image keeps its copy); pick state unchanged.
-void putSelectionBack();
+// false when memory ran out: what did not go back is where it was.
+bool putSelectionBack();
 
 // Pick handlers: each moves what it finds from the current into the selection
 // image, leaving the pick's pixels in the register images; 0, 7 or 27.

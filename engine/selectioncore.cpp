@@ -9,19 +9,18 @@
 
 void exchangeCurrentAndSelection() { std::swap(engine.current, engine.selection); }
 
-void settleAllSelection() {
+bool settleAllSelection() {
   rastUndoDisableImage(engine.current);
   rastUndoDisableImage(engine.selection);
   const SelectionState& s = engine.sel;
-  if (s.lastPickCode != REDIT_ALL || s.unpicked) return;
+  if (s.lastPickCode != REDIT_ALL || s.unpicked) return true;
   const bool lastAdd = s.lastPickMode == REDIT_MODE_ADD, nowAdd = s.mode == REDIT_MODE_ADD;
-  if (lastAdd == nowAdd) rastOrImage(engine.selection, engine.current, 1);
-  else rastOrImage(engine.current, engine.selection, 1);
+  if (lastAdd == nowAdd) return rastOrImage(engine.selection, engine.current, 1) != 0;
+  return rastOrImage(engine.current, engine.selection, 1) != 0;
 }
 
 bool settleForOperation() {
-  if (engine.sel.pickCount == 0) return false;
-  settleAllSelection();
+  if (!settleAllSelection()) return false;
   if (engine.sel.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
   return true;
 }

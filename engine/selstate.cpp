@@ -14,23 +14,26 @@ namespace {
 // selection, or the copy an apply left) goes back into the current image
 // first so that no pixel is dropped. The selection image keeps its copy for
 // REDIT_PREVIOUS.
-void mergeHeldAndSelected() {
+bool mergeHeldAndSelected() {
   SelectionState& s = engine.sel;
   rastImage a = engine.register1;
-  if (!engine.current || s.pickCount == 0) return;
-  settleForOperation();
-  if (s.pickHeld && a) rastOrImage(engine.current, a, 1);
+  if (!engine.current || s.pickCount == 0) return true;
+  if (!settleForOperation()) return false;
+  bool merged = !(s.pickHeld && a) || rastOrImage(engine.current, a, 1);
   // White speckles are copies of holes, not pixels taken from the picture.
-  if (s.speckle && s.speckleMode == 0) {
+  if (merged && s.speckle && s.speckleMode == 0) {
     rastClearImage(engine.selection);
-    return;
+    return true;
   }
-  if (!rastOrImage(engine.current, engine.selection, 0))
-    rastOrImage(engine.current, engine.selection, 1);
+  merged = merged && (rastOrImage(engine.current, engine.selection, 0) ||
+                      rastOrImage(engine.current, engine.selection, 1));
+  // The selection stays open as it was, its images in their roles.
+  if (!merged && s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
+  return merged;
 }
 
-void armPickMode(int32_t kind) {
-  mergeHeldAndSelected();
+bool armPickMode(int32_t kind) {
+  if (!mergeHeldAndSelected()) return false;
   SelectionState& s = engine.sel;
   s.pickCount = 0;
   s.mode = REDIT_MODE_NONE;
@@ -38,6 +41,7 @@ void armPickMode(int32_t kind) {
   s.lastPickCode = 1;
   s.unpicked = 0;
   s.pickKind = kind;
+  return true;
 }
 
 // The first pick starts from a blank selection image. What it holds then is
@@ -46,8 +50,10 @@ void armPickMode(int32_t kind) {
 void startSelectionImage() {
   const SelectionState& s = engine.sel;
   rastImage c = engine.current, sel = engine.selection;
-  if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(c, sel, 1)) rastOrImage(c, sel, 1);
-  rastClearImage(sel);
+  // Pixels that cannot go back for lack of memory stay in the selection image
+  // rather than being cleared away.
+  if ((s.speckle && s.speckleMode == 0) || rastOrImage(c, sel, 1) || rastOrImage(c, sel, 1))
+    rastClearImage(sel);
 }
 
 template <class Record>
@@ -91,36 +97,36 @@ int32_t route(int32_t code, void* record, G_EXTENTS viewport) {
 
 }  // namespace
 
-void putSelectionBack() { mergeHeldAndSelected(); }
+bool putSelectionBack() { return mergeHeldAndSelected(); }
 
-void putHeldPickBack() {
+bool putHeldPickBack() {
   const SelectionState& s = engine.sel;
-  if (!s.pickHeld || s.pickCount == 0 || !engine.current || !engine.register1) return;
+  if (!s.pickHeld || s.pickCount == 0 || !engine.current || !engine.register1) return true;
   rastUndoDisableImage(engine.current);
-  rastOrImage(engine.current, engine.register1, 1);
+  return rastOrImage(engine.current, engine.register1, 1) != 0;
 }
 
 int32_t pickSelectMode() {
-  armPickMode(0);
+  if (!armPickMode(0)) return REDIT_ST_NO_MEMORY;
   engine.sel.pickHeld = 0;
   return REDIT_OK;
 }
 
 int32_t pickCutMode() {
-  armPickMode(1);
+  if (!armPickMode(1)) return REDIT_ST_NO_MEMORY;
   engine.sel.pickHeld = 0;
   return REDIT_OK;
 }
 
 int32_t pickEntityMode() {
-  armPickMode(1);
+  if (!armPickMode(1)) return REDIT_ST_NO_MEMORY;
   engine.sel.pickHeld = 1;
   engine.sel.showPicked = 0;
   return REDIT_OK;
 }
 
 int32_t pickShowEntityMode() {
-  armPickMode(1);
+  if (!armPickMode(1)) return REDIT_ST_NO_MEMORY;
   engine.sel.pickHeld = 1;
   engine.sel.showPicked = 1;
   return REDIT_OK;
@@ -167,11 +173,11 @@ int32_t dispatchPick(int32_t code, void* record) {
   rastImage c = engine.current, a = engine.register1;
   rastUndoDisableImage(engine.selection);
   rastUndoDisableImage(c);
-  putHeldPickBack();
+  if (!putHeldPickBack()) return REDIT_ST_NO_MEMORY;
   rastClearImage(a);
   rastClearImage(engine.register2);
   if (s.pickCount == 0) startSelectionImage();
-  settleAllSelection();
+  if (!settleAllSelection()) return REDIT_ST_NO_MEMORY;
 
   const int32_t status = route(code, record, viewport);
   // A first pick that ran out of memory is not counted: what it had moved

@@ -89,6 +89,10 @@ int32_t transformWhole(int32_t code, void* record) {
   rastUndoEnableImage(c);
   rastClearImage(c);
   if (!rastOrImage(c, engine.register1, 1)) {
+    // The journal holds the picture the clear took away: it comes back.
+    rastUndoToggleImage(c);
+    rastUndoResetImage(c);
+    rastClearImage(engine.register1);
     paintImage(c, engine.foreground);
     return REDIT_ST_NO_MEMORY;
   }

@@ -62,26 +62,51 @@ void combineTiles(Op op, TPictureTile* destination, const TPictureTile* source) 
   }
 }
 
-// A position whose new tile cannot be had is left white; while journaling its
-// old word is recorded first, so a toggle still brings it back.
-bool failPosition(TPicture* picture, uint64_t* word) {
-  journal_set_word(picture, word, TILE_WHITE);
-  return false;
+// Whether the act at a destination word takes a tile from the destination's
+// pool: copies always, a kernel when the word is a marker or a stored tile the
+// journal keeps.
+bool takesTile(const TPicture* destination, uint64_t word, Act act) {
+  switch (act) {
+    case Act::CopySource:
+    case Act::CopySourceInverted:
+      return true;
+    case Act::Combine:
+    case Act::InvertDestination:
+      return !tileWordIsStored(word) ||
+             (pictureIsJournaling(destination) && (word & TILE_JOURNALED) == 0);
+    default:
+      return false;
+  }
 }
 
+// Only a position's own word changes as it is worked on, so the directory as
+// it stands tells every tile the whole operation will take.
+uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op) {
+  const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
+  const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
+  const auto& acts = kActs[static_cast<int>(op)];
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < tileRows; ++i) {
+    const uint64_t* dRow = destination->rowPointers[i];
+    const uint64_t* sRow = source->rowPointers[i];
+    for (uint32_t j = 0; j < tileColumns; ++j)
+      if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])])) ++needed;
+  }
+  return needed;
+}
 
-bool applyAt(TPicture* destination, uint64_t* word, Op op, Act act, uint64_t sourceWord) {
+// Every tile was reserved beforehand, so no step here can fail.
+void applyAt(TPicture* destination, uint64_t* word, Op op, Act act, uint64_t sourceWord) {
   switch (act) {
-    case Act::Keep: return true;
-    case Act::White: journal_set_word(destination, word, TILE_WHITE); return true;
-    case Act::Black: journal_set_word(destination, word, TILE_BLACK); return true;
+    case Act::Keep: return;
+    case Act::White: journal_set_word(destination, word, TILE_WHITE); return;
+    case Act::Black: journal_set_word(destination, word, TILE_BLACK); return;
     case Act::CopySource:
     case Act::CopySourceInverted: {
       TPictureTile* copy = CopyTile(destination, tileWordTile(sourceWord));
-      if (copy == nullptr) return failPosition(destination, word);
       if (act == Act::CopySourceInverted) InvertTile(copy);
       journal_set_word(destination, word, tileWordFor(copy));
-      return true;
+      return;
     }
     case Act::Combine:
     case Act::InvertDestination: {
@@ -89,13 +114,11 @@ bool applyAt(TPicture* destination, uint64_t* word, Op op, Act act, uint64_t sou
       // be the same picture.
       const TPictureTile* source = tileWordTile(sourceWord);
       TPictureTile* tile = journal_writable_tile(destination, word);
-      if (tile == nullptr) return failPosition(destination, word);
       if (act == Act::InvertDestination) InvertTile(tile);
       else combineTiles(op, tile, source);
-      return true;
+      return;
     }
   }
-  return true;
 }
 
 int32_t combinePictures(TPicture* destination, TPicture* source, int32_t consume, Op op,
@@ -109,6 +132,10 @@ int32_t combinePictures(TPicture* destination, TPicture* source, int32_t consume
     rastFail(RAST_ERR_BAD_VALUE, name);
     return 0;
   }
+  // Every tile is taken before any word changes: a combine that cannot have
+  // them leaves both pictures as they were, and nothing of the destination
+  // is left only in its journal.
+  if (!ReserveTiles(destination, tilesNeeded(destination, source, op), name)) return 0;
   const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
   const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
   const auto& acts = kActs[static_cast<int>(op)];
@@ -122,7 +149,7 @@ int32_t combinePictures(TPicture* destination, TPicture* source, int32_t consume
       const uint64_t s = sRow[j];
       if (whiteKeeps && consume == 0 && s == TILE_WHITE) continue;
       const Act act = acts[classOf(dRow[j])][classOf(s)];
-      if (act != Act::Keep && !applyAt(destination, &dRow[j], op, act, s)) return 0;
+      if (act != Act::Keep) applyAt(destination, &dRow[j], op, act, s);
       if (consume != 0) {
         if (tileWordIsStored(s)) FreeTile(source, tileWordTile(s));
         sRow[j] = TILE_WHITE;
@@ -202,6 +229,12 @@ int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t 
   return combinePictures(destination, source, consume, Op::AndNot, "TPictureAndNotTPicture");
 }
 
+int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op) {
+  const Op which = static_cast<Op>(op);
+  return ReserveTiles(destination, tilesNeeded(destination, source, which),
+                      "TPictureReserveCombine");
+}
+
 int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,
                                           const TPicture* b) {
   if (pictureIsJournaling(destination)) {
@@ -242,25 +275,21 @@ int32_t NotTPicture(TPicture* picture) {
 
 int32_t TPictureAndTile(TPicture* picture, const TPictureTile* pattern) {
   uint64_t* directory = tpictureDirectory(picture);
+  // A black marker takes a copy of the pattern, a stored tile a copy when the
+  // journal keeps the old one: all of them are had before anything changes.
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < picture->tileCount; ++i)
+    if (takesTile(picture, directory[i], tileWordIsBlack(directory[i]) ? Act::CopySource
+                                         : tileWordIsStored(directory[i]) ? Act::Combine
+                                                                          : Act::Keep))
+      ++needed;
+  if (!ReserveTiles(picture, needed, "TPictureAndTile")) return 0;
   for (uint32_t i = 0; i < picture->tileCount; ++i) {
     uint64_t* word = &directory[i];
     const uint64_t w = *word;
     if (tileWordIsWhite(w)) continue;
-    if (tileWordIsBlack(w)) {
-      TPictureTile* copy = CopyTile(picture, pattern);
-      if (copy == nullptr) {
-        failPosition(picture, word);
-        return 0;
-      }
-      journal_set_word(picture, word, tileWordFor(copy));
-      continue;
-    }
-    TPictureTile* tile = journal_writable_tile(picture, word);
-    if (tile == nullptr) {
-      failPosition(picture, word);
-      return 0;
-    }
-    AndTile(tile, pattern);
+    if (tileWordIsBlack(w)) journal_set_word(picture, word, tileWordFor(CopyTile(picture, pattern)));
+    else AndTile(journal_writable_tile(picture, word), pattern);
   }
   return 1;
 }

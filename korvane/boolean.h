@@ -12,7 +12,8 @@
 // Two-picture operations over the common tile grid; consume (0 or 1) empties
 // the source as it goes. 1 on success; 0 with code 4 for a journaling source
 // to be consumed, code 8 for a source to be consumed into itself, code 1 when
-// a tile cannot be had.
+// the tiles it needs cannot be had. Every failure leaves both pictures as
+// they were: the tiles are taken before any word changes.
 int32_t TPictureOrTPicture(TPicture* destination, TPicture* source, int32_t consume);
 int32_t TPictureAndTPicture(TPicture* destination, TPicture* source, int32_t consume);
 int32_t TPictureXorTPicture(TPicture* destination, TPicture* source, int32_t consume);
@@ -22,9 +23,18 @@ int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t 
 // The destination (all white on entry, not journaling) becomes a AND b.
 int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,
                                           const TPicture* b);
+// Which combine TPictureReserveCombine prepares for.
+enum : int32_t { TPICTURE_OR = 0, TPICTURE_AND = 1, TPICTURE_XOR = 2, TPICTURE_AND_NOT = 3 };
+// Takes into the destination's pool every tile that the combine op of the
+// source into it would need as the two pictures stand, so that a recovery
+// which must not fail can run later without memory (as long as nothing else
+// takes tiles from that pool in between). 1, or 0 with code 1 and the pixels
+// untouched.
+int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op);
+
 // Inverts every pixel; on failure the picture keeps its contents.
 int32_t NotTPicture(TPicture* picture);
-// Every tile ANDed with the same 32-word pattern.
+// Every tile ANDed with the same 32-word pattern; on failure nothing changes.
 int32_t TPictureAndTile(TPicture* picture, const TPictureTile* pattern);
 
 // Stored tiles that are all white (all black) become markers; pixels and

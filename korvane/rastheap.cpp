@@ -96,6 +96,26 @@ void FreePoolItem(rastPool* pool, void* item) {
   pool->freeList = item;
 }
 
+int ReservePoolItems(rastPool* pool, uint64_t count) {
+  uint64_t have = pool->used < pool->perBlock ? uint64_t(pool->perBlock - pool->used) : 0;
+  for (void* item = pool->freeList; item != nullptr && have < count; item = blockLink(item))
+    ++have;
+  if (have >= count) return 1;
+  // Unlinked items could not wait on the free list while a new block opens.
+  if (pool->itemSize <= kLinkBytes) return 0;
+  while (have < count) {
+    // A new block becomes the current one: what the old one has left joins
+    // the free list rather than being abandoned.
+    for (; pool->used < pool->perBlock; ++pool->used)
+      FreePoolItem(pool, static_cast<char*>(pool->currentBlock) + kLinkBytes +
+                             size_t(pool->used) * size_t(pool->itemSize));
+    if (AllocPoolBlock(pool) == nullptr) return 0;
+    pool->used = 0;
+    have += uint64_t(pool->perBlock);
+  }
+  return 1;
+}
+
 void* AllocPoolBlock(rastPool* pool) {
   void* block = HeapAlloc(poolSource(pool), 0, RAST_POOL_BLOCK_BYTES);
   if (block == nullptr) return nullptr;

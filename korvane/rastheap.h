@@ -30,6 +30,11 @@ void FreePool(rastPool* pool);
 int InitPool(rastPool* pool, uint64_t itemSize);
 void* AllocPoolItem(rastPool* pool);
 void FreePoolItem(rastPool* pool, void* item);
+// Makes sure the next count items can be had without a heap call, so that
+// work which must not stop halfway can take its memory before it changes
+// anything. Pools of items over 8 bytes only. 1, or 0 (nothing reported) when
+// a block cannot be had; what was taken stays in the pool.
+int ReservePoolItems(rastPool* pool, uint64_t count);
 void ReleasePool(rastPool* pool);
 void* AllocPoolBlock(rastPool* pool);
 

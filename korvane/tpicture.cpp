@@ -123,6 +123,12 @@ TPictureTile* AllocTPictureTile(TPicture* picture, uint32_t fill) {
   return tile;
 }
 
+int32_t ReserveTiles(TPicture* picture, uint64_t count, const char* name) {
+  if (ReservePoolItems(&picture->tilePool, count)) return 1;
+  rastFail(RAST_ERR_NOMEM, name);
+  return 0;
+}
+
 TPictureTile* CopyTile(TPicture* picture, const TPictureTile* source) {
   TPictureTile* tile = NewTile(picture);
   if (tile == nullptr) {

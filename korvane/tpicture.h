@@ -82,6 +82,10 @@ void FreeTPicture(TPicture* picture);
 TPictureTile* NewTile(TPicture* picture);
 void FreeTile(TPicture* picture, TPictureTile* tile);
 TPictureTile* AllocTPictureTile(TPicture* picture, uint32_t fill);
+// Makes sure the next count tiles of the picture's pool come without a heap
+// call. 0 with code 1 reported under name when they cannot; the pixels never
+// change.
+int32_t ReserveTiles(TPicture* picture, uint64_t count, const char* name);
 TPictureTile* CopyTile(TPicture* picture, const TPictureTile* source);
 void FillTileWords(TPictureTile* tile, uint32_t word);
 void CopyTileWords(const TPictureTile* source, TPictureTile* destination);

@@ -17,6 +17,7 @@ struct BlockHeader {
 static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0);
 
 long failAt = 0;
+bool failOnward = false;
 long allocations = 0;
 size_t refuseAbove = SIZE_MAX;
 
@@ -24,8 +25,8 @@ bool failureSeen = false;
 
 bool allocationFails() {
   ++allocations;
-  if (failAt != 0 && allocations == failAt) {
-    failAt = 0;
+  if (failAt != 0 && allocations >= failAt) {
+    if (!failOnward) failAt = 0;
     failureSeen = true;
     return true;
   }
@@ -89,8 +90,14 @@ size_t HeapBytesInUse(HeapHandle heap) { return heap ? heap->bytesInUse : 0; }
 
 void heapFailAt(long n) {
   failAt = n > 0 ? n : 0;
+  failOnward = false;
   allocations = 0;
   failureSeen = false;
+}
+
+void heapFailFrom(long n) {
+  heapFailAt(n);
+  failOnward = failAt != 0;
 }
 
 bool heapFailureSeen() { return failureSeen; }

@@ -32,6 +32,10 @@ size_t HeapBytesInUse(HeapHandle heap);
 // so a test can measure an operation and then fail each of its steps in turn.
 void heapFailAt(long n);
 long heapAllocationCount();
+// Test hook: like heapFailAt, but the nth allocation and every one after it
+// fail, as when memory is truly exhausted, until heapFailAt or heapFailFrom
+// is called again.
+void heapFailFrom(long n);
 // Test hook: every allocation of more than limit bytes is refused until the
 // hook is set back to SIZE_MAX, as a heap short of large free spans does.
 void heapRefuseAbove(size_t limit);

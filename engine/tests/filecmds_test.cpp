@@ -373,6 +373,26 @@ TEST_F(FileCommands, FailedCutToFileKeepsTheFileAndReopensTheSelection) {
   EXPECT_TRUE(readModel() == m);
 }
 
+// A paste of a file that is no raster changes nothing: the move before it
+// is still undone by REDIT_UNDO.
+TEST_F(FileCommands, FailedPasteKeepsTheLastEditUndoable) {
+  const BitmapModel m = randomModel(64, 96, 16);
+  ASSERT_EQ(create(96, 64), 0);
+  ASSERT_TRUE(putModel(m));
+  openWindowSelection({10, 5, 50, 40}, REDIT_MODE_ADD);
+  reditMove move{{0, 0}, {30, 12}, 0};
+  ASSERT_EQ(RasterEdit(REDIT_MOVE, &move), 0);
+  const BitmapModel moved = readModel();
+  ASSERT_FALSE(moved == m);
+  std::ofstream(path("notes.txt")) << "not a raster file at all";
+  reditPaste p{};
+  std::snprintf(p.fn, sizeof p.fn, "%s", path("notes.txt").c_str());
+  EXPECT_EQ(RasterEdit(REDIT_PASTE, &p), REDIT_ST_NOT_RASTER);
+  EXPECT_TRUE(readModel() == moved);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == m);
+}
+
 TEST_F(FileCommands, PasteWithoutABufferOrNameIsRefused) {
   ASSERT_EQ(create(40, 30), 0);
   reditPaste p{};

@@ -1,6 +1,6 @@
 // Boolean picture operations against the pixel model on random pictures of
 // white, black and stored tiles: plain, journaled (a toggle restores), with the
-// source consumed, and with the Nth allocation failing.
+// source consumed, and with the Nth allocation (or every one from it) failing.
 #include "korvane/boolean.h"
 
 #include <gtest/gtest.h>
@@ -43,33 +43,6 @@ BitmapModel randomModel(std::mt19937& rng, uint32_t rows, uint32_t columns) {
   BitmapModel m(rows, columns);
   m.fillRandom(rng, 0.3);
   return m;
-}
-
-// Visible pixels of tile t (in directory order) of a model.
-bool tileEquals(const BitmapModel& a, const BitmapModel& b, uint32_t tilesPerRow, uint32_t t) {
-  uint32_t tx = t % tilesPerRow, ty = t / tilesPerRow;
-  for (uint32_t y = ty * 32; y < ty * 32 + 32 && y < a.rows; ++y)
-    for (uint32_t x = tx * 32; x < tx * 32 + 32 && x < a.columns; ++x)
-      if (a.get(x, y) != b.get(x, y)) return false;
-  return true;
-}
-
-bool tileWhite(const BitmapModel& a, uint32_t tilesPerRow, uint32_t t) {
-  return tileEquals(a, BitmapModel(a.rows, a.columns), tilesPerRow, t);
-}
-
-// A failed operation: positions before the failing one carry the result, the
-// failing one is white, the ones after it are as they were.
-bool isPartial(const BitmapModel& got, const BitmapModel& result, const BitmapModel& before,
-               uint32_t tilesPerRow, uint32_t tileCount) {
-  for (uint32_t f = 0; f < tileCount; ++f) {
-    if (!tileWhite(got, tilesPerRow, f)) continue;
-    bool fits = true;
-    for (uint32_t t = 0; t < tileCount && fits; ++t)
-      if (t != f) fits = tileEquals(got, t < f ? result : before, tilesPerRow, t);
-    if (fits) return true;
-  }
-  return false;
 }
 
 // Every later tile request needs a new pool block, which heapFailAt reaches.
@@ -241,53 +214,87 @@ TEST_F(BooleanTest, JournaledStoredTileCopiedOnce) {
   EXPECT_EQ(tpictureDirectory(d.get())[0], now);
 }
 
-TEST_F(BooleanTest, OutOfMemoryLeavesPositionWhiteAndToggleRestores) {
+// A combine that cannot have its tiles changes nothing in either picture,
+// journaled or not, consuming or not, whether one allocation fails or every
+// one from then on. The pools start full, so every tile needs a new block.
+TEST_F(BooleanTest, OutOfMemoryLeavesBothPicturesAsTheyWere) {
+  for (const OpCase& op : kOps)
+    for (bool journal : {false, true})
+      for (int32_t consume : {0, 1})
+        for (bool persistent : {false, true}) {
+          SCOPED_TRACE(testing::Message() << op.name << " journal " << journal << " consume "
+                                          << consume << " persistent " << persistent);
+          BitmapModel d = randomModel(rng, 150, 150), s = randomModel(rng, 150, 150);
+          // Tile 0 is a black marker over a stored source tile, which every
+          // operation but OR turns into a new tile.
+          for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x) d.set(x, y, 1), s.set(x, y, (x ^ y) & 1);
+          const BitmapModel result = combine(d, s, op.pixel);
+          auto run = [&](long failAt) {
+            std::mt19937 same(7);
+            Picture dp(pictureWithMarkers(d, same)), sp(pictureWithMarkers(s, same));
+            uint64_t* first = tpictureDirectory(dp.get());
+            if (tileWordIsStored(*first)) FreeTile(dp.get(), tileWordTile(*first));
+            *first = TILE_BLACK;
+            if (journal) {
+              EXPECT_EQ(UndoProtectTPicture(dp.get()), 1);
+            }
+            exhaustPool(dp.get());
+            rastLastError = 0;
+            if (persistent) heapFailFrom(failAt);
+            else heapFailAt(failAt);
+            const int32_t ok = op.op(dp.get(), sp.get(), consume);
+            const long used = heapAllocationCount();
+            heapFailAt(0);
+            if (ok) {
+              EXPECT_EQ(modelFromPicture(dp.get()), result);
+              return used;
+            }
+            EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+            EXPECT_EQ(modelFromPicture(dp.get()), d) << "fail at " << failAt;
+            EXPECT_EQ(modelFromPicture(sp.get()), s) << "fail at " << failAt;
+            EXPECT_EQ(dp->journalCount, 0);
+            EXPECT_EQ(journaledWords(dp.get()), 0u);
+            // The same combine succeeds once memory is back.
+            EXPECT_EQ(op.op(dp.get(), sp.get(), consume), 1);
+            EXPECT_EQ(modelFromPicture(dp.get()), result);
+            if (journal) {
+              UndoToggleTPicture(dp.get());
+              EXPECT_EQ(modelFromPicture(dp.get()), d);
+            }
+            return -1L;
+          };
+          const long needed = run(0);
+          ASSERT_GT(needed, 0);
+          for (long n = 1; n <= needed; ++n) EXPECT_EQ(run(n), -1L) << "allocation " << n;
+        }
+}
+
+// Tiles reserved for a combine let it run later with no memory left at all:
+// what a recovery that must not fail relies on.
+TEST_F(BooleanTest, ReservedCombineRunsWithoutMemory) {
   for (const OpCase& op : kOps)
     for (bool journal : {false, true}) {
-      BitmapModel d = randomModel(rng, 200, 200), s = randomModel(rng, 200, 200);
-      // Tile 0 is a black marker over a stored source tile, which every
-      // operation but OR turns into a new tile.
-      for (uint32_t y = 0; y < 32; ++y)
-        for (uint32_t x = 0; x < 32; ++x) d.set(x, y, 1), s.set(x, y, (x ^ y) & 1);
-      const BitmapModel result = combine(d, s, op.pixel);
-      auto run = [&](long failAt, bool* failed) {
-        std::mt19937 same(7);
-        Picture dp(pictureWithMarkers(d, same)), sp(pictureWithMarkers(s, same));
-        uint64_t* first = tpictureDirectory(dp.get());
-        if (tileWordIsStored(*first)) FreeTile(dp.get(), tileWordTile(*first));
-        *first = TILE_BLACK;
-        if (journal) {
-          EXPECT_EQ(UndoProtectTPicture(dp.get()), 1);
-        }
-        exhaustPool(dp.get());
-        rastLastError = 0;
-        heapFailAt(failAt);
-        int32_t ok = op.op(dp.get(), sp.get(), 0);
-        long used = heapAllocationCount();
-        heapFailAt(0);
-        *failed = ok == 0;
-        BitmapModel got = modelFromPicture(dp.get());
-        if (ok) {
-          EXPECT_EQ(got, result);
-          return used;
-        }
-        EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
-        EXPECT_TRUE(isPartial(got, result, d, dp->tilesPerRow, dp->tileCount))
-            << op.name << " fail at " << failAt;
-        if (journal) {
-          UndoToggleTPicture(dp.get());
-          EXPECT_EQ(modelFromPicture(dp.get()), d) << op.name << " fail at " << failAt;
-        }
-        return used;
-      };
-      bool failed = false;
-      long needed = run(0, &failed);
-      ASSERT_FALSE(failed);
-      EXPECT_GT(needed, 0) << op.name << journal;
-      for (long n = 1; n <= needed; ++n) {
-        run(n, &failed);
-        EXPECT_TRUE(failed) << op.name << " " << n;
+      SCOPED_TRACE(testing::Message() << op.name << " journal " << journal);
+      BitmapModel d = randomModel(rng, 300, 260), s = randomModel(rng, 300, 260);
+      Picture dp(pictureWithMarkers(d, rng)), sp(pictureWithMarkers(s, rng));
+      if (journal) {
+        ASSERT_EQ(UndoProtectTPicture(dp.get()), 1);
       }
+      exhaustPool(dp.get());
+      const int32_t code = int32_t(&op - kOps);
+      // Reserving fails as a whole and leaves the pixels alone.
+      heapFailAt(1);
+      EXPECT_EQ(TPictureReserveCombine(dp.get(), sp.get(), code), 0);
+      heapFailAt(0);
+      EXPECT_EQ(modelFromPicture(dp.get()), d);
+      ASSERT_EQ(TPictureReserveCombine(dp.get(), sp.get(), code), 1);
+      heapFailFrom(1);
+      const int32_t ok = op.op(dp.get(), sp.get(), 1);
+      heapFailAt(0);
+      EXPECT_EQ(ok, 1);
+      EXPECT_EQ(modelFromPicture(dp.get()), combine(d, s, op.pixel));
+      EXPECT_EQ(modelFromPicture(sp.get()), BitmapModel(300, 260));
     }
 }
 

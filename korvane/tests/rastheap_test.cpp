@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "korvane/rasterror.h"
 #include "korvane/sline.h"
 #include "korvane/tpicture.h"
+#include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
 
 using testsupport::ScratchHeap;
@@ -59,6 +61,29 @@ TEST_F(Pool, FreedItemsWaitUntilTheBlockIsFull) {
   EXPECT_EQ(pool.currentBlock, block);
   AllocPoolItem(&pool);
   EXPECT_NE(pool.currentBlock, block);
+}
+
+// A reservation takes whole blocks ahead, keeps the items the current block
+// has left, and then serves every reserved item with no heap call at all.
+TEST_F(Pool, ReservedItemsComeWithoutTheHeap) {
+  std::set<void*> items;
+  for (int i = 0; i < 5; ++i) items.insert(AllocPoolItem(&pool));
+  heapFailAt(2);
+  EXPECT_EQ(ReservePoolItems(&pool, 70), 0);
+  heapFailAt(0);
+  ASSERT_EQ(ReservePoolItems(&pool, 70), 1);
+  heapFailFrom(1);
+  for (int i = 0; i < 70; ++i) {
+    void* item = AllocPoolItem(&pool);
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_TRUE(items.insert(item).second);
+  }
+  heapFailAt(0);
+  // Enough already in hand takes nothing more.
+  for (int i = 0; i < 3; ++i) FreePoolItem(&pool, *items.begin()), items.erase(items.begin());
+  heapFailFrom(1);
+  EXPECT_EQ(ReservePoolItems(&pool, 3), 1);
+  heapFailAt(0);
 }
 
 TEST(PoolItemSize, EightByteItemsAreNotReusedNineByteItemsAre) {

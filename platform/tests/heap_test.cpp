@@ -41,3 +41,15 @@ TEST(PlatformHeap, FailureHookFailsExactlyTheNthAllocationOnce) {
   heapFailAt(0);
   HeapDestroy(heap);
 }
+
+TEST(PlatformHeap, PersistentHookFailsEveryAllocationFromTheNthOn) {
+  HeapHandle heap = HeapCreate(0, 0, 0);
+  heapFailFrom(2);
+  EXPECT_NE(HeapAlloc(heap, 0, 1), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(HeapAlloc(heap, 0, 1), nullptr);
+  EXPECT_EQ(HeapCreate(0, 0, 0), nullptr);
+  EXPECT_TRUE(heapFailureSeen());
+  heapFailAt(0);
+  EXPECT_NE(HeapAlloc(heap, 0, 1), nullptr);
+  HeapDestroy(heap);
+}

@@ -1,0 +1,301 @@
+// Every selection command of the engine on a page large enough for the tile
+// pools to grow, with each allocation failing in turn, once or from then on:
+// a command either succeeds as it does with memory to spare or says it failed
+// and leaves every pixel in the picture or the selection, and REDIT_UNDO after
+// the failure loses none either.
+//
+// The page is 1,024 x 1,024 of 40 % noise, so every tile is stored and each
+// picture's pool is nearly full: the first tile a command takes opens a new
+// block. Commands take a few hundred allocations there; every one of the first
+// 48 fails in turn, then every seventh, and the last always does. That keeps
+// the sweep to seconds under the sanitizers while every kind of step (the
+// combines early on, the transforms and the commit later) is still failed.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/tests/engine_support.h"
+#include "korvane/rowaccess.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr uint32_t kSide = 1024;
+const G_EXTENTS kWindow{300, 280, 599, 560};
+
+// Every allocation of the first 48, then every seventh, and the last.
+long nextFailure(long n, long steps) {
+  if (n < 48) return n + 1;
+  return n >= steps ? steps + 1 : std::min(n + 7, steps);
+}
+
+rastImage copyOf(rastImage image) { return image ? rastCopyImage(image) : nullptr; }
+
+// True when a and b hold the same pixels (null is a white picture).
+bool samePixels(rastImage a, rastImage b) {
+  if (!a || !b) return (a ? rastImageIsAllWhite(a) : 1) && (b ? rastImageIsAllWhite(b) : 1);
+  rastImage x = rastCopyImage(a);
+  EXPECT_NE(x, nullptr);
+  const bool same = rastXorImage(x, b, 0) && rastImageIsAllWhite(x);
+  rastFreeImage(x);
+  return same;
+}
+
+// Every pixel the user has: the current and selection images, and a held pick.
+rastImage everyPixel() {
+  rastImage u = rastCopyImage(engine.current);
+  if (engine.selection) rastOrImage(u, engine.selection, 0);
+  if (engine.sel.pickHeld && engine.register1) rastOrImage(u, engine.register1, 0);
+  return u;
+}
+
+class OomSweep : public EngineTest {
+ protected:
+  static void SetUpTestSuite() {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_TRUE(putModel(randomModel40()));
+    page = rastCopyImage(engine.current);
+    // The window's pixels and the rest, so that each run opens its selection
+    // with two combines instead of pixel by pixel.
+    inside = rastAllocRegisterImage(page);
+    for (uint32_t y = uint32_t(kWindow.ymin); y <= uint32_t(kWindow.ymax); ++y) {
+      const int32_t run[] = {int32_t(kWindow.xmin), int32_t(kWindow.xmax) + 1, -1, -1};
+      PutSlineTPicture(inside, y, run, 1);
+    }
+    rastAndImage(inside, page, 0);
+    rest = rastCopyImage(page);
+    rastAndNotImage(rest, inside, 0);
+    // Strokes every third row across the window, over black and white alike.
+    strokes = rastAllocRegisterImage(page);
+    for (uint32_t y = uint32_t(kWindow.ymin); y <= uint32_t(kWindow.ymax); y += 3) {
+      const int32_t run[] = {int32_t(kWindow.xmin) - 100, int32_t(kWindow.xmax) + 100, -1, -1};
+      PutSlineTPicture(strokes, y, run, 1);
+    }
+    // A pasted picture of noise.
+    clip = rastAllocImage(250, 330);
+    rastSetImageDPI(clip, 200, 200);
+    rastOrImage(clip, page, 0);
+    resetEngineState();
+  }
+  static void TearDownTestSuite() {
+    for (rastImage* p : {&page, &inside, &rest, &strokes, &clip}) rastFreeImage(*p), *p = nullptr;
+  }
+  static BitmapModel randomModel40() {
+    BitmapModel m(kSide, kSide);
+    std::mt19937 rng(36);
+    std::bernoulli_distribution black(0.4);
+    for (auto& v : m.pixels) v = black(rng);
+    return m;
+  }
+
+  // A fresh engine on the page with the window selected in add mode, the
+  // journals empty.
+  static void openSelection() {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, rest, 0), 1);
+    ASSERT_EQ(rastOrImage(engine.selection, inside, 0), 1);
+    rastUndoResetImage(engine.current);
+    rastUndoResetImage(engine.selection);
+    SelectionState& s = engine.sel;
+    s.selecting = 1;
+    s.pickCount = 1;
+    s.pickKind = 0;
+    s.mode = REDIT_MODE_ADD;
+    s.lastPickCode = REDIT_WINDOW;
+    s.lastPickMode = REDIT_MODE_ADD;
+  }
+
+  // The whole page selected: the current image white.
+  static void wholeSelected() {
+    openSelection();
+    ASSERT_EQ(rastOrImage(engine.selection, engine.current, 1), 1);
+  }
+
+  // The window selected in remove mode: the two images exchanged.
+  static void removeMode() {
+    openSelection();
+    std::swap(engine.current, engine.selection);
+    engine.sel.mode = REDIT_MODE_REMOVE;
+  }
+
+  // The window's pixels taken by a held pick into the first register image.
+  static void heldPick() {
+    openSelection();
+    std::swap(engine.selection, engine.register1);
+    engine.sel.pickHeld = 1;
+  }
+
+  // The page with picking started, and with one window picked.
+  static void picking() {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, page, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  }
+  static void picked() {
+    picking();
+    reditWindow w{kWindow};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
+  }
+
+  // The page with the strokes drawn between the two rasterising commands.
+  static void drawStrokes(int32_t colour) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, page, 0), 1);
+    reditRasterize r{colour};
+    ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &r), 0);
+    ASSERT_EQ(rastOrImage(engine.selection, strokes, 0), 1);
+  }
+
+  // The window moved (an edit to undo), and a picture in the paste buffer.
+  static void movedWithClip() {
+    openSelection();
+    reditMove r{{0, 0}, {40, 25}, 0};
+    ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+    engine.pasteBuffer = rastCopyImage(clip);
+    engine.pasteUnits = 1.0;
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void()> setup;     // the state the command starts from
+    std::function<int32_t()> command;
+    rastImage failed = nullptr;  // every pixel after a failure, if not as before
+    rastImage undone = nullptr;  // ... and after undo then, if not as after the failure
+  };
+
+  // Runs the command once with memory to spare, then with allocations failing.
+  void sweep(const Case& c) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    rastImage before = everyPixel();
+    heapFailAt(0);
+    ASSERT_EQ(c.command(), 0);
+    const long steps = heapAllocationCount();
+    rastImage after = everyPixel();
+    rastImage afterCurrent = copyOf(engine.current);
+    ASSERT_GT(steps, 0);
+    for (bool persistent : {false, true})
+      for (long n = 1; n <= steps; n = nextFailure(n, steps)) {
+        SCOPED_TRACE(testing::Message() << (persistent ? "from " : "at ") << n << " of " << steps);
+        c.setup();
+        if (persistent) heapFailFrom(n);
+        else heapFailAt(n);
+        const int32_t status = c.command();
+        const bool seen = heapFailureSeen();
+        heapFailAt(0);
+        if (!seen) continue;
+        if (engine.outOfMemory) {
+          // The documented last resort: the engine gave up its working images.
+          EXPECT_TRUE(status == REDIT_ST_OUT_OF_MEMORY_MODE || status == 21) << status;
+          continue;
+        }
+        rastImage now = everyPixel();
+        if (status == REDIT_OK) {
+          // A failure the command got round: the same result as without it.
+          EXPECT_TRUE(samePixels(now, after));
+          EXPECT_TRUE(samePixels(engine.current, afterCurrent));
+        } else {
+          // A command refused at the engine's entry changed nothing at all.
+          const bool untouched = samePixels(now, before);
+          rastImage kept = untouched || !c.failed ? before : c.failed;
+          EXPECT_TRUE(untouched || samePixels(now, kept)) << "status " << status;
+          // Undo after the failure loses nothing either, and a second undo
+          // comes back.
+          EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+          rastImage undone = everyPixel();
+          EXPECT_TRUE(samePixels(undone, c.undone ? c.undone : kept))
+              << "after undo, status " << status;
+          rastFreeImage(undone);
+          EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+        }
+        rastFreeImage(now);
+        if (testing::Test::HasFailure()) break;
+      }
+    rastFreeImage(before);
+    rastFreeImage(after);
+    rastFreeImage(afterCurrent);
+  }
+
+  static inline rastImage page = nullptr, inside = nullptr, rest = nullptr, strokes = nullptr,
+                          clip = nullptr;
+};
+
+int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
+
+TEST_F(OomSweep, SelectionTransformsWithoutPreserve) {
+  const Case cases[] = {
+      {"move", openSelection, [] { reditMove r{{0, 0}, {57, -31}, 0}; return run(REDIT_MOVE, &r); }},
+      {"rotate", openSelection, [] { reditRotate r{0.3, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
+      {"scale", openSelection, [] { reditScale r{1.5, 0.75, {450, 420}, 0}; return run(REDIT_SCALE, &r); }},
+      {"mirror", openSelection, [] { reditMirror r{0.7, {450, 420}, 0}; return run(REDIT_MIRROR, &r); }},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+TEST_F(OomSweep, EraseAndTheSelectionCommands) {
+  const Case cases[] = {
+      {"erase", openSelection, [] { return run(REDIT_ERASE, nullptr); }},
+      {"copy", openSelection, [] { reditCopy r{{0, 0}, {200, 150}}; return run(REDIT_COPY, &r); }},
+      {"move preserve", openSelection, [] { reditMove r{{0, 0}, {-90, 60}, 1}; return run(REDIT_MOVE, &r); }},
+      {"apply", openSelection, [] { return run(REDIT_APPLY, nullptr); }},
+      {"cancel", openSelection, [] { return run(REDIT_CANCEL, nullptr); }},
+      {"rect array", openSelection, [] { reditRectArray r{2, 2, 310, 290}; return run(REDIT_RECT_ARRAY, &r); }},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+TEST_F(OomSweep, SelectionStatesAndPicks) {
+  const Case cases[] = {
+      {"move whole picture", wholeSelected, [] { reditMove r{{0, 0}, {33, 71}, 0}; return run(REDIT_MOVE, &r); }},
+      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
+      {"erase held pick", heldPick, [] { return run(REDIT_ERASE, nullptr); }},
+      {"cancel held pick", heldPick, [] { return run(REDIT_CANCEL, nullptr); }},
+      {"window pick", picking, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }},
+      {"second window pick", picked, [] { reditWindow w{{500, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
+      {"unpick", picked, [] { return run(REDIT_UNPICK, nullptr); }},
+      {"erase picked", picked, [] { return run(REDIT_ERASE, nullptr); }},
+      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); }},
+      {"move all", [] { picking(); ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0); },
+       [] { reditMove r{{0, 0}, {10, 20}, 0}; return run(REDIT_MOVE, &r); }},
+      {"clear", picked, [] { return run(REDIT_CLEAR, nullptr); }},
+      {"previous",
+       [] {
+         picked();
+         reditMove r{{0, 0}, {15, 15}, 0};
+         ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+         ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+         ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+       },
+       [] { return run(REDIT_PREVIOUS, nullptr); }},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+TEST_F(OomSweep, RasterisingAndPasting) {
+  const Case cases[] = {
+      // A failed end of rasterising drops the drawing and keeps the picture.
+      {"end rasterize merging", [] { drawStrokes(1); },
+       [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
+      {"end rasterize erasing", [] { drawStrokes(0); },
+       [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
+      // A paste that fails leaves the move before it undoable.
+      {"paste", movedWithClip,
+       [] {
+         reditPaste r{"PasteBuffer", {500, 700}, 0, 0, 0};
+         return run(REDIT_PASTE, &r);
+       },
+       nullptr, page},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+}  // namespace
