@@ -279,8 +279,10 @@ TEST_F(Transforms, DeskewReducesAnglesOfEitherSign) {
   }
 }
 
-// Each allocation in turn fails: whatever the status, the picture is either
-// whole or, for a lost image, gone with the engine in its out-of-memory mode.
+// Each allocation in turn fails: whatever the status, the picture is whole.
+// A turn or resize builds its new picture beside the old one, so a failure
+// leaves the picture exactly as it was; the selection transforms put the
+// selection back or drop it, and nothing outside it is lost.
 TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
   const BitmapModel before = sample();
   const std::function<int32_t()> commands[] = {
@@ -291,8 +293,8 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
       [] { reditResize r{50, 100, {4, 4}}; return run(REDIT_RESIZE, &r); },
   };
   int index = 0;
-  bool turnLostImage = false;
   for (const auto& command : commands) {
+    const bool wholeImage = index == 0 || index == 4;
     long failures = 0;
     for (long n = 1; n < 400; ++n) {
       SCOPED_TRACE(testing::Message() << "command " << index << " allocation " << n);
@@ -307,13 +309,22 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
         break;
       }
       ++failures;
-      if (result == 21) {
-        turnLostImage = turnLostImage || index == 0;
-        EXPECT_EQ(engine.current, nullptr);
-        EXPECT_EQ(engine.outOfMemory, 1);
+      EXPECT_NE(engine.current, nullptr);
+      if (wholeImage) {
+        // The open selection goes back first; when that fails it stays open,
+        // the two halves holding the picture between them.
+        ASSERT_EQ(result, 27);
+        EXPECT_EQ(engine.outOfMemory, 0);
+        BitmapModel picture = readModel();
+        for (uint32_t y = 0; y < kRows; ++y)
+          for (uint32_t x = 0; x < kColumns; ++x) {
+            const G_POINT p{double(x), double(y)};
+            if (rastPixelIsBlack(engine.selection, &p)) picture.set(x, y, 1);
+          }
+        EXPECT_TRUE(picture == before);
       } else if (result == 1) {
         EXPECT_EQ(engine.outOfMemory, 1);
-      } else if (result == 27 && index != 0 && index != 4) {
+      } else if (result == 27) {
         // The selection was put back or dropped; nothing outside it is lost.
         const BitmapModel now = readModel();
         for (uint32_t y = 0; y < kRows; ++y)
@@ -327,8 +338,6 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
     EXPECT_GT(failures, 0) << "command " << index;
     ++index;
   }
-  // A turn that runs out of memory while rotating gives up the current image.
-  EXPECT_TRUE(turnLostImage);
 }
 
 // What the screen is told: pixels leaving their place are painted in the
