@@ -279,6 +279,43 @@ TEST_F(Transforms, DeskewReducesAnglesOfEitherSign) {
   }
 }
 
+// REDIT_SCALE by a row factor about a point: output row Y of the selection
+// shows its row floor(y0 + (Y - y0) / factor), so the row of the point stays
+// where it was, for selections of many heights and factors that are not
+// powers of two.
+TEST_F(Transforms, ScaleKeepsTheRowOfThePoint) {
+  constexpr uint32_t rows = 260, columns = 40;
+  struct Factor {
+    double value;
+    int64_t num, den;
+  };
+  const Factor factors[] = {{1.5, 3, 2}, {3, 3, 1}, {2, 2, 1}};
+  for (const Factor& f : factors)
+    for (uint32_t height : {20u, 27u, 33u, 41u, 100u}) {
+      SCOPED_TRACE(testing::Message() << "factor " << f.value << " height " << height);
+      resetEngineState();
+      const uint32_t top = 45, y0 = top + height / 2;
+      BitmapModel page = randomModel(rows, columns, height);
+      ASSERT_EQ(create(columns, rows), 0);
+      ASSERT_TRUE(putModel(page));
+      const G_EXTENTS window{5, double(top), 30, double(top + height - 1)};
+      openWindowSelection(window, REDIT_MODE_ADD);
+      reditScale r{f.value, 1, {10, double(y0)}, 0};
+      ASSERT_EQ(RasterEdit(REDIT_SCALE, &r), 0);
+      BitmapModel expected = page;
+      for (uint32_t y = top; y < top + height; ++y)
+        for (uint32_t x = 5; x <= 30; ++x) expected.set(x, y, 0);
+      for (uint32_t y = 0; y < rows; ++y) {
+        const int64_t n = int64_t(y0) * f.num + (int64_t(y) - y0) * f.den;
+        const int64_t source = n >= 0 ? n / f.num : -((-n + f.num - 1) / f.num);
+        if (source < top || source >= top + height) continue;
+        for (uint32_t x = 5; x <= 30; ++x)
+          if (page.get(x, uint32_t(source))) expected.set(x, y, 1);
+      }
+      EXPECT_TRUE(readModel() == expected);
+    }
+}
+
 // Each allocation in turn fails: whatever the status, the picture is whole.
 // A turn or resize builds its new picture beside the old one, so a failure
 // leaves the picture exactly as it was; the selection transforms put the
