@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/engine_support.h"
@@ -46,15 +47,19 @@ struct PagePicture {
   PagePicture& operator=(const PagePicture&) = delete;
 };
 
-void startPage(const PagePicture& page) {
-  resetEngineState();
-  ASSERT_EQ(create(rastGetImageWidth(page.picture), rastGetImageHeight(page.picture)), 0);
-  ASSERT_EQ(rastOrImage(engine.current, page.picture, 0), 1);
+void rasterizeEdit() {
   reditRasterize merge{1};
   ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &merge), 0);
   reditLine line{kEdit, {}, 3};
   ASSERT_EQ(RasterEdit(REDIT_LINE, &line), 0);
   ASSERT_EQ(RasterEdit(REDIT_END_RASTERIZE, nullptr), 0);
+}
+
+void startPage(const PagePicture& page) {
+  resetEngineState();
+  ASSERT_EQ(create(rastGetImageWidth(page.picture), rastGetImageHeight(page.picture)), 0);
+  ASSERT_EQ(rastOrImage(engine.current, page.picture, 0), 1);
+  rasterizeEdit();
 }
 
 bool samePixels(rastImage a, rastImage b) {
@@ -123,6 +128,12 @@ void sweep(const SweepCase& c) {
   }
   const reditStatus done = status();
   EXPECT_TRUE(workImagesBlankOfSize(uint32_t(done.height), uint32_t(done.width)));
+  // The new picture journals the next edit like the old one.
+  const BitmapModel made = readModel();
+  rasterizeEdit();
+  EXPECT_FALSE(readModel() == made);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == made);
   ASSERT_GT(steps, 20) << "too few allocations for the pools to grow";
   for (long n = 1; n <= steps; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
@@ -142,18 +153,24 @@ void sweep(const SweepCase& c) {
   }
 }
 
-BitmapModel flippedRows(const BitmapModel& m) {
-  BitmapModel r(m.rows, m.columns);
-  for (uint32_t y = 0; y < m.rows; ++y)
-    for (uint32_t x = 0; x < m.columns; ++x) r.set(x, y, m.get(x, m.rows - 1 - y));
+// rows x columns with pixel (x, y) taken from the model at source(x, y).
+template <class Source>
+BitmapModel remapped(const BitmapModel& m, uint32_t rows, uint32_t columns, Source source) {
+  BitmapModel r(rows, columns);
+  for (uint32_t y = 0; y < rows; ++y)
+    for (uint32_t x = 0; x < columns; ++x) {
+      const auto [sx, sy] = source(x, y);
+      r.set(x, y, m.get(sx, sy));
+    }
   return r;
 }
 
+BitmapModel flippedRows(const BitmapModel& m) {
+  return remapped(m, m.rows, m.columns, [&](uint32_t x, uint32_t y) { return std::pair(x, m.rows - 1 - y); });
+}
+
 BitmapModel flippedColumns(const BitmapModel& m) {
-  BitmapModel r(m.rows, m.columns);
-  for (uint32_t y = 0; y < m.rows; ++y)
-    for (uint32_t x = 0; x < m.columns; ++x) r.set(x, y, m.get(m.columns - 1 - x, y));
-  return r;
+  return remapped(m, m.rows, m.columns, [&](uint32_t x, uint32_t y) { return std::pair(m.columns - 1 - x, y); });
 }
 
 // rows x columns with pixel (x, y) taken from (x - dx, y - dy), white outside.
@@ -175,10 +192,7 @@ BitmapModel inverted(const BitmapModel& m) {
 
 // A quarter turn counter-clockwise as displayed: the top row becomes the left column.
 BitmapModel quarterTurn(const BitmapModel& m) {
-  BitmapModel r(m.columns, m.rows);
-  for (uint32_t y = 0; y < r.rows; ++y)
-    for (uint32_t x = 0; x < r.columns; ++x) r.set(x, y, m.get(m.columns - 1 - y, x));
-  return r;
+  return remapped(m, m.columns, m.rows, [&](uint32_t x, uint32_t y) { return std::pair(m.columns - 1 - y, x); });
 }
 
 TEST_F(WholeImage, FlipFailingKeepsEverything) {

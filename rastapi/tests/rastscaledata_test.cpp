@@ -70,6 +70,23 @@ TEST(ScaleImageData, RowFactorsKeepTheBaseRow) {
       }
 }
 
+// Whether two pictures hold the same pixels, tile by tile (a marker tile
+// equals a stored one of its colour).
+bool samePixels(const TPicture* a, const TPicture* b) {
+  if (a->rows != b->rows || a->columns != b->columns) return false;
+  auto word = [](uint64_t w, uint32_t k) {
+    if (tileWordIsWhite(w)) return 0u;
+    if (tileWordIsBlack(w)) return ~0u;
+    return tileWordTile(w)->row[k];
+  };
+  const uint64_t* da = tpictureDirectory(a);
+  const uint64_t* db = tpictureDirectory(b);
+  for (uint32_t i = 0; i < a->tileCount; ++i)
+    for (uint32_t k = 0; k < 32; ++k)
+      if (word(da[i], k) != word(db[i], k)) return false;
+  return true;
+}
+
 // In place, each allocation in turn fails: the call gives null and the
 // caller's picture is still there, unchanged; or it succeeds with the result
 // of a scaling that did not fail.
@@ -101,11 +118,11 @@ TEST(ScaleImageData, InPlaceFailureKeepsThePicture) {
     heapFailAt(0);
     ASSERT_TRUE(failed);
     if (result) {
-      EXPECT_EQ(modelFromPicture(result), want);
+      EXPECT_TRUE(samePixels(result, expected.get()));
       FreeTPicture(result);
       continue;
     }
-    EXPECT_EQ(modelFromPicture(picture), page);
+    EXPECT_TRUE(samePixels(picture, original.get()));
     FreeTPicture(picture);
   }
 }
