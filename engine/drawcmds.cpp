@@ -2,6 +2,7 @@
 // arcs and text outlines drawn black into the draw target (the selection image
 // while rasterising, or the scaled picture), with the record rewritten in the
 // scaled picture's units while one is prepared; and the end of speckle removal.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
+#include "korvane/tpicture.h"
 
 namespace {
 
@@ -95,6 +97,26 @@ std::vector<Contour> splitContours(G_POINT* v, int32_t n) {
   return contours;
 }
 
+// Takes from the target's pool every tile an OR of the source into it will
+// add (a stored source tile over a white one) and hands them back to the pool,
+// where the OR finds them: it then needs no memory and cannot stop part way.
+bool reserveTilesForOr(rastImage target, rastImage source) {
+  const uint32_t tileRows = std::min(target->tileRows, source->tileRows);
+  const uint32_t tileColumns = std::min(target->tilesPerRow, source->tilesPerRow);
+  std::vector<TPictureTile*> taken;
+  bool ok = true;
+  for (uint32_t i = 0; i < tileRows && ok; ++i)
+    for (uint32_t j = 0; j < tileColumns && ok; ++j)
+      if (tileWordIsStored(*tpictureWord(source, i, j)) &&
+          tileWordIsWhite(*tpictureWord(target, i, j))) {
+        TPictureTile* tile = NewTile(target);
+        ok = tile != nullptr;
+        if (ok) taken.push_back(tile);
+      }
+  for (TPictureTile* tile : taken) FreeTile(target, tile);
+  return ok;
+}
+
 int32_t fillContour(rastImage target, const G_PGON& whole, const Contour& c) {
   G_PGON part = whole;
   part.vertcnt = c.count;
@@ -127,7 +149,14 @@ int32_t drawLine(reditLine* record) {
 int32_t drawPolygon(reditPolygon* record) {
   if (scaling()) scaleVertices(record->vertlst, record->vertcnt);
   prepare(nullptr);
-  return drawn(rastDrawFilledPolygon(engine.drawTarget, REDIT_POLYGON_POLY(record), &engine.gc));
+  // The fill goes into a picture of its own and into the target only once
+  // the merge has its memory, so a fill that runs out draws nothing.
+  rastImage target = engine.drawTarget;
+  Scratch fill(rastAllocRegisterImage(target));
+  if (!fill) return REDIT_ST_DRAW_NO_MEMORY;
+  if (!rastDrawFilledPolygon(fill.get(), REDIT_POLYGON_POLY(record), &engine.gc)) return drawn(0);
+  if (!reserveTilesForOr(target, fill.get())) return REDIT_ST_DRAW_NO_MEMORY;
+  return drawn(rastOrImage(target, fill.get(), 0));
 }
 
 int32_t drawPline(reditPLine* record) {

@@ -1,6 +1,6 @@
 // The transform and drawing commands' handlers, the statuses only they give,
 // and the picture helpers they share: replacing a picture by its transformed
-// copy, and losing the current image after a failure for lack of memory.
+// copy, and telling a failure for lack of memory.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "engine/rasteredit.h"
 
 enum : int32_t {
-  REDIT_ST_IMAGE_LOST = 21,
   REDIT_ST_DRAW_NO_MEMORY = 22,
   REDIT_ST_BAD_SCALE = 29,
 };
@@ -54,9 +53,6 @@ int32_t scaleSelectionPicture(reditSSelection* record, bool pickCounted);
 // The transforms run on copies: the picture given is freed and replaced only
 // when the result exists, so a failure never leaves a handle of unknown fate.
 bool replaceBy(rastImage& image, rastImage result);
-// The current image given up after a failure for lack of memory: freed, set
-// to none, and the engine put into its out-of-memory mode (status 21).
-int32_t loseCurrentImage();
 bool memoryRanOutLast();
 // Commit of a transformed selection held in the first register image. With
 // keptOldPlace (copies) the journal is taken back only when the merge into the

@@ -1,6 +1,9 @@
 // Commands on the whole picture: flip, turn, resize, centre, invert and crop,
-// and the helpers every transform shares for replacing a picture by its
-// transformed copy and for giving up a current image that memory ran out on.
+// and the helper every transform shares for replacing a picture by its
+// transformed copy. The commands that give the current image a new picture
+// build it, with its journal and working images, beside the old one and give
+// the old one up only once all of it exists: a failure leaves every image as
+// it was.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -17,37 +20,15 @@ bool replaceBy(rastImage& image, rastImage result) {
   return true;
 }
 
-int32_t loseCurrentImage() {
-  rastFreeImage(engine.current);
-  engine.current = nullptr;
-  if (reditLayer* layer = engine.layers.current) layer->image = nullptr;
-  enterOutOfMemoryMode();
-  return REDIT_ST_IMAGE_LOST;
-}
-
 namespace {
 
-// The statuses of a failed resize of the current image.
-int32_t resizeFailure() {
-  if (memoryRanOutLast()) return REDIT_ST_NO_MEMORY;
-  return rastGetLastError() == RAST_ERR_SIZE ? REDIT_ST_SIZE : REDIT_ST_FAILED;
-}
-
-bool resizeCurrent(double rows, double columns) {
-  rastImage resized = rastResizeImage(engine.current, rows, columns);
+// A resize hands its picture over when it succeeds: the result takes its place.
+bool resizeInPlace(rastImage& image, double rows, double columns) {
+  rastImage resized = rastResizeImage(image, rows, columns);
   if (!resized) return false;
-  engine.current = resized;
+  image = resized;
   return true;
 }
-
-int32_t translateCurrent(double dx, double dy) {
-  if (replaceBy(engine.current, rastTranslateImageData(engine.current, dx, dy, 1)))
-    return REDIT_OK;
-  if (memoryRanOutLast()) return loseCurrentImage();
-  return rastGetLastError() == RAST_ERR_FAILED ? REDIT_ST_NO_MEMORY : REDIT_ST_FAILED;
-}
-
-int32_t renewWorkImages() { return allocWorkImages() ? REDIT_OK : enterOutOfMemoryMode(); }
 
 void clearWorkImages() {
   rastClearImage(engine.selection);
@@ -55,9 +36,65 @@ void clearWorkImages() {
   rastClearImage(engine.register2);
 }
 
+// The status of a new current image that could not be made.
+int32_t reframeFailure() {
+  switch (rastGetLastError()) {
+    case RAST_ERR_NOMEM:
+    case RAST_ERR_FAILED: return REDIT_ST_NO_MEMORY;
+    case RAST_ERR_SIZE: return REDIT_ST_SIZE;
+    default: return REDIT_ST_FAILED;
+  }
+}
+
+// A copy of the image of rows x columns with the content moved by (dx, dy),
+// in the steps a resize takes: grown first (content at the top-left) when
+// either size is larger, then moved, then cut to size. The image is kept.
+rastImage reframed(rastImage image, double rows, double columns, double dx, double dy) {
+  const double h = rastGetImageHeight(image), w = rastGetImageWidth(image);
+  rastImage p = rastCopyImage(image);
+  if (!p) return nullptr;
+  if ((rows > h || columns > w) && !resizeInPlace(p, std::max(rows, h), std::max(columns, w))) {
+    rastFreeImage(p);
+    return nullptr;
+  }
+  // A move in place is all or nothing: a failure leaves the copy whole to free.
+  if ((dx != 0 || dy != 0) && !rastTranslateImageData(p, dx, dy, 0)) {
+    rastFreeImage(p);
+    return nullptr;
+  }
+  if ((rows < h || columns < w) && !resizeInPlace(p, rows, columns)) {
+    rastFreeImage(p);
+    return nullptr;
+  }
+  return p;
+}
+
+// The picture becomes the current image, protected with journaling off like
+// the one it replaces; with renew the working images are made anew for its
+// size, otherwise they are only emptied. Nothing changes when its journal or
+// the working images cannot be had (the picture is freed).
+int32_t installCurrent(rastImage picture, bool renew) {
+  WorkImages work;
+  if (!rastUndoProtectImage(picture) || !rastUndoDisableImage(picture) ||
+      (renew && !work.make(picture))) {
+    rastFreeImage(picture);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastFreeImage(engine.current);
+  engine.current = picture;
+  if (renew) {
+    work.install();
+  } else {
+    rastUndoResetImage(engine.selection);
+    rastUndoDisableImage(engine.selection);
+    clearWorkImages();
+  }
+  return REDIT_OK;
+}
+
 // The picture mirrors act about the edges of whole tiles and may grow the
 // picture to them: the content comes back by the padding and the picture to
-// its size, so that it is mirrored about its own edges.
+// its size, so that it is mirrored about its own edges. The image is kept.
 rastImage mirrored(rastImage image, int32_t type) {
   const double rows = rastGetImageHeight(image), columns = rastGetImageWidth(image);
   const double size = type == 1 ? rows : columns;
@@ -66,46 +103,39 @@ rastImage mirrored(rastImage image, int32_t type) {
                                 : rastVerticalMirrorImage(image, nullptr, 1);
   if (!flipped) return nullptr;
   const double dx = type == 1 ? 0 : -padding, dy = type == 1 ? -padding : 0;
-  const bool moved =
-      padding == 0 || replaceBy(flipped, rastTranslateImageData(flipped, dx, dy, 1));
+  const bool moved = padding == 0 || rastTranslateImageData(flipped, dx, dy, 0) != nullptr;
   if (moved && rastGetImageHeight(flipped) == rows && rastGetImageWidth(flipped) == columns)
     return flipped;
-  rastImage sized = moved ? rastResizeImage(flipped, rows, columns) : nullptr;
-  if (!sized) rastFreeImage(flipped);
-  return sized;
+  if (moved && resizeInPlace(flipped, rows, columns)) return flipped;
+  rastFreeImage(flipped);
+  return nullptr;
 }
 
 }  // namespace
 
 int32_t flipImage(reditFlip* record) {
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
-  rastImage& c = engine.current;
-  rastUndoResetImage(c);
-  rastUndoDisableImage(c);
-  rastUndoResetImage(engine.selection);
-  rastUndoDisableImage(engine.selection);
-  // The working images are blank now: only the current image has anything to mirror.
-  clearWorkImages();
   const int32_t type = REDIT_FLIP_TYPE(record);
-  if (type != 1 && type != 2) return REDIT_OK;
-  if (replaceBy(c, mirrored(c, type))) return REDIT_OK;
-  return memoryRanOutLast() ? loseCurrentImage() : REDIT_ST_NO_MEMORY;
+  if (type == 1 || type == 2) {
+    rastImage flipped = mirrored(engine.current, type);
+    if (!flipped) return REDIT_ST_NO_MEMORY;
+    return installCurrent(flipped, false);
+  }
+  for (rastImage p : {engine.current, engine.selection}) {
+    rastUndoResetImage(p);
+    rastUndoDisableImage(p);
+  }
+  clearWorkImages();
+  return REDIT_OK;
 }
 
 int32_t turnImage(reditTurn* record) {
   const double angle = REDIT_TURN_ANGLE(record);
   if (angle == 0) return REDIT_OK;
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
-  rastImage& c = engine.current;
-  for (rastImage p : {c, engine.selection}) {
-    rastUndoResetImage(p);
-    rastUndoAbandonImage(p);
-  }
-  clearWorkImages();
-  if (!replaceBy(c, rastRotateImage(c, angle, nullptr, 1)))
-    return memoryRanOutLast() ? loseCurrentImage() : REDIT_ST_NO_MEMORY;
-  if (!rastUndoProtectImage(c) || !rastUndoDisableImage(c)) return enterOutOfMemoryMode();
-  return renewWorkImages();
+  rastImage turned = rastRotateImage(engine.current, angle, nullptr, 1);
+  if (!turned) return REDIT_ST_NO_MEMORY;
+  return installCurrent(turned, true);
 }
 
 int32_t resizeImage(reditResize* record) {
@@ -113,36 +143,22 @@ int32_t resizeImage(reditResize* record) {
   if (!(W > 0) || !(H > 0)) return REDIT_ST_BAD_CREATE_SIZE;
   // The working images are made anew: an open selection goes back first.
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
-  rastImage& c = engine.current;
-  rastUndoDisableImage(c);
-  const double h = rastGetImageHeight(c), w = rastGetImageWidth(c);
-  if ((H > h || W > w) && !resizeCurrent(std::max(H, h), std::max(W, w)))
-    return resizeFailure();
   const G_POINT* origin = REDIT_RESIZE_ORIGIN(record);
-  if (origin->x != 0 || origin->y != 0) {
-    const int32_t status = translateCurrent(origin->x, origin->y);
-    if (status != REDIT_OK) return status;
-  }
-  freeWorkImages();
-  if ((H < h || W < w) && !resizeCurrent(H, W)) return enterOutOfMemoryMode();
-  return renewWorkImages();
+  rastImage resized = reframed(engine.current, H, W, origin->x, origin->y);
+  if (!resized) return reframeFailure();
+  return installCurrent(resized, true);
 }
 
 int32_t centerImage(reditPoint* record) {
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
   const G_POINT* p = REDIT_CENTER_POINT(record);
-  rastImage& c = engine.current;
-  const double h = rastGetImageHeight(c), w = rastGetImageWidth(c);
+  const double h = rastGetImageHeight(engine.current), w = rastGetImageWidth(engine.current);
   const double hy = std::max(p->y, h - p->y), hx = std::max(p->x, w - p->x);
-  rastUndoDisableImage(c);
-  if (!resizeCurrent(2 * hy, 2 * hx)) return resizeFailure();
   const double sx = p->x >= w / 2 ? 0 : 2 * hx - w;
   const double sy = p->y >= h / 2 ? 0 : 2 * hy - h;
-  if (sx != 0 || sy != 0) {
-    const int32_t status = translateCurrent(sx, sy);
-    if (status != REDIT_OK) return status;
-  }
-  return renewWorkImages();
+  rastImage centred = reframed(engine.current, 2 * hy, 2 * hx, sx, sy);
+  if (!centred) return reframeFailure();
+  return installCurrent(centred, true);
 }
 
 int32_t invertImage() {
@@ -152,10 +168,13 @@ int32_t invertImage() {
   rastUndoResetImage(engine.selection);
   rastUndoEnableImage(c);
   paintImage(c, engine.background);
-  clearWorkImages();
-  rastNotImage(c);
+  // A failed inversion has put the picture back; it is shown again as it is,
+  // the working images untouched.
+  const bool inverted = rastNotImage(c) != 0;
+  if (inverted) clearWorkImages();
+  else rastUndoResetImage(c);
   paintImage(c, engine.foreground);
-  return REDIT_OK;
+  return inverted ? REDIT_OK : REDIT_ST_NO_MEMORY;
 }
 
 int32_t cropImage(reditCrop* record) {

@@ -169,6 +169,18 @@ struct WindowScaler {
   }
 };
 
+// How many of the n output rows over a window of span source rows start
+// before the source position p: ceil(p n / span), from one product and one
+// quotient rather than a running sum of the row step, whose drift would give
+// a source row one output row too many and move every row after it down
+// (a factor of 1.5 or 3 repeats rows two and one, or three, times exactly).
+uint32_t rowsStartingBefore(double p, uint32_t n, double span) {
+  double t = p * n / span;
+  const double nearest = std::round(t);
+  if (std::fabs(t - nearest) <= 1e-9 * std::max(1.0, nearest)) t = nearest;
+  return uint32_t(std::clamp(std::ceil(t), 0.0, double(n)));
+}
+
 struct SpanContext {
   rastSpanFunc span;
   int32_t row;
@@ -237,17 +249,11 @@ int32_t ScaleTPictureWindow(TPicture* source, void* context, int32_t* sline,
   if (h <= 1) {
     const auto first = uint32_t(ymin);
     const uint32_t last = uint32_t(std::ceil(ymax)) - 1;
-    double acc = ymin - first;
     for (uint32_t r = first; r <= last && j < n; ++r) {
       s.makeRow(r, r);
-      if (h < 1) {
-        for (; acc < 1 && j < n; ++j, acc += h)
-          if (!s.deliver()) return 0;
-        acc -= 1;
-      } else {
+      const uint32_t end = h < 1 ? rowsStartingBefore(r + 1 - ymin, n, ymax - ymin) : j + 1;
+      for (; j < end; ++j)
         if (!s.deliver()) return 0;
-        ++j;
-      }
     }
   } else {
     const double yLast = std::trunc(ymax) >= pictureRows ? pictureRows - 1 : ymax;

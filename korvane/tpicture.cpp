@@ -150,26 +150,21 @@ void ClearTPicture(TPicture* picture) {
     if (!tileWordIsWhite(*w)) journal_set_word(picture, w, TILE_WHITE);
 }
 
-TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns) {
+TPicture* CopyTPictureWindow(const TPicture* picture, uint32_t firstTileRow,
+                             uint32_t firstTileColumn, uint32_t rows, uint32_t columns) {
   TPicture* fresh = AllocTPicture(rows, columns);
-  if (fresh == nullptr) return picture;
+  if (fresh == nullptr) return nullptr;
   fresh->columnDPI = picture->columnDPI;
   fresh->rowDPI = picture->rowDPI;
-  // Protection carries over, the recorded history does not. The old picture
-  // keeps its journal until it is destroyed, so a failure returns it whole.
-  if (pictureIsProtected(picture)) {
-    if (!UndoProtectTPicture(fresh)) {
-      FreeTPicture(fresh);
-      return picture;
-    }
-    fresh->journalingEnabled = picture->journalingEnabled;
-  }
-  uint32_t tileRows = std::min(picture->tileRows, fresh->tileRows);
-  uint32_t tilesPerRow = std::min(picture->tilesPerRow, fresh->tilesPerRow);
+  auto overlap = [](uint32_t sourceTiles, uint32_t first, uint32_t freshTiles) {
+    return first < sourceTiles ? std::min(sourceTiles - first, freshTiles) : 0u;
+  };
+  const uint32_t tileRows = overlap(picture->tileRows, firstTileRow, fresh->tileRows);
+  const uint32_t tilesPerRow = overlap(picture->tilesPerRow, firstTileColumn, fresh->tilesPerRow);
   bool ok = true;
   for (uint32_t r = 0; r < tileRows && ok; ++r)
     for (uint32_t c = 0; c < tilesPerRow && ok; ++c) {
-      uint64_t w = tileWordBase(*tpictureWord(picture, r, c));
+      uint64_t w = tileWordBase(*tpictureWord(picture, firstTileRow + r, firstTileColumn + c));
       if (tileWordIsStored(w)) {
         TPictureTile* tile = NewTile(fresh);
         ok = tile != nullptr;
@@ -179,18 +174,37 @@ TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns) {
       }
       *tpictureWord(fresh, r, c) = w;
     }
-  // The grown area must be white even where an old edge tile held pixels
-  // beyond the old width or height.
-  if (ok && columns > picture->columns && (picture->columns & 31) != 0)
+  // The window must be white beyond the picture's edges even where an edge
+  // tile held pixels past its last row or column.
+  const uint32_t edgeColumn = picture->tilesPerRow - 1 - firstTileColumn;
+  if (ok && (picture->columns & 31) != 0 && edgeColumn < tilesPerRow &&
+      uint64_t(firstTileColumn) * 32 + columns > picture->columns)
     for (uint32_t r = 0; r < tileRows && ok; ++r)
-      ok = clearBeyondEdge(fresh, r, picture->tilesPerRow - 1, picture->columns & 31, 32);
-  if (ok && rows > picture->rows && (picture->rows & 31) != 0)
+      ok = clearBeyondEdge(fresh, r, edgeColumn, picture->columns & 31, 32);
+  const uint32_t edgeRow = picture->tileRows - 1 - firstTileRow;
+  if (ok && (picture->rows & 31) != 0 && edgeRow < tileRows &&
+      uint64_t(firstTileRow) * 32 + rows > picture->rows)
     for (uint32_t c = 0; c < tilesPerRow && ok; ++c)
-      ok = clearBeyondEdge(fresh, picture->tileRows - 1, c, 32, picture->rows & 31);
+      ok = clearBeyondEdge(fresh, edgeRow, c, 32, picture->rows & 31);
   if (!ok) {
-    rastFail(RAST_ERR_NOMEM, "ResizeTPicture");
+    rastFail(RAST_ERR_NOMEM, "CopyTPictureWindow");
     FreeTPicture(fresh);
-    return picture;
+    return nullptr;
+  }
+  return fresh;
+}
+
+TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns) {
+  TPicture* fresh = CopyTPictureWindow(picture, 0, 0, rows, columns);
+  if (fresh == nullptr) return picture;
+  // Protection carries over, the recorded history does not. The old picture
+  // keeps its journal until it is destroyed, so a failure returns it whole.
+  if (pictureIsProtected(picture)) {
+    if (!UndoProtectTPicture(fresh)) {
+      FreeTPicture(fresh);
+      return picture;
+    }
+    fresh->journalingEnabled = picture->journalingEnabled;
   }
   FreeTPicture(picture);
   return fresh;

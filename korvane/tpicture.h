@@ -91,6 +91,12 @@ void FillTileWords(TPictureTile* tile, uint32_t word);
 void CopyTileWords(const TPictureTile* source, TPictureTile* destination);
 void ClearTPicture(TPicture* picture);
 TPicture* ResizeTPicture(TPicture* picture, uint32_t rows, uint32_t columns);
+// A new picture of rows x columns holding the picture's tiles from tile
+// (firstTileRow, firstTileColumn) on, white beyond the picture's edges, with
+// its DPI; the picture is kept. Null when the size is refused (code 9) or
+// memory ran out (code 1).
+TPicture* CopyTPictureWindow(const TPicture* picture, uint32_t firstTileRow,
+                             uint32_t firstTileColumn, uint32_t rows, uint32_t columns);
 void GetTPictureBounds(const TPicture* picture, uint32_t* firstColumn, uint32_t* firstRow,
                        uint32_t* lastColumn, uint32_t* lastRow);
 TPicture* CopyTPicture(const TPicture* picture);

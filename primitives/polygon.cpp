@@ -86,20 +86,25 @@ void freeTable(Table* t) {
 }
 
 // Table, edge array and active list from rastHeap; the edges built from the
-// vertex pairs with horizontal ones dropped, in top-row order.
+// vertex pairs with horizontal ones dropped, in top-row order. noMemory, when
+// given, tells a table that memory ran out for from one the polygon refuses.
 template <class Table, class Edge, class V>
-Table* buildEdges(const V* vertices, int32_t count) {
+Table* buildEdges(const V* vertices, int32_t count, bool* noMemory = nullptr) {
   auto fail = [](Table* t) -> Table* {
     freeTable(t);
     return nullptr;
   };
+  auto outOfMemory = [&](Table* t) -> Table* {
+    if (noMemory) *noMemory = true;
+    return fail(t);
+  };
   if (vertices == nullptr || count < 3 || count > POLYGON_MAX_VERTICES)
     return fail(nullptr);
   auto* t = static_cast<Table*>(heap_alloc_zeroed(1, sizeof(Table)));
-  if (t == nullptr) return fail(nullptr);
+  if (t == nullptr) return outOfMemory(nullptr);
   t->edges = static_cast<Edge*>(heap_alloc(uint64_t(count) * sizeof(Edge)));
   t->active = static_cast<int32_t*>(heap_alloc(uint64_t(count) * sizeof(int32_t)));
-  if (t->edges == nullptr || t->active == nullptr) return fail(t);
+  if (t->edges == nullptr || t->active == nullptr) return outOfMemory(t);
 
   t->vertexCount = count;
   t->firstRow = t->lastRow = vertices[0];
@@ -350,16 +355,35 @@ constexpr double kLargestCoordinate = 4503599627370496.0;  // 2^52
 
 }  // namespace
 
-PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count) {
-  PolygonEdgeTable* t = buildEdges<PolygonEdgeTable, PolygonEdge>(vertices, count);
+namespace {
+
+PolygonEdgeTable* intEdges(const int32_t* vertices, int32_t count, bool* noMemory) {
+  PolygonEdgeTable* t = buildEdges<PolygonEdgeTable, PolygonEdge>(vertices, count, noMemory);
   if (t != nullptr) startIntScan(t);
   return t;
 }
 
-dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count) {
-  dblPolygonEdgeTable* t = buildEdges<dblPolygonEdgeTable, dblPolygonEdge>(vertices, count);
+dblPolygonEdgeTable* dblEdges(const double* vertices, int32_t count, bool* noMemory) {
+  dblPolygonEdgeTable* t =
+      buildEdges<dblPolygonEdgeTable, dblPolygonEdge>(vertices, count, noMemory);
   if (t != nullptr) startDblScan(t);
   return t;
+}
+
+// A fill that runs out of memory for its table says so, so that callers can
+// tell it from a polygon that cannot be filled.
+void tableFailed(bool noMemory, const char* name) {
+  rastFail(noMemory ? RAST_ERR_NOMEM : RAST_ERR_POLYGON, name);
+}
+
+}  // namespace
+
+PolygonEdgeTable* BuildPolygonEdges(const int32_t* vertices, int32_t count) {
+  return intEdges(vertices, count, nullptr);
+}
+
+dblPolygonEdgeTable* dblBuildPolygonEdges(const double* vertices, int32_t count) {
+  return dblEdges(vertices, count, nullptr);
 }
 
 int NextPolygonCrossing(PolygonEdgeTable* table, int32_t side, int64_t* column, int32_t* kind) {
@@ -388,11 +412,10 @@ int FillPolygonTPicture(TPicture* picture, const int32_t* vertices, int32_t coun
     rastFail(RAST_ERR_NULL_ARG, "FillPolygonTPicture");
     return 0;
   }
-  // No memory for the table is reported as a polygon that cannot be filled,
-  // like every other reason the table is not built.
-  PolygonEdgeTable* t = BuildPolygonEdges(vertices, count);
+  bool noMemory = false;
+  PolygonEdgeTable* t = intEdges(vertices, count, &noMemory);
   if (t == nullptr) {
-    rastFail(RAST_ERR_POLYGON, "FillPolygonTPicture");
+    tableFailed(noMemory, "FillPolygonTPicture");
     return 0;
   }
   t->jumpBelow = 0;
@@ -427,9 +450,10 @@ int dblFillPolygonTPicture(TPicture* picture, const double* vertices, int32_t co
       rastFail(RAST_ERR_BAD_VALUE, "dblFillPolygonTPicture");
       return 0;
     }
-  dblPolygonEdgeTable* t = dblBuildPolygonEdges(vertices, count);
+  bool noMemory = false;
+  dblPolygonEdgeTable* t = dblEdges(vertices, count, &noMemory);
   if (t == nullptr) {
-    rastFail(RAST_ERR_POLYGON, "dblFillPolygonTPicture");
+    tableFailed(noMemory, "dblFillPolygonTPicture");
     return 0;
   }
   // Rows from -1 up truncate to row 0 or below it.

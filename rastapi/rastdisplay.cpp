@@ -25,9 +25,10 @@ int32_t rastDisplayImageAsLineDraw(rastImage image, rastSpanFunc span, int32_t c
   constexpr const char* kName = "rastDisplayImageAsLineDraw";
   if (!api_image(image, kName) || !api_arg(window, kName) ||
       !api_value(windowInside(image, window), kName) ||
-      !(span != nullptr || api_refuse(RAST_ERR_NULL_ARG, kName)) ||
-      !api_value(rows >= 1 && columns >= 1, kName))
+      !(span != nullptr || api_refuse(RAST_ERR_NULL_ARG, kName)))
     return 0;
+  // An output without rows or columns has no run to report.
+  if (rows < 1 || columns < 1) return 1;
   // Only running out of memory stops the scaler now; that is not a success.
   return ScaleTPictureWindowToSpans(image, span, firstRow, columnOffset, rows, columns,
                                     window->ymin, window->xmin, window->ymax, window->xmax) != 0

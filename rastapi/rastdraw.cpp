@@ -171,9 +171,7 @@ int32_t rastDrawMline(rastImage image, const G_PLINE* pline, rastGC gc) {
 
 int32_t rastDrawRectangle(rastImage image, const G_EXTENTS* r, rastGC gc) {
   constexpr const char* kName = "rastDrawRectangle";
-  if (!drawArgs(image, r, gc, kName) || !api_value(rectangleInside(image, r), kName) ||
-      !api_value(gc->lineWidth >= 0, kName))
-    return 0;
+  if (!drawArgs(image, r, gc, kName) || !api_value(rectangleInside(image, r), kName)) return 0;
   const G_LINE sides[4] = {{r->xmin, r->ymin, r->xmax, r->ymin},
                            {r->xmax, r->ymin, r->xmax, r->ymax},
                            {r->xmax, r->ymax, r->xmin, r->ymax},

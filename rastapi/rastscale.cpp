@@ -31,6 +31,38 @@ bool scaleInto(TPicture* source, TPicture* target, int32_t firstRow, int32_t off
   return ok != 0;
 }
 
+// The output rows of a content scaled about a base point: the first, how
+// many, and the content rows they are scaled from.
+struct OutputRows {
+  int32_t first = 0, count = 0;
+  double ymin = 0, ymax = 0;
+};
+
+// A whole number a rounding step away counts as that number.
+double ceilNear(double v) { return std::ceil(v - 1e-9 * std::max(1.0, std::fabs(v))); }
+
+OutputRows enlargedRows(double top, double bottom, double H, double factor) {
+  OutputRows r;
+  const double first = std::max(ceilNear(top), 0.0), end = std::min(ceilNear(bottom), H);
+  if (!(end > first)) return r;
+  r.first = trunc_to_int32(first);
+  r.count = trunc_to_int32(end - first);
+  r.ymin = (first - top) / factor;
+  r.ymax = (end - top) / factor;
+  return r;
+}
+
+// Reductions keep the output box of the scaled content, cut to the picture.
+OutputRows reducedRows(double top, double bottom, double H, double qh, double factor) {
+  OutputRows r;
+  const double oy0 = std::max(top, 0.0), oy1 = std::min(bottom, H);
+  r.first = trunc_to_int32(oy0);
+  r.count = trunc_to_int32(oy1 - oy0);
+  r.ymin = top < 0 ? -top / factor : 0;
+  r.ymax = std::min(bottom > H ? qh - (bottom - H) / factor : qh, qh);
+  return r;
+}
+
 }  // namespace
 
 rastImage rastScaleImage(rastImage image, double rowFactor, double columnFactor, int32_t keep) {
@@ -72,63 +104,78 @@ rastImage rastScaleImageData(rastImage image, const G_POINT* base, double rowFac
   const double W = image->columns, H = image->rows;
   const double x0 = base->x, y0 = base->y;
 
-  TPicture* p = rastCopyOrSelf(copy, image);
-  if (!p) {
+  // In place the caller hands over an unprotected picture only.
+  if (!copy && pictureIsProtected(image)) {
     api_failed(kName);
     return nullptr;
   }
-  TPicture* canvas = AllocRegisterTPicture(p);
+  TPicture* canvas = AllocRegisterTPicture(image);
   if (!canvas) {
-    if (copy) FreeTPicture(p);
     api_failed(kName);
     return nullptr;
   }
-  // Taken before the crop, which hands the caller's picture over: a row of
-  // the output is never wider than the picture.
+  // A row of the output is never wider than the picture.
   int32_t* sline = alloc_sline(image->columns);
   if (!sline) {
     FreeTPicture(canvas);
-    if (copy) FreeTPicture(p);
-    return nullptr;
-  }
-  int32_t cx, cy;
-  TPicture* q = CropTPicture(p, &cx, &cy);
-  if (q == p) {
-    free_sline(sline);
-    FreeTPicture(canvas);
-    if (copy) FreeTPicture(p);
     api_failed(kName);
     return nullptr;
   }
-
-  // The base point in q, and where q's content lands once scaled about it.
+  // The content's whole tiles, as the crop would cut them.
+  uint32_t firstColumn, firstRow, lastColumn, lastRow;
+  GetTPictureBounds(image, &firstColumn, &firstRow, &lastColumn, &lastRow);
+  if (lastColumn == 0) {
+    // Nothing to scale: the blank canvas is the result.
+    free_sline(sline);
+    if (!copy) FreeTPicture(image);
+    return canvas;
+  }
+  const double cx = firstColumn, cy = firstRow;
+  const double qw = lastColumn - firstColumn + 1, qh = lastRow - firstRow + 1;
+  // The base point in the content, and where the content lands once scaled about it.
   const double bx = x0 - cx, by = y0 - cy;
-  const double qw = q->columns, qh = q->rows;
   const double left = x0 - bx * columnFactor, right = x0 + (qw - bx) * columnFactor;
   const double top = y0 - by * rowFactor, bottom = y0 + (qh - by) * rowFactor;
   const double ox0 = std::max(left, 0.0), ox1 = std::min(right, W);
-  const double oy0 = std::max(top, 0.0), oy1 = std::min(bottom, H);
   const double sx0 = left < 0 ? -left / columnFactor : 0;
   const double sx1 = right > W ? qw - (right - W) / columnFactor : qw;
-  const double sy0 = top < 0 ? -top / rowFactor : 0;
-  const double sy1 = bottom > H ? qh - (bottom - H) / rowFactor : qh;
-  const int32_t outColumns = trunc_to_int32(ox1 - ox0), outRows = trunc_to_int32(oy1 - oy0);
+  const int32_t outColumns = trunc_to_int32(ox1 - ox0);
+  // Rows: when enlarging, output row Y shows content row floor((Y - top) /
+  // factor), so the base row stays where it was. The rows from the first
+  // whole row at or below top to the last one starting above bottom are made;
+  // the last may start inside the content's last row and end past it, so the
+  // content gets one white tile row below it to read into.
+  OutputRows rows = rowFactor >= 1 ? enlargedRows(top, bottom, H, rowFactor)
+                                   : reducedRows(top, bottom, H, qh, rowFactor);
   // Content wholly outside, or a visible strip narrower or lower than one
   // output pixel, leaves the canvas blank.
   const bool visible = left < W && right > 0 && top < H && bottom > 0 && outColumns >= 1 &&
-                       outRows >= 1 && sx0 < sx1 && sy0 < sy1;
-  bool ok = true;
-  if (visible) {
-    rastScaleSinkContext sink{canvas, sline, trunc_to_int32(oy0)};
-    ok = ScaleTPictureWindow(q, &sink, sline, rastScaleSlineSink, nullptr, nullptr,
-                             trunc_to_int32(oy0), trunc_to_int32(ox0), outRows, outColumns, sy0,
-                             sx0, std::min(sy1, qh), std::min(sx1, qw)) != 0;
+                       rows.count >= 1 && sx0 < sx1 && rows.ymin < rows.ymax;
+  if (!visible) {
+    free_sline(sline);
+    if (!copy) FreeTPicture(image);
+    return canvas;
   }
+  // The content is a picture of its own, and the caller's picture is given up
+  // only once the scaled one exists: a failure anywhere leaves it whole.
+  TPicture* q = CopyTPictureWindow(image, firstRow / 32, firstColumn / 32,
+                                   uint32_t(qh) + (rowFactor >= 1 ? 32 : 0), uint32_t(qw));
+  if (!q) {
+    free_sline(sline);
+    FreeTPicture(canvas);
+    api_failed(kName);
+    return nullptr;
+  }
+  rastScaleSinkContext sink{canvas, sline, rows.first};
+  const bool ok = ScaleTPictureWindow(q, &sink, sline, rastScaleSlineSink, nullptr, nullptr,
+                                      rows.first, trunc_to_int32(ox0), rows.count, outColumns,
+                                      rows.ymin, sx0, rows.ymax, std::min(sx1, qw)) != 0;
   free_sline(sline);
   FreeTPicture(q);
   if (!ok) {
     FreeTPicture(canvas);
     return nullptr;
   }
+  if (!copy) FreeTPicture(image);
   return canvas;
 }

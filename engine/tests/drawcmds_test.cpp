@@ -242,10 +242,9 @@ TEST_F(Drawing, SpeckleEndKeepsOrRemovesTheSpeckles) {
   }
 }
 
-// The entry's own scratch heap failing is 27; a failure the drawing call
-// reports as lack of memory is 22 and leaves the target without the text. (The
-// polygon fill reports some failed allocations as a polygon error, which
-// passes as 0 like any other refusal.)
+// The entry's own scratch heap failing is 27; any other failed allocation is
+// a lack of memory the drawing call reports: 22, with the target left without
+// the text. None passes as success (0), as a refused polygon would.
 TEST_F(Drawing, DrawingOutOfMemoryIs22) {
   ASSERT_EQ(create(kColumns, kRows), 0);
   bool drawingFailed = false;
@@ -263,12 +262,9 @@ TEST_F(Drawing, DrawingOutOfMemoryIs22) {
       EXPECT_EQ(result, 0);
       break;
     }
-    if (result == 22) {
-      drawingFailed = true;
-      EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
-    } else if (result != 0) {
-      EXPECT_EQ(result, 27);
-    }
+    ASSERT_TRUE(result == 22 || result == 27) << result;
+    drawingFailed = drawingFailed || result == 22;
+    EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
   }
   EXPECT_TRUE(drawingFailed);
 }

@@ -279,8 +279,47 @@ TEST_F(Transforms, DeskewReducesAnglesOfEitherSign) {
   }
 }
 
-// Each allocation in turn fails: whatever the status, the picture is either
-// whole or, for a lost image, gone with the engine in its out-of-memory mode.
+// REDIT_SCALE by a row factor about a point: output row Y of the selection
+// shows its row floor(y0 + (Y - y0) / factor), so the row of the point stays
+// where it was, for selections of many heights and factors that are not
+// powers of two.
+TEST_F(Transforms, ScaleKeepsTheRowOfThePoint) {
+  constexpr uint32_t rows = 260, columns = 40;
+  struct Factor {
+    double value;
+    int64_t num, den;
+  };
+  const Factor factors[] = {{1.5, 3, 2}, {3, 3, 1}, {2, 2, 1}};
+  for (const Factor& f : factors)
+    for (uint32_t height : {20u, 27u, 33u, 41u, 100u}) {
+      SCOPED_TRACE(testing::Message() << "factor " << f.value << " height " << height);
+      resetEngineState();
+      const uint32_t top = 45, y0 = top + height / 2;
+      BitmapModel page = randomModel(rows, columns, height);
+      ASSERT_EQ(create(columns, rows), 0);
+      ASSERT_TRUE(putModel(page));
+      const G_EXTENTS window{5, double(top), 30, double(top + height - 1)};
+      openWindowSelection(window, REDIT_MODE_ADD);
+      reditScale r{f.value, 1, {10, double(y0)}, 0};
+      ASSERT_EQ(RasterEdit(REDIT_SCALE, &r), 0);
+      BitmapModel expected = page;
+      for (uint32_t y = top; y < top + height; ++y)
+        for (uint32_t x = 5; x <= 30; ++x) expected.set(x, y, 0);
+      for (uint32_t y = 0; y < rows; ++y) {
+        const int64_t n = int64_t(y0) * f.num + (int64_t(y) - y0) * f.den;
+        const int64_t source = n >= 0 ? n / f.num : -((-n + f.num - 1) / f.num);
+        if (source < top || source >= top + height) continue;
+        for (uint32_t x = 5; x <= 30; ++x)
+          if (page.get(x, uint32_t(source))) expected.set(x, y, 1);
+      }
+      EXPECT_TRUE(readModel() == expected);
+    }
+}
+
+// Each allocation in turn fails: whatever the status, the picture is whole.
+// A turn or resize builds its new picture beside the old one, so a failure
+// leaves the picture exactly as it was; the selection transforms put the
+// selection back or drop it, and nothing outside it is lost.
 TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
   const BitmapModel before = sample();
   const std::function<int32_t()> commands[] = {
@@ -291,8 +330,8 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
       [] { reditResize r{50, 100, {4, 4}}; return run(REDIT_RESIZE, &r); },
   };
   int index = 0;
-  bool turnLostImage = false;
   for (const auto& command : commands) {
+    const bool wholeImage = index == 0 || index == 4;
     long failures = 0;
     for (long n = 1; n < 400; ++n) {
       SCOPED_TRACE(testing::Message() << "command " << index << " allocation " << n);
@@ -307,13 +346,22 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
         break;
       }
       ++failures;
-      if (result == 21) {
-        turnLostImage = turnLostImage || index == 0;
-        EXPECT_EQ(engine.current, nullptr);
-        EXPECT_EQ(engine.outOfMemory, 1);
+      EXPECT_NE(engine.current, nullptr);
+      if (wholeImage) {
+        // The open selection goes back first; when that fails it stays open,
+        // the two halves holding the picture between them.
+        ASSERT_EQ(result, 27);
+        EXPECT_EQ(engine.outOfMemory, 0);
+        BitmapModel picture = readModel();
+        for (uint32_t y = 0; y < kRows; ++y)
+          for (uint32_t x = 0; x < kColumns; ++x) {
+            const G_POINT p{double(x), double(y)};
+            if (rastPixelIsBlack(engine.selection, &p)) picture.set(x, y, 1);
+          }
+        EXPECT_TRUE(picture == before);
       } else if (result == 1) {
         EXPECT_EQ(engine.outOfMemory, 1);
-      } else if (result == 27 && index != 0 && index != 4) {
+      } else if (result == 27) {
         // The selection was put back or dropped; nothing outside it is lost.
         const BitmapModel now = readModel();
         for (uint32_t y = 0; y < kRows; ++y)
@@ -327,8 +375,6 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
     EXPECT_GT(failures, 0) << "command " << index;
     ++index;
   }
-  // A turn that runs out of memory while rotating gives up the current image.
-  EXPECT_TRUE(turnLostImage);
 }
 
 // What the screen is told: pixels leaving their place are painted in the

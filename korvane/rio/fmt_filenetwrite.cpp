@@ -47,7 +47,7 @@ constexpr int32_t kImageLengthField = 28;
 constexpr int32_t kMaxSegments = kWrittenImageHeader / kWrittenSegmentRows;
 
 // Codes the band's tiles, then starts the next tile row.
-rioStatus codeTileRow(RCB* rcb, imgState* st) {
+rioStatus imgEncodeTileRow(RCB* rcb, imgState* st) {
   const int32_t segments = (st->rowsInTileRow + kWrittenSegmentRows - 1) / kWrittenSegmentRows;
   for (int32_t i = 0; i < st->tilesAcross; ++i) {
     const int32_t x0 = kWrittenTileWidth * i;
@@ -123,7 +123,7 @@ rioStatus rioImgWriteLine(RCB* rcb, const rioFormatDriver*) {
   if (st->tileRow >= st->tilesDown) return rioRecordError(rcb, RIO_BAD_ROWS);
   if (rioStatus s = rioPutTileBandRow(rcb, &st->band, st->rowIndex)) return s;
   if (++st->rowIndex < st->rowsInTileRow) return RIO_OK;
-  return codeTileRow(rcb, st);
+  return imgEncodeTileRow(rcb, st);
 }
 
 rioStatus rioImgFinishWrite(RCB* rcb, const rioFormatDriver*) {
@@ -132,7 +132,7 @@ rioStatus rioImgFinishWrite(RCB* rcb, const rioFormatDriver*) {
   if (st->refused) return st->refused;
   // Rows never written are white: the tiles still to come are coded all the same.
   while (st->tileRow < st->tilesDown)
-    if (rioStatus s = codeTileRow(rcb, st)) return s;
+    if (rioStatus s = imgEncodeTileRow(rcb, st)) return s;
   if (rioStatus s = rioSeekTileOutput(rcb, kImageLengthField)) return s;
   imgWrite32(rcb, uint32_t(st->nextTile - kWrittenImageHeader));
   if (rioStatus s = rioSeekTileOutput(rcb, kDirectoryPosition)) return s;

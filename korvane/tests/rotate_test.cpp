@@ -10,6 +10,7 @@
 
 #include "korvane/rasterror.h"
 #include "korvane/rowaccess.h"
+#include "korvane/tests/geometry_dots.h"
 #include "korvane/tests/geometry_helpers.h"
 
 using namespace geomtest;
@@ -93,27 +94,23 @@ TEST(Rotate, EveryPixelLandsWhereThePointMappingSays) {
   }
 }
 
-// The three-shear rotation modelled with rows moved one by one and the
-// picture transposed by hand between the shears.
-BitmapModel shearRotateModel(const BitmapModel& m, double angle, bool clockwise) {
-  const double t = std::tan(angle / 2), s = std::sin(angle);
-  if ((m.rows - 1) * t + 0.5 < 1 && (m.columns - 1) * s + 0.5 < 1) return m;
-  BitmapModel out = transposed(shearedModel(m, t, clockwise));
-  out = transposed(shearedModel(out, s, !clockwise));
-  return shearedModel(out, t, clockwise);
-}
-
-TEST(Rotate, AgreesWithAModelOfTheThreeShears) {
+// Against the exact rotation, worked out per dot with trigonometry: on a grid
+// of isolated dots every dot keeps its pixel and lies within the rounding of
+// the three shears of where the rotation takes it, at angles of every octant.
+TEST(Rotate, DotsLandNearTheirExactRotation) {
   ScratchHeap heap;
-  const BitmapModel m = randomModel(37, 61, 8, 0.3);
-  for (double angle : {0.02, 0.2, 0.5, kPi / 4, 2 * kPi - 0.3, 7 * kPi / 4 + 0.01}) {
+  const BitmapModel m = dotGrid(90, 140, 9, 7);
+  const std::vector<Dot> source = blackDots(m);
+  for (double angle : {0.02, 0.2, 0.5, kPi / 4, 1.2, 2.0, 3.0, 4.0, 5.0, 2 * kPi - 0.3,
+                       7 * kPi / 4 + 0.01}) {
     SCOPED_TRACE(angle);
     PicturePtr p = picture(m);
     PicturePtr r(RotateTPicture(p.get(), angle, 1));
     ASSERT_TRUE(r);
-    const BitmapModel want =
-        angle <= kPi / 4 ? shearRotateModel(m, angle, true) : shearRotateModel(m, 2 * kPi - angle, false);
-    EXPECT_TRUE(testsupport::modelFromPicture(r.get()) == want);
+    const std::vector<Dot> ours = blackDots(testsupport::modelFromPicture(r.get()));
+    ASSERT_EQ(ours.size(), source.size());
+    // RotateTPicture turns clockwise as displayed.
+    EXPECT_LE(farthestDot(ours, turnedDots(source, -angle)), 1.5);
   }
 }
 

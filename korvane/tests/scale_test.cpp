@@ -363,16 +363,20 @@ std::vector<std::vector<uint8_t>> referenceWindow(const BitmapModel& src, Window
   const uint32_t rowsR = src.rows, columnsC = src.columns;
   // Rows.
   std::vector<RowRange> rows;
-  if (h <= 1) {
+  if (h == 1) {
     const auto first = uint32_t(w.ymin), last = uint32_t(std::ceil(w.ymax)) - 1;
-    double acc = w.ymin - first;
-    for (uint32_t r = first; r <= last && rows.size() < size_t(n); ++r) {
-      if (h == 1) {
-        rows.push_back({r, r});
-        continue;
-      }
-      for (; acc < 1 && rows.size() < size_t(n); acc += h) rows.push_back({r, r});
-      acc -= 1;
+    for (uint32_t r = first; r <= last && rows.size() < size_t(n); ++r) rows.push_back({r, r});
+  } else if (h < 1) {
+    // Output row j shows source row floor(ymin + j h), exactly: a position a
+    // rounding step short of a whole row is that row (a factor of 3 repeats
+    // every row three times).
+    const uint32_t last = uint32_t(std::ceil(w.ymax)) - 1;
+    for (int32_t j = 0; j < n; ++j) {
+      double y = w.ymin + double(j) * (w.ymax - w.ymin) / double(n);
+      const double whole = std::round(y);
+      if (std::fabs(y - whole) < 1e-9 * std::max(1.0, whole)) y = whole;
+      const uint32_t r = std::min(uint32_t(y), last);
+      rows.push_back({r, r});
     }
   } else {
     const double yLast = std::trunc(w.ymax) >= rowsR ? rowsR - 1 : w.ymax;

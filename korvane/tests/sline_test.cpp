@@ -104,9 +104,13 @@ TEST(CopyAndMerge, Examples) {
       {{2, 8, 3, 4}, {2, 8}},
       {{0, 1}, {0, 1}},
       {{4, 4}, {4, 5}},
+      // A run that scaling left empty (start equal to end) stands for black
+      // source pixels and keeps one column, also when it touches the run
+      // before it: a dotted line scaled to half its width gives (0, 0),
+      // (1, 1), ... and merging those must keep every dot, where dropping
+      // the touching empty runs would lose every other one.
       {{0, 1, 1, 1, 2, 2, 3, 3}, {0, 4}},
       {{0, 0, 1, 1, 5, 5}, {0, 2, 5, 6}},
-      // An empty run touching the one before still brings its column.
       {{2, 5, 5, 5}, {2, 6}},
   };
   for (const Case& c : cases) {

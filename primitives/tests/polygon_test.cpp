@@ -453,9 +453,10 @@ TEST(FillPolygon, RefusesWhileJournaling) {
   EXPECT_MODEL_EQ(s.now(), s.model);
 }
 
-// No memory for the edge table (its first three allocations: table, edges,
-// active list) is reported as a polygon that cannot be filled, code 12; no
-// memory for a tile afterwards as code 1. Nothing is left on the heap.
+// No memory, for the edge table (its first three allocations: table, edges,
+// active list) or for a tile afterwards, is reported as code 1: a caller
+// must be able to tell it from a polygon that cannot be filled (code 12),
+// which it passes over. Nothing is left on the heap.
 TEST(FillPolygon, OutOfMemory) {
   testsupport::ScratchHeap heap;
   const std::vector<int32_t> v = {0, 120, 180, 0, 270, 240, 90, 210};
@@ -481,7 +482,7 @@ TEST(FillPolygon, OutOfMemory) {
       const int result = fill(p.get());
       heapFailAt(0);
       EXPECT_EQ(result, 0);
-      EXPECT_EQ(rastLastError, n <= 3 ? RAST_ERR_POLYGON : RAST_ERR_NOMEM);
+      EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
       EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
     }
   }

@@ -318,6 +318,20 @@ TEST_F(RastDraw, MlinesRectanglesAndFilledRectangles) {
   DrawThinLineTPicture(q.get(), 2, 79, 2, 3, 1);
   EXPECT_EQ(drawn(), expected());
 
+  // A negative width is a huge unsigned one: its sides are the lines of the
+  // effective width (the picture's smaller side), not a refusal.
+  rastClearImage(p.get());
+  rastClearImage(q.get());
+  rastGCRecord wide = gc;
+  wide.lineWidth = -1;
+  const G_EXTENTS small{20, 20, 40, 30};
+  EXPECT_EQ(rastDrawRectangle(p.get(), &small, &wide), 1);
+  for (const G_LINE& side : {G_LINE{20, 20, 40, 20}, G_LINE{40, 20, 40, 30},
+                             G_LINE{40, 30, 20, 30}, G_LINE{20, 30, 20, 20}})
+    EXPECT_EQ(rastLine(q.get(), &side, &wide), 1);
+  EXPECT_EQ(drawn(), expected());
+  EXPECT_FALSE(drawn() == BitmapModel(80, 100));
+
   rastClearImage(p.get());
   EXPECT_EQ(rastDrawFilledRectangle(p.get(), &r, &gc), 1);
   BitmapModel m(80, 100);
@@ -399,7 +413,9 @@ TEST_F(RastDraw, FilledPolygons) {
   EXPECT_EQ(drawn(), expected());
 }
 
-TEST_F(RastDraw, NoMemoryForTheEdgeTableIsAnUnfillablePolygon) {
+// No memory for the edge table is code 1, not the code of a polygon that
+// cannot be filled (12): callers pass a refused polygon over as drawn.
+TEST_F(RastDraw, NoMemoryForTheEdgeTableIsReportedAsSuch) {
   G_POINT rectangle[5] = {{10, 10}, {50, 10}, {50, 40}, {10, 40}, {10, 10}};
   G_PGON pg{{}, 5, 0, rectangle};
   ASSERT_EQ(getRastPointsBuffer(5), 1);
@@ -410,7 +426,7 @@ TEST_F(RastDraw, NoMemoryForTheEdgeTableIsAnUnfillablePolygon) {
     const int32_t result = rastDrawFilledPolygon(p.get(), &pg, &gc);
     heapFailAt(0);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(rastLastError, RAST_ERR_POLYGON);
+    EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
     EXPECT_EQ(drawn(), BitmapModel(80, 100));
   }
   for (long n = 1; n <= 3; ++n) {
@@ -421,7 +437,7 @@ TEST_F(RastDraw, NoMemoryForTheEdgeTableIsAnUnfillablePolygon) {
     const int32_t result = rastDrawFilledPolygonDbl(p.get(), &pd, &gc);
     heapFailAt(0);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(rastLastError, RAST_ERR_POLYGON);
+    EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
   }
 }
 

@@ -510,6 +510,14 @@ TEST_F(RastOps, Display) {
     runs.resize(runs.size() - 2);
     EXPECT_EQ(gSpans[y], runs);
   }
+  // An output of no rows or no columns has nothing to report and succeeds.
+  for (auto [columns, rows] : {std::pair{70, 0}, {0, 40}, {-1, 40}}) {
+    gSpans.clear();
+    rastLastError = RAST_OK;
+    EXPECT_EQ(rastDisplayImageAsLineDraw(p.get(), logSpan, 0, 0, columns, rows, &whole), 1);
+    EXPECT_TRUE(gSpans.empty());
+    EXPECT_EQ(rastLastError, RAST_OK);
+  }
   // A success leaves the error word alone; running out of memory is a failure.
   rastLastError = RAST_ERR_SIZE;
   EXPECT_EQ(rastDisplayImageAsLineDraw(p.get(), logSpan, 0, 0, 70, 40, &whole), 1);

@@ -198,8 +198,6 @@ TEST(RastRefusals, CombiningSelectionTransformsFilesDisplay) {
       {"line draw window", [&] { return double(rastDisplayImageAsLineDraw(A, countSpan, 0, 0, 10, 10, nullptr)); }, RAST_ERR_NULL_ARG},
       {"line draw outside", [&] { return double(rastDisplayImageAsLineDraw(A, countSpan, 0, 0, 10, 10, &dispOut)); }, RAST_ERR_BAD_VALUE},
       {"line draw no span", [&] { return double(rastDisplayImageAsLineDraw(A, nullptr, 0, 0, 10, 10, &win)); }, RAST_ERR_NULL_ARG},
-      {"line draw no rows", [&] { return double(rastDisplayImageAsLineDraw(A, countSpan, 0, 0, 10, 0, &win)); }, RAST_ERR_BAD_VALUE},
-      {"line draw no columns", [&] { return double(rastDisplayImageAsLineDraw(A, countSpan, 0, 0, -1, 10, &win)); }, RAST_ERR_BAD_VALUE},
       {"display image", [&] { return double(rastDisplayImage(nullptr, nullptr, countStart, countEnd, sline, countSline, words, countWords, 0, 0, 10, 10, nullptr)); }, RAST_ERR_NULL_IMAGE},
       {"display window", [&] { return double(rastDisplayImage(A, nullptr, countStart, countEnd, sline, countSline, words, countWords, 0, 0, 10, 10, nullptr)); }, RAST_ERR_NULL_ARG},
       {"display no sink", [&] { return double(rastDisplayImage(A, nullptr, countStart, countEnd, sline, nullptr, words, nullptr, 0, 0, 10, 10, &dispOut)); }, RAST_ERR_NULL_ARG},
