@@ -97,26 +97,6 @@ std::vector<Contour> splitContours(G_POINT* v, int32_t n) {
   return contours;
 }
 
-// Takes from the target's pool every tile an OR of the source into it will
-// add (a stored source tile over a white one) and hands them back to the pool,
-// where the OR finds them: it then needs no memory and cannot stop part way.
-bool reserveTilesForOr(rastImage target, rastImage source) {
-  const uint32_t tileRows = std::min(target->tileRows, source->tileRows);
-  const uint32_t tileColumns = std::min(target->tilesPerRow, source->tilesPerRow);
-  std::vector<TPictureTile*> taken;
-  bool ok = true;
-  for (uint32_t i = 0; i < tileRows && ok; ++i)
-    for (uint32_t j = 0; j < tileColumns && ok; ++j)
-      if (tileWordIsStored(*tpictureWord(source, i, j)) &&
-          tileWordIsWhite(*tpictureWord(target, i, j))) {
-        TPictureTile* tile = NewTile(target);
-        ok = tile != nullptr;
-        if (ok) taken.push_back(tile);
-      }
-  for (TPictureTile* tile : taken) FreeTile(target, tile);
-  return ok;
-}
-
 int32_t fillContour(rastImage target, const G_PGON& whole, const Contour& c) {
   G_PGON part = whole;
   part.vertcnt = c.count;
@@ -149,13 +129,12 @@ int32_t drawLine(reditLine* record) {
 int32_t drawPolygon(reditPolygon* record) {
   if (scaling()) scaleVertices(record->vertlst, record->vertcnt);
   prepare(nullptr);
-  // The fill goes into a picture of its own and into the target only once
-  // the merge has its memory, so a fill that runs out draws nothing.
+  // The fill goes into a picture of its own; the merge into the target takes
+  // all its tiles before changing a word, so a fill that runs out draws nothing.
   rastImage target = engine.drawTarget;
   Scratch fill(rastAllocRegisterImage(target));
   if (!fill) return REDIT_ST_DRAW_NO_MEMORY;
   if (!rastDrawFilledPolygon(fill.get(), REDIT_POLYGON_POLY(record), &engine.gc)) return drawn(0);
-  if (!reserveTilesForOr(target, fill.get())) return REDIT_ST_DRAW_NO_MEMORY;
   return drawn(rastOrImage(target, fill.get(), 0));
 }
 
