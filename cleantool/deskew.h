@@ -11,10 +11,13 @@
 #include "korvane/tpicture.h"
 #include "r2vtool/r2vtool.h"
 
-// Writes the measured angle (0 when none) and returns the straightened
-// picture: the same record for pages under 14 inches, the picture core's
-// rotation result for larger ones. A null picture gives angle 0 and null.
-// Any failure leaves the picture as it was and writes angle 0.
+// Writes the angle the page was turned by (0 when none) and returns the
+// page, straightened in place (the picture core turns pages of 14 inches and
+// more, into the same record). An angle below the measure's accuracy (0.05
+// degree) leaves the page as it is. A null picture gives angle 0 and null.
+// A failure leaves the picture as it was, writes angle 0 and sets the
+// last-error word (1 when memory ran out); success leaves the word as the
+// caller left it, so a caller clears it before the call and reads it after.
 TPicture* Deskew(TPicture* picture, double* angle);
 
 // Turns the picture in place about its centre by nearest neighbour; 1, or 0

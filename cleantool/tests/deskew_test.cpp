@@ -12,6 +12,7 @@
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "korvane/rasterror.h"
 #include "platform/heap.h"
 
 namespace {
@@ -244,8 +245,9 @@ TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
 }
 
 // Every allocation of a run failed in turn: the page is either straightened
-// as the angle written says or left exactly as it was, and what the caller
-// holds in the object memory and the scratch heap stays usable.
+// as the angle written says or left exactly as it was with the failure in the
+// last-error word, and what the caller holds in the object memory and the
+// scratch heap stays usable.
 TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
   constexpr uint32_t rows = 700, columns = 800;
   const BitmapModel m = skewpage::drawTurned(rows, columns, skewpage::textRows(rows, columns, 8, 60), -3 * kDegree);
@@ -269,14 +271,14 @@ TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
     EXPECT_EQ(vrSetErrorHandler(vrtest::recordingHandler), vrtest::recordingHandler);
   };
   long count;
+  double measured = 0;
   {
     TPicture* p = testsupport::pictureFromModel(m);
     p->columnDPI = 200;
     heapFailAt(0);
-    double a = 0;
-    Deskew(p, &a);
+    Deskew(p, &measured);
     count = heapAllocationCount();
-    EXPECT_NEAR(a, -3 * kDegree, 0.003);
+    EXPECT_NEAR(measured, -3 * kDegree, 0.003);
     FreeTPicture(p);
     check();
   }
@@ -288,10 +290,21 @@ TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
     TPicture* p = testsupport::pictureFromModel(m);
     p->columnDPI = 200;
     double a = 7;
+    rastLastError = RAST_OK;
     heapFailAt(n);
     TPicture* result = Deskew(p, &a);
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
     EXPECT_EQ(result, p);
+    // A failure that costs the measure is said in the last-error word; a
+    // success leaves the word and is the measure of a run without failures.
+    if (rastLastError != RAST_OK) {
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+      EXPECT_EQ(a, 0.0);
+    } else {
+      EXPECT_EQ(a, measured);
+    }
     const BitmapModel after = testsupport::modelFromPicture(p);
     if (a == 0.0) {
       EXPECT_TRUE(after == m);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "cleantool/pageedges.h"
 #include "cleantool/tests/curvedpage.h"
@@ -216,17 +217,24 @@ TEST_F(UncurveTest, EntryRunsTheBorderMethodUnlessSwitchedOff) {
 
 TEST_F(UncurveTest, BadSwitchFilesTurnUncurvingOffWithAReport) {
   const BitmapModel curled = curvedpage::draw(curvedpage::Page{}, true);
-  const std::string cases[] = {"",        "   \n\t",       "abc",         "12abc",
-                               "-",       "+",             "99999999999", "2147483648",
-                               "-2147483649", std::string("\0\0\0", 3), "1.5", "0x10"};
-  for (const std::string& text : cases) {
+  const std::string noInteger = "holds no integer", notAnInteger = "does not start with an integer",
+                    tooLarge = "holds an integer beyond 32 bits",
+                    trailing = "has other characters right after its integer";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", noInteger},         {"   \n\t", noInteger},  {"abc", notAnInteger},   {"12abc", trailing},
+      {"1x", trailing},        {"-", notAnInteger},    {"+", notAnInteger},     {"99999999999", tooLarge},
+      {"2147483648", tooLarge}, {"-2147483649", tooLarge}, {std::string("\0\0\0", 3), notAnInteger},
+      {"1.5", trailing},       {"0x10", trailing}};
+  for (const auto& [text, problem] : cases) {
     writeConfig(text);
     std::filesystem::remove(folder / "qel.err");
     PictureGuard picture{testsupport::pictureFromModel(curled)};
     scPage page = pageOf(picture.picture);
     EXPECT_EQ(uncurveImage(&page, picture.picture, 1, 2, 1), 0) << text;
     EXPECT_TRUE(testsupport::modelFromPicture(picture.picture) == curled) << text;
-    EXPECT_NE(log().find("~ucfg.txt does not start with an integer"), std::string::npos) << text;
+    const size_t at = log().find("~ucfg.txt " + problem);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_NE(log().find(": uncurving is off", at), std::string::npos) << text;
   }
 }
 
