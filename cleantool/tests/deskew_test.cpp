@@ -115,7 +115,7 @@ TEST_F(DeskewTest, BlankAndStraightPagesAreLeftBitForBit) {
   }
 }
 
-// Measured within 0.003 rad (0.17 degree) of the truth, and after the
+// Measured within 0.05 degree of the truth, and after the
 // straightening the gaps between rows are as blank as on the level page.
 TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
   constexpr uint32_t rows = 1500, columns = 1300;
@@ -133,7 +133,7 @@ TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, truth, 0.003);
+    EXPECT_NEAR(a, truth, 0.05 * kDegree);
     EXPECT_GT(skewpage::blankRows(testsupport::modelFromPicture(p), 250, 1250), levelBlank * 8 / 10);
     EXPECT_EQ(p->columnDPI, 200.f);
     FreeTPicture(p);
@@ -167,7 +167,7 @@ TEST_F(DeskewTest, VerticalTextIsMeasuredAcrossItsColumns) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     Deskew(p, &a);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     FreeTPicture(p);
   }
 }
@@ -184,7 +184,7 @@ TEST_F(DeskewTest, LargePagesAreTurnedByThePictureCore) {
     p->columnDPI = p->rowDPI = 100;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     EXPECT_GT(skewpage::blankRows(testsupport::modelFromPicture(p), 250, 1250), levelBlank * 8 / 10);
     EXPECT_EQ(p->columnDPI, 100.f);
     FreeTPicture(p);
@@ -217,7 +217,7 @@ TEST_F(DeskewTest, RulesMeasureAPageWithoutText) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     FreeTPicture(p);
   }
 }
