@@ -55,6 +55,36 @@ TEST_F(PageEdges, TwoPageScansSplitAtTheGutter) {
   }
 }
 
+// Book scanners leave side borders wider than the strip finder's least run
+// (1.5 inches): 1.45 inches here, level and turned half a degree. The side
+// borders must not carry the top border's strip down the page.
+TEST_F(PageEdges, WideSideBordersStillSplitAtTheGutter) {
+  for (double angle : {0.0, 0.0087}) {
+    SCOPED_TRACE(angle);
+    bookscan::Spec spec;
+    spec.angle = angle;
+    spec.columns = 2470;
+    spec.pages = {{290, 95, 1190, 1600}, {1280, 95, 2180, 1600}};
+    bookscan::Scan scan = bookscan::drawScan(spec);
+    if (angle != 0) {
+      ASSERT_NEAR(edgepage::deskewScan(scan, spec.dpi), angle, 0.002);
+    }
+    edgepage::Page p(scan.image, spec.dpi);
+    ASSERT_EQ(findPageEdges(&p.page, 1), 1);
+    ASSERT_NE(p.page.edgeSet, nullptr);
+    EXPECT_EQ(p.page.edgeSet->gutterKind, 2);
+    const G_POINT* one = p.page.edgeSet->outlines[0].vertlst;
+    const G_POINT* two = p.page.edgeSet->outlines[1].vertlst;
+    const double tenth = spec.dpi * 0.05;
+    for (const G_POINT& g : {one[1], one[2]})
+      EXPECT_NEAR(g.x, bookscan::xAt(scan.gutterTop, scan.gutterBottom, g.y), tenth);
+    EXPECT_LT(distance(one[0], scan.corners[0][0]), tenth);
+    EXPECT_LT(distance(one[3], scan.corners[0][3]), tenth);
+    EXPECT_LT(distance(two[1], scan.corners[1][1]), tenth);
+    EXPECT_LT(distance(two[2], scan.corners[1][2]), tenth);
+  }
+}
+
 TEST_F(PageEdges, UpperAndLowerPagesSplitAtAHorizontalGutter) {
   // A two-page scan turned on its side: the gutter runs across.
   bookscan::Spec spec;

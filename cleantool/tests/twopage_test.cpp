@@ -70,6 +70,8 @@ TEST_F(TwoPage, BookScansComeBackWithoutBorders) {
       {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, 0.006, 2},
       {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, -0.004, 1},  // a blank verso
       {{{120, 100, 1180, 1590}}, 1300, -0.005, 1},
+      // Side borders of 1.45 inches, as book scanners leave them.
+      {{{290, 95, 1190, 1600}, {1280, 95, 2180, 1600}}, 2470, 0.0087, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pages.size() << " pages, " << c.textPages << " with text");
