@@ -23,6 +23,9 @@ constexpr int32_t kBins = 512;
 // The measure is good to about 0.05 degree on text: a smaller angle is as
 // likely noise as skew, and turning by it would only move pixels.
 constexpr double kLeastTurn = 0.05 * std::numbers::pi / 180;
+// Row votes this close to the winner count in its spread; farther ones are
+// stray rows (a table, a turned label) that say nothing of the page's bend.
+constexpr double kRowWindow = std::numbers::pi / 180;
 
 struct DeskewRun {
   HeapHandle heap = nullptr;
@@ -97,7 +100,12 @@ bool measureSkew(TPicture* picture, double* angleOut) {
     double a = 0.0;
     const int32_t count = bestAngle(1, &a);
     if (count > 2) {
-      *angleOut = a;
+      // Rows spread over several bins with the winner holding less than half
+      // their weight, and more than the turn itself, are bent (a page curling
+      // toward the binding), not turned.
+      double share = 1.0;
+      const double spread = angleSpread(a, kRowWindow, &share);
+      *angleOut = 2 * share < 1 && std::fabs(a) <= spread ? 0.0 : a;
       return true;
     }
     passCount[pass] = count;

@@ -43,6 +43,11 @@ int32_t angleTableColumns();
 int32_t angleTableRows();
 void voteAngle(double angle, double tolerance, int32_t weight);
 int32_t bestAngle(int32_t minimumCount, double* angle);
+// The weighted spread (standard deviation) of the means of the bins that lie
+// within the window of the given angle, 0 without such bins; *share (when
+// given) receives the part of their weight that the bin of that very angle
+// holds.
+double angleSpread(double around, double window, double* share);
 
 // Row votes of the character objects filed in the grid; orientation 1 means
 // the objects are transposed (vertical text).

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "cleantool/tests/curvedpage.h"
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/tests/vrtest.h"
@@ -234,6 +235,54 @@ TEST_F(DeskewTest, AShortRowGivesNoVote) {
   EXPECT_EQ(a, 0.0);
   EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
   FreeTPicture(p);
+}
+
+// A book page curling toward its binding (on the right, or on the left as
+// on a right-hand page): its text rows bend up above the middle and down
+// below it. The rows disagree about a turn, and a level page is left bit for
+// bit; turned by 1.5 degrees, it is still turned back.
+TEST_F(DeskewTest, CurledPagesAreNotTakenForTurnedOnes) {
+  for (bool binding : {false, true})
+    for (int dip : {50, 80}) {
+      SCOPED_TRACE(testing::Message() << (binding ? "left" : "right") << " binding, dip " << dip);
+      curvedpage::Page g;
+      g.rows = 1600;
+      g.columns = 1200;
+      g.curlStart = 500;
+      g.topDip = dip;
+      g.bottomDip = dip * 4 / 5;
+      BitmapModel m(g.rows, g.columns);
+      for (int32_t x = 0; x < int32_t(g.columns); ++x) {
+        const int32_t top = 60 + int32_t(g.dip(x, g.topDip)), bottom = 50 + int32_t(g.dip(x, g.bottomDip));
+        for (int32_t y = 0; y <= top; ++y) m.set(uint32_t(x), uint32_t(y), 1);
+        for (int32_t y = int32_t(g.rows) - 1 - bottom; y < int32_t(g.rows); ++y) m.set(uint32_t(x), uint32_t(y), 1);
+      }
+      for (const skewpage::Box& b : skewpage::textRows(g.rows, g.columns, 5, 150))
+        for (int32_t y = int32_t(b.y0); y < int32_t(b.y1); ++y)
+          for (int32_t x = int32_t(b.x0); x < int32_t(b.x1); ++x) m.set(uint32_t(x), uint32_t(g.curled(x, y)), 1);
+      if (binding) {
+        BitmapModel mirrored(m.rows, m.columns);
+        for (uint32_t y = 0; y < m.rows; ++y)
+          for (uint32_t x = 0; x < m.columns; ++x) mirrored.set(m.columns - 1 - x, y, m.get(x, y));
+        m = mirrored;
+      }
+      for (double degrees : {0.0, 1.5}) {
+        SCOPED_TRACE(degrees);
+        TPicture* p = testsupport::pictureFromModel(m);
+        p->columnDPI = p->rowDPI = 200;
+        ASSERT_EQ(RotateImage(p, -degrees * kDegree), 1);
+        const BitmapModel turned = testsupport::modelFromPicture(p);
+        double a = 1;
+        Deskew(p, &a);
+        if (degrees == 0) {
+          EXPECT_EQ(a, 0.0);
+          EXPECT_TRUE(testsupport::modelFromPicture(p) == turned);
+        } else {
+          EXPECT_NEAR(a / kDegree, degrees, 0.5);
+        }
+        FreeTPicture(p);
+      }
+    }
 }
 
 TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
