@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -19,13 +18,13 @@
 #include "cleantool/deskew.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "korvane/rasterror.h"
+#include "cleantool/tests/peers/renderedtext.h"
 #include "tests/support/pbm.h"
 
 namespace {
 
 using testsupport::BitmapModel;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kWidth = 1800, kHeight = 1500;
 constexpr const char* kLines[] = {
     "Scanned drawings come to the editor turned by the feeder, a little",
@@ -39,12 +38,6 @@ constexpr const char* kLines[] = {
     "Revision 4: dimensions checked, datum lines moved, notes renumbered.",
 };
 
-std::string scratch(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(KORVANE_TEST_TMP) / "cleantool" / "deskew_rendered";
-  std::filesystem::create_directories(folder);
-  return (folder / name).string();
-}
-
 // The text rendered once in grey (0 black .. 255 white), row by row.
 struct Grey {
   int width = 0, height = 0;
@@ -52,15 +45,14 @@ struct Grey {
 };
 
 std::optional<Grey> renderGrey() {
-  const std::string out = scratch("text.pgm");
-  std::string command = std::string("/usr/bin/convert -size ") + std::to_string(kWidth) + "x" +
-                        std::to_string(kHeight) + " xc:white -font " + kFont +
-                        " -pointsize 10 -density 300 -fill black";
+  const std::string out = renderedtext::scratch("deskew_rendered", "text.pgm");
+  std::vector<renderedtext::Line> lines;
   int base = 200;
   for (const char* line : kLines) {
-    command += " -annotate +150+" + std::to_string(base) + " '" + line + "'";
+    lines.push_back({150, base, line});
     base += 120;
   }
+  std::string command = renderedtext::drawCommand(kWidth, kHeight, 10, lines);
   command += " -depth 8 '" + out + "'";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   std::FILE* f = std::fopen(out.c_str(), "rb");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,13 +14,13 @@
 #include "cleantool/pageclean.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "korvane/rasterror.h"
+#include "cleantool/tests/peers/renderedtext.h"
 #include "tests/support/pbm.h"
 
 namespace {
 
 using testsupport::BitmapModel;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kWidth = 1500, kHeight = 1300;
 constexpr const char* kLines[] = {
     "six taxis. mix it, fix it; exits six: sixty axes in six boxes.",
@@ -30,21 +29,13 @@ constexpr const char* kLines[] = {
     "ticks, tints, mists: it is his visit; sixth site, sixth kit.",
 };
 
-std::string scratch(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::path(KORVANE_TEST_TMP) / "cleantool" / "despeckle_rendered";
-  std::filesystem::create_directories(folder);
-  return (folder / name).string();
-}
-
 // Four paragraphs of the lines, one bit at half grey.
 std::optional<BitmapModel> render() {
-  const std::string out = scratch("text.pbm");
-  std::string command = std::string("/usr/bin/convert -size ") + std::to_string(kWidth) + "x" +
-                        std::to_string(kHeight) + " xc:white -font " + kFont +
-                        " -pointsize 8 -density 300 -fill black";
+  const std::string out = renderedtext::scratch("despeckle_rendered", "text.pbm");
+  std::vector<renderedtext::Line> lines;
   for (int paragraph = 0; paragraph < 4; ++paragraph)
-    for (int k = 0; k < 4; ++k)
-      command += " -annotate +100+" + std::to_string(150 + paragraph * 290 + k * 50) + " '" + kLines[(paragraph + k) % 4] + "'";
+    for (int k = 0; k < 4; ++k) lines.push_back({100, 150 + paragraph * 290 + k * 50, kLines[(paragraph + k) % 4]});
+  std::string command = renderedtext::drawCommand(kWidth, kHeight, 8, lines);
   command += " -threshold 50% '" + out + "'";
   if (std::system(command.c_str()) != 0) return std::nullopt;
   return testsupport::readPbm(out);
