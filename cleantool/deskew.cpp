@@ -1,21 +1,31 @@
 // The deskew entry point: measures the page's skew by its text rows, or by
 // its long lines when the rows give no clear answer, and straightens the
 // page. The caller's object memory is set aside for the run and every report
-// of the measurement ends at this door, with the page left as it was.
+// of the measurement ends at this door, with the page left as it was and the
+// failure in the last-error word.
 #include "cleantool/deskew.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "korvane/boolean.h"
+#include "korvane/rasterror.h"
 #include "platform/heap.h"
 #include "rastapi/rastapi.h"
 
 namespace {
 
 constexpr int32_t kBins = 512;
+// The measure is good to about 0.05 degree on text: a smaller angle is as
+// likely noise as skew, and turning by it would only move pixels.
+constexpr double kLeastTurn = 0.05 * std::numbers::pi / 180;
+// Row votes this close to the winner count in its spread; farther ones are
+// stray rows (a table, a turned label) that say nothing of the page's bend.
+constexpr double kRowWindow = std::numbers::pi / 180;
 
 struct DeskewRun {
   HeapHandle heap = nullptr;
@@ -42,7 +52,8 @@ void relinkObjects(scLevel* level) {
   }
 }
 
-double measureSkew(TPicture* picture) {
+// False when memory ran out before the measure was whole.
+bool measureSkew(TPicture* picture, double* angleOut) {
   DeskewRun run;
   const int32_t dpi = std::max(1, scPageDpi(picture));
   const int32_t halfWidth = int32_t(std::max(dpi / 101.0, 2.0));
@@ -58,8 +69,10 @@ double measureSkew(TPicture* picture) {
     vrLogError("cleantool/source/deskew", 698, VR_LEVEL_FATAL, VR_ERR_NOMEM,
                "vrobjsch - Insufficient memory", nullptr, 0);
 
+  *angleOut = 0.0;
   run.levels = newLevelChain(picture, 2, 0);
-  if (run.levels == nullptr) return 0.0;
+  // Without objects there is no level, and nothing to measure.
+  if (run.levels == nullptr) return TPictureIsAllWhite(picture) != 0;
   scLevel* level0 = run.levels;
   const int32_t kind = levelStatistics(run.levels, 2);
   scLevel* level2 = findLevel(run.levels, 2);
@@ -72,8 +85,7 @@ double measureSkew(TPicture* picture) {
     std::memset(histogram, 0, size_t(entries * 4));
     std::memset(work, 0, size_t(entries * 4));
     relinkObjects(level0);
-    if (buildGrid(level0, orientation, minHeight, dpi, &run.grid) == 0)
-      return passCount[0] > 0 ? passAngle[0] : 0.0;
+    if (buildGrid(level0, orientation, minHeight, dpi, &run.grid) == 0) return false;
     for (const scGridCell* c = run.grid.cells; c != run.grid.cells + run.grid.count; ++c)
       for (const scObject* o = c->head; o != nullptr; o = o->next)
         if (o->height < kBins && int64_t(o->height) < 8 * int64_t(o->width) &&
@@ -87,7 +99,15 @@ double measureSkew(TPicture* picture) {
     measureRowSkew(level0, &run.grid, low, high, orientation);
     double a = 0.0;
     const int32_t count = bestAngle(1, &a);
-    if (count > 2) return a;
+    if (count > 2) {
+      // Rows spread over several bins with the winner holding less than half
+      // their weight, and more than the turn itself, are bent (a page curling
+      // toward the binding), not turned.
+      double share = 1.0;
+      const double spread = angleSpread(a, kRowWindow, &share);
+      *angleOut = 2 * share < 1 && std::fabs(a) <= spread ? 0.0 : a;
+      return true;
+    }
     passCount[pass] = count;
     if (count > 0) passAngle[pass] = a;
     if (pass == 0) {
@@ -97,24 +117,28 @@ double measureSkew(TPicture* picture) {
   }
   for (scObject* o = level0->bigObjects; o != nullptr; o = o->next)
     if (o->transposed != 0) transposeObject(o);
-  if (measureLineSkew(level0, &angle) != 0) return angle;
+  if (measureLineSkew(level0, &angle) != 0) {
+    *angleOut = angle;
+    return true;
+  }
   const int winner = passCount[1] > passCount[0] ? 1 : 0;
-  return passCount[winner] > 0 ? passAngle[winner] : 0.0;
+  if (passCount[winner] > 0) *angleOut = passAngle[winner];
+  return true;
 }
 
-}  // namespace
-
-TPicture* Deskew(TPicture* picture, double* angleOut) {
-  if (angleOut != nullptr) *angleOut = 0.0;
-  if (picture == nullptr) return nullptr;
-  if (ogmmPushMemory() == 0) return picture;
+// Measures and turns the page; 0, or the code of the failure with the page as
+// it was.
+rastErrorCode straighten(TPicture* picture, double* angleOut) {
+  if (ogmmPushMemory() == 0) return RAST_ERR_NOMEM;
   // Reports end the measurement here, whatever handler the caller installed.
   const vrErrorHandler previous = vrSetErrorHandler(nullptr);
   const bool ownScratch = rastHeap == nullptr;
   if (ownScratch) rastHeap = AllocNamedHeap(0, "Deskew scratch");
   double angle = 0.0;
   int status = rastHeap == nullptr ? VR_ERR_NOMEM : VYR_initOGMMPool() == 0 ? VR_ERR_NOMEM : 0;
-  if (status == 0) status = vrRunGuarded([&] { angle = measureSkew(picture); });
+  bool measured = false;
+  if (status == 0) status = vrRunGuarded([&] { measured = measureSkew(picture, &angle); });
+  if (status == 0 && !measured) status = VR_ERR_NOMEM;
   freePickPool();
   if (ownScratch && rastHeap != nullptr) {
     FreeNamedHeap(rastHeap);
@@ -122,7 +146,8 @@ TPicture* Deskew(TPicture* picture, double* angleOut) {
   }
   vrSetErrorHandler(previous);
   ogmmPopMemory();
-  if (status != 0 || !std::isfinite(angle) || std::fabs(angle) < 0.0005) return picture;
+  if (status != 0) return status == VR_ERR_NOMEM ? RAST_ERR_NOMEM : RAST_ERR_FAILED;
+  if (!std::isfinite(angle) || std::fabs(angle) < kLeastTurn) return RAST_OK;
 
   rastUndoAbandonImage(picture);
   rastPackWhiteImage(picture);
@@ -130,16 +155,30 @@ TPicture* Deskew(TPicture* picture, double* angleOut) {
   const uint32_t dpi = uint32_t(std::max(1, scPageDpi(picture)));
   const uint32_t inches = std::max(picture->rows, picture->columns) / dpi;
   if (inches < 14) {
-    if (RotateImage(picture, angle) == 0) return picture;
+    if (RotateImage(picture, angle) == 0) return RAST_ERR_NOMEM;
   } else {
     const G_POINT pivot{double(picture->columns / 2), double(picture->rows / 2)};
     TPicture* turned = rastRotateImageData(picture, &pivot, angle, 1);
-    if (turned == nullptr) return picture;
+    if (turned == nullptr) return RAST_ERR_NOMEM;
     // The caller's record stays the page, so nothing the caller holds dangles.
     const int replaced = replacePictureContent(picture, turned);
     rastFreeImage(turned);
-    if (replaced == 0) return picture;
+    if (replaced == 0) return RAST_ERR_NOMEM;
   }
   if (angleOut != nullptr) *angleOut = angle;
+  return RAST_OK;
+}
+
+}  // namespace
+
+TPicture* Deskew(TPicture* picture, double* angleOut) {
+  if (angleOut != nullptr) *angleOut = 0.0;
+  if (picture == nullptr) return nullptr;
+  // The word the caller left stays as it was on success, whatever the steps
+  // inside met on their way.
+  const rastErrorCode entry = rastLastError;
+  const rastErrorCode failure = straighten(picture, angleOut);
+  if (failure != RAST_OK) rastFail(failure, "Deskew");
+  else rastLastError = entry;
   return picture;
 }

@@ -11,10 +11,13 @@
 #include "korvane/tpicture.h"
 #include "r2vtool/r2vtool.h"
 
-// Writes the measured angle (0 when none) and returns the straightened
-// picture: the same record for pages under 14 inches, the picture core's
-// rotation result for larger ones. A null picture gives angle 0 and null.
-// Any failure leaves the picture as it was and writes angle 0.
+// Writes the angle the page was turned by (0 when none) and returns the
+// page, straightened in place (the picture core turns pages of 14 inches and
+// more, into the same record). An angle below the measure's accuracy (0.05
+// degree) leaves the page as it is. A null picture gives angle 0 and null.
+// A failure leaves the picture as it was, writes angle 0 and sets the
+// last-error word (1 when memory ran out); success leaves the word as the
+// caller left it, so a caller clears it before the call and reads it after.
 TPicture* Deskew(TPicture* picture, double* angle);
 
 // Turns the picture in place about its centre by nearest neighbour; 1, or 0
@@ -40,6 +43,11 @@ int32_t angleTableColumns();
 int32_t angleTableRows();
 void voteAngle(double angle, double tolerance, int32_t weight);
 int32_t bestAngle(int32_t minimumCount, double* angle);
+// The weighted spread (standard deviation) of the means of the bins that lie
+// within the window of the given angle, 0 without such bins; *share (when
+// given) receives the part of their weight that the bin of that very angle
+// holds.
+double angleSpread(double around, double window, double* share);
 
 // Row votes of the character objects filed in the grid; orientation 1 means
 // the objects are transposed (vertical text).

@@ -45,6 +45,56 @@ bool linkStrips(EdgeObject* edge) {
   return true;
 }
 
+// Whether a strip is a band: much longer than it is thick. A strip grown over
+// the whole picture is none.
+bool bandLike(const EdgeStrip* s) {
+  const int64_t w = int64_t(s->xmax) - s->xmin + 1, h = int64_t(s->ymax) - s->ymin + 1;
+  return s->vertical != 0 ? 2 * w < h : 2 * h < w;
+}
+
+// The tiles of a run in tile row j that no band of the other direction covers
+// (rows and columns as the pass sees them). Side borders and a gutter are
+// vertical bands: in the horizontal pass their runs say nothing about a band
+// across, however wide the borders are, so a run counts only when half the
+// least run of it lies outside them; the same holds the other way round. A
+// bulge of a band toward the page still makes a strip of its own.
+int32_t tilesAcross(const EdgeStrip* others, int transposed, int32_t j, int32_t first, int32_t length) {
+  int32_t free = length;
+  for (const EdgeStrip* o = others; o != nullptr; o = o->next) {
+    if (!bandLike(o)) continue;
+    const int32_t rowMin = (transposed ? o->xmin : o->ymin) / 32, rowMax = (transposed ? o->xmax : o->ymax) / 32;
+    const int32_t colMin = (transposed ? o->ymin : o->xmin) / 32, colMax = (transposed ? o->ymax : o->xmax) / 32;
+    if (j < rowMin || j > rowMax) continue;
+    const int32_t lo = std::max(first, colMin), hi = std::min(first + length, colMax + 1);
+    if (hi > lo) free -= hi - lo;
+  }
+  return std::max(free, 0);
+}
+
+struct StripList {
+  EdgeStrip* head;
+  int count;
+};
+
+// Whether a strip of the list spans more than half the picture across its
+// direction: a band carried over the page by the borders of the other one.
+bool carriedAcross(const EdgeStrip* list, const TPicture* picture) {
+  for (const EdgeStrip* s = list; s != nullptr; s = s->next) {
+    const int64_t across = s->vertical != 0 ? int64_t(s->xmax) - s->xmin + 1 : int64_t(s->ymax) - s->ymin + 1;
+    if (2 * across > int64_t(s->vertical != 0 ? picture->columns : picture->rows)) return true;
+  }
+  return false;
+}
+
+void freeStrips(EdgeStrip* s) {
+  while (s != nullptr) {
+    EdgeStrip* next = s->next;
+    heap_free(s->cells);
+    heap_free(s);
+    s = next;
+  }
+}
+
 }  // namespace
 
 EdgeStrip* edgeStripAt(const EdgeObject* edge, int32_t index) {
@@ -87,7 +137,8 @@ int newEdgeStrip(EdgeObject* edge, int32_t startColumn, int32_t startRow, int32_
   return 1;
 }
 
-int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, int transposed) {
+int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, int transposed,
+                   const EdgeStrip* across) {
   const int32_t columns = int32_t(picture->tilesPerRow), rows = int32_t(picture->tileRows);
   const int32_t dpiTiles = int32_t(picture->rowDPI) / 32;
   int32_t threshold = minRun;
@@ -125,7 +176,7 @@ int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, in
       while (i < columns && !tileWordIsWhite(row[i])) ++i;
       const int32_t length = i - first;
       const bool overlaps = s.open && first <= s.end && first + length >= s.start;
-      if (length < threshold) continue;
+      if (length < threshold || 2 * tilesAcross(across, transposed, j, first, length) < threshold) continue;
       if (i == columns) {
         if (!s.open) s = {true, first, first + length, j, j};
         else merge(first, length, j, overlaps);
@@ -146,9 +197,43 @@ int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, in
 int analyseEdgeObject(scPage* page) {
   EdgeObject* edge = page->edgeSet->objects;
   const int32_t minRun = int32_t(page->dpi * 1.5 * 0.03125);
-  edge->verticalCount = findTileStrips(edge, edge->transposed, minRun, 1);
-  edge->firstVertical = edge->strips;
-  edge->horizontalCount = findTileStrips(edge, edge->picture, minRun, 0);
+  // Each direction is found blind to the other first. Borders wider than the
+  // least run can carry a strip across the whole page; such a direction is
+  // found again without the tiles of the other direction's bands.
+  StripList vertical{nullptr, findTileStrips(edge, edge->transposed, minRun, 1, nullptr)};
+  vertical.head = edge->strips;
+  edge->strips = nullptr;
+  StripList horizontal{nullptr, findTileStrips(edge, edge->picture, minRun, 0, nullptr)};
+  horizontal.head = edge->strips;
+  edge->strips = nullptr;
+  const bool redoVertical = edge->failed == 0 && carriedAcross(vertical.head, edge->picture);
+  const bool redoHorizontal = edge->failed == 0 && carriedAcross(horizontal.head, edge->picture);
+  StripList againVertical{nullptr, 0}, againHorizontal{nullptr, 0};
+  if (redoVertical) {
+    againVertical.count = findTileStrips(edge, edge->transposed, minRun, 1, horizontal.head);
+    againVertical.head = edge->strips;
+    edge->strips = nullptr;
+  }
+  if (redoHorizontal) {
+    againHorizontal.count = findTileStrips(edge, edge->picture, minRun, 0, vertical.head);
+    againHorizontal.head = edge->strips;
+    edge->strips = nullptr;
+  }
+  if (redoVertical) std::swap(vertical, againVertical);
+  if (redoHorizontal) std::swap(horizontal, againHorizontal);
+  freeStrips(againVertical.head);
+  freeStrips(againHorizontal.head);
+  // The horizontal strips head the list, the vertical ones follow.
+  edge->verticalCount = vertical.count;
+  edge->horizontalCount = horizontal.count;
+  edge->firstVertical = vertical.head;
+  edge->strips = vertical.head;
+  if (horizontal.head != nullptr) {
+    EdgeStrip* last = horizontal.head;
+    while (last->next != nullptr) last = last->next;
+    last->next = vertical.head;
+    edge->strips = horizontal.head;
+  }
   edge->stripCount = edge->horizontalCount + edge->verticalCount;
   if (edge->stripCount > 0 && edge->failed == 0) {
     edge->stripIndex = static_cast<EdgeStrip**>(

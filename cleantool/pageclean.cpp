@@ -1,13 +1,16 @@
-// The despeckle entry point. The page is straightened in place, then cleaned
-// on a copy with its own scratch heap and object memory, the caller's set
-// aside; the copy's content replaces the page only when the whole cleaning
-// went through, so a failure or a report leaves the page as the deskew left it.
+// The despeckle entry point. The page is straightened and cleaned on a copy
+// with its own scratch heap and object memory, the caller's set aside; the
+// copy's content replaces the page only when the whole cleaning went through,
+// so a failure or a report leaves the page as it was and says so in the
+// last-error word.
 #include "cleantool/pageclean.h"
 
 #include "cleantool/deskew.h"
 #include "cleantool/twopage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "korvane/boolean.h"
+#include "korvane/rasterror.h"
 
 namespace {
 
@@ -53,15 +56,17 @@ bool copyPageInto(TPicture* selection, TPicture* picture) {
   return false;
 }
 
-// Cleans the working copy; true when every step and erasure went through and
-// the copy is back in the page's orientation. A straightened scan is looked
-// at for borders and a gutter first; a two-page scan gives in *before its
-// pages as they stood before cleaning.
-bool cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedPicture* before) {
+// Cleans the working copy; 0 when every step and erasure went through and
+// the copy is back in the page's orientation, else the failure's code. A
+// straightened scan is looked at for borders and a gutter first; a two-page
+// scan gives in *before its pages as they stood before cleaning.
+rastErrorCode cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedPicture* before) {
   scPage* page = nullptr;
   bool cleaned = false;
   const int status = vrRunGuarded([&] {
     page = createPage(work, flags);
+    // A blank page has no objects and nothing to clean.
+    if (page == nullptr) cleaned = TPictureIsAllWhite(work) != 0;
     if (page == nullptr) return;
     if (deskewed && twoPageCandidate(page))
       cleaned = cleanBookScan(&page, work, flags, before != nullptr ? &before->picture : nullptr) != 0;
@@ -72,7 +77,33 @@ bool cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedPicture* befor
     if (done != nullptr) freePage(done);
   });
   if (page != nullptr) freePage(page);
-  return status == 0 && cleaned;
+  if (status != 0 && status != VR_ERR_NOMEM) return RAST_ERR_FAILED;
+  return status == 0 && cleaned ? RAST_OK : RAST_ERR_NOMEM;
+}
+
+// The whole clean-up on a copy of the page; the page and the selection take
+// their new content only at the end, so a failure leaves the page as it was.
+rastErrorCode despeckle(TPicture* picture, TPicture* selection, int32_t flags) {
+  CallerMemory memory;
+  if (!memory.ready()) return RAST_ERR_NOMEM;
+  OwnedPicture work{rastCopyImage(picture)};
+  if (work.picture == nullptr) return RAST_ERR_NOMEM;
+  const bool deskewed = (flags & kDespeckleTextSelect) == 0;
+  if (deskewed) {
+    double angle = 0.0;
+    rastLastError = RAST_OK;
+    Deskew(work.picture, &angle);
+    if (rastLastError != RAST_OK) return rastLastError;
+  }
+  if (selection != nullptr && !copyPageInto(selection, work.picture)) return RAST_ERR_NOMEM;
+  OwnedPicture before{nullptr};
+  const rastErrorCode cleaned = cleanCopy(work.picture, flags, deskewed, selection != nullptr ? &before : nullptr);
+  if (cleaned != RAST_OK) return cleaned;
+  if (work.picture->rows != picture->rows || work.picture->columns != picture->columns)
+    return RAST_ERR_NOMEM;
+  if (before.picture != nullptr && replacePictureContent(selection, before.picture) == 0)
+    return RAST_ERR_NOMEM;
+  return replacePictureContent(picture, work.picture) != 0 ? RAST_OK : RAST_ERR_NOMEM;
 }
 
 }  // namespace
@@ -81,22 +112,13 @@ TPicture* Despeckle(TPicture* picture, TPicture* selection, int32_t flags) {
   if (picture == nullptr) return nullptr;
   // Selecting the text and keeping only the text at once would leave nothing.
   if ((flags & kDespeckleTextSelect) != 0) flags &= ~kDespeckleTextOnly;
-  if ((flags & kDespeckleTextSelect) == 0) {
-    double angle = 0.0;
-    if (Deskew(picture, &angle) == nullptr) return picture;
-  }
-  if (selection != nullptr && !copyPageInto(selection, picture)) return picture;
-
-  CallerMemory memory;
-  if (!memory.ready()) return picture;
-  OwnedPicture work{rastCopyImage(picture)};
-  OwnedPicture before{nullptr};
-  const bool deskewed = (flags & kDespeckleTextSelect) == 0;
-  if (work.picture == nullptr ||
-      !cleanCopy(work.picture, flags, deskewed, selection != nullptr ? &before : nullptr))
+  const rastErrorCode entry = rastLastError;
+  const rastErrorCode failure = despeckle(picture, selection, flags);
+  if (failure == RAST_OK) {
+    rastLastError = entry;
     return picture;
-  if (work.picture->rows == picture->rows && work.picture->columns == picture->columns &&
-      replacePictureContent(picture, work.picture) != 0 && before.picture != nullptr)
-    replacePictureContent(selection, before.picture);
+  }
+  if (selection != nullptr) rastClearImage(selection);
+  rastFail(failure, "Despeckle");
   return picture;
 }

@@ -12,9 +12,11 @@
 // for a null picture). The selection picture, when given, is cleared and
 // receives the page as it stood before cleaning (after the deskew). Text
 // selection (8) and text only (16) together count as text selection. The
-// cleaning is applied whole or not at all: a failure leaves the page as the
-// deskew left it, in its own orientation. The caller's scratch heap and
-// object memory are set aside for the call and come back untouched.
+// straightening and cleaning are applied whole or not at all: a failure
+// leaves the page as it was, clears the selection picture and sets the
+// last-error word (1 when memory ran out); success leaves the word as the
+// caller left it. The caller's scratch heap and object memory are set aside
+// for the call and come back untouched.
 TPicture* Despeckle(TPicture* picture, TPicture* selection, int32_t flags);
 
 // Size class and transposition, then newPage; null without memory or objects.

@@ -110,7 +110,10 @@ void freeEdgeSet(scPage* page);
 int grabEdgeObjects(scPage* page, int mode);
 EdgeObject* newEdgeObject(scPage* page);
 int analyseEdgeObject(scPage* page);
-int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, int transposed);
+// Strips of one direction; tiles under the bands of the list `across` (strips
+// of the other direction, may be null) do not count toward a run's length.
+int findTileStrips(EdgeObject* edge, const TPicture* picture, int32_t minRun, int transposed,
+                   const EdgeStrip* across = nullptr);
 int newEdgeStrip(EdgeObject* edge, int32_t startColumn, int32_t startRow, int32_t endColumn,
                  int32_t lastRow, int transposed);
 int classifyEdgeStrips(scPage* page);

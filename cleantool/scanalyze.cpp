@@ -92,7 +92,7 @@ int analyzePage(scPage* page, TPicture* picture, [[maybe_unused]] int32_t pageNu
     }
     // Rows lost to a memory failure would leave their text unclassified, and
     // the removal erases the unclassified: nothing is erased then.
-    if (detectRows(page) == 0) return 0;
+    if (detectRows(page) == 0 || reclaimRowLetters(page) == 0) return 0;
     if (buildRegions(page) == 0) return 0;
     if (!scKeepInside()) clean_rows(page);
     if (buildColumns(page) == 0 || findMargins(page) == 0) return 0;

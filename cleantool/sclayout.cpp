@@ -93,9 +93,11 @@ int rowVerdict(const scPage* page, const scRow* row) {
 }
 
 // The verdict on an object wholly outside the active area: a rule running
-// along the area close by is a graphic, anything else goes.
+// along the area close by is a graphic, a mark the line-feature tables found
+// on a line of small objects (a leader's dot, a dash) stays a line member as
+// it does inside the area, anything else goes.
 int objectVerdict(const scPage* page, const scObject* o) {
-  if (o->objClass == 8) return 2;
+  if (o->objClass == 8) return 8;
   const int32_t near = page->dpi / 6, thin = page->dpi / 20;
   const auto close = [near](int32_t d) { return d >= 0 && d < near; };
   if (10 * int64_t(o->height) < o->width && o->width > page->dpi && o->height <= thin &&

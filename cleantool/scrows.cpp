@@ -458,22 +458,23 @@ int completeRow(scPage* page, scRow* row, int32_t forced) {
   const bool t = row->transposed != 0;
   queryGrid(&page->grid, t ? row->ymin : row->xmin, t ? row->xmin : row->ymin, t ? row->ymax : row->xmax,
             t ? row->xmax : row->ymax, page->charSize, q, 0, 0);
-  for (int32_t i = 0; i < q->count; ++i) {
-    scObject* o = q->items[i];
-    takeFromGrid(&page->grid, o);
-    if (o->transposed != row->transposed) transposeObject(o);
-    scObject* after = nullptr;
-    for (scObject* m = row->members; m != nullptr && m->xmin <= o->xmin; m = m->next) after = m;
-    o->prev = after;
-    o->next = after != nullptr ? after->next : row->members;
-    if (o->next != nullptr) o->next->prev = o;
-    if (after != nullptr) after->next = o;
-    else row->members = o;
-    o->objClass = 4;
-    ++row->memberCount;
-  }
+  for (int32_t i = 0; i < q->count; ++i) addRowMember(page, row, q->items[i]);
   releaseQuery(q);
   return 1;
+}
+
+void addRowMember(scPage* page, scRow* row, scObject* o) {
+  takeFromGrid(&page->grid, o);
+  if (o->transposed != row->transposed) transposeObject(o);
+  scObject* after = nullptr;
+  for (scObject* m = row->members; m != nullptr && m->xmin <= o->xmin; m = m->next) after = m;
+  o->prev = after;
+  o->next = after != nullptr ? after->next : row->members;
+  if (o->next != nullptr) o->next->prev = o;
+  if (after != nullptr) after->next = o;
+  else row->members = o;
+  o->objClass = 4;
+  ++row->memberCount;
 }
 
 int rowLines(scPage* page, scRow* row) {

@@ -28,6 +28,13 @@ int chainRowY(scPage* page, scRow* row, scObject* seed, int32_t* aligned);
 // height, then takes in the unclassified objects the box covers. 0 only
 // without a query record.
 int completeRow(scPage* page, scRow* row, int32_t forced);
+// Takes a grid object into the row: out of its cell, into the row's
+// orientation and its place among the members, class 4.
+void addRowMember(scPage* page, scRow* row, scObject* object);
+// Letters the speck step took for noise go back into their rows: an object of
+// class 64 standing on a row's base line within its band, and a dot right
+// above such a letter (an i-dot). 1, or 0 without a query record.
+int reclaimRowLetters(scPage* page);
 int rowLines(scPage* page, scRow* row);
 
 void transposeRow(scRow* row);

@@ -1,5 +1,6 @@
 // The angle table the skew measures vote into: bins of nearby angles, the
 // heaviest with enough votes wins.
+#include <algorithm>
 #include <cmath>
 
 #include "cleantool/deskew.h"
@@ -72,4 +73,20 @@ int32_t bestAngle(int32_t minimumCount, double* angle) {
   if (best == nullptr) return 0;
   if (angle != nullptr) *angle = std::fabs(best->mean) < 1e-8 ? 0.0 : best->mean;
   return best->count;
+}
+
+double angleSpread(double around, double window, double* share) {
+  double weights = 0, sum = 0, squares = 0, own = 0;
+  for (const AngleBin& b : table.bins) {
+    if (b.count == 0) break;
+    if (std::fabs(b.mean - around) > window) continue;
+    weights += b.weight;
+    sum += double(b.weight) * b.mean;
+    squares += double(b.weight) * b.mean * b.mean;
+    if (b.mean == around) own += b.weight;
+  }
+  if (share != nullptr) *share = weights > 0 ? own / weights : 1.0;
+  if (weights <= 0) return 0.0;
+  const double mean = sum / weights;
+  return std::sqrt(std::max(0.0, squares / weights - mean * mean));
 }

@@ -157,8 +157,9 @@ int cleanBookScan(scPage** pagePointer, TPicture* work, int32_t flags, TPicture*
   for (int k = 0; k < 2; ++k) {
     if (!freshMemory()) return 0;
     double angle = 0;
+    rastLastError = RAST_OK;
     Deskew(pages[k].p, &angle);
-    if (!freshMemory()) return 0;
+    if (rastLastError != RAST_OK || !freshMemory()) return 0;
     correctOrigin(k, kind, angle, pages[k].p, &left[k], &top[k]);
   }
   Owned straight;

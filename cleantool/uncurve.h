@@ -48,8 +48,11 @@ constexpr const char* kUncurveConfigName = "~ucfg.txt";
 enum : int { SC_CONFIG_ABSENT = 0, SC_CONFIG_READ = 1, SC_CONFIG_BAD = -1 };
 // Reads the integer the file starts with (blanks before it allowed, a blank or
 // the end after it): SC_CONFIG_READ with the value, SC_CONFIG_BAD for an empty
-// file, a word that is not an integer or one beyond 32 bits.
-int readUncurveConfig(std::FILE* file, int32_t* value);
+// file, a word that is not an integer or one beyond 32 bits. With
+// SC_CONFIG_BAD, *problem (when given) says what is wrong, in words that
+// follow the file's name ("holds no integer", "has other characters right after its
+// integer ...").
+int readUncurveConfig(std::FILE* file, int32_t* value, const char** problem = nullptr);
 // Finds and reads "~ucfg.txt"; the path found goes to where (when given,
 // ended within whereSize).
-int loadUncurveConfig(int32_t* value, char* where, size_t whereSize);
+int loadUncurveConfig(int32_t* value, char* where, size_t whereSize, const char** problem = nullptr);

@@ -44,22 +44,23 @@ int32_t borderDepth(const SideView& v, int32_t j) {
       k = l;
       break;
     }
+  // Black that runs on past the first third without ending is a side border
+  // or the binding's band running across, not the edge of the page: no depth.
   int32_t d = 0;
-  if (k < third) {
-    d = third - 1;
-    for (int32_t l = k; l < third; ++l)
-      if (v.endsAt(l, j)) {
-        d = l == k ? 0 : l - 1;
-        break;
-      }
-  }
+  for (int32_t l = k; l < third; ++l)
+    if (v.endsAt(l, j)) {
+      d = l == k ? 0 : l - 1;
+      break;
+    }
   const int32_t depth = std::min(d, sixth);
   return std::abs(depth - k) < kMinimumReach ? 0 : depth;
 }
 
 // The smoothed depth profile of one side and its height (the smallest depth);
-// false when too few positions show a border.
-bool sideProfile(const SideView& v, int32_t* profile, int32_t* height) {
+// false when too few positions show a border. A profile that keeps within
+// `straight` of its height is a straight border and is made exactly flat, so
+// that specks along it stretch nothing.
+bool sideProfile(const SideView& v, int32_t straight, int32_t* profile, int32_t* height) {
   const int32_t n = v.alongCount;
   int32_t without = 0, minimum = INT32_MAX;
   for (int32_t j = 0; j < n; ++j) {
@@ -73,6 +74,8 @@ bool sideProfile(const SideView& v, int32_t* profile, int32_t* height) {
   for (int32_t j = 0; j < n; ++j)
     if (profile[j] == 0) profile[j] = minimum;
   smoothProfile(profile, n, height);
+  if (*std::max_element(profile, profile + n) - *height <= straight)
+    std::fill(profile, profile + n, *height);
   return true;
 }
 
@@ -93,9 +96,12 @@ bool uncurveByBorders(scPage* page, bool turned) {
   const int32_t alongCount = int32_t(turned ? rows : columns);
   const SideView nearSide{map.get(), columns, depthCount, alongCount, turned, false};
   const SideView farSide{map.get(), columns, depthCount, alongCount, turned, true};
+  // Bends within a thirtieth of an inch are what specks along a straight
+  // border make after smoothing, and would be invisible in the text anyway.
+  const int32_t straight = std::max(2, scPageDpi(picture) / 30);
   int32_t nearHeight = 0, farHeight = 0;
-  const bool nearFound = sideProfile(nearSide, nearProfile.get(), &nearHeight);
-  const bool farFound = sideProfile(farSide, farProfile.get(), &farHeight);
+  const bool nearFound = sideProfile(nearSide, straight, nearProfile.get(), &nearHeight);
+  const bool farFound = sideProfile(farSide, straight, farProfile.get(), &farHeight);
   if (!nearFound && !farFound) return false;
   uncurve::EdgePair edges{nearProfile.get(), nearHeight, farProfile.get(), farHeight};
   if (!nearFound) edges.nearProfile = edges.farProfile, edges.nearHeight = farHeight;

@@ -1,8 +1,9 @@
 // The clean-up commands and their driver: deskew or despeckle of the current
 // image, the cleaned picture swapped in, and the pixels the clean-up removed
 // offered as an open cut selection (or dropped, for the types that hide them).
-// A failure never costs the page: whichever of the cleaned picture and the
-// copy of the page in the selection image is whole becomes the current image.
+// A failure never costs the page: a clean-up that fails leaves it as it was,
+// and when a later step fails, whichever of the cleaned picture and the copy
+// of the page in the selection image is whole becomes the current image.
 #include "cleantool/deskew.h"
 #include "cleantool/pageclean.h"
 #include "engine/engineops.h"
@@ -104,8 +105,14 @@ int32_t runCleanupDriver(int32_t flags, reditCleanMode type) {
   rastClearImage(engine.register1);
   rastClearImage(engine.register2);
   // Both clean-ups give back a picture for any picture, the given one or its
-  // replacement.
+  // replacement; a failure leaves it as it was and says so in the last-error
+  // word.
+  rastClearLastError();
   engine.current = cleanPicture(flags, type);
+  if (rastGetLastError() != RAST_OK) {
+    rastClearImage(engine.selection);
+    return keepCurrent(true);
+  }
   if (!fitTo(engine.current, engine.selection) || !fitTo(engine.register1, engine.selection) ||
       !fitTo(engine.register2, engine.selection))
     return keepCurrent(false);

@@ -58,7 +58,10 @@ CleanScratch::~CleanScratch() {
 }
 bool CleanScratch::ready() const { return rastHeap != nullptr; }
 
-TPicture* cleanReadPage(const std::string& in, double dpi) {
+TPicture* cleanReadPage(const std::string& in, double dpi, int* failure) {
+  int ignored = 0;
+  int& status = failure != nullptr ? *failure : ignored;
+  status = CLEAN_EXIT_USAGE;
   FILE* file = std::fopen(in.c_str(), "rb");
   struct stat st;
   if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -73,11 +76,22 @@ TPicture* cleanReadPage(const std::string& in, double dpi) {
   rastLastError = 0;
   TPicture* page = ImportTPicture(file, RIO_FORMAT_DETECT, readProgress, nullptr, nullptr, nullptr);
   std::fclose(file);
+  if (page == nullptr && rastLastError == RAST_ERR_NOMEM) {
+    std::fprintf(stderr, "imgclean: %s: not enough memory to read the page\n", in.c_str());
+    status = CLEAN_EXIT_FAILED;
+    return nullptr;
+  }
   if (page == nullptr) {
     std::fprintf(stderr, "imgclean: %s: not a raster file this program reads, or damaged\n", in.c_str());
     return nullptr;
   }
   // A page that stopped decoding part way is not cleaned as if whole.
+  if (rastLastError == RAST_ERR_NOMEM) {
+    std::fprintf(stderr, "imgclean: %s: not enough memory to read the page\n", in.c_str());
+    status = CLEAN_EXIT_FAILED;
+    FreeTPicture(page);
+    return nullptr;
+  }
   if (rastLastError != 0) {
     std::fprintf(stderr, "imgclean: %s: damaged, only part of the page could be read\n", in.c_str());
     FreeTPicture(page);

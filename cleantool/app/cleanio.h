@@ -14,9 +14,10 @@ constexpr int CLEAN_EXIT_FAILED = 1;
 constexpr int CLEAN_EXIT_USAGE = 2;
 constexpr int CLEAN_EXIT_NOT_WRITTEN = 3;
 
-// The page of IN (null after a message naming the file); dpi > 0 stands in
-// for a resolution the file does not give.
-TPicture* cleanReadPage(const std::string& in, double dpi);
+// The page of IN (null after a message naming the file, with the exit status
+// in *failure when asked for: 1 when memory ran out, else 2); dpi > 0 stands
+// in for a resolution the file does not give.
+TPicture* cleanReadPage(const std::string& in, double dpi, int* failure = nullptr);
 // The output format of OUT's extension, or 0 after a message.
 rioFormatId cleanOutputFormat(const std::string& in, const std::string& out);
 // Writes the page beside OUT and renames it over OUT; false after a message.

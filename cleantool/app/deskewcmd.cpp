@@ -6,6 +6,7 @@
 
 #include "cleantool/app/cleanio.h"
 #include "cleantool/deskew.h"
+#include "korvane/rasterror.h"
 
 int DeskewCommand(int argc, char** argv) {
   CleanFiles files;
@@ -18,11 +19,20 @@ int DeskewCommand(int argc, char** argv) {
     return CLEAN_EXIT_FAILED;
   }
   cleanProgressStart("imgclean deskew");
-  TPicture* page = cleanReadPage(files.in, files.dpi);
-  if (page == nullptr) return CLEAN_EXIT_USAGE;
+  int readFailure = CLEAN_EXIT_USAGE;
+  TPicture* page = cleanReadPage(files.in, files.dpi, &readFailure);
+  if (page == nullptr) return readFailure;
   cleanProgress(20);
   double angle = 0.0;
+  rastLastError = RAST_OK;
   Deskew(page, &angle);
+  if (rastLastError != RAST_OK) {
+    cleanProgressEnd();
+    FreeTPicture(page);
+    std::fprintf(stderr, "imgclean deskew: %s: %s\n", files.in.c_str(),
+                 rastLastError == RAST_ERR_NOMEM ? "not enough memory to straighten the page" : "straightening failed");
+    return CLEAN_EXIT_FAILED;
+  }
   cleanProgress(90);
   const bool written = cleanWritePage(page, files.out, format);
   cleanProgressEnd();

@@ -6,6 +6,7 @@
 
 #include "cleantool/app/cleanio.h"
 #include "cleantool/pageclean.h"
+#include "korvane/rasterror.h"
 
 namespace {
 
@@ -35,10 +36,19 @@ int DespeckleCommand(int argc, char** argv) {
     return CLEAN_EXIT_FAILED;
   }
   cleanProgressStart("imgclean despeckle");
-  TPicture* page = cleanReadPage(files.in, files.dpi);
-  if (page == nullptr) return CLEAN_EXIT_USAGE;
+  int readFailure = CLEAN_EXIT_USAGE;
+  TPicture* page = cleanReadPage(files.in, files.dpi, &readFailure);
+  if (page == nullptr) return readFailure;
   cleanProgress(20);
+  rastLastError = RAST_OK;
   page = Despeckle(page, nullptr, flags);
+  if (rastLastError != RAST_OK) {
+    cleanProgressEnd();
+    FreeTPicture(page);
+    std::fprintf(stderr, "imgclean despeckle: %s: %s\n", files.in.c_str(),
+                 rastLastError == RAST_ERR_NOMEM ? "not enough memory to clean the page" : "cleaning failed");
+    return CLEAN_EXIT_FAILED;
+  }
   cleanProgress(90);
   const bool written = cleanWritePage(page, files.out, format);
   cleanProgressEnd();

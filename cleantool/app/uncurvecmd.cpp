@@ -32,9 +32,11 @@ int UncurveCommand(int argc, char** argv) {
   if (format == 0) return CLEAN_EXIT_USAGE;
   int32_t setting = 1;
   char where[1024];
-  const int config = loadUncurveConfig(&setting, where, sizeof where);
+  const char* problem = nullptr;
+  const int config = loadUncurveConfig(&setting, where, sizeof where, &problem);
   if (config == SC_CONFIG_BAD) {
-    std::fprintf(stderr, "imgclean uncurve: %s: does not start with an integer\n", where);
+    std::fprintf(stderr, "imgclean uncurve: %s %s; it should hold one integer, 0 to turn uncurving off\n",
+                 where, problem);
     return CLEAN_EXIT_FAILED;
   }
   if (config == SC_CONFIG_READ && setting == 0) {
@@ -48,8 +50,9 @@ int UncurveCommand(int argc, char** argv) {
     return CLEAN_EXIT_FAILED;
   }
   cleanProgressStart("imgclean uncurve");
-  TPicture* picture = cleanReadPage(files.in, files.dpi);
-  if (picture == nullptr) return CLEAN_EXIT_USAGE;
+  int readFailure = CLEAN_EXIT_USAGE;
+  TPicture* picture = cleanReadPage(files.in, files.dpi, &readFailure);
+  if (picture == nullptr) return readFailure;
   cleanProgress(10);
   // A blank page has no model: a bare record with no border analysis.
   scPage bare{};

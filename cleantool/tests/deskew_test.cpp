@@ -9,9 +9,11 @@
 #include <cstring>
 #include <numbers>
 
+#include "cleantool/tests/curvedpage.h"
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "korvane/rasterror.h"
 #include "platform/heap.h"
 
 namespace {
@@ -114,7 +116,7 @@ TEST_F(DeskewTest, BlankAndStraightPagesAreLeftBitForBit) {
   }
 }
 
-// Measured within 0.003 rad (0.17 degree) of the truth, and after the
+// Measured within 0.05 degree of the truth, and after the
 // straightening the gaps between rows are as blank as on the level page.
 TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
   constexpr uint32_t rows = 1500, columns = 1300;
@@ -132,7 +134,7 @@ TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, truth, 0.003);
+    EXPECT_NEAR(a, truth, 0.05 * kDegree);
     EXPECT_GT(skewpage::blankRows(testsupport::modelFromPicture(p), 250, 1250), levelBlank * 8 / 10);
     EXPECT_EQ(p->columnDPI, 200.f);
     FreeTPicture(p);
@@ -166,7 +168,7 @@ TEST_F(DeskewTest, VerticalTextIsMeasuredAcrossItsColumns) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     Deskew(p, &a);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     FreeTPicture(p);
   }
 }
@@ -183,7 +185,7 @@ TEST_F(DeskewTest, LargePagesAreTurnedByThePictureCore) {
     p->columnDPI = p->rowDPI = 100;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     EXPECT_GT(skewpage::blankRows(testsupport::modelFromPicture(p), 250, 1250), levelBlank * 8 / 10);
     EXPECT_EQ(p->columnDPI, 100.f);
     FreeTPicture(p);
@@ -216,7 +218,7 @@ TEST_F(DeskewTest, RulesMeasureAPageWithoutText) {
     p->columnDPI = p->rowDPI = 200;
     double a = 0;
     EXPECT_EQ(Deskew(p, &a), p);
-    EXPECT_NEAR(a, degrees * kDegree, 0.003);
+    EXPECT_NEAR(a, degrees * kDegree, 0.05 * kDegree);
     FreeTPicture(p);
   }
 }
@@ -235,6 +237,54 @@ TEST_F(DeskewTest, AShortRowGivesNoVote) {
   FreeTPicture(p);
 }
 
+// A book page curling toward its binding (on the right, or on the left as
+// on a right-hand page): its text rows bend up above the middle and down
+// below it. The rows disagree about a turn, and a level page is left bit for
+// bit; turned by 1.5 degrees, it is still turned back.
+TEST_F(DeskewTest, CurledPagesAreNotTakenForTurnedOnes) {
+  for (bool binding : {false, true})
+    for (int dip : {50, 80}) {
+      SCOPED_TRACE(testing::Message() << (binding ? "left" : "right") << " binding, dip " << dip);
+      curvedpage::Page g;
+      g.rows = 1600;
+      g.columns = 1200;
+      g.curlStart = 500;
+      g.topDip = dip;
+      g.bottomDip = dip * 4 / 5;
+      BitmapModel m(g.rows, g.columns);
+      for (int32_t x = 0; x < int32_t(g.columns); ++x) {
+        const int32_t top = 60 + int32_t(g.dip(x, g.topDip)), bottom = 50 + int32_t(g.dip(x, g.bottomDip));
+        for (int32_t y = 0; y <= top; ++y) m.set(uint32_t(x), uint32_t(y), 1);
+        for (int32_t y = int32_t(g.rows) - 1 - bottom; y < int32_t(g.rows); ++y) m.set(uint32_t(x), uint32_t(y), 1);
+      }
+      for (const skewpage::Box& b : skewpage::textRows(g.rows, g.columns, 5, 150))
+        for (int32_t y = int32_t(b.y0); y < int32_t(b.y1); ++y)
+          for (int32_t x = int32_t(b.x0); x < int32_t(b.x1); ++x) m.set(uint32_t(x), uint32_t(g.curled(x, y)), 1);
+      if (binding) {
+        BitmapModel mirrored(m.rows, m.columns);
+        for (uint32_t y = 0; y < m.rows; ++y)
+          for (uint32_t x = 0; x < m.columns; ++x) mirrored.set(m.columns - 1 - x, y, m.get(x, y));
+        m = mirrored;
+      }
+      for (double degrees : {0.0, 1.5}) {
+        SCOPED_TRACE(degrees);
+        TPicture* p = testsupport::pictureFromModel(m);
+        p->columnDPI = p->rowDPI = 200;
+        ASSERT_EQ(RotateImage(p, -degrees * kDegree), 1);
+        const BitmapModel turned = testsupport::modelFromPicture(p);
+        double a = 1;
+        Deskew(p, &a);
+        if (degrees == 0) {
+          EXPECT_EQ(a, 0.0);
+          EXPECT_TRUE(testsupport::modelFromPicture(p) == turned);
+        } else {
+          EXPECT_NEAR(a / kDegree, degrees, 0.5);
+        }
+        FreeTPicture(p);
+      }
+    }
+}
+
 TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
   const BitmapModel m = skewpage::drawTurned(300, 333, skewpage::textRows(300, 333, 2, 20), 0.1);
   TPicture* p = testsupport::pictureFromModel(m);
@@ -244,8 +294,9 @@ TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
 }
 
 // Every allocation of a run failed in turn: the page is either straightened
-// as the angle written says or left exactly as it was, and what the caller
-// holds in the object memory and the scratch heap stays usable.
+// as the angle written says or left exactly as it was with the failure in the
+// last-error word, and what the caller holds in the object memory and the
+// scratch heap stays usable.
 TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
   constexpr uint32_t rows = 700, columns = 800;
   const BitmapModel m = skewpage::drawTurned(rows, columns, skewpage::textRows(rows, columns, 8, 60), -3 * kDegree);
@@ -269,14 +320,14 @@ TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
     EXPECT_EQ(vrSetErrorHandler(vrtest::recordingHandler), vrtest::recordingHandler);
   };
   long count;
+  double measured = 0;
   {
     TPicture* p = testsupport::pictureFromModel(m);
     p->columnDPI = 200;
     heapFailAt(0);
-    double a = 0;
-    Deskew(p, &a);
+    Deskew(p, &measured);
     count = heapAllocationCount();
-    EXPECT_NEAR(a, -3 * kDegree, 0.003);
+    EXPECT_NEAR(measured, -3 * kDegree, 0.003);
     FreeTPicture(p);
     check();
   }
@@ -288,10 +339,21 @@ TEST_F(DeskewTest, FailuresLeaveThePageAndTheCallersMemory) {
     TPicture* p = testsupport::pictureFromModel(m);
     p->columnDPI = 200;
     double a = 7;
+    rastLastError = RAST_OK;
     heapFailAt(n);
     TPicture* result = Deskew(p, &a);
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
     EXPECT_EQ(result, p);
+    // A failure that costs the measure is said in the last-error word; a
+    // success leaves the word and is the measure of a run without failures.
+    if (rastLastError != RAST_OK) {
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+      EXPECT_EQ(a, 0.0);
+    } else {
+      EXPECT_EQ(a, measured);
+    }
     const BitmapModel after = testsupport::modelFromPicture(p);
     if (a == 0.0) {
       EXPECT_TRUE(after == m);

@@ -14,6 +14,7 @@
 #include "cleantool/tests/skewpage.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "korvane/rasterror.h"
 #include "platform/heap.h"
 
 namespace {
@@ -356,13 +357,22 @@ TEST_F(DespeckleTest, FailuresLeaveThePageAndTheCallersMemory) {
       SCOPED_TRACE(n);
       TPicture* p = picture(m);
       TPicture* selection = picture(BitmapModel(500, 600));
+      rastLastError = RAST_OK;
       heapFailAt(n);
       EXPECT_EQ(Despeckle(p, selection, flags), p);
       heapFailAt(0);
+      // A failure is said in the last-error word and leaves the page as it
+      // was; a success is the whole cleaning.
       const BitmapModel after = testsupport::modelFromPicture(p);
-      EXPECT_TRUE(after == m || after == cleaned);
       const BitmapModel kept = testsupport::modelFromPicture(selection);
-      EXPECT_TRUE(kept == m || kept == BitmapModel(500, 600));
+      if (rastLastError == RAST_OK) {
+        EXPECT_TRUE(after == cleaned);
+        EXPECT_TRUE(kept == m);
+      } else {
+        EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+        EXPECT_TRUE(after == m);
+        EXPECT_TRUE(kept == BitmapModel(500, 600));
+      }
       FreeTPicture(p);
       FreeTPicture(selection);
       check();

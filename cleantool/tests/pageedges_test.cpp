@@ -27,31 +27,49 @@ void fill(BitmapModel& m, int x0, int y0, int x1, int y1) {
 
 double distance(const G_POINT& a, bookscan::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The scan, straightened as the driver does, splits at the gutter: the
+// gutter line on the band's centre line, shared by both pages, and the outer
+// corners of both pages within a twentieth of an inch.
+void expectSplitAtTheGutter(const bookscan::Spec& spec) {
+  bookscan::Scan scan = bookscan::drawScan(spec);
+  ASSERT_NEAR(edgepage::deskewScan(scan, spec.dpi), spec.angle, 0.002);
+  edgepage::Page p(scan.image, spec.dpi);
+  ASSERT_EQ(findPageEdges(&p.page, 1), 1);
+  ASSERT_NE(p.page.edgeSet, nullptr);
+  EXPECT_EQ(p.page.edgeSet->gutterKind, 2);
+  const G_POINT* one = p.page.edgeSet->outlines[0].vertlst;
+  const G_POINT* two = p.page.edgeSet->outlines[1].vertlst;
+  const double tenth = spec.dpi * 0.05;
+  for (const G_POINT& g : {one[1], one[2]})
+    EXPECT_NEAR(g.x, bookscan::xAt(scan.gutterTop, scan.gutterBottom, g.y), tenth);
+  EXPECT_EQ(one[1].x, two[0].x);
+  EXPECT_EQ(one[2].x, two[3].x);
+  EXPECT_LT(distance(one[0], scan.corners[0][0]), tenth);
+  EXPECT_LT(distance(one[3], scan.corners[0][3]), tenth);
+  EXPECT_LT(distance(two[1], scan.corners[1][1]), tenth);
+  EXPECT_LT(distance(two[2], scan.corners[1][2]), tenth);
+}
+
 TEST_F(PageEdges, TwoPageScansSplitAtTheGutter) {
   for (double angle : {-0.008, -0.003, 0.004, 0.009}) {
     SCOPED_TRACE(angle);
     bookscan::Spec spec;
     spec.angle = angle;
-    bookscan::Scan scan = bookscan::drawScan(spec);
-    const double measured = edgepage::deskewScan(scan, spec.dpi);
-    ASSERT_NEAR(measured, angle, 0.002);
-    edgepage::Page p(scan.image, spec.dpi);
-    ASSERT_EQ(findPageEdges(&p.page, 1), 1);
-    ASSERT_NE(p.page.edgeSet, nullptr);
-    EXPECT_EQ(p.page.edgeSet->gutterKind, 2);
-    const G_POINT* one = p.page.edgeSet->outlines[0].vertlst;
-    const G_POINT* two = p.page.edgeSet->outlines[1].vertlst;
-    const double tenth = spec.dpi * 0.05;
-    // The gutter line lies on the band's centre line, shared by both pages.
-    for (const G_POINT& g : {one[1], one[2]})
-      EXPECT_NEAR(g.x, bookscan::xAt(scan.gutterTop, scan.gutterBottom, g.y), tenth);
-    EXPECT_EQ(one[1].x, two[0].x);
-    EXPECT_EQ(one[2].x, two[3].x);
-    // The outer corners of both pages.
-    EXPECT_LT(distance(one[0], scan.corners[0][0]), tenth);
-    EXPECT_LT(distance(one[3], scan.corners[0][3]), tenth);
-    EXPECT_LT(distance(two[1], scan.corners[1][1]), tenth);
-    EXPECT_LT(distance(two[2], scan.corners[1][2]), tenth);
+    expectSplitAtTheGutter(spec);
+  }
+}
+
+// Book scanners leave side borders wider than the strip finder's least run
+// (1.5 inches): 1.45 inches here, level and turned half a degree. The side
+// borders must not carry the top border's strip down the page.
+TEST_F(PageEdges, WideSideBordersStillSplitAtTheGutter) {
+  for (double angle : {0.0, 0.0087}) {
+    SCOPED_TRACE(angle);
+    bookscan::Spec spec;
+    spec.angle = angle;
+    spec.columns = 2470;
+    spec.pages = {{290, 95, 1190, 1600}, {1280, 95, 2180, 1600}};
+    expectSplitAtTheGutter(spec);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "cleantool/pageclean.h"
 #include "cleantool/tests/edgepage.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "korvane/rasterror.h"
 #include "platform/heap.h"
 #include "tests/support/bookscan.h"
 
@@ -69,6 +70,8 @@ TEST_F(TwoPage, BookScansComeBackWithoutBorders) {
       {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, 0.006, 2},
       {{{110, 95, 1055, 1600}, {1145, 95, 2085, 1600}}, 2200, -0.004, 1},  // a blank verso
       {{{120, 100, 1180, 1590}}, 1300, -0.005, 1},
+      // Side borders of 1.45 inches, as book scanners leave them.
+      {{{290, 95, 1190, 1600}, {1280, 95, 2180, 1600}}, 2470, 0.0087, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pages.size() << " pages, " << c.textPages << " with text");
@@ -101,39 +104,42 @@ TEST_F(TwoPage, BookScansComeBackWithoutBorders) {
   }
 }
 
-TEST_F(TwoPage, FailuresLeaveTheStraightenedScan) {
+// Every failure, in the deskew or in the cleaning, leaves the scan as it was
+// and says so in the last-error word.
+TEST_F(TwoPage, FailuresLeaveTheScanAsItWas) {
   bookscan::Spec spec;
   spec.angle = 0.004;
   const bookscan::Scan scan = bookscan::drawScan(spec);
-  TPicture* straight = picture(scan.image, spec.dpi);
-  double angle = 0;
-  heapFailAt(0);
-  Deskew(straight, &angle);
-  // A failed deskew is a page cleaned as it lies; the failures start after it.
-  const long deskewSteps = heapAllocationCount();
-  const BitmapModel deskewed = testsupport::modelFromPicture(straight);
-  FreeTPicture(straight);
   TPicture* p = picture(scan.image, spec.dpi);
   heapFailAt(0);
+  rastLastError = RAST_OK;
   Despeckle(p, nullptr, 0);
   const long steps = heapAllocationCount();
+  EXPECT_EQ(rastLastError, RAST_OK);
   const BitmapModel done = testsupport::modelFromPicture(p);
   FreeTPicture(p);
-  ASSERT_NE(done, deskewed);
-  // Failures spread over the cleaning.
-  int unchanged = 0;
-  for (long n = deskewSteps + 1; n <= steps; n += std::max(1L, (steps - deskewSteps) / 12)) {
+  ASSERT_NE(done, scan.image);
+  int failed = 0;
+  for (long n = 1; n <= steps; n += std::max(1L, steps / 16)) {
     SCOPED_TRACE(n);
     TPicture* q = picture(scan.image, spec.dpi);
+    rastLastError = RAST_OK;
     heapFailAt(n);
     Despeckle(q, nullptr, 0);
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
     const BitmapModel out = testsupport::modelFromPicture(q);
-    EXPECT_TRUE(out == done || out == deskewed);
-    unchanged += out == done ? 0 : 1;
+    if (rastLastError == RAST_OK) {
+      EXPECT_TRUE(out == done);
+    } else {
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(rastLastError, RAST_ERR_NOMEM);
+      EXPECT_TRUE(out == scan.image);
+      ++failed;
+    }
     FreeTPicture(q);
   }
-  EXPECT_GT(unchanged, 0);
+  EXPECT_GT(failed, 8);
 }
 
 }  // namespace

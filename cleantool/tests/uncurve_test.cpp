@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <utility>
 
 #include "cleantool/pageedges.h"
 #include "cleantool/tests/curvedpage.h"
+#include "tests/support/bookscan.h"
 #include "cr2vlib/tests/vrtest.h"
 
 namespace {
@@ -108,6 +111,36 @@ TEST_F(UncurveTest, FlatPageKeepsEveryPixel) {
   scPage page = pageOf(picture.picture);
   EXPECT_TRUE(uncurveImageUsingBorders(&page));
   EXPECT_TRUE(testsupport::modelFromPicture(picture.picture) == flat);
+}
+
+// Flat scans with straight borders: two facing pages with the binding's dark
+// band between them (specks of white in it), and a single page, both with
+// noise in the margins. Every column's border is straight, so every pixel
+// stays.
+TEST_F(UncurveTest, FlatScansWithAGutterKeepEveryPixel) {
+  for (size_t pages : {2u, 1u}) {
+    SCOPED_TRACE(pages);
+    bookscan::Spec spec;
+    spec.angle = 0;
+    spec.rows = 1500;
+    spec.columns = pages == 2 ? 2000 : 1100;
+    spec.pages = pages == 2 ? std::vector<bookscan::Rect>{{100, 200, 950, 1300}, {1040, 200, 1900, 1300}}
+                            : std::vector<bookscan::Rect>{{100, 200, 1000, 1300}};
+    const bookscan::Scan scan = bookscan::drawScan(spec);
+    BitmapModel m = scan.image;
+    std::mt19937 rng(38);
+    std::uniform_int_distribution<uint32_t> x(0, spec.columns - 1), y(150, 400);
+    for (int k = 0; k < 3000; ++k) m.set(x(rng), y(rng), 0);  // white specks in the top border
+    for (int k = 0; k < 600; ++k) m.set(x(rng), y(rng) + 60, 1);  // black specks below it
+    PictureGuard picture{testsupport::pictureFromModel(m)};
+    scPage page = pageOf(picture.picture);
+    uncurveImageUsingBorders(&page);
+    const BitmapModel out = testsupport::modelFromPicture(picture.picture);
+    size_t changed = 0;
+    for (uint32_t yy = 0; yy < m.rows; ++yy)
+      for (uint32_t xx = 0; xx < m.columns; ++xx) changed += out.get(xx, yy) != m.get(xx, yy) ? 1 : 0;
+    EXPECT_EQ(changed, 0u);
+  }
 }
 
 TEST_F(UncurveTest, PagesWithoutABorderStayAsTheyWere) {
@@ -216,17 +249,24 @@ TEST_F(UncurveTest, EntryRunsTheBorderMethodUnlessSwitchedOff) {
 
 TEST_F(UncurveTest, BadSwitchFilesTurnUncurvingOffWithAReport) {
   const BitmapModel curled = curvedpage::draw(curvedpage::Page{}, true);
-  const std::string cases[] = {"",        "   \n\t",       "abc",         "12abc",
-                               "-",       "+",             "99999999999", "2147483648",
-                               "-2147483649", std::string("\0\0\0", 3), "1.5", "0x10"};
-  for (const std::string& text : cases) {
+  const std::string noInteger = "holds no integer", notAnInteger = "does not start with an integer",
+                    tooLarge = "holds an integer beyond 32 bits",
+                    trailing = "has other characters right after its integer";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", noInteger},         {"   \n\t", noInteger},  {"abc", notAnInteger},   {"12abc", trailing},
+      {"1x", trailing},        {"-", notAnInteger},    {"+", notAnInteger},     {"99999999999", tooLarge},
+      {"2147483648", tooLarge}, {"-2147483649", tooLarge}, {std::string("\0\0\0", 3), notAnInteger},
+      {"1.5", trailing},       {"0x10", trailing}};
+  for (const auto& [text, problem] : cases) {
     writeConfig(text);
     std::filesystem::remove(folder / "qel.err");
     PictureGuard picture{testsupport::pictureFromModel(curled)};
     scPage page = pageOf(picture.picture);
     EXPECT_EQ(uncurveImage(&page, picture.picture, 1, 2, 1), 0) << text;
     EXPECT_TRUE(testsupport::modelFromPicture(picture.picture) == curled) << text;
-    EXPECT_NE(log().find("~ucfg.txt does not start with an integer"), std::string::npos) << text;
+    const size_t at = log().find("~ucfg.txt " + problem);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_NE(log().find(": uncurving is off", at), std::string::npos) << text;
   }
 }
 

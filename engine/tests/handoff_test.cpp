@@ -7,6 +7,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "cleantool/deskew.h"
 #include "cleantool/pageclean.h"
@@ -440,16 +441,14 @@ TEST_F(EngineTest, RemovedPixelsCanBeErasedAndBroughtBack) {
 }
 
 // Every allocation of a clean-up failing in turn (a sample of them, and every
-// one of the engine's own steps at the end): the engine never ends without a
-// page, and the page is the one before cleaning (straightened or not), whole
-// or cleaned; when the cleaned picture cannot be protected for undo, the
-// straightened copy in the selection image becomes the page again (27).
+// one of the engine's own steps at the end), for the automatic clean-up and
+// the text extraction: the engine never ends without a page; a clean-up that
+// runs short says so (27) and leaves the page as it was, and one that reports
+// success has cleaned the whole page. (The page keeps its undo protection
+// through the clean-up, so protecting the cleaned page needs no memory.)
 TEST_F(EngineTest, AutoCleanOutOfMemoryKeepsAWholePage) {
   constexpr uint32_t rows = 600, columns = 500;
   const BitmapModel page = noisyPage(rows, columns, 2 * std::numbers::pi / 180, 30);
-  const Cleaned expected = despeckledDirectly(page, 0);
-  ASSERT_GT(blackCount(expected.removed), 0u);
-  // Despeckle straightens the page first; a failure after that leaves it so.
   double angle = 0;
   const BitmapModel straight = deskewedDirectly(page, &angle);
   ASSERT_NE(angle, 0);
@@ -458,53 +457,57 @@ TEST_F(EngineTest, AutoCleanOutOfMemoryKeepsAWholePage) {
     ASSERT_EQ(create(columns, rows), 0);
     ASSERT_TRUE(putModel(page));
   };
+  long failedStep = 0;
+  for (const auto& [code, flags] : {std::pair{REDIT_AUTOCLEANIOP, 0}, std::pair{REDIT_TEXT_EXTRACT, 16}}) {
+    SCOPED_TRACE(code);
+    const Cleaned expected = despeckledDirectly(page, flags);
+    ASSERT_GT(blackCount(expected.removed), 0u);
+    reditClean record{0};
+    start();
+    heapFailAt(0);
+    ASSERT_EQ(RasterEdit(code, &record), 0);
+    const long steps = heapAllocationCount();
+    ASSERT_GT(steps, 0);
+    std::set<int32_t> statuses;
+    int untouched = 0;
+    const long stride = std::max(1L, steps / 60);
+    for (long n = 1; n <= steps; n += n > steps - 40 ? 1 : stride) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+      start();
+      heapFailAt(n);
+      const int32_t status = RasterEdit(code, &record);
+      heapFailAt(0);
+      statuses.insert(status);
+      EXPECT_TRUE(status == 0 || status == REDIT_ST_NO_MEMORY || status == REDIT_ST_OUT_OF_MEMORY_MODE)
+          << status;
+      ASSERT_NE(engine.current, nullptr);
+      const BitmapModel left = testsupport::modelFromPicture(engine.current);
+      if (status == 0) {
+        EXPECT_TRUE(left == expected.page);
+        EXPECT_TRUE(testsupport::modelFromPicture(engine.selection) == expected.removed);
+      } else if (status == REDIT_ST_NO_MEMORY) {
+        EXPECT_TRUE(left == page || left == straight);
+        EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+        untouched += left == page ? 1 : 0;
+        if (left == page && code == REDIT_AUTOCLEANIOP) failedStep = n;
+      } else {
+        EXPECT_TRUE(left == page || left == straight || left == expected.page);
+      }
+    }
+    EXPECT_TRUE(statuses.count(0));
+    EXPECT_GT(untouched, 20);
+  }
+  // After a clean-up that ran short, editing goes on and the next one cleans.
+  ASSERT_GT(failedStep, 0);
   reditClean record{0};
   start();
-  heapFailAt(0);
-  ASSERT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
-  const long steps = heapAllocationCount();
-  ASSERT_GT(steps, 0);
-  std::set<int32_t> statuses;
-  const long stride = std::max(1L, steps / 60);
-  for (long n = 1; n <= steps; n += n > steps - 40 ? 1 : stride) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    start();
-    heapFailAt(n);
-    const int32_t status = RasterEdit(REDIT_AUTOCLEANIOP, &record);
-    heapFailAt(0);
-    statuses.insert(status);
-    EXPECT_TRUE(status == 0 || status == REDIT_ST_NO_MEMORY || status == REDIT_ST_OUT_OF_MEMORY_MODE)
-        << status;
-    ASSERT_NE(engine.current, nullptr);
-    // Whatever step ran short, the page is the one before cleaning,
-    // straightened or not (a deskew short of memory leaves it as it was),
-    // less at most what the cleaning took out: never lost, never added to.
-    const BitmapModel left = testsupport::modelFromPicture(engine.current);
-    EXPECT_TRUE(minus(left, page) == BitmapModel(rows, columns) ||
-                minus(left, straight) == BitmapModel(rows, columns));
-    // A clean-up that went through shows only pixels it took out of the page.
-    if (status == 0) {
-      const BitmapModel removed = testsupport::modelFromPicture(engine.selection);
-      EXPECT_TRUE(minus(removed, left) == removed);
-    }
-    if (status == REDIT_ST_NO_MEMORY) {
-      EXPECT_TRUE(left == page || left == straight);
-    }
-  }
-  EXPECT_TRUE(statuses.count(0));
-  EXPECT_TRUE(statuses.count(REDIT_ST_NO_MEMORY));
-
-  // The last step, protecting the cleaned picture for undo, failing: the
-  // straightened page comes back from the selection image and editing goes on.
-  start();
-  heapFailAt(steps);
+  heapFailAt(failedStep);
   EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), REDIT_ST_NO_MEMORY);
   heapFailAt(0);
-  EXPECT_TRUE(readModel() == straight);
-  EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+  EXPECT_TRUE(readModel() == page);
   EXPECT_EQ(engine.outOfMemory, 0);
   EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
-  EXPECT_TRUE(readModel() == expected.page);
+  EXPECT_TRUE(readModel() == despeckledDirectly(page, 0).page);
 }
 
 }  // namespace

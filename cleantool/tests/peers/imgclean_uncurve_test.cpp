@@ -78,7 +78,10 @@ TEST_F(ImgcleanUncurve, TheSwitchFileTurnsItOff) {
     const char* message;
   };
   for (const Case& c : {Case{"0\n", "uncurving is turned off by ~ucfg.txt (it holds 0)"},
-                        Case{"off\n", "~ucfg.txt: does not start with an integer"}}) {
+                        Case{"off\n", "~ucfg.txt does not start with an integer; it should hold one integer, "
+                                       "0 to turn uncurving off"},
+                        Case{"1x\n", "~ucfg.txt has other characters right after its integer (a blank or the end "
+                                     "must follow it); it should hold one integer, 0 to turn uncurving off"}}) {
     std::ofstream(folder / "~ucfg.txt") << c.text;
     std::string err;
     EXPECT_EQ(run("uncurve curled.tif out.tif", &err), 1) << c.text;
