@@ -1,7 +1,10 @@
-// The edit engine's selection transforms on an A0 drawing at 400 dpi: move,
-// rotate by half a degree and scale the left half of the page as a selection,
-// then undo, through RasterEdit; against leptonica doing the same work on a
-// packed bitmap (pixRasterop, pixRotate, pixScale) and restoring a saved copy.
+// The edit engine's selection transforms on A0 pages at 400 dpi (the shared
+// sparse drawing and the shared dense page): move, rotate by half a degree
+// and scale the left half of the page as a selection, then undo, through
+// RasterEdit; against leptonica doing the same work on a packed bitmap
+// (pixRasterop, pixRotate, pixScale) and restoring a saved copy. Neither side
+// is timed cutting the half out of the page: ours finds it cut by the window
+// pick, leptonica's is cut outside the timing too.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -9,6 +12,7 @@
 #include <initializer_list>
 
 #include "bench/a0_drawing.h"
+#include "bench/pages.h"
 #include "engine/enginestate.h"
 #include "engine/rasteredit.h"
 #include "korvane/rowaccess.h"
@@ -22,15 +26,30 @@ using benchdrawing::kRows;
 constexpr double kHalfDegree = 0.5 * 3.141592653589793 / 180;
 const G_EXTENTS kHalf{0, 0, kColumns / 2.0 - 1, kRows - 1.0};
 
-// The page in the engine, once per process.
-void loadPage() {
-  static bool loaded = false;
-  if (loaded) return;
-  reditCreate c{double(kColumns), double(kRows), 400, 400};
-  RasterEdit(REDIT_CREATE, &c);
-  const auto& rows = benchdrawing::drawing();
+// Page 0: the sparse drawing, 1: the dense page; each made once per process.
+const benchpages::Page& page(int64_t which) {
+  static const benchpages::Page drawing = benchpages::drawingA0();
+  static const benchpages::Page dense = benchpages::denseA0();
+  return which == 0 ? drawing : dense;
+}
+
+void name(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "A0 drawing" : "A0 dense"); }
+
+// The page in the engine, created once per process and refilled when the
+// other page is asked for.
+void loadPage(int64_t which) {
+  static int64_t loaded = -1;
+  if (loaded == which) return;
+  if (loaded < 0) {
+    reditCreate c{double(kColumns), double(kRows), 400, 400};
+    RasterEdit(REDIT_CREATE, &c);
+  }
+  rastUndoResetImage(engine.current);
+  rastUndoDisableImage(engine.current);
+  rastClearImage(engine.current);
+  const auto& rows = page(which).runs;
   for (uint32_t r = 0; r < kRows; ++r) PutSlineTPicture(engine.current, r, rows[r].data(), 1);
-  loaded = true;
+  loaded = which;
 }
 
 // The left half taken out of the current image into the selection image, as
@@ -62,7 +81,8 @@ void closeHalf() {
 }
 
 void runOurs(benchmark::State& state, const std::function<int32_t()>& command) {
-  loadPage();
+  name(state);
+  loadPage(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     openHalf();
@@ -97,28 +117,34 @@ void BM_OursScale(benchmark::State& state) {
   });
 }
 
-PIX* leptPage() {
-  static PIX* page = [] {
-    PIX* p = pixCreate(int32_t(kColumns), int32_t(kRows), 1);
-    const auto& rows = benchdrawing::drawing();
-    for (uint32_t y = 0; y < kRows; ++y)
-      for (const int32_t* r = rows[y].data(); r[0] != -1; r += 2)
-        pixRasterop(p, r[0], int32_t(y), r[1] - r[0], 1, PIX_SET, nullptr, 0, 0);
-    return p;
-  }();
-  return page;
+PIX* leptPage(int64_t which) {
+  static PIX* pages[2] = {};
+  if (!pages[which]) {
+    const benchpages::Page& p = page(which);
+    pages[which] = pixCreate(int32_t(p.columns), int32_t(p.rows), 1);
+    const int32_t wpl = pixGetWpl(pages[which]);
+    l_uint32* words = pixGetData(pages[which]);
+    for (uint32_t r = 0; r < p.rows; ++r)
+      for (size_t b = 0; b < p.stride(); ++b)
+        words[size_t(r) * size_t(wpl) + b / 4] |= l_uint32(p.packed[p.stride() * r + b]) << (24 - 8 * (b % 4));
+  }
+  return pages[which];
 }
 
-// The same steps on a packed bitmap: cut the half out, transform it, merge it
-// back at its new place, and undo by restoring a saved copy of the page.
+// The same steps on a packed bitmap: keep a copy of the page for undo, cut
+// the half out (untimed), transform it, merge it back at its new place, and
+// undo by restoring the copy.
 void runLept(benchmark::State& state, const std::function<PIX*(PIX*)>& transform, int dx, int dy) {
-  PIX* page = leptPage();
+  name(state);
+  PIX* page = leptPage(state.range(0));
   const int32_t w = int32_t(kColumns / 2), h = int32_t(kRows);
   for (auto _ : state) {
     PIX* saved = pixCopy(nullptr, page);
+    state.PauseTiming();
     BOX* box = boxCreate(0, 0, w, h);
     PIX* half = pixClipRectangle(page, box, nullptr);
     pixRasterop(page, 0, 0, w, h, PIX_CLR, nullptr, 0, 0);
+    state.ResumeTiming();
     PIX* moved = transform(half);
     pixRasterop(page, dx, dy, pixGetWidth(moved), pixGetHeight(moved), PIX_SRC | PIX_DST, moved,
                 0, 0);
@@ -144,10 +170,12 @@ void BM_LeptScale(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OursMove)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LeptMove)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OursRotate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LeptRotate)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OursScale)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LeptScale)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Argument 0: the sparse drawing, 1: the dense page.
+#define KORVANE_CASE(f) BENCHMARK(f)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)
+KORVANE_CASE(BM_OursMove);
+KORVANE_CASE(BM_LeptMove);
+KORVANE_CASE(BM_OursRotate);
+KORVANE_CASE(BM_LeptRotate);
+KORVANE_CASE(BM_OursScale);
+KORVANE_CASE(BM_LeptScale);
 BENCHMARK_MAIN();

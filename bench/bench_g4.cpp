@@ -5,14 +5,20 @@
 // header in front of libtiff's strip. Our encoder's codes are checked to be
 // libtiff's strip byte for byte (then the zero bytes that fill our coder's
 // last 32-bit word). Pages: a sparse A0 drawing at 400 dpi, an A4
-// text page at 300 dpi and an A4 page of noise. Rates are pixels per second.
+// text page at 300 dpi, an A4 page of noise and the dense A0 page at 400 dpi
+// (text and hatching). Rates are pixels per second.
 //
-// Our codec passes rows as run lists, libtiff's as packed bits; the "packed"
-// variants add the conversion so that both ends of the comparison are shown.
+// Our codec passes rows as run lists, libtiff's as packed bits. The
+// like-for-like rows are the "packed" ones, which take and give packed bits
+// on both sides (ours adds the conversion); the run-list rows are shown
+// beside them.
 //
 // The same pages as whole programs: a one-strip G4 TIFF (libtiff's) recoded
-// into a one-strip G4 TIFF by imgconvert and by tiffcp, each run as a child
-// process.
+// into a one-strip G4 TIFF by imgconvert and by tiffcp, and into an
+// uncompressed TIFF by both, each run as a child process.
+//
+// `bench_g4 --write-inputs DIR` writes the one-strip G4 TIFF files of the
+// pages into DIR and stops, for timing the commands with other tools.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -38,17 +44,26 @@ namespace {
 
 using benchpages::Page;
 
+constexpr int64_t kPages = 4;
+
+// Each page made on first use.
 const Page& page(int64_t which) {
-  static const Page drawing = benchpages::drawingA0();
-  static const Page text = benchpages::textA4();
-  static const Page noise = benchpages::noiseA4();
-  return which == 0 ? drawing : which == 1 ? text : noise;
+  static Page* pages[kPages] = {};
+  if (!pages[which]) {
+    pages[which] = new Page(which == 0   ? benchpages::drawingA0()
+                            : which == 1 ? benchpages::textA4()
+                            : which == 2 ? benchpages::noiseA4()
+                                         : benchpages::denseA0());
+  }
+  return *pages[which];
 }
 
-void name(benchmark::State& state) {
-  static const char* names[] = {"A0 drawing 400dpi", "A4 text 300dpi", "A4 noise 300dpi"};
-  state.SetLabel(names[state.range(0)]);
+const char* pageName(int64_t which) {
+  static const char* names[] = {"A0-drawing-400dpi", "A4-text-300dpi", "A4-noise-300dpi", "A0-dense-400dpi"};
+  return names[which];
 }
+
+void name(benchmark::State& state) { state.SetLabel(pageName(state.range(0))); }
 
 struct Scratch {
   Scratch() { rastHeap = AllocNamedHeap(0, "bench"); }
@@ -61,26 +76,6 @@ size_t appendTo(const void* buffer, size_t size, size_t count, void* arg) {
   auto* b = static_cast<const uint8_t*>(buffer);
   out->insert(out->end(), b, b + size * count);
   return count;
-}
-
-// Packed row -> run list, a word of changes at a time.
-int32_t* runsOfPacked(const uint8_t* bytes, uint32_t columns, int32_t* out) {
-  uint32_t previous = 0;
-  size_t n = (columns + 7) / 8;
-  for (size_t i = 0; i < n; i += 4) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < 4; ++k) v |= uint32_t(i + k < n ? bytes[i + k] : 0) << (24 - 8 * k);
-    uint32_t changes = v ^ ((v >> 1) | previous);
-    previous = v << 31;
-    while (changes) {
-      int b = std::countl_zero(changes);
-      *out++ = int32_t(i * 8 + uint32_t(b));
-      changes &= ~(0x80000000u >> b);
-    }
-  }
-  // Pad bits past the width are 0, so a row ending black has its last change
-  // at the width, except at a word edge, where the caller adds it.
-  return out;
 }
 
 // Codes the page into `out`, whose room is kept from one call to the next as
@@ -96,9 +91,7 @@ void oursEncode(const Page& p, bool fromPacked, std::vector<uint8_t>& out) {
   for (uint32_t r = 0; r < p.rows; ++r) {
     int32_t* line = rioGetRasterSline(rcb);
     if (fromPacked) {
-      int32_t* end = runsOfPacked(p.packed.data() + p.stride() * r, p.columns, line);
-      if ((end - line) & 1) *end++ = int32_t(p.columns);
-      end[0] = end[1] = -1;
+      tiffmem::runsOfPacked(p.packed.data() + p.stride() * r, p.columns, line);
     } else {
       std::memcpy(line, p.runs[r].data(), p.runs[r].size() * sizeof(int32_t));
     }
@@ -157,7 +150,7 @@ void libtiffEncode(const Page& p, MemFile& m) {
 }
 
 MemFile& libtiffFile(int64_t which) {
-  static MemFile files[3];
+  static MemFile files[kPages];
   if (files[which].data.empty()) libtiffEncode(page(which), files[which]);
   return files[which];
 }
@@ -173,7 +166,7 @@ std::vector<uint8_t> stripOf(TIFF* t) {
 }
 
 const std::vector<uint8_t>& libtiffStrip(int64_t which) {
-  static std::vector<uint8_t> strips[3];
+  static std::vector<uint8_t> strips[kPages];
   if (strips[which].empty()) {
     TIFF* t = memOpen(libtiffFile(which), "r");
     strips[which] = stripOf(t);
@@ -185,7 +178,7 @@ const std::vector<uint8_t>& libtiffStrip(int64_t which) {
 // A format-5 file of libtiff's strip: our header, taken from our own coding
 // of the page, then libtiff's codes.
 const std::vector<uint8_t>& oursFile(int64_t which) {
-  static std::vector<uint8_t> files[3];
+  static std::vector<uint8_t> files[kPages];
   if (files[which].empty()) {
     oursEncode(page(which), false, files[which]);
     files[which].resize(RIO_MAKER_HEADER_WRITTEN);
@@ -220,11 +213,12 @@ struct Folder {
   Folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench_g4XXXXXX").string();
     path = mkdtemp(pattern.data());
-    for (int64_t which = 0; which < 3; ++which) {
-      const MemFile& m = libtiffFile(which);
-      std::ofstream(input(which), std::ios::binary)
-          .write(reinterpret_cast<const char*>(m.data.data()), std::streamsize(m.data.size()));
-    }
+    for (int64_t which = 0; which < kPages; ++which) writeInput(which, input(which));
+  }
+  static void writeInput(int64_t which, const std::string& path) {
+    const MemFile& m = libtiffFile(which);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(m.data.data()), std::streamsize(m.data.size()));
   }
   ~Folder() {
     std::error_code ec;
@@ -245,6 +239,25 @@ std::vector<std::string> recodeCommand(bool ours, int64_t which) {
   if (ours) return {benchspawn::imgconvertPath(), in, folder().output("ours"), "-rof", "tiffg4"};
   return {"/usr/bin/tiffcp", "-c", "g4", "-r", std::to_string(page(which).rows), in,
           folder().output("tiffcp")};
+}
+
+// The same into an uncompressed TIFF, each tool laying out its strips as it
+// does by default.
+std::vector<std::string> expandCommand(bool ours, int64_t which) {
+  const std::string in = folder().input(which);
+  if (ours) return {benchspawn::imgconvertPath(), in, folder().output("ours-none"), "-rof", "tiffu"};
+  return {"/usr/bin/tiffcp", "-c", "none", in, folder().output("tiffcp-none")};
+}
+
+// The pixels of an uncompressed TIFF, as packed rows; empty when unreadable.
+std::vector<uint8_t> pixelsOf(const std::string& path, const Page& p) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return {};
+  std::vector<uint8_t> bits(p.packed.size());
+  bool ok = true;
+  for (uint32_t r = 0; r < p.rows && ok; ++r) ok = TIFFReadScanline(t, bits.data() + p.stride() * r, r, 0) == 1;
+  TIFFClose(t);
+  return ok ? bits : std::vector<uint8_t>();
 }
 
 // ---- benchmarks ----
@@ -355,16 +368,50 @@ void BM_G4Recode(benchmark::State& state, bool ours) {
 void BM_G4RecodeImgconvert(benchmark::State& state) { BM_G4Recode(state, true); }
 void BM_G4RecodeTiffcp(benchmark::State& state) { BM_G4Recode(state, false); }
 
-#define PAGES DenseRange(0, 2)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_G4DecodeOurs)->PAGES;
+// Wall time of the command into an uncompressed TIFF; the output's pixels
+// must be the page's.
+void BM_G4Expand(benchmark::State& state, bool ours) {
+  name(state);
+  const int64_t which = state.range(0);
+  const std::vector<std::string> command = expandCommand(ours, which);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!benchspawn::run(command).ok) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (pixelsOf(folder().output(ours ? "ours-none" : "tiffcp-none"), page(which)) != page(which).packed)
+    state.SkipWithError("the output's pixels are not the page's");
+}
+
+void BM_G4ExpandImgconvert(benchmark::State& state) { BM_G4Expand(state, true); }
+void BM_G4ExpandTiffcp(benchmark::State& state) { BM_G4Expand(state, false); }
+
+#define PAGES DenseRange(0, kPages - 1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_G4DecodeOursPacked)->PAGES;
 BENCHMARK(BM_G4DecodeLibtiff)->PAGES;
-BENCHMARK(BM_G4EncodeOurs)->PAGES;
 BENCHMARK(BM_G4EncodeOursPacked)->PAGES;
 BENCHMARK(BM_G4EncodeLibtiff)->PAGES;
+BENCHMARK(BM_G4DecodeOurs)->PAGES;
+BENCHMARK(BM_G4EncodeOurs)->PAGES;
 BENCHMARK(BM_G4RecodeImgconvert)->PAGES->UseManualTime();
 BENCHMARK(BM_G4RecodeTiffcp)->PAGES->UseManualTime();
+BENCHMARK(BM_G4ExpandImgconvert)->PAGES->UseManualTime();
+BENCHMARK(BM_G4ExpandTiffcp)->PAGES->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) {
+    for (int64_t which = 0; which < kPages; ++which)
+      Folder::writeInput(which, std::string(argv[2]) + "/" + pageName(which) + ".tif");
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

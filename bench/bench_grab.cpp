@@ -1,7 +1,10 @@
 // Whole-page object grabbing: the vectorizer's grabber splits an A4 text page
-// at 300 dpi and the common A0 drawing at 400 dpi into their 8-connected
-// objects with boxes and pixel counts, against leptonica's pixConnComp and
-// OpenCV's connectedComponentsWithStats on the same pixels in the same run.
+// at 300 dpi, the common A0 drawing and the dense A0 page at 400 dpi into
+// their 8-connected objects with boxes and pixel counts. The like-for-like
+// peer is leptonica's pixConnComp giving boxes only on the same 1-bit pixels;
+// OpenCV's connectedComponentsWithStats is shown beside it for what it is, a
+// labelling of 8-bit pixels that writes a 32-bit label for every pixel.
+// Before any timing the three must find the same objects and pixels.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -46,17 +49,17 @@ Forms makeForms(const benchpages::Page& page, double dpi) {
   return f;
 }
 
-const Forms& textPage() {
-  static const Forms f = makeForms(benchpages::textA4(), 300);
-  return f;
+// Page 0: A4 text, 1: the A0 drawing, 2: the dense A0 page; each made on
+// first use.
+const Forms& formsOf(int64_t which) {
+  static Forms* forms[3] = {};
+  if (!forms[which]) {
+    forms[which] = new Forms(which == 0   ? makeForms(benchpages::textA4(), 300)
+                             : which == 1 ? makeForms(benchpages::drawingA0(), 400)
+                                          : makeForms(benchpages::denseA0(), 400));
+  }
+  return *forms[which];
 }
-
-const Forms& drawingPage() {
-  static const Forms f = makeForms(benchpages::drawingA0(), 400);
-  return f;
-}
-
-const Forms& formsOf(int64_t which) { return which == 0 ? textPage() : drawingPage(); }
 
 struct Tally {
   int64_t objects = 0, pixels = 0;
@@ -76,8 +79,8 @@ Tally grabOurs(const Forms& f) {
 }
 
 // Boxes and, from each component's own picture, its pixel count: leptonica
-// gives counts no other way.
-Tally grabLeptonica(const Forms& f) {
+// gives counts no other way. Used only to check the others' totals.
+Tally countLeptonica(const Forms& f) {
   Tally t;
   PIXA* parts = nullptr;
   BOXA* boxes = pixConnComp(f.pix, &parts, 8);
@@ -122,27 +125,12 @@ Tally grabOpenCv(const Forms& f) {
   return t;
 }
 
-// Labels alone, without boxes or counts: less work than the others do, shown
-// because OpenCV spends most of its time on the statistics.
-Tally labelsOpenCv(const Forms& f) {
-  return Tally{cv::connectedComponents(f.bytes, cvOutputs().labels, 8, CV_32S) - 1, 0};
-}
-
-// A fresh label image each call.
-Tally grabOpenCvFresh(const Forms& f) {
-  cv::Mat labels, stats, centroids;
-  const int n = cv::connectedComponentsWithStats(f.bytes, labels, stats, centroids, 8, CV_32S);
-  Tally t{n - 1, 0};
-  for (int i = 1; i < n; ++i) t.pixels += stats.at<int32_t>(i, cv::CC_STAT_AREA);
-  return t;
-}
-
 // The three must agree before any of them is timed.
 void checkAgreement(int64_t which) {
-  static bool checked[2] = {false, false};
+  static bool checked[3] = {false, false, false};
   if (checked[which]) return;
   const Forms& f = formsOf(which);
-  const Tally ours = grabOurs(f), lept = grabLeptonica(f), cv = grabOpenCv(f);
+  const Tally ours = grabOurs(f), lept = countLeptonica(f), cv = grabOpenCv(f);
   if (ours.objects != lept.objects || ours.objects != cv.objects || ours.pixels != lept.pixels ||
       ours.pixels != cv.pixels) {
     std::fprintf(stderr, "grabbers disagree: ours %lld/%lld, leptonica %lld/%lld, OpenCV %lld/%lld\n",
@@ -164,22 +152,18 @@ void run(benchmark::State& state) {
     benchmark::DoNotOptimize(t);
   }
   state.counters["objects"] = double(t.objects);
-  state.SetLabel(which == 0 ? "A4 text 300 dpi" : "A0 drawing 400 dpi");
+  static const char* names[] = {"A4 text 300 dpi", "A0 drawing 400 dpi", "A0 dense 400 dpi"};
+  state.SetLabel(names[which]);
 }
 
 void BM_GrabOurs(benchmark::State& state) { run<grabOurs>(state); }
-void BM_GrabLeptonica(benchmark::State& state) { run<grabLeptonica>(state); }
 void BM_BoxesLeptonica(benchmark::State& state) { run<boxesLeptonica>(state); }
-void BM_GrabOpenCv(benchmark::State& state) { run<grabOpenCv>(state); }
-void BM_LabelsOpenCv(benchmark::State& state) { run<labelsOpenCv>(state); }
-void BM_GrabOpenCvFresh(benchmark::State& state) { run<grabOpenCvFresh>(state); }
+void BM_StatsOpenCv8Bit(benchmark::State& state) { run<grabOpenCv>(state); }
 
-BENCHMARK(BM_GrabOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrabLeptonica)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxesLeptonica)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrabOpenCv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelsOpenCv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrabOpenCvFresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#define KORVANE_CASE(f) BENCHMARK(f)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
+KORVANE_CASE(BM_GrabOurs);
+KORVANE_CASE(BM_BoxesLeptonica);
+KORVANE_CASE(BM_StatsOpenCv8Bit);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // TIFF files read and written whole, ours through the file layer's frame
 // against libtiff in the same run, both doing the same work: a 20-page G4
-// TIFF of A4 text pages at 300 dpi and one sparse A0 drawing at 400 dpi, every
-// page one G4 strip. Reading takes every page of a file libtiff made, each
+// TIFF of A4 text pages at 300 dpi, one sparse A0 drawing and one dense A0
+// page (text and hatching) at 400 dpi, every page one G4 strip. Reading takes every page of a file libtiff made, each
 // page opened on its own as our reader does it (ours through the page
 // callback, libtiff with TIFFSetDirectory, then TIFFReadEncodedStrip);
 // writing makes one one-page file for each page on both sides (ours format
@@ -35,13 +35,14 @@ struct Scratch {
 const Page& page(int64_t which) {
   static const Page text = benchpages::textA4();
   static const Page drawing = benchpages::drawingA0();
-  return which == 0 ? text : drawing;
+  static const Page dense = benchpages::denseA0();
+  return which == 0 ? text : which == 1 ? drawing : dense;
 }
 
 int pagesOf(int64_t which) { return which == 0 ? kA4Pages : 1; }
 
 void name(benchmark::State& state, bool packed = false) {
-  static const char* names[] = {"20 x A4 text 300dpi", "A0 drawing 400dpi"};
+  static const char* names[] = {"20 x A4 text 300dpi", "A0 drawing 400dpi", "A0 dense 400dpi"};
   state.SetLabel(std::string(names[state.range(0)]) + (packed ? ", packed" : ""));
   const Page& p = page(state.range(0));
   state.counters["pixels/s"] = benchmark::Counter(double(p.pixels()) * pagesOf(state.range(0)),
@@ -92,7 +93,7 @@ void libtiffWriteFiles(const Page& p, int pages, MemFile& m) {
 }
 
 MemFile& libtiffFile(int64_t which) {
-  static MemFile files[2];
+  static MemFile files[3];
   if (files[which].data.empty()) libtiffWrite(page(which), pagesOf(which), files[which]);
   return files[which];
 }
@@ -222,10 +223,10 @@ void BM_TiffWriteLibtiff(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TiffReadOurs)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffReadOurs)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

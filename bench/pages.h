@@ -1,8 +1,9 @@
-// Bi-level test pages for the file-format benchmarks, made here so every run
-// measures the same pixels: the common sparse A0 drawing at 400 dpi, an A4
-// text page at 300 dpi and an A4 page of random noise. Each page is kept both as run
-// lists (what the toolkit passes around) and as packed rows of bytes, most
-// significant bit first, 1 black (what libtiff takes and gives).
+// Bi-level test pages for the benchmarks, made here so every run measures the
+// same pixels: the common sparse A0 drawing at 400 dpi, a dense A0 page at
+// 400 dpi (a scanned sheet of text and hatching), an A4 text page at 300 dpi
+// and an A4 page of random noise. Each page is kept both as run lists (what
+// the toolkit passes around) and as packed rows of bytes, most significant bit
+// first, 1 black (what libtiff takes and gives).
 #pragma once
 
 #include <algorithm>
@@ -65,6 +66,91 @@ inline Page drawingA0() {
   p.rows = benchdrawing::kRows;
   p.runs = benchdrawing::drawing();
   pack(p);
+  return p;
+}
+
+// A0 at 400 dpi, the size of the common drawing, laid out as a scanned sheet
+// that is mostly text and hatching: a frame, then panels in a 4 x 6 grid, each
+// a block of text (character cells of 26 x 40 with strokes 3 to 5 thick) or
+// a hatched area (45-degree lines 2 to 4 thick every 10 to 16 pixels, some
+// crossed), and scanner specks over the whole sheet. About a fifth of the
+// pixels are black and most tiles hold some.
+inline Page denseA0() {
+  Page p;
+  p.columns = benchdrawing::kColumns;
+  p.rows = benchdrawing::kRows;
+  const int32_t width = int32_t(p.columns), height = int32_t(p.rows);
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> spans(p.rows);
+  auto box = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t y = std::max(y0, 0); y < std::min(y1, height); ++y) spans[size_t(y)].emplace_back(x0, x1);
+  };
+  std::mt19937 rng(41);
+  // The frame, and the panels' borders.
+  const int32_t margin = 160, frame = 12;
+  box(margin, margin, width - margin, margin + frame);
+  box(margin, height - margin - frame, width - margin, height - margin);
+  box(margin, margin, margin + frame, height - margin);
+  box(width - margin - frame, margin, width - margin, height - margin);
+  const int32_t gridColumns = 4, gridRows = 6;
+  const int32_t panelWidth = (width - 2 * margin) / gridColumns, panelHeight = (height - 2 * margin) / gridRows;
+  std::uniform_int_distribution<int> strokes(2, 5), thick(3, 5), kindOf(0, 3), word(2, 9), gap(10, 16);
+  for (int32_t gy = 0; gy < gridRows; ++gy) {
+    for (int32_t gx = 0; gx < gridColumns; ++gx) {
+      const int32_t left = margin + gx * panelWidth + 60, top = margin + gy * panelHeight + 60;
+      const int32_t right = left + panelWidth - 120, bottom = top + panelHeight - 120;
+      box(left - 30, bottom + 40, right + 30, bottom + 44);  // rule under the panel
+      if ((gx + gy) % 3 != 0) {
+        // Text: lines of words, each character a few strokes in a 26 x 40 cell.
+        for (int32_t line = top; line + 40 < bottom; line += 58) {
+          int32_t x = left;
+          int wordsLeft = word(rng);
+          while (x + 26 < right) {
+            if (wordsLeft-- == 0) {
+              x += 26;
+              wordsLeft = word(rng);
+              continue;
+            }
+            for (int s = strokes(rng); s > 0; --s) {
+              const int32_t t = thick(rng);
+              const int k = kindOf(rng);
+              if (k == 0) {
+                const int32_t cx = x + int32_t(rng() % 21);
+                box(cx, line, cx + t, line + 40);
+              } else if (k == 1) {
+                const int32_t cy = line + int32_t(rng() % 36);
+                box(x, cy, x + 24, cy + t);
+              } else {
+                for (int32_t y = line; y < line + 40; ++y) {
+                  const int32_t d = (y - line) * 22 / 40;
+                  const int32_t cx = x + (k == 2 ? d : 22 - d);
+                  spans[size_t(y)].emplace_back(cx, cx + t);
+                }
+              }
+            }
+            x += 29 + int32_t(rng() % 4);
+          }
+        }
+      } else {
+        // Hatching: 45-degree lines, crossed in every other area.
+        const int32_t step = gap(rng), t = thick(rng) - 1;
+        const bool crossed = (gx + gy) % 2 == 0;
+        for (int32_t y = top; y < bottom; ++y) {
+          auto& row = spans[size_t(y)];
+          for (int32_t x = left + ((y - top) % step); x < right; x += step) row.emplace_back(x, std::min(x + t, right));
+          if (crossed)
+            for (int32_t x = left + (step - 1 - (y - top) % step); x < right; x += step)
+              row.emplace_back(x, std::min(x + t, right));
+        }
+      }
+    }
+  }
+  // Specks of dust and toner, one to four pixels across.
+  std::uniform_int_distribution<int32_t> px(0, width - 1), py(0, height - 1), speck(1, 4);
+  for (int i = 0; i < 200000; ++i) {
+    const int32_t x = px(rng), y = py(rng), d = speck(rng);
+    box(x, y, x + d, y + d);
+  }
+  finish(p, spans);
   return p;
 }
 

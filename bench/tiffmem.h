@@ -1,7 +1,7 @@
 // What the TIFF benchmarks share: libtiff over an in-memory file
 // (TIFFClientOpen), our streams over memory (fmemopen, seekable both ways),
-// and the run list to packed bits conversion that puts our rows in libtiff's
-// form.
+// and the conversions between run lists and packed bits that put our rows in
+// libtiff's form and back.
 #pragma once
 
 #include <tiffio.h>
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "korvane/bitstring.h"
 
 namespace tiffmem {
 
@@ -57,22 +59,34 @@ struct MemStream {
   FILE* open() { return fmemopen(buffer.data(), buffer.size(), "w+b"); }
 };
 
-// Sets the runs of a row (ended by -1) into packed bits, most significant bit
-// first.
+// A row's words in the toolkit lie in memory as packed bytes in pixel order,
+// most significant bit first: libtiff's form. So both conversions below are
+// the toolkit's own, through a word buffer of the row.
+inline std::vector<uint32_t>& rowWords(size_t stride) {
+  thread_local std::vector<uint32_t> words;
+  const size_t n = (stride + 3) / 4;
+  if (words.size() < n) words.resize(n);
+  return words;
+}
+
+// Sets the runs of a row (ended by -1) into packed bits.
 inline void packRuns(const int32_t* runs, uint8_t* bits, size_t stride) {
-  std::memset(bits, 0, stride);
-  for (; runs[0] != -1; runs += 2) {
-    uint32_t x0 = uint32_t(runs[0]), x1 = uint32_t(runs[1]);
-    uint32_t b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
-    uint8_t head = uint8_t(0xFF >> (x0 & 7)), tail = uint8_t(0xFF << (7 - ((x1 - 1) & 7)));
-    if (b0 == b1) {
-      bits[b0] |= head & tail;
-    } else {
-      bits[b0] |= head;
-      std::memset(bits + b0 + 1, 0xFF, b1 - b0 - 1);
-      bits[b1] |= tail;
-    }
-  }
+  std::vector<uint32_t>& words = rowWords(stride);
+  FillBitmapString(words.data(), int32_t((stride + 3) / 4), 0);
+  SlineToBitmapString(words.data(), runs, 1);
+  std::memcpy(bits, words.data(), stride);
+}
+
+// The runs of a packed row, ended by (-1, -1); returns the end pair.
+inline int32_t* runsOfPacked(const uint8_t* bits, uint32_t columns, int32_t* runs) {
+  const size_t stride = (columns + 7) / 8;
+  std::vector<uint32_t>& words = rowWords(stride);
+  words[(stride + 3) / 4 - 1] = 0;
+  std::memcpy(words.data(), bits, stride);
+  BitmapStringToSline(words.data(), runs, 0, columns - 1);
+  int32_t* end = runs;
+  while (end[0] != -1) end += 2;
+  return end;
 }
 
 }  // namespace tiffmem

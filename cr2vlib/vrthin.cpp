@@ -12,6 +12,7 @@
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrframe.h"
 #include "cr2vlib/vrrowwin.h"
+#include "korvane/bitcount.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr auto kConnectivity = [] {
 constexpr unsigned kFourNeighbours = 1u << kRight | 1u << kUpper | 1u << kLeft | 1u << kLower;
 
 // Whether p may go, given its neighbours as they stand (marked ones negative).
-bool deletable(const int16_t* const n[8]) {
+// Asked once a pixel, so its bit count uses the processor's instruction.
+KORVANE_POPCOUNT_CLONES bool deletable(const int16_t* const n[8]) {
   unsigned set = 0, marked = 0;
   for (int k = 0; k < 8; ++k) {
     set |= unsigned(*n[k] != 0) << k;

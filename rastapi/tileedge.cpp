@@ -1,7 +1,7 @@
-// Edge marking tile by tile. White source tiles cost nothing; a black marker
-// tile only looks across its four seams, where a white neighbour marks a whole
-// row or column of the target at once; a stored tile is compared inside with
-// 32-pixel shifts and masks. Nothing is compared across the picture's outer
+// Edge marking tile by tile. White source tiles cost nothing, nor does a black
+// marker tile among black neighbours; any other tile is compared with its
+// neighbours' rows a whole 32-pixel row at a time, with shifts and masks, each
+// tile's rows read once per row of tiles. Nothing is compared across the picture's outer
 // edges: beyond them counts as black, so a drawing that runs off the sheet
 // gets no false outline along the sheet's border. The margin of tiles along
 // the right and bottom of a picture whose size is not a multiple of 32 reads
@@ -12,8 +12,35 @@
 
 namespace {
 
-constexpr uint32_t kPixel0 = 0x80000000u;  // pixel order
-constexpr uint32_t kPixel31 = 1u;
+// The 32 rows of the tile behind a directory word, in pixel order.
+void loadRows(uint64_t word, uint32_t* rows) {
+  if (tileWordIsStored(word)) {
+    const uint32_t* stored = tileWordTile(word)->row;
+    for (uint32_t k = 0; k < 32; ++k) rows[k] = rowWordToPixelOrder(stored[k]);
+  } else {
+    const uint32_t fill = tileWordIsBlack(word) ? ~0u : 0u;
+    for (uint32_t k = 0; k < 32; ++k) rows[k] = fill;
+  }
+}
+
+// The pixel-order rows of the last three tiles read along a row of tiles, so
+// that each tile is read once as itself and its two neighbours' rows come free.
+class TileRowsCache {
+ public:
+  const uint32_t* rows(uint64_t word, uint32_t j) {
+    const uint32_t slot = j % 3;
+    if (tag_[slot] != j) {
+      loadRows(word, rows_[slot]);
+      tag_[slot] = j;
+    }
+    return rows_[slot];
+  }
+  void reset() { tag_[0] = tag_[1] = tag_[2] = ~0u; }
+
+ private:
+  uint32_t rows_[3][32];
+  uint32_t tag_[3] = {~0u, ~0u, ~0u};
+};
 
 // Row k of the tile behind a directory word, in pixel order.
 uint32_t pixelRow(uint64_t word, uint32_t k) {
@@ -22,33 +49,15 @@ uint32_t pixelRow(uint64_t word, uint32_t k) {
   return rowWordToPixelOrder(tileWordTile(word)->row[k]);
 }
 
-struct Marks {
-  uint32_t row[32];
-  bool any() const {
-    uint32_t all = 0;
-    for (uint32_t r : row) all |= r;
-    return all != 0;
-  }
-};
-
-// The edge pixels of source tile s (pixel-order rows, black in the margin)
-// given its four neighbours' directory words (black beyond the picture).
-void markTile(const uint32_t* s, bool inside, uint64_t left, uint64_t right, uint64_t up,
-              uint64_t down, Marks* t) {
+// The edge pixels of a tile: black with a white direct neighbour. `rows`
+// holds 34 pixel-order rows, the row above the tile, its 32 rows, the row
+// below; `before` and `after` the neighbouring tiles' rows to the left and
+// right. No branch, so the compiler keeps it in vector registers.
+void markTile(const uint32_t* rows, const uint32_t* before, const uint32_t* after, uint32_t* marks) {
   for (uint32_t k = 0; k < 32; ++k) {
-    uint32_t m = 0;
-    if ((s[k] & kPixel0) && !(pixelRow(left, k) & kPixel31)) m |= kPixel0;
-    if ((s[k] & kPixel31) && !(pixelRow(right, k) & kPixel0)) m |= kPixel31;
-    t->row[k] = m;
-  }
-  t->row[0] |= s[0] & ~pixelRow(up, 31);
-  t->row[31] |= s[31] & ~pixelRow(down, 0);
-  if (!inside) return;
-  for (uint32_t k = 0; k < 32; ++k) {
-    const uint32_t w = s[k];
-    t->row[k] |= ((w << 1) & ~w) >> 1 | ((w >> 1) & ~w) << 1;
-    if (k < 31) t->row[k] |= w & ~s[k + 1];
-    if (k > 0) t->row[k] |= w & ~s[k - 1];
+    const uint32_t w = rows[k + 1];
+    const uint32_t left = (w >> 1) | (before[k] << 31), right = (w << 1) | (after[k] >> 31);
+    marks[k] = w & ~(left & right & rows[k] & rows[k + 2]);
   }
 }
 
@@ -67,32 +76,44 @@ int32_t EdgeTPicture(TPicture* home, TPicture* source, TPicture* target) {
     if (i < 0 || j < 0 || i >= tileRows || j >= tilesPerRow) return TILE_BLACK;
     return *tpictureWord(source, uint32_t(i), uint32_t(j));
   };
+  static constexpr uint32_t kBlackRows[32] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                               ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u,
+                                               ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  TileRowsCache cache;
+  uint32_t rows[34], marks[32];
   for (uint32_t i = 0; i < tileRows; ++i) {
-    const bool cutRows = i == tileRows - 1 && lastRows != 0;
-    const uint32_t rowLimit = cutRows ? lastRows : 32;
+    cache.reset();
+    const uint32_t rowLimit = i == tileRows - 1 && lastRows != 0 ? lastRows : 32;
     for (uint32_t j = 0; j < tilesPerRow; ++j) {
       const uint64_t w = wordAt(i, j);
       if (tileWordIsWhite(w)) continue;
-      const bool cutColumns = j == tilesPerRow - 1 && lastColumns != 0;
-      const uint32_t columnMask = cutColumns ? ~0u << (32 - lastColumns) : ~0u;
       const uint64_t left = wordAt(i, int64_t(j) - 1), right = wordAt(i, j + 1);
       const uint64_t up = wordAt(int64_t(i) - 1, j), down = wordAt(i + 1, j);
-      const bool wholeBlack = tileWordIsBlack(w);
-      if (wholeBlack && tileWordIsBlack(left) && tileWordIsBlack(right) &&
+      if (tileWordIsBlack(w) && tileWordIsBlack(left) && tileWordIsBlack(right) &&
           tileWordIsBlack(up) && tileWordIsBlack(down))
         continue;
-      uint32_t s[32];
-      for (uint32_t k = 0; k < 32; ++k) s[k] = k < rowLimit ? pixelRow(w, k) | ~columnMask : ~0u;
-      Marks marks;
-      markTile(s, !wholeBlack, left, right, up, down, &marks);
-      for (uint32_t k = 0; k < 32; ++k) marks.row[k] = k < rowLimit ? marks.row[k] & columnMask : 0;
-      if (wholeBlack && !marks.any()) continue;
+      const uint32_t columnMask = j == tilesPerRow - 1 && lastColumns != 0 ? ~0u << (32 - lastColumns) : ~0u;
+      const uint32_t* own = cache.rows(w, j);
+      rows[0] = pixelRow(up, 31);
+      rows[33] = pixelRow(down, 0);
+      // The margin past the picture's last row and column reads black.
+      for (uint32_t k = 0; k < 32; ++k) rows[k + 1] = k < rowLimit ? own[k] | ~columnMask : ~0u;
+      if (rowLimit < 32) rows[33] = ~0u;
+      const uint32_t* before = j == 0 ? kBlackRows : cache.rows(left, j - 1);
+      const uint32_t* after = j + 1 == tilesPerRow ? kBlackRows : cache.rows(right, j + 1);
+      markTile(rows, before, after, marks);
+      uint32_t any = 0;
+      for (uint32_t k = 0; k < 32; ++k) {
+        marks[k] = k < rowLimit ? marks[k] & columnMask : 0;
+        any |= marks[k];
+      }
+      if (!any) continue;
       TPictureTile* tile = AllocTPictureTile(target, 0);
       if (!tile) {
         AbandonEdgeTPicture(home, source, target);
         return 0;
       }
-      for (uint32_t k = 0; k < 32; ++k) tile->row[k] = pixelOrderToRowWord(marks.row[k]);
+      for (uint32_t k = 0; k < 32; ++k) tile->row[k] = pixelOrderToRowWord(marks[k]);
       journal_set_word(target, tpictureWord(target, i, j), tileWordFor(tile));
     }
   }

@@ -1,7 +1,7 @@
 // The outline of a 1-bit picture: every black pixel of a source that has a
 // white pixel directly to its left, right, above or below is marked in a
-// target picture of the same size. Pixels beyond the picture count as white,
-// so black pixels along the picture's border are outline too.
+// target picture of the same size. Pixels beyond the picture count as black,
+// so a drawing that runs off the sheet gets no outline along its border.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -30,6 +31,14 @@ std::string renameTarget(const char* path) {
     }
   }
   return path;
+}
+
+// A large buffer for the temporary file's stream; without one the C library
+// writes a few kilobytes at a time. Lacking the memory, the stream keeps its
+// own. Devices and pipes keep theirs, so what is written reaches them soon.
+void widenBuffer(OutputFile* out) {
+  out->buffer.reset(new (std::nothrow) char[OUTPUT_FILE_BUFFER_BYTES]);
+  if (out->buffer) setvbuf(out->file, out->buffer.get(), _IOFBF, OUTPUT_FILE_BUFFER_BYTES);
 }
 
 }  // namespace
@@ -75,6 +84,7 @@ int32_t OpenOutputFile(const char* path, OutputFile* out) {
     errno = saved;
     return 0;
   }
+  widenBuffer(out);
   return 1;
 }
 
@@ -82,6 +92,7 @@ int32_t CommitOutputFile(OutputFile* out) {
   if (!out->file) return 0;
   bool ok = std::fclose(out->file) == 0;
   out->file = nullptr;
+  out->buffer.reset();
   if (out->temporary.empty()) return ok ? 1 : 0;
   if (ok) ok = std::rename(out->temporary.c_str(), out->target.c_str()) == 0;
   if (!ok) unlink(out->temporary.c_str());
@@ -92,6 +103,7 @@ int32_t CommitOutputFile(OutputFile* out) {
 void DiscardOutputFile(OutputFile* out) {
   if (out->file) std::fclose(out->file);
   out->file = nullptr;
+  out->buffer.reset();
   if (!out->temporary.empty()) unlink(out->temporary.c_str());
   out->temporary.clear();
 }

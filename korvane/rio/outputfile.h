@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+// Bytes the C stream gathers before it writes: a page of tens of megabytes
+// goes out in a few dozen writes, not thousands.
+constexpr size_t OUTPUT_FILE_BUFFER_BYTES = size_t(1) << 20;
 
 struct OutputFile {
   FILE* file = nullptr;
   std::string target;     // the path that receives the output (a link's target)
   std::string temporary;  // empty when the target is written directly
+  std::unique_ptr<char[]> buffer;  // the stream's buffer, kept until it is closed
 };
 
 // 1 with out->file open for writing; 0 with errno set when the target exists
