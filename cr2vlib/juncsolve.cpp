@@ -266,11 +266,12 @@ void connect_to_nearest_crossing(vrRecord* junction) {
     if (best != nullptr && bestInside) {
       jpSetEnd(l, junction, bestPoint, false, best);
     } else if (best != nullptr) {
-      // M is extended to the crossing and ends there: a cut at its own end
-      // would only make a zero-length piece, and would leave M referenced
-      // twice by the new junction while still ending at the old one.
+      // M leaves any junction it already ends at for the crossing and so
+      // passes through it: cut there, before the junction made for the
+      // crossing exists, or the cut would land on that new junction instead.
       jpSetEnd(l, junction, bestPoint, false, nullptr);
       jpSetEnd(best, junction, bestPoint, false, nullptr);
+      add_split_point_once(best);
       new_junction_pair(bestPoint, l, best);
     } else {
       projectAndRelease(junction, l);
