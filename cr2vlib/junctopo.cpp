@@ -96,6 +96,14 @@ void setEndsAt(vrRecord* r, vrRecord* junction, vrPoint c) {
   if (l->endJunction == junction) l->ends.x.endX = c.x, l->ends.x.endY = c.y;
 }
 
+// A piece too short to draw: of no length, or the sliver left between two
+// cuts of one line that crossings fitted apart put a hair's breadth apart.
+bool tinyPiece(const vrExtendedEnds& e) {
+  constexpr int64_t kReach = 64;  // 1/16 pixel
+  const int64_t dx = int64_t(e.endX) - e.startX, dy = int64_t(e.endY) - e.startY;
+  return dx * dx + dy * dy <= kReach * kReach;
+}
+
 void renameEnds(vrRecord* r, vrRecord* from, vrRecord* to) {
   if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) return;
   vrLinkRecord* l = vrAsLink(r);
@@ -320,7 +328,7 @@ void drop_degenerate_pieces(vrRecord* record) {
     vrRecord* next = p->next;
     vrLine* piece = vrAsLine(p);
     const vrExtendedEnds& e = piece->ends.x;
-    if (e.startX == e.endX && e.startY == e.endY) {
+    if (tinyPiece(e)) {
       vrRecord* s = piece->startJunction;
       vrRecord* t = piece->endJunction;
       if (s != t && isJunction(s) && isJunction(t)) {
