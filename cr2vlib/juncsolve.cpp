@@ -269,12 +269,24 @@ void connect_to_nearest_crossing(vrRecord* junction) {
     if (best != nullptr && bestInside) {
       jpSetEnd(l, junction, bestPoint, false, best);
     } else if (best != nullptr) {
-      // M is extended to the crossing and ends there: a cut at its own end
-      // would only make a zero-length piece, and would leave M referenced
-      // twice by the new junction while still ending at the old one.
-      jpSetEnd(l, junction, bestPoint, false, nullptr);
-      jpSetEnd(best, junction, bestPoint, false, nullptr);
-      new_junction_pair(bestPoint, l, best);
+      // Crossings of the arms of one junction found pair by pair lie a
+      // fraction of a pixel apart; within a pixel of one already made, the
+      // pair meets there, so that the arms share one point.
+      vrRecord* near = jpMadeJunctionNear(bestPoint);
+      const vrPoint at = near != nullptr ? jpCentre(near) : bestPoint;
+      jpSetEnd(l, junction, at, false, nullptr);
+      // M leaves any other junction it already ends at for the crossing and
+      // so passes through it: cut there, before the junction made for the
+      // crossing exists, or the cut would land on that new junction instead.
+      const bool mThere = near != nullptr && V_Junction_references_record(near, best);
+      jpSetEnd(best, junction, at, false, nullptr);
+      if (!mThere) add_split_point_once(best);
+      if (near == nullptr) {
+        new_junction_pair(at, l, best);
+      } else {
+        V_Add_topo_ref(near, l);
+        if (!mThere) V_Add_topo_ref(near, best);
+      }
     } else {
       projectAndRelease(junction, l);
       detach_end(junction, l);

@@ -86,6 +86,15 @@ vrRecord* new_junction(vrPoint p) {
   return k;
 }
 
+vrRecord* jpMadeJunctionNear(vrPoint p) {
+  for (vrRecord* k = jp.made; k != nullptr; k = k->next) {
+    const vrPoint c = jpCentre(k);
+    const double dx = double(c.x) - p.x, dy = double(c.y) - p.y;
+    if (dx * dx + dy * dy <= 1024.0 * 1024.0) return k;
+  }
+  return nullptr;
+}
+
 vrRecord* detach_end(vrRecord* junction, vrRecord* line) {
   return junctionAt(jpEndAt(line, junction), line->width, line, nullptr);
 }

@@ -92,6 +92,8 @@ int meet_point_near(vrRecord* a, vrRecord* b, vrPoint x, vrPoint* p);
 // New junctions go to the head of the working list with no references; the
 // creators add theirs. Null when memory ran out and the handler returned.
 vrRecord* new_junction(vrPoint p);
+// A junction made for the junction under treatment within a pixel of p.
+vrRecord* jpMadeJunctionNear(vrPoint p);
 vrRecord* detach_end(vrRecord* junction, vrRecord* line);
 vrRecord* new_junction_pair(vrPoint p, vrRecord* a, vrRecord* b);
 void add_split_point(vrRecord* record, vrRecord* at);

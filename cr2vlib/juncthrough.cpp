@@ -238,10 +238,10 @@ void pair_end_lines(vrRecord* junction) {
       int cut = 0;
       Outcome outcome = pairOutcome(i, j, junction, p, cut);
       if (outcome == kNone) continue;
-      // A line whose end has just been set on the crossing ends there: it is
-      // not cut there as well (the cut would leave it referenced twice by
-      // the new junction while it still ends at the old one).
-      vrRecord* cutLine = cut == 1 ? i : cut == 2 ? j : nullptr;
+      // The marked line leaves the junction it was paired at for P and so
+      // passes through it: cut there, before the junction made for P exists,
+      // or the cut would land on that new junction instead.
+      if (cut != 0) add_split_point_once(cut == 1 ? i : j);
       if (outcome == kBoth) {
         jpSetEnd(i, junction, p, false, nullptr);
         jpSetEnd(j, junction, p, false, nullptr);
@@ -250,7 +250,6 @@ void pair_end_lines(vrRecord* junction) {
       } else {
         vrRecord* mover = outcome == kOnlyI ? i : j;
         jpSetEnd(mover, junction, p, false, mover == i ? j : i);
-        if (cutLine != nullptr && cutLine != mover) add_split_point_once(cutLine);
         mover->flags = uint16_t((mover->flags | JP_PAIRED) & ~JP_EXCLUDED);
       }
     }

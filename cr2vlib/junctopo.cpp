@@ -4,6 +4,8 @@
 // line's place in curves and polylines.
 #include <cstdio>
 #include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cr2vlib/juncstate.h"
@@ -94,6 +96,14 @@ void setEndsAt(vrRecord* r, vrRecord* junction, vrPoint c) {
   if (l->endJunction == junction) l->ends.x.endX = c.x, l->ends.x.endY = c.y;
 }
 
+// A piece too short to draw: of no length, or the sliver left between two
+// cuts of one line that crossings fitted apart put a hair's breadth apart.
+bool tinyPiece(const vrExtendedEnds& e) {
+  constexpr int64_t kReach = 64;  // 1/16 pixel
+  const int64_t dx = int64_t(e.endX) - e.startX, dy = int64_t(e.endY) - e.startY;
+  return dx * dx + dy * dy <= kReach * kReach;
+}
+
 void renameEnds(vrRecord* r, vrRecord* from, vrRecord* to) {
   if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) return;
   vrLinkRecord* l = vrAsLink(r);
@@ -120,15 +130,45 @@ void splitMembers(vrRecord* polyline, std::vector<vrRecord*>& out) {
       out.push_back(k->member);
 }
 
-// The lines whose split lists finish_topology has still to settle. A merge
-// of two junctions releases one of them, and these lines are not among its
-// references, so their ends are renamed from here.
-std::vector<vrRecord*>* pendingSplits = nullptr;
+// The lines whose split lists finish_topology has still to settle, indexed
+// by the junctions they end at. A merge of two junctions releases one of
+// them, and these lines are not among its references, so their ends are
+// renamed from here; the index spares a walk over every waiting line at each
+// merge. Junctions change only by merges while it is in use, and a merge
+// moves the released junction's lines to the one kept, so a line is always
+// filed under the junctions it ends at.
+class PendingSplits {
+ public:
+  void add(vrRecord* line) {
+    vrLinkRecord* l = vrAsLink(line);
+    waiting.insert(line);
+    byJunction[l->startJunction].push_back(line);
+    if (l->endJunction != l->startJunction) byJunction[l->endJunction].push_back(line);
+  }
+  void rename(vrRecord* from, vrRecord* to) {
+    auto found = byJunction.find(from);
+    if (found == byJunction.end()) return;
+    std::vector<vrRecord*> lines = std::move(found->second);
+    byJunction.erase(found);
+    std::vector<vrRecord*>& kept = byJunction[to];
+    for (vrRecord* r : lines) {
+      if (!waiting.contains(r)) continue;
+      renameEnds(r, from, to);
+      kept.push_back(r);
+    }
+  }
+  // The line may be freed already: it is only forgotten, never read.
+  void remove(vrRecord* line) { waiting.erase(line); }
+
+ private:
+  std::unordered_set<vrRecord*> waiting;
+  std::unordered_map<vrRecord*, std::vector<vrRecord*>> byJunction;
+};
+PendingSplits* pendingSplits = nullptr;
 
 void renameSplitEnds(vrRecord* record, vrRecord* from, vrRecord* to) {
   renameEnds(record, from, to);
-  if (pendingSplits != nullptr)
-    for (vrRecord* r : *pendingSplits) renameEnds(r, from, to);
+  if (pendingSplits != nullptr) pendingSplits->rename(from, to);
 }
 
 }  // namespace
@@ -288,7 +328,7 @@ void drop_degenerate_pieces(vrRecord* record) {
     vrRecord* next = p->next;
     vrLine* piece = vrAsLine(p);
     const vrExtendedEnds& e = piece->ends.x;
-    if (e.startX == e.endX && e.startY == e.endY) {
+    if (tinyPiece(e)) {
       vrRecord* s = piece->startJunction;
       vrRecord* t = piece->endJunction;
       if (s != t && isJunction(s) && isJunction(t)) {
@@ -328,7 +368,7 @@ void drop_degenerate_pieces(vrRecord* record) {
     l->own.x.owner = nullptr;
     l->own.x.splitKind = 0;
   } else if (pendingSplits != nullptr) {
-    std::erase(*pendingSplits, record);
+    pendingSplits->remove(record);
   }
 }
 
@@ -445,10 +485,12 @@ void finish_topology() {
   for (vrRecord* c : curves)
     for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
       if (m != nullptr && hasSplitList(m)) pending.push_back(m);
+  PendingSplits index;
+  for (vrRecord* r : pending) index.add(r);
   struct Pending {
-    explicit Pending(std::vector<vrRecord*>* list) { pendingSplits = list; }
+    explicit Pending(PendingSplits* list) { pendingSplits = list; }
     ~Pending() { pendingSplits = nullptr; }
-  } scope(&pending);
+  } scope(&index);
   for (vrRecord* r : owners) {
     jp.object = r->holder;
     drop_degenerate_pieces(r);

@@ -105,7 +105,9 @@ void V_Collapse_fat_link(vrRecord* link) {
     bool oStartIsLEnd = oe.startX == le.endX && oe.startY == le.endY;
     bool oEndIsLStart = oe.endX == le.startX && oe.endY == le.startY;
     bool oEndIsLEnd = oe.endX == le.endX && oe.endY == le.endY;
-    bool drop = oStartIsLStart && oEndIsLEnd;
+    // An owner spanning just the link, either way round, goes with it: left
+    // alone it would keep the end junction the collapse releases.
+    bool drop = (oStartIsLStart && oEndIsLEnd) || (oStartIsLEnd && oEndIsLStart);
     bool moveStart = false;
     vrRecord* side;
     if (drop) {

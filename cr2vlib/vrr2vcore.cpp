@@ -51,7 +51,8 @@ void vrSortLineWidths(int widths[8], const char* source, long line, const char* 
     if (v == 0) break;
     if (n == 0 || widths[n - 1] != v) widths[n++] = v;
   }
-  widths[n] = -1;
+  // Eight distinct widths fill the array and need no end mark.
+  if (n < 8) widths[n] = -1;
 }
 
 int16_t vrShortField(int value, int least) {

@@ -106,6 +106,12 @@ struct vrJunction : vrRecord {
   vrFillItem* fills;
   vrRecord* refs[VR_BLOB_INLINE_REFS];
   vrContinuation* continuation;
+  // The continuation record last reached and its place in the chain, so
+  // that reading a big blob's references in order costs one step each; good
+  // only while cursorHead is still the chain's head.
+  vrContinuation* cursorHead;
+  vrContinuation* cursor;
+  int32_t cursorChunk;
 };
 
 // Records with two end junctions and end points: line-like records, curves,

@@ -10,13 +10,43 @@ namespace {
 
 constexpr int kMaxRefs = INT16_MAX;
 
+void forgetCursor(vrJunction* blob) {
+  blob->cursorHead = blob->cursor = nullptr;
+  blob->cursorChunk = 0;
+}
+
 // The slot of reference i of a blob, or null when the chain is too short.
+// The walk starts from the cursor when that lies at or before the chunk.
 vrRecord** blobSlot(vrJunction* blob, int i) {
   if (i < VR_BLOB_INLINE_REFS) return &blob->refs[i];
-  int j = i - VR_BLOB_INLINE_REFS;
+  const int j = i - VR_BLOB_INLINE_REFS;
+  const int chunk = j / VR_CONTINUATION_REFS;
   vrContinuation* c = blob->continuation;
-  for (int hops = j / VR_CONTINUATION_REFS; c != nullptr && hops > 0; --hops) c = c->next;
-  return c != nullptr ? &c->refs[j % VR_CONTINUATION_REFS] : nullptr;
+  int at = 0;
+  if (blob->cursor != nullptr && blob->cursorHead == c && blob->cursorChunk <= chunk)
+    c = blob->cursor, at = blob->cursorChunk;
+  for (; c != nullptr && at < chunk; ++at) c = c->next;
+  if (c == nullptr) return nullptr;
+  blob->cursorHead = blob->continuation;
+  blob->cursor = c;
+  blob->cursorChunk = chunk;
+  return &c->refs[j % VR_CONTINUATION_REFS];
+}
+
+// Every reference slot of a blob in order, one step each.
+template <class Visit>
+void eachBlobSlot(vrJunction* blob, int n, Visit visit) {
+  vrContinuation* c = blob->continuation;
+  for (int i = 0; i < n; ++i) {
+    if (i < VR_BLOB_INLINE_REFS) {
+      visit(blob->refs[i]);
+      continue;
+    }
+    const int k = (i - VR_BLOB_INLINE_REFS) % VR_CONTINUATION_REFS;
+    if (k == 0 && i > VR_BLOB_INLINE_REFS) c = c->next;
+    if (c == nullptr) return;
+    visit(c->refs[k]);
+  }
 }
 
 int neededContinuations(int n) {
@@ -29,6 +59,7 @@ int neededContinuations(int n) {
 
 // Keeps the first `keep` continuation records of a blob and releases the rest.
 void vrTrimContinuations(vrJunction* blob, int keep) {
+  forgetCursor(blob);
   vrContinuation** slot = &blob->continuation;
   for (int k = 0; k < keep && *slot != nullptr; ++k) slot = &(*slot)->next;
   for (vrContinuation* c = *slot; c != nullptr;) {
@@ -101,20 +132,27 @@ void V_Add_topo_ref(vrRecord* junction, vrRecord* record) {
 void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
   if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Remove_topo_references(): not a blob");
   vrJunction* blob = vrAsJunction(junction);
-  int n = blob->refCount;
-  int start = n;
-  for (int i = 0; i < n;) {
-    if (*blobSlot(blob, i) != record) {
-      ++i;
-      continue;
+  const int n = blob->refCount;
+  // One pass: each kept reference moves down over the removed ones.
+  int kept = 0;
+  vrContinuation* to = blob->continuation;
+  int toAt = 0;
+  eachBlobSlot(blob, n, [&](vrRecord*& slot) {
+    if (slot == record) return;
+    vrRecord* r = slot;
+    if (kept < VR_BLOB_INLINE_REFS) {
+      blob->refs[kept] = r;
+    } else {
+      const int k = (kept - VR_BLOB_INLINE_REFS) % VR_CONTINUATION_REFS;
+      if (k == 0 && toAt++ > 0) to = to->next;
+      to->refs[k] = r;
     }
-    --n;
-    for (int k = i; k < n; ++k) *blobSlot(blob, k) = *blobSlot(blob, k + 1);
-    *blobSlot(blob, n) = nullptr;
-  }
-  if (n == start) return;
-  vrTrimContinuations(blob, neededContinuations(n));
-  blob->refCount = int16_t(n);
+    ++kept;
+  });
+  if (kept == n) return;
+  for (int i = kept; i < n; ++i) *blobSlot(blob, i) = nullptr;
+  vrTrimContinuations(blob, neededContinuations(kept));
+  blob->refCount = int16_t(kept);
 }
 
 namespace {
@@ -123,15 +161,17 @@ int replaceRefs(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord, bo
                 const char* defaultText) {
   int type = vrType(junction);
   if (type != VR_NODE && type != VR_BLOB) vrStoreError(defaultText);
-  int n = V_Ref_count(junction);
   int replaced = 0;
-  for (int i = 0; i < n; ++i) {
-    vrRecord** slot = type == VR_NODE ? &vrAsJunction(junction)->refs[i]
-                                      : blobSlot(vrAsJunction(junction), i);
-    if (*slot != oldRecord) continue;
-    *slot = newRecord;
+  auto replace = [&](vrRecord*& slot) {
+    if (slot != oldRecord || (replaced > 0 && !all)) return;
+    slot = newRecord;
     ++replaced;
-    if (!all) break;
+  };
+  if (type == VR_NODE) {
+    replace(vrAsJunction(junction)->refs[0]);
+    replace(vrAsJunction(junction)->refs[1]);
+  } else {
+    eachBlobSlot(vrAsJunction(junction), V_Ref_count(junction), replace);
   }
   return replaced;
 }
@@ -173,5 +213,6 @@ void V_Node_to_blob(vrRecord* node) {
   j->refs[1] = r1;
   for (int i = 2; i < VR_BLOB_INLINE_REFS; ++i) j->refs[i] = nullptr;
   j->continuation = nullptr;
+  forgetCursor(j);
   j->refCount = 2;
 }
