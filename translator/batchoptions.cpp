@@ -145,6 +145,9 @@ std::optional<std::string> ParseBatchOptions(int argc, char** argv, BatchOptions
     struct stat st;
     if (stat(f.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return "no such file: " + f;
   }
+  if (o.saveSettings && !o.files.empty())
+    return "--save-settings remembers the settings given without translating: give no files, "
+           "or leave it out to translate them";
   if (o.files.empty() && !o.listFormats && !o.saveSettings)
     return "no files given; to remember the settings given without translating, add "
            "--save-settings";

@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "  --original-res    no resampling\n"
     "  --print PORT      send printer formats to a parallel port\n"
     "  --overwrite A     existing outputs: ask (on a terminal), yes (all), no\n"
-    "  --save-settings   remember the settings given without translating\n"
+    "  --save-settings   remember the settings given without translating (no FILE)\n"
     "  --show-settings   show the remembered settings\n"
     "  --reset-settings  forget them\n"
     "  --formats         list the output formats\n"
@@ -162,7 +162,13 @@ int runDialog(CTranslatorDlg& d, const BatchOptions& o, bool remembered, FILE* e
   if (o.ydpi) setResolution(d, IDC_USE_ORIGINAL_RESOLUTIONS, IDC_Y_RESOLUTION, *o.ydpi);
   if (o.files.empty()) return 0;
   if (outputFolderMissing(d, o, err)) return 2;
-  d.ClickAddFiles();
+  for (const auto& [name, listed] : d.ClickAddFiles()) {
+    if (name == listed)
+      std::fprintf(err, "imgconvert: %s is named twice; it is translated once\n", name.c_str());
+    else
+      std::fprintf(err, "imgconvert: %s is the same file as %s; it is translated once\n",
+                   name.c_str(), listed.c_str());
+  }
   if (d.InputFiles().empty()) return 0;
   return d.ClickTranslate() == 0 ? 0 : 1;
 }
@@ -215,7 +221,12 @@ int ImgconvertMain(int argc, char** argv, FILE* in, FILE* out, FILE* err) {
     }
     batch = batch || std::strncmp(argv[i], "--", 2) == 0;
   }
-  if (!batch) return TranslateMain(argc, argv) ? 0 : 1;
+  if (!batch) {
+    // A usage error is told apart from a translation that failed.
+    TranslateRequest request;
+    if (!ParseTranslateOptions(argc, argv, &request)) return 2;
+    return TranslateMain(argc, argv) ? 0 : 1;
+  }
 
   BatchOptions options;
   if (std::optional<std::string> error = ParseBatchOptions(argc, argv, options)) {

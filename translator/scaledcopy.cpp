@@ -118,6 +118,11 @@ rioStatus TranslateScaled(RCB* reader, const TranslateRequest* request, rioStrea
     if (status == RIO_EOP && reader->rowsRead >= rows) status = RIO_OK;
   }
   rioCloseRaster(reader);
-  rioCloseRaster(writer);
+  // The close completes the page: its failure is the translation's.
+  const rioStatus closed = rioCloseRaster(writer);
+  if (status == RIO_OK && closed != RIO_OK) {
+    status = closed;
+    *onOutput = true;
+  }
   return status;
 }

@@ -78,7 +78,12 @@ rioStatus straightCopy(RCB* reader, const TranslateRequest* request, rioStream* 
     if (status == RIO_EOP && reader->rowsRead >= reader->rows) status = RIO_OK;
   }
   rioCloseRaster(reader);
-  rioCloseRaster(writer);
+  // The close completes the page: its failure is the translation's.
+  const rioStatus closed = rioCloseRaster(writer);
+  if (status == RIO_OK && closed != RIO_OK) {
+    status = closed;
+    *onOutput = true;
+  }
   return status;
 }
 

@@ -69,16 +69,19 @@ void CTranslatorDlg::OnInitDialog() {
   print = 0;
 }
 
-void CTranslatorDlg::ClickAddFiles() {
+std::vector<std::pair<std::string, std::string>> CTranslatorDlg::ClickAddFiles() {
+  std::vector<std::pair<std::string, std::string>> dropped;
   for (const std::string& path : ui_.OpenFiles(fileFilterIndex)) {
     // Whole names compared exactly (scan.tif and SCAN.tif are two files
     // here), and one file named twice is listed once.
-    bool listed = std::any_of(inputFiles_.begin(), inputFiles_.end(), [&](const std::string& e) {
+    auto listed = std::find_if(inputFiles_.begin(), inputFiles_.end(), [&](const std::string& e) {
       return e == path || SameFileName(e, path);
     });
-    if (!listed && !path.empty()) inputFiles_.push_back(path);
+    if (listed != inputFiles_.end()) dropped.emplace_back(path, *listed);
+    else if (!path.empty()) inputFiles_.push_back(path);
   }
   if (!inputFiles_.empty()) enable(IDC_TRANSLATE, true);
+  return dropped;
 }
 
 void CTranslatorDlg::SelectFiles(const std::vector<int32_t>& indices) {

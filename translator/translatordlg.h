@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ class CTranslatorDlg {
   bool AsksBeforeOverwriting() const { return askOverwrite_; }
 
   // The user's actions.
-  void ClickAddFiles();
+  // Answers the names it left out, each with the listed name of the same
+  // file (the same name, or another name of it such as a link).
+  std::vector<std::pair<std::string, std::string>> ClickAddFiles();
   void SelectFiles(const std::vector<int32_t>& indices);
   void ClickRemoveFiles();
   // Check boxes 1009, 1011, 1014 and 1022: the box changes state, then its handler runs.

@@ -63,6 +63,18 @@ bool skipEol(ccittBitReader& r) {
   }
 }
 
+// Skips to the next EOL, over whatever bits stand before it, and consumes it
+// (the recovery of fax readers). False when the input ends first.
+bool syncToEol(ccittBitReader& r) {
+  for (;;) {
+    ccittFill(r);
+    if (r.count - r.pastEnd <= 0) return false;
+    if ((r.bits >> 53) == 0) return skipEol(r);
+    // Fewer than 11 zeros lead: no EOL starts before the first 1.
+    ccittSkip(r, std::min(std::countl_zero(r.bits) + 1, r.count - r.pastEnd));
+  }
+}
+
 inline ccittRunEntry lookupRun(const ccittBitReader& r, const ccittRunTable& t) {
   ccittRunEntry e = t.root[r.bits >> (64 - CCITT_RUN_ROOT_BITS)];
   if (e.subBits) e = t.sub[e.run + ((r.bits << CCITT_RUN_ROOT_BITS) >> (64 - e.subBits))];
@@ -70,9 +82,14 @@ inline ccittRunEntry lookupRun(const ccittBitReader& r, const ccittRunTable& t) 
 }
 
 // One row from the reader into [row, rowEnd) (room for the end pair kept).
+// With rowsAfterEol, a row that does not begin after an EOL begins after the
+// next one, runs of 0 inside the row change nothing, and a bad code or a run
+// past the width ends the row there, white to the width, with *damaged set:
+// fax readers take rows so, and the rows after a damaged one stay in place.
 int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int32_t* rowEnd,
-                  int32_t w) {
+                  int32_t w, bool* damaged) {
   const bool withoutEol = st.rowsWithoutEol != 0;
+  const bool afterEol = st.rowsAfterEol != 0 && !withoutEol;
   int32_t* op = row;
   int32_t* const opLimit = const_cast<int32_t*>(rowEnd) - 2;
   int32_t status = RIO_OK;
@@ -81,7 +98,13 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
   bool black = false;
   bool anyCode = false;
 
-  if (st.eolRun == kAtStart) {
+  if (afterEol && st.eolRun == 0) {
+    if (!syncToEol(r)) {
+      status = RIO_EOP;
+      goto finish;
+    }
+    st.eolRun = 1;
+  } else if (st.eolRun == kAtStart) {
     st.eolRun = 0;
     if (!withoutEol) {
       ccittFill(r);
@@ -124,6 +147,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     if (x == w && anyCode && !(e.length && e.run == 0)) goto complete;
     if (e.length == 0) {
       status = r.count - 13 < r.pastEnd ? RIO_UNEXPECTED_EOF : RIO_BAD_DATA;
+      if (afterEol && status == RIO_BAD_DATA) goto damage;
       goto finish;
     }
     ccittSkip(r, e.length);
@@ -137,6 +161,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     if (e.run >= 64) {
       pending += e.run;
       if (pending > w - x) {
+        if (afterEol) goto damage;
         status = RIO_BAD_COLUMNS;
         goto finish;
       }
@@ -145,6 +170,7 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     const int32_t run = pending + e.run;
     pending = 0;
     if (run > w - x) {
+      if (afterEol) goto damage;
       status = RIO_BAD_COLUMNS;
       goto finish;
     }
@@ -155,6 +181,12 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     // Only the first white run may be empty: any other run of 0 would repeat
     // a changing element.
     if (run == 0 && (black || op != row)) {
+      if (afterEol) {
+        // The run before ended here: it goes on in the next one.
+        --op;
+        black = !black;
+        continue;
+      }
       status = RIO_BAD_DATA;
       goto finish;
     }
@@ -169,6 +201,10 @@ int32_t decodeRow(ccittBitReader& r, rioCodecState& st, int32_t* row, const int3
     black = !black;
   }
 
+damage:
+  *damaged = true;
+  st.eolRun = 0;
+  status = RIO_OK;
 complete:
   // An EOL before the width right after a white run leaves that run's end
   // written as the start of a black run; the rest of the row is white, as
@@ -219,9 +255,11 @@ rioStatus rioG3DecodeSline(RCB* rcb, const rioFormatDriver* table) {
   rioCodecState& st = *codecState(rcb->readState);
   ccittBitReader r = ccittLoadReader(st, rcb->input);
   const int32_t* rowEnd = rcb->sline + (rcb->slineBytes / sizeof(int32_t) - 2);
-  int32_t status = decodeRow(r, st, rcb->sline, rowEnd, rcb->columns);
+  bool damaged = false;
+  int32_t status = decodeRow(r, st, rcb->sline, rowEnd, rcb->columns, &damaged);
   ccittSaveReader(st, r, rcb->input);
   if (status != RIO_OK) return rioRecordError(rcb, status);
+  if (damaged) rioRecordWarning(rcb, RIO_BAD_DATA);
   return RIO_OK;
 }
 

@@ -11,11 +11,13 @@
 
 #include "korvane/rastheap.h"
 #include "korvane/rastconvert.h"
+#include "korvane/rio/fmt_driver.h"
 
 namespace {
 
 constexpr int32_t kRecord = RIO_CALS_RECORD_BYTES;
-constexpr int32_t kTextRecords = 7;  // records 1 to 6 and 11
+constexpr int32_t kTextRecords = 7;
+constexpr int32_t kRowCountDigits = 6;  // of record 9, "rpelcnt: cccccc,rrrrrr"  // records 1 to 6 and 11
 constexpr char kBlockTag[] = "Cals";
 constexpr size_t kBlockTagBytes = sizeof kBlockTag;  // with its NUL
 // The largest block the reader makes: the tag and seven whole records.
@@ -245,7 +247,8 @@ rioStatus rioCalsWriteHeader(RCB* rcb, const rioFormatDriver*) {
   }
   if (!out.put("rorient: %3.3d,%3.3d %-111.111s", rcb->pelPath, rcb->lineProgression, ""))
     return RIO_IO_ERROR;
-  if (!out.put("rpelcnt: %6.6ld,%6.6ld %-105.105s", long(rcb->columns), long(rcb->rows), ""))
+  if (!out.put("rpelcnt: %6.6ld,%*.*ld %-105.105s", long(rcb->columns), kRowCountDigits,
+               kRowCountDigits, long(rcb->rows), ""))
     return RIO_IO_ERROR;
   if (!(rcb->columnDpi >= 0.1)) {
     rcb->columnDpi = 400;
@@ -257,4 +260,14 @@ rioStatus rioCalsWriteHeader(RCB* rcb, const rioFormatDriver*) {
   for (int k = 12; k <= RIO_CALS_RECORDS; ++k)
     if (!out.put("%128s", "")) return RIO_IO_ERROR;
   return RIO_OK;
+}
+
+rioStatus rioCalsPatchRows(RCB* rcb) {
+  // The record as the header has it, to find where its row count stands.
+  char record[64];
+  int n = std::snprintf(record, sizeof record, "rpelcnt: %*.*ld,", kRowCountDigits, kRowCountDigits,
+                        long(rcb->columns));
+  int width = std::snprintf(nullptr, 0, "%*.*ld", kRowCountDigits, kRowCountDigits, long(rcb->rows));
+  std::snprintf(record, sizeof record, "%0*ld", width, long(rcb->rowsWritten));
+  return rio_patch_output(rcb, 8 * kRecord + n, record, width);
 }

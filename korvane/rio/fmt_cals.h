@@ -19,6 +19,8 @@ rioStatus rioCalsReadHeader(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvWriteHeader: the 16 records from the RCB, records 1 to 6 and 11 from a
 // "Cals" text block in the user data when there is one.
 rioStatus rioCalsWriteHeader(RCB* rcb, const rioFormatDriver* table = nullptr);
+// The rows written into the rpelcnt record, for a page closed short.
+rioStatus rioCalsPatchRows(RCB* rcb);
 
 inline constexpr rioFormatDriver rioCalsDriver = {
     rioCalsOpen,      rioCalsReadHeader, rioCalsWriteHeader,   rioG4InitLines,

@@ -81,3 +81,9 @@ rioStatus rioDiFinishWrite(RCB* rcb, const rioFormatDriver* table) {
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;
 }
+
+rioStatus rioDiPatchRows(RCB* rcb) {
+  uint8_t rows[4];
+  put32le(rows, uint32_t(rcb->rowsWritten));
+  return rio_patch_output(rcb, kRowsOffset, rows, 4);
+}

@@ -10,6 +10,8 @@ rioStatus rioDiOpen(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioDiReadHeader(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioDiWriteHeader(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioDiFinishWrite(RCB* rcb, const rioFormatDriver* table);
+// The rows written into the header's row count, for a page closed short.
+rioStatus rioDiPatchRows(RCB* rcb);
 
 inline constexpr rioFormatDriver rioDiDriver = {
     rioDiOpen,        rioDiReadHeader,  rioDiWriteHeader,     rioG4InitLines,

@@ -47,6 +47,12 @@ rioStatus rio_read_at(RCB* rcb, int32_t offset, void* bytes, int32_t count);
 // Makes the stream seekable and positions it; -8 recorded on failure.
 rioStatus rio_seek_to(RCB* rcb, rioStream* stream, int32_t offset);
 
+// Rewrites `count` bytes of the output at `offset`, in the buffer while they
+// are still there (so a pipe whose page fits the buffer needs no seek), else
+// by seeking there and back; -15 recorded when the output cannot be
+// positioned, -8 when the writes fail.
+rioStatus rio_patch_output(RCB* rcb, int32_t offset, const void* bytes, int32_t count);
+
 // A header's picture size: at least one column and one row (a page of no
 // pixels has nothing to read), else -11 recorded.
 rioStatus rio_check_page_size(RCB* rcb, int64_t columns, int64_t rows);

@@ -2,11 +2,14 @@
 // both included, as every PCX reader takes them; a row carries columns / 8 + 1
 // bytes. The window is 16-bit: a page of more than 65536 columns or rows, or
 // of none, cannot be written, and a header whose window holds no pixel is
-// refused. Files of this system's earlier writer held the counts there and
-// one row fewer than they declared: they read one column and row larger,
-// white, the missing last row included. Files of other writers may say in
-// their palette that a set bit is black. A copy from PCX to PCX keeps its
-// reading and writing halves apart.
+// refused. A set bit is black and the palette says so (colour 0 white, 1
+// black): readers that follow the palette and readers that ignore it see the
+// same page. Files of this system's earlier writers (version 0, a zero
+// palette) have set bits white, which the reader takes from that palette; the
+// first of them held the counts in the window and one row fewer than they
+// declared: they read one column and row larger, white, the missing last row
+// included. A page closed short says in its window the rows it holds. A copy
+// from PCX to PCX keeps its reading and writing halves apart.
 #include "korvane/rio/fmt_pcx.h"
 
 #include <algorithm>
@@ -21,6 +24,10 @@ namespace {
 constexpr int32_t kHeaderBytes = 128;
 constexpr int32_t kMaxRun = 63;
 constexpr int32_t kMaxSide = 0x10000;  // the window's 16-bit last index is side - 1
+constexpr int32_t kVersion = 5;
+constexpr int32_t kPaletteAt = 16;
+constexpr int32_t kPaletteBytes = 48;
+constexpr int32_t kLastRowAt = 10;
 
 struct PcxState {
   // Reading.
@@ -29,6 +36,7 @@ struct PcxState {
   rioRowBitmap readBitmap;
   int32_t readBytesPerRow;
   uint8_t readFlip;  // XOR taking a file byte to a row byte (0xFF: set bits white)
+  uint8_t earlierWriter;  // version 0 with a zero palette: the last row may be missing
   // Writing.
   rioRowBitmap writeBitmap;
   int32_t writeBytesPerRow;
@@ -81,6 +89,8 @@ rioStatus rioPcxReadHeader(RCB* rcb, const rioFormatDriver*) {
   // A set bit is white, as in our files (whose palette is zero), unless the
   // palette makes colour 1 the darker one, as some other writers do.
   s->readFlip = paletteBrightness(h + 19) < paletteBrightness(h + 16) ? 0x00 : 0xFF;
+  s->earlierWriter =
+      h[1] == 0 && std::all_of(h + kPaletteAt, h + kPaletteAt + kPaletteBytes, [](uint8_t b) { return b == 0; });
   return rio_alloc_row_bitmap(rcb, &s->readBitmap, int64_t(s->readBytesPerRow) * 8);
 }
 
@@ -92,11 +102,12 @@ rioStatus rioPcxWriteHeader(RCB* rcb, const rioFormatDriver*) {
     s->headerStatus = RIO_BAD_PARAMETER;
     return rioRecordError(rcb, RIO_BAD_PARAMETER);
   }
-  uint8_t h[kHeaderBytes] = {0x0A, 0, 1, 1};
+  uint8_t h[kHeaderBytes] = {0x0A, kVersion, 1, 1};
   put16le(h + 8, uint32_t(rcb->columns - 1));
   put16le(h + 10, uint32_t(rcb->rows - 1));
   put16le(h + 12, uint32_t(columnDpi));
   put16le(h + 14, uint32_t(rowDpi));
+  std::memset(h + kPaletteAt, 0xFF, 3);  // colour 0 white, colour 1 (set bits) black
   h[65] = 1;
   put16le(h + 66, uint32_t(s->writeBytesPerRow));
   h[68] = 2;
@@ -112,7 +123,7 @@ rioStatus rioPcxReadLine(RCB* rcb, const rioFormatDriver*) {
   for (int32_t filled = 0; filled < s->readBytesPerRow;) {
     int b = rio_next_byte(rcb->input);
     // The earlier writer's files end one row before the window's last.
-    if (b < 0 && filled == 0 && rcb->rowsRead == rcb->rows - 1) break;
+    if (b < 0 && filled == 0 && rcb->rowsRead == rcb->rows - 1 && s->earlierWriter) break;
     if (b < 0) return rioRecordError(rcb, RIO_UNEXPECTED_EOF);
     if ((b & 0xC0) != 0xC0) {
       row[filled++] = uint8_t(b ^ s->readFlip);
@@ -138,13 +149,21 @@ rioStatus rioPcxWriteLine(RCB* rcb, const rioFormatDriver*) {
     int32_t same = 0;
     while (same < kMaxRun - 1 && i + 1 + same < s->writeBytesPerRow && bytes[i + 1 + same] == b)
       ++same;
-    uint8_t fileByte = uint8_t(~b);
-    if (same > 0 || fileByte >= 0xC0) *out++ = uint8_t(0xC1 + same);
-    *out++ = fileByte;
+    if (same > 0 || b >= 0xC0) *out++ = uint8_t(0xC1 + same);
+    *out++ = b;
     i += same + 1;
   }
   rioStreamWrite(s->coded, int32_t(out - s->coded), rcb->output);
   return RIO_OK;
+}
+
+rioStatus rioPcxFinishWrite(RCB* rcb, const rioFormatDriver*) {
+  // A window holds one row at least: a page without one cannot be written.
+  if (rcb->rowsWritten == 0) return rioRecordError(rcb, RIO_BAD_ROWS);
+  if (rcb->rowsWritten >= rcb->rows) return RIO_OK;
+  uint8_t lastRow[2];
+  put16le(lastRow, uint32_t(rcb->rowsWritten - 1));
+  return rio_patch_output(rcb, kLastRowAt, lastRow, 2);
 }
 
 rioStatus rioPcxClose(RCB* rcb, const rioFormatDriver*) {

@@ -19,6 +19,7 @@ constexpr uint8_t kG4 = 7;
 constexpr uint8_t kMsbFirst = 2;
 constexpr uint8_t kLastBitOrder = 3;
 constexpr uint8_t kSizeWithPrefix = 18;
+constexpr int32_t kRowCounts[] = {20, 28};
 
 struct ParsedHeader {
   int64_t columns = -1;
@@ -112,9 +113,8 @@ rioStatus rioTaggedWriteHeader(RCB* rcb, const rioFormatDriver*) {
       kTag, '_', 0, kSizeWithPrefix,                              // at 12
   };
   // clang-format on
-  put32be(h + 20, uint32_t(rcb->rows));
+  for (int32_t at : kRowCounts) put32be(h + at, uint32_t(rcb->rows));
   put32be(h + 24, uint32_t(rcb->columns));
-  put32be(h + 28, uint32_t(rcb->rows));
   const uint8_t tail[] = {kTag, ']', 0, 2, 0, kG4, kTag, '\\'};
   for (int i = 0; i < 8; ++i) h[34 + i] = tail[i];
   rioStreamWrite(h, kHeaderBytes, rcb->output);
@@ -140,5 +140,13 @@ rioStatus rioTaggedFinishWrite(RCB* rcb, const rioFormatDriver* table) {
       rioStreamSeek(rcb->output, end - 2) != RIO_SEEK_OK ||
       rioStreamWrite(closing, int32_t(sizeof closing), rcb->output) != int32_t(sizeof closing))
     return rioRecordError(rcb, RIO_IO_ERROR);
+  return RIO_OK;
+}
+
+rioStatus rioTaggedPatchRows(RCB* rcb) {
+  uint8_t rows[4];
+  put32be(rows, uint32_t(rcb->rowsWritten));
+  for (int32_t at : kRowCounts)
+    if (rioStatus st = rio_patch_output(rcb, at, rows, 4)) return st;
   return RIO_OK;
 }

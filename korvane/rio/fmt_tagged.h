@@ -12,6 +12,8 @@ rioStatus rioTaggedReadHeader(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioTaggedWriteHeader(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioTaggedReadLine(RCB* rcb, const rioFormatDriver* table);
 rioStatus rioTaggedFinishWrite(RCB* rcb, const rioFormatDriver* table);
+// The rows written into both row counts of the size tag, for a page closed short.
+rioStatus rioTaggedPatchRows(RCB* rcb);
 
 inline constexpr rioFormatDriver rioTaggedDriver = {
     rioTaggedOpen,     rioTaggedReadHeader,  rioTaggedWriteHeader, rioInitTwoLines,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "korvane/rastheap.h"
+#include "korvane/rio/fmt_driver.h"
 
 namespace {
 
@@ -151,4 +152,10 @@ rioStatus rioHeaderWrite(RCB* rcb, const rioFormatDriver*) {
   if (rioStreamWrite(h, sizeof h, rcb->output) < int32_t(sizeof h))
     return rioRecordError(rcb, RIO_IO_ERROR);
   return RIO_OK;
+}
+
+rioStatus rioHeaderPatchRows(RCB* rcb) {
+  uint8_t rows[4];
+  putBe32(rows, rcb->rowsWritten);
+  return rio_patch_output(rcb, 26, rows, 4);
 }

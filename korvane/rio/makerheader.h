@@ -23,3 +23,5 @@ rioStatus rioHeaderRead(RCB* rcb, const rioFormatDriver* table = nullptr);
 // drvWriteHeader of formats 3 and 5 (format 4 sets its coding fields first):
 // the 128 bytes with the subtype of writeFormat; bytes 50-54 from writeState.
 rioStatus rioHeaderWrite(RCB* rcb, const rioFormatDriver* table = nullptr);
+// The rows written into the header's row count, for a page closed short.
+rioStatus rioHeaderPatchRows(RCB* rcb);

@@ -31,6 +31,8 @@ struct rioCodecState {
   uint32_t inBits;             // reader bit accumulator, left-aligned
   int32_t inBitsUsed;          // bits of inBits consumed; 32 empty
   int32_t rowsWithoutEol;      // G3 reader: rows end at the width without EOL
+  int32_t rowsAfterEol;        // G3 reader: each row follows an EOL (bits before it are
+                               // skipped) and a damaged row ends where the damage begins
 };
 
 constexpr int32_t RIO_SIZE_UNSET = 2147483647;

@@ -155,7 +155,10 @@ rioStatus rioWriteRasterSline(RCB* rcb);
 rioStatus rioSwapRasterSlines(RCB* rcb);
 // Finishes the page and closes. A page that got no row gets no header: only
 // the formats whose finishing codes rows or fills in header fields write it
-// then (their table rows see to it), so that their file is still a page.
+// then (their table rows see to it), so that their file is still a page. A
+// page closed short of its declared rows is either completed by the format
+// (white rows, or a header saying the rows it holds) or fails. The answer is
+// the first failure: a row that failed, the finishing, the drivers' close.
 rioStatus rioCloseRaster(RCB* rcb);
 // The write format's header, unless it went out already (the flag is set
 // whatever the header answers); 0 when it had gone out before.

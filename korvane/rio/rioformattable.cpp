@@ -58,6 +58,25 @@ constexpr rioFormatDriver pageDriver() {
   return d;
 }
 
+// The finishing of a format whose header declares the rows and whose coding
+// cannot make up the missing ones: a page closed short says in its header the
+// rows it holds; one closed before its first row would be no page, so it gets
+// no header and fails.
+template <rioDriverOp Finish, rioStatus (*PatchRows)(RCB*)>
+rioStatus rowsThenFinish(RCB* rcb, const rioFormatDriver* table) {
+  if (rcb->rowsWritten == 0) return rioRecordError(rcb, RIO_BAD_ROWS);
+  if (rioStatus s = Finish(rcb, table)) return s;
+  if (rcb->rowsWritten >= rcb->rows) return RIO_OK;
+  return PatchRows(rcb);
+}
+
+template <const rioFormatDriver& Driver, rioStatus (*PatchRows)(RCB*)>
+constexpr rioFormatDriver declaredRowsDriver() {
+  rioFormatDriver d = Driver;
+  d.drvFinishWrite = rowsThenFinish<Driver.drvFinishWrite, PatchRows>;
+  return d;
+}
+
 constexpr rioFormatDriver kRunRecord = {
     rioDrvNothing,         rioRunRecordReadHeader, rioDrvNothing,        rioInitLine,
     rioRunRecordReadLine,  rioRunRecordWriteLine,  rioDrvNotImplemented, rioDrvNotImplemented,
@@ -96,16 +115,16 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     kRunRecord,      // 1
     rioEmptyDriver,  // 2
     pageDriver<kRunLength>(),      // 3
-    pageDriver<kG3>(),             // 4 G3
-    pageDriver<kG4>(),             // 5 G4
-    pageDriver<rioCalsDriver>(),  // 6 CALS
+    declaredRowsDriver<kG3, rioHeaderPatchRows>(),  // 4 G3
+    declaredRowsDriver<kG4, rioHeaderPatchRows>(),  // 5 G4
+    declaredRowsDriver<rioCalsDriver, rioCalsPatchRows>(),  // 6 CALS
     pageDriver<rioRlcDriver>(),  // 7 RLC
     rioRtlDriver,  // 8 RTL
     rioPostScriptDriver,  // 9 PostScript
     kTiff,           // 10 TIFF
     rioJdlDriver,  // 11 JDL
     rioCrfDriver,  // 12 CCRF
-    pageDriver<rioDiDriver>(),  // 13 DI
+    declaredRowsDriver<rioDiDriver, rioDiPatchRows>(),  // 13 DI
     rioPclDriver,  // 14 PCL
     kTiff,           // 15 TIFF Optigraphics
     rioVbfDriver,  // 16 VBF
@@ -126,7 +145,7 @@ constexpr rioFormatDriver rioFormatTable[RIO_FORMAT_COUNT + 1] = {
     pageDriver<rioIntergraphDriver>(),  // 31 Intergraph
     pageDriver<rioTiledG4Driver>(),  // 32 C4
     pageDriver<rioTiledG4Driver>(),  // 33 B4
-    pageDriver<rioTaggedDriver>(),  // 34 tagged
+    declaredRowsDriver<rioTaggedDriver, rioTaggedPatchRows>(),  // 34 tagged
     rioChunkedDriver,  // 35 chunked header
 };
 

@@ -202,17 +202,23 @@ rioStatus rioSwapRasterSlines(RCB* rcb) {
 
 rioStatus rioCloseRaster(RCB* rcb) {
   if (!rcb) return RIO_BAD_RCB;
+  // The first failure is the answer: a row lost, the page not completed, a
+  // driver's close.
   rioStatus result = RIO_OK;
+  auto keep = [&result](rioStatus s) {
+    if (result == RIO_OK) result = s;
+  };
   if (rcb->writing && rcb->writeFormat != 0) {
     const rioFormatDriver& d = driver(rcb->writeFormat);
-    d.drvFinishWrite(rcb, rioFormatTable);
+    keep(rcb->rowFailure);
+    keep(d.drvFinishWrite(rcb, rioFormatTable));
     // A page that lost a row is not the page asked for, however the driver
     // completed it.
     if (rcb->rowFailure != RIO_OK && rcb->output) rcb->output->ok = 0;
-    result = d.drvClose(rcb, rioFormatTable);
+    keep(d.drvClose(rcb, rioFormatTable));
   }
   if (rcb->reading && rcb->readFormat != 0 && rcb->readFormat != rcb->writeFormat)
-    result = driver(rcb->readFormat).drvClose(rcb, rioFormatTable);
+    keep(driver(rcb->readFormat).drvClose(rcb, rioFormatTable));
   rioFreeRCB(rcb);
   return result;
 }

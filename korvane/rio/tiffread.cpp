@@ -153,6 +153,7 @@ rioStatus checkOptions(RCB* rcb, tifState* st) {
       codec->byteAlignedRows = 1;
       break;
     case TIF_T4:
+      codec->rowsAfterEol = 1;
       if (st->t4Options >= 0) {
         if (st->t4Options > 7) return rioRecordError(rcb, RIO_BAD_HEADER);
         if (st->t4Options & 1)
@@ -294,6 +295,13 @@ rioStatus readPageHeader(RCB* rcb, tifState* st) {
         s != RIO_OK)
       return s;
     st->stripCount = int32_t(needed);
+    // One strip whose byte count is 0 (a known writer fault): its data run to
+    // the end of the file, as libtiff takes them.
+    if (needed == 1 && st->stripByteCounts[0] == 0 && st->stripOffsets[0] != 0) {
+      const int64_t size = rioStreamSize(rcb->input);
+      if (size > int64_t(st->stripOffsets[0]))
+        st->stripByteCounts[0] = uint32_t(std::min<int64_t>(size - st->stripOffsets[0], UINT32_MAX));
+    }
   }
   if (rioStatus s = checkDataHolds(rcb, st); s != RIO_OK) return s;
   if (!st->tileCount && st->compression == TIF_T6) readStripsAsTiles(rcb, st);

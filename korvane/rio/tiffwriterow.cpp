@@ -246,8 +246,7 @@ rioStatus tifFinishWrite(RCB* rcb, const rioFormatDriver*) {
   if (s == RIO_OK) s = tifCopyTail(rcb, st);
   tifCloseOldFile(rcb, st);
   if (s == RIO_OK) return RIO_OK;
-  // The close reports only the driver's close: a page left incomplete shows
-  // as a lost write of the output.
+  // A page left incomplete also shows as a lost write of the output.
   rcb->output->ok = 0;
   return rioRecordError(rcb, s);
 }

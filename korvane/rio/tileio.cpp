@@ -391,10 +391,16 @@ int32_t ExportTPictureWindow(FILE* file, const TPicture* picture, rioFormatId fo
       return 0;
     }
   }
-  rioCloseRaster(rcb);
+  // The close completes the page: its failure is the export's.
+  const rioStatus closed = rioCloseRaster(rcb);
   if (!rioCloseStream(stream)) {
     diagnose(__LINE__);
     rastFail(RAST_ERR_CLOSE, kExport);
+    return 0;
+  }
+  if (closed != RIO_OK) {
+    diagnose(__LINE__);
+    ReportRioStatus(closed, kExport);
     return 0;
   }
   return 1;

@@ -344,4 +344,52 @@ TEST_F(Cli, BadFolderAndPrinterWithoutAPrinterFormat) {
   EXPECT_FALSE(exists(dir_ / "a.rnl"));
 }
 
+// The first form's usage errors end with status 2, as --help says, and
+// change nothing; a translation that fails ends with 1.
+TEST_F(Cli, TheFirstFormsUsageErrorsGiveStatusTwo) {
+  Messages m;
+  const std::vector<std::vector<std::string>> cases = {
+      {dir_ / "a.g4"},
+      {dir_ / "a.g4", dir_ / "b.rnl", "-dpi", "10"},
+      {dir_ / "a.g4", dir_ / "b.rnl", "-bogus", "1"},
+      {dir_ / "a.g4", dir_ / "b.rnl", dir_ / "c.rnl"},
+      {dir_ / "a.g4", dir_ / "b.rnl", "-rot"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(run(args), 2);
+  }
+  EXPECT_EQ(m.texts().size(), cases.size());
+  EXPECT_EQ(dir_.names(), std::vector<std::string>{"a.g4"});
+  EXPECT_EQ(run({dir_ / "missing.g4", dir_ / "b.rnl"}), 1);
+}
+
+// --save-settings remembers without translating, as --help says: with files
+// it is a usage error, and neither translates nor remembers.
+TEST_F(Cli, SaveSettingsWithFilesIsRefused) {
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_TRUE(printed("--save-settings   remember the settings given without translating (no FILE)"));
+  EXPECT_EQ(run({"--format=pcx", "--use-input-dir", "--save-settings", dir_ / "a.g4"}), 2);
+  EXPECT_TRUE(contains("imgconvert: --save-settings remembers the settings given without "
+                       "translating: give no files"));
+  EXPECT_FALSE(exists(dir_ / "a.pcx"));
+  EXPECT_FALSE(exists(RegistryFilePath()));
+}
+
+// An input left out because it is a file already listed (the same name, or a
+// link to it) is named on the error stream; the file is translated once.
+TEST_F(Cli, AnInputLeftOutAsTheSameFileIsNamed) {
+  std::filesystem::create_hard_link(dir_ / "a.g4", dir_ / "hard.g4");
+  std::filesystem::create_symlink(dir_ / "a.g4", dir_ / "soft.g4");
+  EXPECT_EQ(run({"--format=rnl", "--use-input-dir", "--", dir_ / "a.g4", dir_ / "hard.g4",
+                 dir_ / "soft.g4", dir_ / "a.g4"}),
+            0);
+  EXPECT_TRUE(contains("imgconvert: " + dir_ / "hard.g4" + " is the same file as " + dir_ / "a.g4" +
+                       "; it is translated once\n"));
+  EXPECT_TRUE(contains("imgconvert: " + dir_ / "soft.g4" + " is the same file as " + dir_ / "a.g4" +
+                       "; it is translated once\n"));
+  EXPECT_TRUE(contains("imgconvert: " + dir_ / "a.g4" + " is named twice; it is translated once\n"));
+  EXPECT_EQ(dir_.names(), (std::vector<std::string>{"a.g4", "a.rnl", "hard.g4", "soft.g4"}));
+}
+
 }  // namespace

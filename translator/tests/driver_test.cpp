@@ -154,8 +154,9 @@ TEST_F(TranslateDriver, EveryMessageOfAFailedTranslation) {
 TEST_F(TranslateDriver, AnEarlyEndIsReportedAndTheShortPageNotWritten) {
   TempDir dir;
   Page page = samplePage(64, 30, 200);
-  page.rows = 31;  // one row more than the data holds
-  writeG4(dir / "in.g4", page);
+  Bytes file = riotest::writePage(5, page);
+  file[29] = 31;  // the header's row count: one row more than the data holds
+  writeFile(dir / "in.g4", file);
   Messages m;
   EXPECT_EQ(translate({dir / "in.g4", dir / "out.rnl"}), 0);
   EXPECT_EQ(m.texts(), (Texts{"Cannot read " + dir / "in.g4" + ": too many or too few rows",

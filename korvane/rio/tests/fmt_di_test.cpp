@@ -113,9 +113,13 @@ TEST_F(DiTest, RowCountsThatDifferFromTheHeader) {
   BitmapModel m = randomModel(8, 64, 5);
   WriteResult w = writeModel(RIO_FMT_DI, m, 200, 200, 10);
   EXPECT_EQ(w.openStatus, RIO_OK);
+  EXPECT_EQ(w.closeStatus, RIO_OK);
+  // Closed short: the header says the rows the page holds.
   ReadResult r = readBytes(w.bytes, RIO_FMT_DI);
+  EXPECT_EQ(r.rows, 8);
   EXPECT_EQ(r.rowsDelivered, 8);
-  EXPECT_EQ(r.error, RIO_BAD_ROWS);
+  EXPECT_EQ(r.error, RIO_EOP);
+  EXPECT_EQ(r.model, m);
 }
 
 TEST_F(DiTest, CopyToTheTaggedFormatAndBack) {

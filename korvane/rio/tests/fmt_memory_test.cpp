@@ -26,7 +26,9 @@ TEST_P(WriterMemoryTest, EveryAllocationFailingInTurn) {
   for (long n = 1; n <= steps; ++n) {
     heapFailAt(n);
     WriteResult w = writeModel(GetParam(), m, 300, 300);
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
+    EXPECT_TRUE(seen) << n;
     if (w.openStatus != RIO_OK)
       EXPECT_TRUE(w.openStatus == RIO_NO_MEMORY || w.openStatus == RIO_BAD_STREAM) << n;
     else
@@ -62,7 +64,9 @@ TEST_P(ReaderMemoryTest, EveryAllocationFailingInTurn) {
   for (long n = 1; n <= steps; ++n) {
     heapFailAt(n);
     ReadResult r = readBytes(file, RIO_FORMAT_DETECT, int32_t(m.rows));
+    const bool seen = heapFailureSeen();
     heapFailAt(0);
+    EXPECT_TRUE(seen) << n;
     if (r.openStatus == RIO_OK) {
       EXPECT_EQ(r.rowsDelivered, whole.rowsDelivered) << n;
       EXPECT_EQ(r.model, whole.model) << n;

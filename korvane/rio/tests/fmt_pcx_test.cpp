@@ -39,20 +39,21 @@ Bytes header(uint32_t columns, uint32_t rows, uint8_t bits = 1, uint8_t planes =
   return h;
 }
 
+// Set bits are black: a byte of 0xC0 or more is written as a run of one.
 TEST_F(PcxTest, RowCodingExamples) {
   BitmapModel m(1, 16);
   for (uint32_t x = 0; x < 4; ++x) m.set(x, 0, 1);
   Bytes b = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
-  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0x0F, 0xC2, 0xFF}));
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xC1, 0xF0, 0xC2, 0x00}));
 
   BitmapModel three(1, 8);
   for (uint32_t x = 2; x < 8; ++x) three.set(x, 0, 1);
   b = writeModel(RIO_FMT_PCX, three, 200, 200).bytes;
-  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0xC1, 0xC0, 0xC1, 0xFF}));  // spare byte
+  EXPECT_EQ(Bytes(b.begin() + 128, b.end()), (Bytes{0x3F, 0x00}));  // spare byte
 
   b = writeModel(RIO_FMT_PCX, BitmapModel(1, 1592), 200, 200).bytes;  // 200 bytes a row
   EXPECT_EQ(Bytes(b.begin() + 128, b.end()),
-            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xCB, 0xFF}));
+            (Bytes{0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xCB, 0x00}));
 }
 
 TEST_F(PcxTest, HeaderOfAWrittenFile) {
@@ -60,6 +61,8 @@ TEST_F(PcxTest, HeaderOfAWrittenFile) {
   Bytes b = writeModel(RIO_FMT_PCX, m, 300, 300).bytes;
   b.resize(128);
   Bytes expected = header(640, 480);
+  expected[1] = 5;                                      // version 3.0
+  expected[16] = expected[17] = expected[18] = 0xFF;  // colour 0 white, 1 black
   expected[12] = expected[14] = 0x2C;
   expected[13] = expected[15] = 0x01;
   EXPECT_EQ(b, expected);
@@ -115,16 +118,22 @@ TEST_F(PcxTest, EvenPaddedRowsOfOtherWritersRead) {
   EXPECT_EQ(r.model, expected);
 }
 
+// Our files (set bits black, colour 1 black) read as written; files whose set
+// bits are white, with a zero palette (our earlier writers) or one that says
+// so, read as the same page.
 TEST_F(PcxTest, PaletteSaysWhichColourASetBitIs) {
   BitmapModel m = randomModel(9, 50, 14);
   Bytes ours = writeModel(RIO_FMT_PCX, m, 200, 200).bytes;
-  Bytes blackWhite = ours, whiteBlack(ours.begin(), ours.begin() + 128);
+  Bytes zero = header(50, 9), blackWhite = header(50, 9);
   for (int i = 0; i < 3; ++i) blackWhite[19 + i] = 0xFF;  // colour 1 white
-  for (int i = 0; i < 3; ++i) whiteBlack[16 + i] = 0xFF;  // colour 0 white, 1 black
-  for (uint32_t y = 0; y < m.rows; ++y)                   // set bits black now
-    for (uint8_t b : rowBytes(m, y, 50 / 8 + 1)) whiteBlack = whiteBlack + Bytes{0xC1, b};
+  for (uint32_t y = 0; y < m.rows; ++y)                   // set bits white
+    for (uint8_t b : rowBytes(m, y, 50 / 8 + 1)) {
+      zero = zero + Bytes{0xC1, uint8_t(~b)};
+      blackWhite = blackWhite + Bytes{0xC1, uint8_t(~b)};
+    }
+  EXPECT_EQ(readBytes(ours, RIO_FMT_PCX).model, m);
+  EXPECT_EQ(readBytes(zero, RIO_FMT_PCX).model, m);
   EXPECT_EQ(readBytes(blackWhite, RIO_FMT_PCX).model, m);
-  EXPECT_EQ(readBytes(whiteBlack, RIO_FMT_PCX).model, m);
 }
 
 TEST_F(PcxTest, BadHeadersAndShortInput) {
@@ -192,6 +201,19 @@ TEST_F(PcxTest, FilesOfTheEarlierWriterReadWithAWhiteMargin) {
   EXPECT_EQ(readBytes(two, RIO_FMT_PCX).error, RIO_UNEXPECTED_EOF);
   EXPECT_EQ(readBytes(two + Bytes{0xFF, 0xFF, 0xFF}, RIO_FMT_PCX).error, RIO_UNEXPECTED_EOF);
   EXPECT_EQ(readBytes(two + Bytes{0xFF, 0xFF}, RIO_FMT_PCX).rowsDelivered, 3);
+  // Only that writer's files (version 0, a zero palette): any other file
+  // missing its last row is cut short, as netpbm takes it.
+  Bytes otherVersion = two + Bytes{0xFF, 0xFF};
+  otherVersion[1] = 5;
+  Bytes withPalette = two + Bytes{0xFF, 0xFF};
+  withPalette[16] = withPalette[17] = withPalette[18] = 0xFF;
+  Bytes laterPalette = two + Bytes{0xFF, 0xFF};
+  laterPalette[63] = 1;
+  for (const Bytes& b : {otherVersion, withPalette, laterPalette}) {
+    ReadResult r = readBytes(b, RIO_FMT_PCX);
+    EXPECT_EQ(r.rowsDelivered, 2);
+    EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
+  }
 }
 
 TEST_F(PcxTest, SizesTheWindowCannotHoldAreRefused) {

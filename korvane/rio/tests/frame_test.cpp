@@ -3,6 +3,7 @@
 // failed open (leaks show under the sanitizer build).
 #include "korvane/rio/riolines.h"
 #include "korvane/rio/tests/rio_test_support.h"
+#include "platform/heap.h"
 
 using namespace riotest;
 using testsupport::ScratchHeap;
@@ -321,6 +322,9 @@ TEST_F(FrameTest, EveryAllocationOfAnOpenCanFail) {
     rioStatus st = 0;
     RCB* rcb = rioOpenRasterRead(in, 0, &st, nullptr);
     long used = heapAllocationCount();
+    if (failAt > 0) {
+      EXPECT_TRUE(heapFailureSeen()) << failAt;
+    }
     heapFailAt(0);
     if (rcb) {
       std::free(rioGetRasterUserData(rcb));

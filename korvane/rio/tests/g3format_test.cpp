@@ -4,6 +4,8 @@
 // width, rows without EOL, data that stops without RTC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "korvane/rio/ccittg3.h"
 #include "korvane/rio/tests/ccitt_support.h"
 #include "korvane/rio/tests/rasterfile_support.h"
@@ -23,10 +25,13 @@ Bytes dataOf(const Bytes& file) { return Bytes(file.begin() + kHeader, file.end(
 // A format-4 file of the size around hand-made coded data stored most
 // significant bit first, without byte-aligned rows.
 Bytes g3File(uint32_t rows, uint32_t columns, const std::string& bits) {
-  PageWrite declared;
-  declared.declaredRows = int32_t(rows);
-  Bytes file = writePage(BitmapModel(0, columns), RIO_FMT_G3, declared).file;
+  // The header of a page of one row, then the size asked for.
+  Bytes file = writePage(BitmapModel(1, std::max(columns, 1u)), RIO_FMT_G3).file;
   file.resize(kHeader);
+  for (int i = 0; i < 4; ++i) {
+    file[26 + i] = uint8_t(rows >> (24 - 8 * i));
+    file[30 + i] = uint8_t(columns >> (24 - 8 * i));
+  }
   file[53] = 0;
   file[54] = 0;
   Bytes data = bitsToBytes(bits);
@@ -247,6 +252,7 @@ TEST(G3Format, DataThatStopsWithoutRtcKeepsItsLastRow) {
   EXPECT_EQ(r.error, RIO_UNEXPECTED_EOF);
 }
 
+// A page closed short holds the rows written, its header saying so.
 TEST(G3Format, RowCountsAreCheckedAtClose) {
   ScratchHeap heap;
   BitmapModel m = randomPage(10, 64, 2);
@@ -256,7 +262,8 @@ TEST(G3Format, RowCountsAreCheckedAtClose) {
   EXPECT_EQ(w.warning, 0);
   ReadResult r = readPage(w.file);
   EXPECT_EQ(r.rowsRead, 10u);
-  EXPECT_EQ(r.error, RIO_BAD_ROWS);
+  EXPECT_EQ(r.error, RIO_EOP);
+  EXPECT_TRUE(r.page == m);
 }
 
 TEST(G3Format, RowsBeyondWhatTheCodesCanHoldAreRefused) {

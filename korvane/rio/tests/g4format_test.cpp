@@ -58,9 +58,8 @@ TEST(G4Format, PagesReadBackWithSizeAndResolutions) {
 
 TEST(G4Format, SmallPagesAreExactBytes) {
   ScratchHeap heap;
-  // No rows: EOFB alone in one word.
-  Bytes empty = writeG4(BitmapModel(0, 40));
-  EXPECT_EQ(dataOf(empty), (Bytes{0x00, 0x10, 0x01, 0x00}));
+  // No rows: no page, and no file.
+  EXPECT_TRUE(writeG4(BitmapModel(0, 40)).empty());
   // Ten white rows: ten V0 bits, EOFB, padded to a word.
   Bytes white = writeG4(BitmapModel(10, 100));
   EXPECT_EQ(ccitttest::bytesToBits(dataOf(white)),

@@ -2,7 +2,8 @@
 // header, only what their finishing sends (the Raster Graphics stream sends
 // none); the file formats whose finishing codes rows or fills in header
 // fields still give a page, of white rows where the finishing codes the
-// missing ones; TIFF gives no file at all.
+// missing ones; the formats that declare rows they cannot make up give no
+// file and fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,25 +37,32 @@ TEST_F(PageWithoutRowsTest, StreamsGetOnlyTheirFinishing) {
 }
 
 TEST_F(PageWithoutRowsTest, FilesStillHoldTheirHeader) {
-  struct Case {
-    rioFormatId format;
-    bool padded;  // the finishing codes the missing rows white
-  } cases[] = {{RIO_FMT_RNL, true},        {RIO_FMT_RLC, true},  {RIO_FMT_OCE, true},
-               {RIO_FMT_IMG3, true},       {RIO_FMT_C4, true},   {RIO_FMT_B4, true},
-               {RIO_FMT_INTERGRAPH, true}, {RIO_FMT_G3, false},  {RIO_FMT_G4, false},
-               {RIO_FMT_CALS, false},      {RIO_FMT_DI, false},  {RIO_FMT_TAGGED, false}};
-  for (const Case& c : cases) {
-    WriteResult w = writeModel(c.format, BitmapModel(0, 40), 200, 200, 3);
-    ASSERT_EQ(w.openStatus, RIO_OK) << c.format;
-    ReadResult r = readBytes(w.bytes, c.format);
-    ASSERT_EQ(r.openStatus, RIO_OK) << c.format;
-    EXPECT_EQ(r.columns, 40) << c.format;
-    EXPECT_EQ(r.rows, 3) << c.format;
-    EXPECT_EQ(r.rowsDelivered, c.padded ? 3 : 0) << c.format;
-    EXPECT_EQ(r.model, BitmapModel(3, 40)) << c.format;
-    EXPECT_EQ(r.error, c.padded ? RIO_EOP : RIO_BAD_ROWS) << c.format;
+  for (rioFormatId format : {RIO_FMT_RNL, RIO_FMT_RLC, RIO_FMT_OCE, RIO_FMT_IMG3, RIO_FMT_C4,
+                             RIO_FMT_B4, RIO_FMT_INTERGRAPH}) {
+    WriteResult w = writeModel(format, BitmapModel(0, 40), 200, 200, 3);
+    ASSERT_EQ(w.openStatus, RIO_OK) << format;
+    EXPECT_EQ(w.closeStatus, RIO_OK) << format;
+    ReadResult r = readBytes(w.bytes, format);
+    ASSERT_EQ(r.openStatus, RIO_OK) << format;
+    EXPECT_EQ(r.columns, 40) << format;
+    EXPECT_EQ(r.rows, 3) << format;
+    EXPECT_EQ(r.rowsDelivered, 3) << format;
+    EXPECT_EQ(r.model, BitmapModel(3, 40)) << format;
+    EXPECT_EQ(r.error, RIO_EOP) << format;
   }
-  EXPECT_TRUE(writeModel(RIO_FMT_TIFF, BitmapModel(0, 40), 200, 200, 3).bytes.empty());
+}
+
+// Formats whose header declares the rows and whose coding cannot make up the
+// missing ones: no row makes no page, and the close says so instead of
+// leaving a file no reader opens.
+TEST_F(PageWithoutRowsTest, DeclaredRowFormatsFailWithoutARow) {
+  for (rioFormatId format : {RIO_FMT_G3, RIO_FMT_G4, RIO_FMT_CALS, RIO_FMT_DI, RIO_FMT_TAGGED,
+                             RIO_FMT_PCX, RIO_FMT_TIFF}) {
+    WriteResult w = writeModel(format, BitmapModel(0, 40), 200, 200, 3);
+    ASSERT_EQ(w.openStatus, RIO_OK) << format;
+    EXPECT_NE(w.closeStatus, RIO_OK) << format;
+    EXPECT_TRUE(w.bytes.empty()) << format;
+  }
 }
 
 }  // namespace

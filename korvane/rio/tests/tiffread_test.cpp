@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "korvane/rio/tests/ccitt_support.h"
 #include "korvane/rio/tests/tiffbuild_support.h"
 #include "korvane/rio/tests/tiffpages_support.h"
 #include "korvane/rio/tiffstate.h"
@@ -362,4 +363,31 @@ TEST(TiffRead, BlackIsZeroIsUndoneForEveryCompression) {
   t.entry(262, 3, {1});
   t.page();
   EXPECT_TRUE(readPage(t.bytes()).page == m);
+}
+
+// G3 1-D rows as fax readers (libtiff) take them: a run of 0 inside a row
+// changes nothing, a run past the width ends the row there (white on, a
+// warning), and bits after a full row that are no EOL are passed over to the
+// EOL, so that no later row moves.
+TEST(TiffRead, G3RowsAreTakenAsFaxReadersTakeThem) {
+  ScratchHeap heap;
+  const std::string eol = "000000000001";
+  const std::string bits = eol + "101010" + eol +                          // white 16
+                           "1011" "011" "00111" + eol +                    // W4 B4, W10 past the end
+                           "0111" "10" "00110101" "10" "10011" + eol +     // W2 B3 W0 B3 W8
+                           "101010" "1011" + eol +                         // W16, then W4 too many
+                           "10011" "000101" + eol;                         // W8 B8
+  TiffBuilder t;
+  tiffbuild::stripPage(t, 16, 5, 5, {ccitttest::bitsToBytes(bits)}, 3);
+  t.page();
+  ReadResult r = readPage(t.bytes());
+  ASSERT_EQ(r.openStatus, 0);
+  EXPECT_EQ(r.rowsRead, 5u);
+  EXPECT_EQ(r.error, RIO_EOP);
+  EXPECT_EQ(r.warning, RIO_BAD_DATA);
+  BitmapModel expected(5, 16);
+  for (uint32_t x = 4; x < 8; ++x) expected.set(x, 1, 1);
+  for (uint32_t x = 2; x < 8; ++x) expected.set(x, 2, 1);
+  for (uint32_t x = 8; x < 16; ++x) expected.set(x, 4, 1);
+  EXPECT_TRUE(r.page == expected);
 }

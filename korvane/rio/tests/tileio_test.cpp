@@ -15,6 +15,7 @@
 
 #include "korvane/rasterror.h"
 #include "korvane/rio/tests/rio_test_support.h"
+#include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
 
 using namespace riotest;
@@ -382,6 +383,7 @@ TEST_F(TileIoTest, EveryImportAllocationCanFail) {
     FILE* f = fileWith(file);
     TPicture* q = ImportTPicture(f, 0, nullptr, nullptr, &userData, nullptr);
     fclose(f);
+    EXPECT_TRUE(heapFailureSeen()) << step;
     heapFailAt(0);
     EXPECT_EQ(q, nullptr) << step;
     EXPECT_EQ(rastLastError, RAST_ERR_NOMEM) << step;
@@ -401,6 +403,7 @@ TEST_F(TileIoTest, EveryExportAllocationCanFail) {
     heapFailAt(step);
     rastLastError = 0;
     exportBytes(p, RIO_FMT_RNL, &ok);
+    EXPECT_TRUE(heapFailureSeen()) << step;
     heapFailAt(0);
     EXPECT_EQ(ok, 0) << step;
     EXPECT_EQ(rastLastError, RAST_ERR_NOMEM) << step;

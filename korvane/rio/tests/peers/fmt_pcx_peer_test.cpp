@@ -2,15 +2,15 @@
 // boundaries and an odd height: the pages must come through whole, no column
 // or row more or fewer.
 //
-// Polarity: the palette says which colour a set bit is; a zero palette (ours)
-// means white, as netpbm writes, and netpbm's pcxtoppm follows the palette as
-// we do. ImageMagick 6 ignores the palette of one-bit files and takes set bits
-// for black, reading and writing, and its palette does not always agree with
-// its bits (it depends on the colour order of its input). The test finds out
-// which way the installed ImageMagick goes from a file that netpbm made and
-// expects that polarity wherever ImageMagick reads or writes: its files read
-// by us equal the page where their palette agrees with their bits and are its
-// inverse where it does not.
+// Polarity: netpbm's pcxtoppm follows the palette (a zero palette meaning set
+// bits white); ImageMagick 6 ignores the palette of one-bit files and takes
+// set bits for black, reading and writing, and its palette does not always
+// agree with its bits (it depends on the colour order of its input). Our
+// files set bits black with a palette that says so, which both read alike:
+// each must see the page itself, never its inverse. For the files ImageMagick
+// writes, the test finds out which way the installed ImageMagick goes from a
+// file that netpbm made: its files read by us equal the page where their
+// palette agrees with their bits and are its inverse where it does not.
 #include <gtest/gtest.h>
 
 #include "korvane/rio/rioformat.h"
@@ -25,6 +25,8 @@ struct PcxPeerTest : ::testing::Test {
 };
 
 constexpr uint32_t kWidths[] = {1, 7, 8, 9, 33};
+// Widths for our files: odd ones and those at multiples of 8 and 16.
+constexpr uint32_t kOurWidths[] = {1, 7, 8, 9, 15, 16, 17, 33, 64, 1001};
 constexpr uint32_t kRows = 13;
 
 BitmapModel inverted(BitmapModel m) {
@@ -41,7 +43,7 @@ bool imageMagickInvertsOneBitPcx() {
             0);
   BitmapModel page = parsePbm(readFile(pbm));
   BitmapModel seen =
-      pbmFrom("convert '" + pcx.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", back);
+      pbmFrom("/usr/bin/convert '" + pcx.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", back);
   EXPECT_TRUE(seen == page || seen == inverted(page));
   for (auto& f : {pbm, pcx, back}) std::filesystem::remove(f);
   return seen == inverted(page);
@@ -49,9 +51,8 @@ bool imageMagickInvertsOneBitPcx() {
 
 TEST_F(PcxPeerTest, PeersReadOurFilesAsThePage) {
   REQUIRE_TOOL("pcxtoppm");
-  REQUIRE_TOOL("convert");
-  const bool flipped = imageMagickInvertsOneBitPcx();
-  for (uint32_t columns : kWidths) {
+  REQUIRE_TOOL("/usr/bin/convert");
+  for (uint32_t columns : kOurWidths) {
     BitmapModel m = randomModel(kRows, columns, columns + 7);
     auto in = tmpPath(std::to_string(columns) + ".pcx");
     writeFile(in, writeModel(RIO_FMT_PCX, m, 200, 200).bytes);
@@ -61,9 +62,11 @@ TEST_F(PcxPeerTest, PeersReadOurFilesAsThePage) {
                 out),
         m)
         << "pcxtoppm, " << columns << " columns";
-    BitmapModel seen =
-        pbmFrom("convert '" + in.string() + "' pgm:- | pamditherbw -threshold | pamtopnm", out);
-    EXPECT_EQ(flipped ? inverted(seen) : seen, m) << "convert, " << columns << " columns";
+    EXPECT_EQ(pbmFrom("/usr/bin/convert '" + in.string() +
+                          "' pgm:- | pamditherbw -threshold | pamtopnm",
+                      out),
+              m)
+        << "convert, " << columns << " columns";
     std::filesystem::remove(in);
     std::filesystem::remove(out);
   }
@@ -93,7 +96,7 @@ TEST_F(PcxPeerTest, WeReadNetpbmFilesAsThePage) {
 }
 
 TEST_F(PcxPeerTest, WeReadImageMagickFilesAsThePage) {
-  REQUIRE_TOOL("convert");
+  REQUIRE_TOOL("/usr/bin/convert");
   REQUIRE_TOOL("ppmtopcx");
   const bool flipped = imageMagickInvertsOneBitPcx();
   for (uint32_t columns : kWidths) {
@@ -103,7 +106,7 @@ TEST_F(PcxPeerTest, WeReadImageMagickFilesAsThePage) {
     auto pcx = tmpPath(std::to_string(columns) + ".pcx");
     writeFile(pbm, pbmBytes(page));
     // Through a palette image, so that ImageMagick writes one plane of one bit.
-    ASSERT_EQ(run("convert '" + pbm.string() + "' 'png8:" + png.string() + "' && convert '" +
+    ASSERT_EQ(run("/usr/bin/convert '" + pbm.string() + "' 'png8:" + png.string() + "' && /usr/bin/convert '" +
                   png.string() + "' '" + pcx.string() + "'"),
               0);
     Bytes file = readFile(pcx);
