@@ -27,7 +27,10 @@ function(korvane_module_tests name)
     set(exe ${name}_${base})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${exe} PRIVATE KORVANE_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
+    # The source folder as a definition: __FILE__ is relative when ccache's
+    # base folder rewrites the compile's paths.
+    target_compile_definitions(${exe} PRIVATE KORVANE_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp"
+                               KORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(src IN_LIST peers)
       gtest_discover_tests(${exe} PROPERTIES LABELS peer DISCOVERY_TIMEOUT 60)
     else()

@@ -119,7 +119,7 @@ TEST(Imgclean, StatusesAndMessages) {
       {"polish " + in.string() + " " + out.string(), 2, "polish"},
       {"deskew " + in.string(), 2, "IN OUT"},
       {"deskew " + (scratch() / "absent.tif").string() + " " + out.string(), 2, "absent.tif"},
-      {"deskew " + std::string(__FILE__) + " " + out.string(), 2, "imgclean_test.cpp"},
+      {"deskew " + std::string(KORVANE_SOURCE_DIR) + "/README.md " + out.string(), 2, "README.md"},
       {"deskew " + in.string() + " " + (scratch() / "x.zzz").string(), 2, "x.zzz"},
       {"deskew " + in.string() + " " + in.string(), 2, "input itself"},
       {"despeckle --flags 32 " + in.string() + " " + out.string(), 2, "--flags"},
