@@ -27,14 +27,19 @@ function(korvane_module_tests name)
     set(exe ${name}_${base})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gtest_main)
-    # The source folder as a definition: __FILE__ is relative when ccache's
-    # base folder rewrites the compile's paths.
-    target_compile_definitions(${exe} PRIVATE KORVANE_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp"
-                               KORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # The scratch and source folders reach the tests through the environment
+    # CTest gives them, not as compiled-in paths, so that a clone in another
+    # folder compiles to the same objects and ccache serves them.
+    target_compile_definitions(${exe} PRIVATE
+      KORVANE_TEST_TMP=korvaneTestFolder\(\"KORVANE_TEST_TMP\"\)
+      KORVANE_SOURCE_DIR=korvaneTestFolder\(\"KORVANE_SOURCE_DIR\"\))
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testfolders.h)
+    set(labels "")
     if(src IN_LIST peers)
-      gtest_discover_tests(${exe} PROPERTIES LABELS peer DISCOVERY_TIMEOUT 60)
-    else()
-      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+      set(labels peer)
     endif()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "KORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+      ENVIRONMENT_MODIFICATION "KORVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
