@@ -22,12 +22,13 @@
 
 namespace {
 
+constexpr const char* kSynopsis = "usage: imgvector [OPTIONS] IN OUT.json [--svg OUT.svg]\n";
 constexpr const char* kUsage =
     "usage: imgvector [OPTIONS] IN OUT.json [--svg OUT.svg]\n"
     "  Vectorizes a bi-level raster file of any format the file layer reads.\n"
-    "  --map      contour mode: lines and polylines (default: drawing mode)\n"
-    "  --dpi N    resolution of IN when its file names none (default 200)\n"
-    "  --svg F    also draw the entities into the SVG file F\n"
+    "  --map          contour mode: lines and polylines (default: drawing mode)\n"
+    "  --dpi N        resolution of IN when its file names none (default 200)\n"
+    "  --svg F        also draw the entities into the SVG file F\n"
     "drawing mode takes the settings of the conversion command, with its defaults:\n"
     "  --snap M       angle snapping: ortho (default) turns lines less than 7\n"
     "                 degrees and 10 pixels off the horizontal or the vertical\n"
@@ -100,7 +101,7 @@ int parse(int argc, char** argv, Options& o) {
       o.linear = true;
     } else if (a == "--dpi" || a == "--svg" || a == "--snap" || a == "--gap" || a == "--smoothing") {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "imgvector: %s wants a value\n%s", a.c_str(), kUsage);
+        std::fprintf(stderr, "imgvector: %s wants a value\n%s", a.c_str(), kSynopsis);
         return 2;
       }
       const std::string v = argv[++i];
@@ -129,12 +130,12 @@ int parse(int argc, char** argv, Options& o) {
         }
       }
     } else {
-      std::fprintf(stderr, "imgvector: unknown option '%s'\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "imgvector: unknown option '%s'\n%s", a.c_str(), kSynopsis);
       return 2;
     }
   }
   if (files.size() != 2) {
-    std::fprintf(stderr, "%s", kUsage);
+    std::fprintf(stderr, "%s(imgvector --help says more)\n", kSynopsis);
     return 2;
   }
   o.in = files[0];
