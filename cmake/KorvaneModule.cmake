@@ -34,12 +34,11 @@ function(korvane_module_tests name)
       KORVANE_TEST_TMP=korvaneTestFolder\(\"KORVANE_TEST_TMP\"\)
       KORVANE_SOURCE_DIR=korvaneTestFolder\(\"KORVANE_SOURCE_DIR\"\))
     target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testfolders.h)
-    set(labels "")
+    set(properties ENVIRONMENT "KORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+                   ENVIRONMENT_MODIFICATION "KORVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
     if(src IN_LIST peers)
-      set(labels peer)
+      list(APPEND properties LABELS peer)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "KORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
-      ENVIRONMENT_MODIFICATION "KORVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endforeach()
 endfunction()
