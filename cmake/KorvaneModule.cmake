@@ -27,11 +27,18 @@ function(korvane_module_tests name)
     set(exe ${name}_${base})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${name} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${exe} PRIVATE KORVANE_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
+    # The scratch and source folders reach the tests through the environment
+    # CTest gives them, not as compiled-in paths, so that a clone in another
+    # folder compiles to the same objects and ccache serves them.
+    target_compile_definitions(${exe} PRIVATE
+      KORVANE_TEST_TMP=korvaneTestFolder\(\"KORVANE_TEST_TMP\"\)
+      KORVANE_SOURCE_DIR=korvaneTestFolder\(\"KORVANE_SOURCE_DIR\"\))
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testfolders.h)
+    set(properties ENVIRONMENT "KORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+                   ENVIRONMENT_MODIFICATION "KORVANE_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
     if(src IN_LIST peers)
-      gtest_discover_tests(${exe} PROPERTIES LABELS peer DISCOVERY_TIMEOUT 60)
-    else()
-      gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+      list(APPEND properties LABELS peer)
     endif()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endforeach()
 endfunction()

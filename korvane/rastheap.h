@@ -12,6 +12,27 @@ extern HeapHandle rastHeap;
 HeapHandle AllocNamedHeap(int32_t initialSize, const char* name);
 void FreeNamedHeap(HeapHandle heap);
 
+// The scratch heap for a scope, made (and freed at its end) only when none
+// is there: a program, or a caller outside an engine call, reading a file.
+class RastScratchHeap {
+ public:
+  explicit RastScratchHeap(const char* name)
+      : own_(rastHeap == nullptr) {
+    if (own_) rastHeap = AllocNamedHeap(0, name);
+  }
+  ~RastScratchHeap() {
+    if (!own_) return;
+    FreeNamedHeap(rastHeap);
+    rastHeap = nullptr;
+  }
+  RastScratchHeap(const RastScratchHeap&) = delete;
+  RastScratchHeap& operator=(const RastScratchHeap&) = delete;
+  bool ready() const { return rastHeap != nullptr; }
+
+ private:
+  bool own_;
+};
+
 constexpr int32_t RAST_POOL_BLOCK_BYTES = 4096;
 constexpr int32_t RAST_POOL_BLOCK_ITEMS_BYTES = 4088;
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The main job: installs, builds the Release configuration (no tests, no
 # benchmarks) and translates the sample drawing with imgconvert into CALS, PCX
-# and PostScript, then vectorizes it with imgvector into JSON and SVG and
-# straightens and cleans it with imgclean. The
+# and PostScript, then vectorizes it with imgvector into JSON and SVG, and
+# straightens and cleans the scanned sample (data/samples/scan.tif, made from
+# the drawing by scripts/make-scan-sample.py) with imgclean. The
 # benchmarks have their own script, scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 build=${BUILD_DIR:-build/release}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
@@ -26,7 +28,8 @@ ls -l "$samples"
 [ -s "$samples/drawing.json" ] && [ -s "$samples/drawing.svg" ]
 echo "imgvector: data/samples/drawing.tif vectorized into $samples/drawing.json and drawing.svg"
 
-"$build/cleantool/imgclean" deskew data/samples/drawing.tif "$samples/drawing-deskewed.tif"
-"$build/cleantool/imgclean" despeckle data/samples/drawing.tif "$samples/drawing-clean.tif"
-[ -s "$samples/drawing-deskewed.tif" ] && [ -s "$samples/drawing-clean.tif" ]
-echo "imgclean: data/samples/drawing.tif straightened into $samples/drawing-deskewed.tif and cleaned into drawing-clean.tif"
+rm -f "$samples/scan-deskewed.tif" "$samples/scan-clean.tif"
+"$build/cleantool/imgclean" deskew data/samples/scan.tif "$samples/scan-deskewed.tif"
+"$build/cleantool/imgclean" despeckle data/samples/scan.tif "$samples/scan-clean.tif"
+[ -s "$samples/scan-deskewed.tif" ] && [ -s "$samples/scan-clean.tif" ]
+echo "imgclean: data/samples/scan.tif straightened into $samples/scan-deskewed.tif and cleaned into scan-clean.tif"

@@ -7,6 +7,9 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 build=${BUILD_DIR:-build/asan}
+# ccache keeps its objects in the machine's cache folder; paths taken
+# relative to the clone let a fresh clone elsewhere use them.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 

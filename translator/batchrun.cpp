@@ -39,12 +39,13 @@ int32_t CTranslatorDlg::ClickTranslate() {
   ui_.TranslatingCreated(translating);
   const OutputFormatEntry& row = outputFormatList[outputFormat];
   int32_t failures = 0;
+  skippedExisting_ = 0;
   for (size_t i = 0; i < inputFiles_.size(); ++i) {
     const std::string& input = inputFiles_[i];
     const std::string output = outputPath(input, outputFolder, useInputDirectory != 0, row.extension);
     std::vector<std::string> args = {kTranslatorAppName, input};
     std::string shown;
-    bool skip = false;
+    bool skip = false, exists = false;
     if (row.printer && print) {
       // A printer not chosen leaves nothing to translate to: the file is skipped.
       std::optional<std::string> port = ui_.PrintSetup();
@@ -70,7 +71,7 @@ int32_t CTranslatorDlg::ClickTranslate() {
         question.path = output;
         question.OnInitDialog();
         ui_.RunOutputExists(question);
-        skip = question.answer == 0;
+        skip = exists = question.answer == 0;
         if (question.answer == 2) askOverwrite_ = false;
       }
     }
@@ -82,6 +83,8 @@ int32_t CTranslatorDlg::ClickTranslate() {
     translating.input = input;
     translating.output = shown;
     translating.index = int32_t(i);
+    translating.skipped = exists;
+    if (exists) ++skippedExisting_;
     ui_.TranslatingUpdated(translating);
     if (!skip && !runDriver(translate_, args)) ++failures;
   }

@@ -51,7 +51,9 @@ constexpr const char* kUsage =
     "Only the first page of a multi-page file is translated; a message says how\n"
     "many pages were not.\n"
     "\n"
-    "Exit status: 0 done, 1 a translation failed, 2 a usage error.\n";
+    "Exit status: 0 done, 1 a translation failed, 2 a usage error, 3 nothing\n"
+    "translated (every output existed and was kept). A refused run remembers\n"
+    "nothing.\n";
 
 constexpr const char* kDefault = "Default";
 
@@ -170,7 +172,8 @@ int runDialog(CTranslatorDlg& d, const BatchOptions& o, bool remembered, FILE* e
                    name.c_str(), listed.c_str());
   }
   if (d.InputFiles().empty()) return 0;
-  return d.ClickTranslate() == 0 ? 0 : 1;
+  if (d.ClickTranslate() != 0) return 1;
+  return d.SkippedExisting() == int32_t(d.InputFiles().size()) ? 3 : 0;
 }
 
 void listFormats(FILE* out) {
@@ -181,6 +184,27 @@ void listFormats(FILE* out) {
                  e.printer ? " (printer)" : "", OutputFormatWritable(i) ? "" : " (not writable)");
   }
 }
+
+// The remembered settings as a run found them, put back when the run is
+// refused, so that a refused run remembers nothing (the dialog's own start
+// writes defaults, and its end writes whatever the options had set).
+class SettingsBeforeRun {
+ public:
+  SettingsBeforeRun() : key_(RegistryProfile("VYR", kTranslatorAppName).SectionKey(kDefault)) {
+    for (const std::string& name : RegistryValueNames(key_)) {
+      RegistryValue value;
+      if (RegistryQueryValue(key_, name, &value)) values_.emplace_back(name, value);
+    }
+  }
+  void restore() const {
+    RegistryDeleteKey(key_);
+    for (const auto& [name, value] : values_) RegistrySetValue(key_, name, value);
+  }
+
+ private:
+  std::string key_;
+  std::vector<std::pair<std::string, RegistryValue>> values_;
+};
 
 bool settingsRemembered() {
   return !RegistryValueNames(RegistryProfile("VYR", kTranslatorAppName).SectionKey(kDefault)).empty();
@@ -239,10 +263,12 @@ int ImgconvertMain(int argc, char** argv, FILE* in, FILE* out, FILE* err) {
     return 0;
   }
   const bool remembered = settingsRemembered();
+  const SettingsBeforeRun before;
   TerminalUi ui(in, err, options.files, options.port, options.overwrite);
   CTranslatorDlg dialog(ui);
   CTranslatorApp app;
   int status = 0;
   app.InitInstance(dialog, [&](CTranslatorDlg& d) { status = runDialog(d, options, remembered, err); });
+  if (status == 2) before.restore();
   return status;
 }

@@ -54,10 +54,12 @@ std::optional<std::string> TerminalUi::PrintSetup() {
 void TerminalUi::RunOutputExists(COutputExistsDlg& dialog) {
   clearBar();
   if (overwrite_ == OverwriteAnswer::Yes) return dialog.ClickYesToAll();
-  if (overwrite_ == OverwriteAnswer::No || !interactive_) {
-    std::fprintf(out_, "%s: %s\n  not overwritten%s\n", COutputExistsDlg::kCaption,
-                 dialog.PathText().c_str(),
-                 overwrite_ == OverwriteAnswer::No ? "" : " (answer with --overwrite=yes or no)");
+  // An answer given by option needs no line of its own: the run's line for
+  // the file says it was skipped.
+  if (overwrite_ == OverwriteAnswer::No) return dialog.ClickNo();
+  if (!interactive_) {
+    std::fprintf(out_, "%s: %s\n  not overwritten (answer with --overwrite=yes or no)\n",
+                 COutputExistsDlg::kCaption, dialog.PathText().c_str());
     return dialog.ClickNo();
   }
   std::fprintf(out_, "%s: %s\n%s [y]es, [N]o, yes to [a]ll: ", COutputExistsDlg::kCaption,
@@ -78,7 +80,8 @@ void TerminalUi::TranslatingCreated(CTranslatingDlg& dialog) {
 
 void TerminalUi::TranslatingUpdated(CTranslatingDlg& dialog) {
   const std::string text =
-      std::string(CTranslatingDlg::kCaption) + " " + dialog.input + " To " + dialog.output;
+      dialog.skipped ? dialog.input + " To " + dialog.output + ": skipped (exists)"
+                     : std::string(CTranslatingDlg::kCaption) + " " + dialog.input + " To " + dialog.output;
   if (live_) drawBar(dialog.index, dialog.count, text);
   else std::fprintf(out_, "[%d/%d] %s\n", dialog.index + 1, dialog.count, text.c_str());
   std::fflush(out_);

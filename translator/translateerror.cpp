@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "korvane/rio/readfailure.h"
 #include "platform/messagebox.h"
 #include "translator/translate.h"
 
@@ -19,8 +20,7 @@ void ShowFileError(const char* text, const char* name, const char* reason) {
 
 void ShowReadFailure(const TranslateRequest* request, rioStatus status, int systemError,
                      const char* detail) {
-  std::string reason = rioStatusText(status);
-  if (detail && *detail) reason += std::string(": ") + detail;
+  std::string reason = rioReadFailureText(status, detail);
   FILE* input = request->inputFile;
   // The stream's own failures: the system's reason when a read failed, and
   // an input that simply ran out said as such.

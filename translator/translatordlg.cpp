@@ -1,11 +1,10 @@
 // The main dialog's opening and its control handlers.
 #include "translator/translatordlg.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 
+#include "korvane/rio/outputfile.h"
 #include "platform/messagebox.h"
 #include "translator/outputformats.h"
 #include "translator/translate.h"
@@ -29,9 +28,7 @@ int32_t& resolutionMember(CTranslatorDlg& d, int32_t id) {
 }  // namespace
 
 bool SameFileName(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return SamePath(a.c_str(), b.c_str()) != 0;
 }
 
 CTranslatorDlg::CTranslatorDlg(TranslatorUi& ui, TranslateFunc translate)

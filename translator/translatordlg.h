@@ -79,6 +79,9 @@ class CTranslatorDlg {
   void ClickRestart();
   // Translate: the batch run. Returns the number of translations that failed.
   int32_t ClickTranslate();
+  // Inputs of the last run left untranslated because their output exists and
+  // was kept.
+  int32_t SkippedExisting() const { return skippedExisting_; }
 
  private:
   DialogControl& control(int32_t id) { return controls_[id]; }
@@ -100,4 +103,5 @@ class CTranslatorDlg {
   int32_t focus_ = 0;
   bool allTextSelected_ = false;
   bool askOverwrite_ = true;
+  int32_t skippedExisting_ = 0;
 };

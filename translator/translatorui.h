@@ -70,6 +70,7 @@ class CTranslatingDlg {
   std::string output;  // text 1018
   int32_t index = 0;   // the entry being translated, from 0
   int32_t count = 0;   // entries in the run
+  bool skipped = false;  // the output exists and is kept: nothing is translated
 
   // Esc: only a message; the run goes on.
   void OnCancel();

@@ -1,7 +1,6 @@
 // imgclean's shared file handling and progress bar.
 #include "cleantool/app/cleanio.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "korvane/rastheap.h"
 #include "korvane/rio/formatkeys.h"
 #include "korvane/rio/outputfile.h"
+#include "korvane/rio/programpage.h"
 #include "korvane/rio/tileio.h"
 
 namespace {
@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point started;
 const char* label = "imgclean";
 bool barDrawn = false;
+int shownPercent = -1;  // the percentage on the bar; redrawn only when it changes
 
 int32_t rowsProgress(int32_t total, int32_t done, int from, int to) {
   if (total > 0) cleanProgress(from + int(int64_t(to - from) * done / total));
@@ -36,10 +37,14 @@ void cleanProgressStart(const char* what) {
   label = what;
   started = Clock::now();
   barDrawn = false;
+  shownPercent = -1;
 }
 
 void cleanProgress(int percent) {
-  if (!isatty(fileno(stderr)) || Clock::now() - started < std::chrono::seconds(1)) return;
+  if (percent == shownPercent || !isatty(fileno(stderr)) ||
+      Clock::now() - started < std::chrono::seconds(1))
+    return;
+  shownPercent = percent;
   const int filled = percent * 40 / 100;
   std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label, filled,
                "########################################", 40 - filled, "", percent);
@@ -51,53 +56,11 @@ void cleanProgressEnd() {
   barDrawn = false;
 }
 
-CleanScratch::CleanScratch() { rastHeap = AllocNamedHeap(0, "imgclean"); }
-CleanScratch::~CleanScratch() {
-  FreeNamedHeap(rastHeap);
-  rastHeap = nullptr;
-}
-bool CleanScratch::ready() const { return rastHeap != nullptr; }
-
 TPicture* cleanReadPage(const std::string& in, double dpi, int* failure) {
-  int ignored = 0;
-  int& status = failure != nullptr ? *failure : ignored;
-  status = CLEAN_EXIT_USAGE;
-  FILE* file = std::fopen(in.c_str(), "rb");
-  struct stat st;
-  if (file != nullptr && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    file = nullptr;
-    errno = EISDIR;
-  }
-  if (file == nullptr) {
-    std::fprintf(stderr, "imgclean: %s: %s\n", in.c_str(), std::strerror(errno));
-    return nullptr;
-  }
-  rastLastError = 0;
-  TPicture* page = ImportTPicture(file, RIO_FORMAT_DETECT, readProgress, nullptr, nullptr, nullptr);
-  std::fclose(file);
-  if (page == nullptr && rastLastError == RAST_ERR_NOMEM) {
-    std::fprintf(stderr, "imgclean: %s: not enough memory to read the page\n", in.c_str());
-    status = CLEAN_EXIT_FAILED;
-    return nullptr;
-  }
-  if (page == nullptr) {
-    std::fprintf(stderr, "imgclean: %s: not a raster file this program reads, or damaged\n", in.c_str());
-    return nullptr;
-  }
-  // A page that stopped decoding part way is not cleaned as if whole.
-  if (rastLastError == RAST_ERR_NOMEM) {
-    std::fprintf(stderr, "imgclean: %s: not enough memory to read the page\n", in.c_str());
-    status = CLEAN_EXIT_FAILED;
-    FreeTPicture(page);
-    return nullptr;
-  }
-  if (rastLastError != 0) {
-    std::fprintf(stderr, "imgclean: %s: damaged, only part of the page could be read\n", in.c_str());
-    FreeTPicture(page);
-    return nullptr;
-  }
-  if (dpi > 0 && !(page->columnDPI >= 1)) page->columnDPI = page->rowDPI = float(dpi);
+  TPicture* page = ReadProgramPage("imgclean", in.c_str(), dpi, readProgress);
+  // Running short of memory is a failure of this run, not of the file.
+  if (failure != nullptr)
+    *failure = page == nullptr && rastLastError == RAST_ERR_NOMEM ? CLEAN_EXIT_FAILED : CLEAN_EXIT_USAGE;
   return page;
 }
 
@@ -108,14 +71,7 @@ rioFormatId cleanOutputFormat(const std::string& in, const std::string& out) {
                  out.c_str());
     return 0;
   }
-  FILE* input = std::fopen(in.c_str(), "rb");
-  const bool same = input != nullptr && SameFile(input, out.c_str()) != 0;
-  if (input != nullptr) std::fclose(input);
-  if (same) {
-    std::fprintf(stderr, "imgclean: %s: the output is the input itself\n", out.c_str());
-    return 0;
-  }
-  return format;
+  return RefuseInputAsOutput("imgclean", in.c_str(), out.c_str()) ? 0 : format;
 }
 
 bool cleanWritePage(const TPicture* page, const std::string& out, rioFormatId format) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "korvane/rastheap.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/tpicture.h"
 
@@ -30,13 +31,9 @@ void cleanProgress(int percent);
 void cleanProgressEnd();
 
 // The scratch heap, made as an edit call makes it.
-class CleanScratch {
+class CleanScratch : public RastScratchHeap {
  public:
-  CleanScratch();
-  ~CleanScratch();
-  CleanScratch(const CleanScratch&) = delete;
-  CleanScratch& operator=(const CleanScratch&) = delete;
-  bool ready() const;
+  CleanScratch() : RastScratchHeap("imgclean") {}
 };
 
 struct CleanCommand {

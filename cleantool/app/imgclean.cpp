@@ -17,7 +17,14 @@ const CleanCommand kCommands[] = {
      DeskewCommand},
     {"despeckle",
      "  imgclean despeckle [--flags N] [--dpi N] IN OUT\n"
-     "      Straightens the page and erases specks and noise. Flags (add them):\n"
+     "      Straightens the page and erases what its page analysis takes for\n"
+     "      specks and noise: small objects that belong to no text row, picture\n"
+     "      or large graphic; specks inside speckled text rows (periods, commas\n"
+     "      and i-dots stay); and what lies outside the text margins unless it\n"
+     "      looks like text or a rule close by. Rows of small objects that form\n"
+     "      a line (dotted leaders, dashed rules) stay. A thin rule drawn just\n"
+     "      below a text row counts as part of that row and may be erased.\n"
+     "      Flags (add them):\n"
      "        1 strict noise: objects under 10 pixels count as noise\n"
      "        2 keep everything inside the text area\n"
      "        4 object pass: only clean outside the page\n"

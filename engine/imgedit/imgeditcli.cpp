@@ -19,6 +19,8 @@
 #include "engine/rasteredit.h"
 #include "engine/tracescript.h"
 #include "engine/tracetable.h"
+#include "korvane/rio/outputfile.h"
+#include "korvane/rio/readfailure.h"
 #include "korvane/rio/rioformat.h"
 
 namespace {
@@ -34,8 +36,10 @@ constexpr const char* kUsage =
     "       extension keeps the format IN was read in\n"
     "Without IN the script loads or creates its own pictures; without OUT only the\n"
     "script's own saves are written. A command that returns a nonzero status is\n"
-    "reported with its script line and the replay goes on.\n"
-    "Exit status: 0 done, 1 a file or the script failed, 2 usage error.\n";
+    "reported with its script line and the replay goes on, but OUT is then not\n"
+    "written. An IN that cannot be read whole is refused.\n"
+    "Exit status: 0 done, 1 the input, a command, the script or the output\n"
+    "failed, 2 usage error (OUT the same file as IN or SCRIPT included).\n";
 
 struct Extension {
   const char* name;
@@ -134,14 +138,29 @@ int32_t loadInput(const char* in, reditLoad* record) {
   return RasterEdit(REDIT_LOAD, record);
 }
 
-// A load status: 0 and a partial read (with a warning) go on, the rest stop.
+// The file layer's reason a file was refused or read only in part; empty
+// when it gives none.
+std::string readFailure(const char* in) {
+  FILE* file = std::fopen(in, "rb");
+  if (file == nullptr) return {};
+  std::string reason = RasterFileFailureText(file);
+  std::fclose(file);
+  return reason;
+}
+
+// A load status: only a whole page goes on. A page that stopped decoding part
+// way is refused, as the other programs refuse it, rather than edited as if
+// it were the whole drawing.
 bool loadSucceeded(int32_t status, const char* in, FILE* err) {
-  if (status == REDIT_ST_READ_WARNING) {
-    std::fprintf(err, "imgedit: %s: read with errors; the part read is used\n", in);
-    return true;
-  }
   if (status == REDIT_OK) return true;
-  std::fprintf(err, "imgedit: %s: %s\n", in, fileStatusText(status));
+  std::string reason =
+      status == REDIT_ST_READ_WARNING || status == REDIT_ST_NOT_RASTER ? readFailure(in) : "";
+  if (status == REDIT_ST_READ_WARNING)
+    std::fprintf(err, "imgedit: %s: damaged, only part of the page could be read%s%s%s\n", in,
+                 reason.empty() ? "" : " (", reason.c_str(), reason.empty() ? "" : ")");
+  else
+    std::fprintf(err, "imgedit: %s: %s%s%s\n", in, fileStatusText(status),
+                 reason.empty() ? "" : ": ", reason.c_str());
   return false;
 }
 
@@ -196,6 +215,15 @@ int ImgeditMain(int argc, char** argv, FILE* out, FILE* err) {
       std::fprintf(err, "imgedit: %s: name longer than %d characters\n", name, REDIT_PATH_CHARS - 1);
       return 1;
     }
+  for (const char* name : {in, outPath})
+    if (name && SamePath(script, name)) {
+      std::fprintf(err, "imgedit: %s: is the script itself\n", name);
+      return 2;
+    }
+  if (in && outPath && SamePath(in, outPath)) {
+    std::fprintf(err, "imgedit: %s: the output is the input itself\n", outPath);
+    return 2;
+  }
 
   std::string text;
   if (!readScript(script, &text, err)) return 1;
@@ -220,7 +248,7 @@ int ImgeditMain(int argc, char** argv, FILE* out, FILE* err) {
 
   Progress progress(err, script, calls);
   bool inputPending = in != nullptr && loads, failed = false;
-  int32_t done = 0;
+  int32_t done = 0, commandFailures = 0, firstFailure = 0;
   traceScriptRun(text, [&](int32_t line, int32_t code, void* record) {
     if (failed) return;
     int32_t status;
@@ -231,6 +259,7 @@ int ImgeditMain(int argc, char** argv, FILE* out, FILE* err) {
     } else {
       status = RasterEdit(code, record);
       if (status != REDIT_OK) {
+        if (commandFailures++ == 0) firstFailure = line;
         progress.clear();
         const TraceCommand* c = traceCommand(code);
         std::fprintf(err, "imgedit: %s: line %d: %s returned status %d\n", script, line,
@@ -240,5 +269,13 @@ int ImgeditMain(int argc, char** argv, FILE* out, FILE* err) {
     progress.step(++done);
   }, nullptr);
   if (failed) return 1;
+  // A replay in which a command failed is not the edit the script records:
+  // OUT keeps what it held.
+  if (commandFailures > 0) {
+    std::fprintf(err, "imgedit: %s: %d command%s failed, the first at line %d%s%s%s\n", script,
+                 commandFailures, commandFailures == 1 ? "" : "s", firstFailure,
+                 outPath ? "; " : "", outPath ? outPath : "", outPath ? " not written" : "");
+    return 1;
+  }
   return outPath ? save(outPath, err) : 0;
 }

@@ -85,7 +85,13 @@ rioStatus rioPcxReadHeader(RCB* rcb, const rioFormatDriver*) {
   rcb->rowDpi = get16le(h + 14);
   // Rows hold the length the header gives (other writers pad it to an even
   // number, ours add a spare byte), and at least the pixels of the window.
-  s->readBytesPerRow = std::max<int32_t>((columns + 7) / 8, int32_t(get16le(h + 66)));
+  // A given length too short for the window means a damaged window (a row
+  // of 65,535 columns read from a page's first bytes), not a wider page.
+  const int32_t bytesPerLine = int32_t(get16le(h + 66));
+  if (bytesPerLine != 0 && bytesPerLine < (columns + 7) / 8)
+    return rioRecordErrorDetail(rcb, RIO_BAD_HEADER, "PCX window of %d columns in rows of %d bytes",
+                                int(columns), int(bytesPerLine));
+  s->readBytesPerRow = std::max<int32_t>((columns + 7) / 8, bytesPerLine);
   // A set bit is white, as in our files (whose palette is zero), unless the
   // palette makes colour 1 the darker one, as some other writers do.
   s->readFlip = paletteBrightness(h + 19) < paletteBrightness(h + 16) ? 0x00 : 0xFF;

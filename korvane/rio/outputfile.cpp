@@ -113,3 +113,10 @@ int32_t SameFile(FILE* file, const char* path) {
   if (!file || fstat(fileno(file), &a) != 0 || stat(path, &b) != 0) return 0;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? 1 : 0;
 }
+
+int32_t SamePath(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino
+             ? 1
+             : 0;
+}

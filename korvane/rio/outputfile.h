@@ -31,3 +31,5 @@ void DiscardOutputFile(OutputFile* out);
 
 // 1 when the path names the open file itself (same device and inode).
 int32_t SameFile(FILE* file, const char* path);
+// 1 when both paths name one existing file (links followed, same device and inode).
+int32_t SamePath(const char* a, const char* b);

@@ -133,7 +133,9 @@ TEST(SelectArc, ArcsAreFittedWithinAPixel) {
   for (double r : {20.0, 60.0, 250.0, 1000.0, 2000.0})
     for (double width : {1.0, 3.0, 9.0})
       for (const auto& s : sweeps) {
-        if (width > r / 8 || (r >= 1000 && width != 3)) continue;
+        // The largest radius once, over a sweep that crosses every quadrant:
+        // its page alone is 17 million pixels, four times the next one's.
+        if (width > r / 8 || (r >= 1000 && width != 3) || (r >= 2000 && s[0] != 1.0)) continue;
         const uint32_t size = uint32_t(2 * r + 120);
         const double cx = size / 2.0 + 0.3, cy = size / 2.0 - 0.2;
         BitmapModel m(size, size);

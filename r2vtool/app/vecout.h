@@ -10,7 +10,7 @@
 struct VecEntity {
   enum Kind { Line, Arc, Circle, Triangle, Polyline } kind;
   double width = 0;
-  bool snapped = false;
+  bool dashed = false;  // a dashed line or arc (delivered kind + 16)
   // line: x1 y1 x2 y2; arc: cx cy r x1 y1 x2 y2; circle: cx cy r;
   // triangle and polyline: x y pairs.
   std::vector<double> values;

@@ -66,7 +66,8 @@ TEST_F(Cli, HelpAndFormatsGoToStandardOutput) {
     EXPECT_TRUE(output_.empty());
     EXPECT_TRUE(printed("usage: imgconvert IN OUT"));
     EXPECT_TRUE(printed("--overwrite"));
-    EXPECT_TRUE(printed("Exit status: 0 done, 1 a translation failed, 2 a usage error."));
+    EXPECT_TRUE(printed("Exit status: 0 done, 1 a translation failed, 2 a usage error, 3 nothing\n"
+                        "translated (every output existed and was kept)."));
     EXPECT_TRUE(printed("Only the first page of a multi-page file is translated"));
   }
   // Asked for beside the first form's arguments it is still only the help.
@@ -194,12 +195,22 @@ TEST_F(Cli, ARelativeOutputFolderIsRememberedAbsolute) {
 
 TEST_F(Cli, ExistingOutputsByOptionAndWithoutATerminal) {
   writeFile(dir_ / "a.rnl", {'o', 'l', 'd'});
-  EXPECT_EQ(run({"--format=rnl", "--use-input-dir", dir_ / "a.g4"}), 0);
+  // Every output kept: nothing was translated, and the run says so.
+  EXPECT_EQ(run({"--format=rnl", "--use-input-dir", dir_ / "a.g4"}), 3);
   EXPECT_TRUE(contains("Output file exists: " + dir_ / "a.rnl"));
   EXPECT_TRUE(contains("not overwritten (answer with --overwrite=yes or no)"));
+  EXPECT_TRUE(contains("[1/1] " + dir_ / "a.g4" + " To " + dir_ / "a.rnl" + ": skipped (exists)\n"));
+  EXPECT_FALSE(contains("Translating"));
   EXPECT_EQ(readFile(dir_ / "a.rnl"), (Bytes{'o', 'l', 'd'}));
-  EXPECT_EQ(run({"--overwrite", "no", "--format=rnl", dir_ / "a.g4"}), 0);
+  EXPECT_EQ(run({"--overwrite", "no", "--format=rnl", dir_ / "a.g4"}), 3);
+  EXPECT_EQ(output_, "imgconvert: remembered settings: outputs beside their inputs, the inputs' own dpi, "
+                     "no resampling (see --show-settings)\n[1/1] " + dir_ / "a.g4" + " To " +
+                     dir_ / "a.rnl" + ": skipped (exists)\n");
   EXPECT_EQ(readFile(dir_ / "a.rnl"), (Bytes{'o', 'l', 'd'}));
+  // One translated and one kept is a run that did its work.
+  writeFile(dir_ / "b.g4", riotest::writePage(5, page_));
+  EXPECT_EQ(run({"--overwrite", "no", "--format=rnl", dir_ / "a.g4", dir_ / "b.g4"}), 0);
+  EXPECT_TRUE(contains("[2/2] Translating " + dir_ / "b.g4"));
   EXPECT_EQ(run({"--overwrite", "yes", "--format=rnl", dir_ / "a.g4"}), 0);
   EXPECT_EQ(riotest::readPage(readFile(dir_ / "a.rnl"), 3).page.runs, page_.runs);
 }
@@ -334,6 +345,32 @@ TEST_F(Cli, TheBatchFormTakesTheFirstFormsKeysAndWritesEveryRow) {
   riotest::ReadResult r = riotest::readPage(readFile(dir_ / "a.cit"), 0);
   EXPECT_EQ(r.format, RIO_FMT_INTERGRAPH);
   EXPECT_EQ(r.page.runs, page_.runs);
+}
+
+// The README's batch example with its folder not made yet: the refusal keeps
+// the settings of the run before, and a fresh start stays fresh.
+TEST_F(Cli, ARefusedRunRemembersNothing) {
+  EXPECT_EQ(run({"--format=pcx", "--out-dir", dir_ / "missing/", dir_ / "a.g4"}), 2);
+  EXPECT_TRUE(contains("Imgconvert: Invalid path name"));
+  EXPECT_EQ(run({"--show-settings"}), 0);
+  EXPECT_TRUE(printed("No settings remembered"));
+
+  std::filesystem::create_directory(dir_ / "out");
+  EXPECT_EQ(run({"--format=rnl", "--out-dir", dir_ / "out", "--dpi", "150", "--save-settings"}), 0);
+  const std::vector<std::vector<std::string>> refused = {
+      {"--format=pcx", "--out-dir", dir_ / "missing/", "--dpi", "300", dir_ / "a.g4"},
+      {"--format=pcx", "--dpi", "300", "--print", "lpt1", dir_ / "a.g4"},
+  };
+  for (const auto& args : refused) {
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(run({"--show-settings"}), 0);
+    EXPECT_TRUE(printed("  format      1 rnl")) << stdout_;
+    EXPECT_TRUE(printed("  output      into " + dir_ / "out/\n")) << stdout_;
+    EXPECT_TRUE(printed("  dpi         taken as 150\n")) << stdout_;
+  }
+  // Later runs go on with what was remembered.
+  EXPECT_EQ(run({"--", dir_ / "a.g4"}), 0) << output_;
+  EXPECT_TRUE(exists(dir_ / "out/a.rnl"));
 }
 
 TEST_F(Cli, BadFolderAndPrinterWithoutAPrinterFormat) {

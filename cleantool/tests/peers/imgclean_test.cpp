@@ -107,9 +107,18 @@ TEST(Imgclean, StatusesAndMessages) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("imgclean deskew"), std::string::npos);
   EXPECT_NE(help.out.find("descend to the right"), std::string::npos);
-  EXPECT_EQ(run("despeckle --help").status, 0);
+  // What despeckle removes, a rule just below a text row included.
+  const Outcome despeckleHelp = run("despeckle --help");
+  EXPECT_EQ(despeckleHelp.status, 0);
+  for (const char* said : {"small objects that belong to no text row", "outside the text margins",
+                           "below a text row"})
+    EXPECT_NE(despeckleHelp.out.find(said), std::string::npos) << said;
 
   const fs::path in = turnedPage(0), out = scratch() / "statuses.tif";
+  const fs::path link = scratch() / "statuses-link.tif", lzw = scratch() / "statuses-lzw.tif";
+  fs::remove(link);
+  fs::create_symlink(in, link);
+  ASSERT_EQ(std::system(("/usr/bin/convert " + in.string() + " -compress LZW " + lzw.string()).c_str()), 0);
   struct Case {
     std::string arguments;
     int status;
@@ -119,9 +128,11 @@ TEST(Imgclean, StatusesAndMessages) {
       {"polish " + in.string() + " " + out.string(), 2, "polish"},
       {"deskew " + in.string(), 2, "IN OUT"},
       {"deskew " + (scratch() / "absent.tif").string() + " " + out.string(), 2, "absent.tif"},
-      {"deskew " + std::string(__FILE__) + " " + out.string(), 2, "imgclean_test.cpp"},
+      {"deskew " + std::string(KORVANE_SOURCE_DIR) + "/README.md " + out.string(), 2, "README.md"},
       {"deskew " + in.string() + " " + (scratch() / "x.zzz").string(), 2, "x.zzz"},
       {"deskew " + in.string() + " " + in.string(), 2, "input itself"},
+      {"deskew " + in.string() + " " + link.string(), 2, "input itself"},
+      {"deskew " + lzw.string() + " " + out.string(), 2, "TIFF compression LZW is not read"},
       {"despeckle --flags 32 " + in.string() + " " + out.string(), 2, "--flags"},
       {"despeckle --flags two " + in.string() + " " + out.string(), 2, "--flags"},
       {"despeckle --dpi 0 " + in.string() + " " + out.string(), 2, "--dpi"},

@@ -182,6 +182,8 @@ TEST_F(Imgedit, SampleScriptEditsTheSampleDrawing) {
   EXPECT_TRUE(after == expected);
 }
 
+// Every failing command is reported with its line and the replay goes on, but
+// the run fails and OUT keeps what it held.
 TEST_F(Imgedit, CommandStatusesAreReportedAndTheReplayGoesOn) {
   const std::string edit = script("remove.c",
       "    REDIT_CREATE_WIDTH(&aHandleCreate) = 16;\n"
@@ -196,8 +198,68 @@ TEST_F(Imgedit, CommandStatusesAreReportedAndTheReplayGoesOn) {
   EXPECT_EQ(ok.status, 1);
   EXPECT_EQ(ok.err, "imgedit: " + path("out.pcx") + ": cannot be opened\n");
   const Result made = imgedit("-- '" + edit + "'");
-  EXPECT_EQ(made.status, 0);
-  EXPECT_EQ(made.err, "imgedit: " + edit + ": line 7: REDIT_REMOVE returned status 18\n");
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.err, "imgedit: " + edit + ": line 7: REDIT_REMOVE returned status 18\n"
+                      "imgedit: " + edit + ": 1 command failed, the first at line 7\n");
+  ASSERT_EQ(enginetest::create(16, 8), 0);
+  ASSERT_EQ(enginetest::save(path("in.tif"), 10), 0);
+  std::ofstream(path("kept.tif")) << "old";
+  const Result kept = imgedit("'" + edit + "' '" + path("in.tif") + "' '" + path("kept.tif") + "'");
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_NE(kept.err.find("1 command failed, the first at line 7; " + path("kept.tif") + " not written"),
+            std::string::npos) << kept.err;
+  EXPECT_EQ(fileBytes(path("kept.tif")), "old");
+}
+
+// The README's script run without its input: every command fails, and so
+// does the run.
+TEST_F(Imgedit, TheSampleScriptWithoutAnInputFails) {
+  const Result r = imgedit(std::string("'") + KORVANE_SAMPLES + "/drawing-edit.c'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("drawing-edit.c: line 11: REDIT_WINDOW returned status 7\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("drawing-edit.c: 3 commands failed, the first at line 11\n"), std::string::npos)
+      << r.err;
+}
+
+// An input read only in part, or whose header does not hold together, is
+// refused as the other programs refuse it; an output that is the input, or
+// the script, is refused before anything is read.
+TEST_F(Imgedit, DamagedInputsAndInputAsOutputAreRefused) {
+  const std::string none = script("none.c", "    RasterEdit(REDIT_REDRAW, NULL);\n");
+  ASSERT_EQ(enginetest::load(kSample), 0);
+  ASSERT_EQ(enginetest::save(path("whole.pcx"), 20), 0);
+  const std::string whole = fileBytes(path("whole.pcx"));
+  std::ofstream(path("cut.pcx"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+  // The window of a 65,535-column page of one row, over the rows of the sheet.
+  std::string wide = whole;
+  wide[8] = char(0xFE);
+  wide[9] = char(0xFF);
+  wide[10] = wide[11] = 0;
+  std::ofstream(path("wide.pcx"), std::ios::binary) << wide;
+  struct Case {
+    std::string args, err;
+    int status;
+  } cases[] = {
+      {"'" + none + "' '" + path("cut.pcx") + "' '" + path("o.tif") + "'",
+       "imgedit: " + path("cut.pcx") + ": damaged, only part of the page could be read "
+       "(unexpected input Stream EOF)\n", 1},
+      {"'" + none + "' '" + path("wide.pcx") + "' '" + path("o.tif") + "'",
+       "imgedit: " + path("wide.pcx") + ": is not a readable raster file: bad header data: "
+       "PCX window of 65535 columns in rows of ", 1},
+      {"'" + none + "' '" + path("whole.pcx") + "' '" + path("whole.pcx") + "'",
+       "imgedit: " + path("whole.pcx") + ": the output is the input itself\n", 2},
+      {"'" + none + "' '" + path("whole.pcx") + "' '" + none + "'",
+       "imgedit: " + none + ": is the script itself\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = imgedit(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_FALSE(std::filesystem::exists(path("o.tif")));
+  }
+  EXPECT_EQ(fileBytes(path("whole.pcx")), whole);
 }
 
 TEST_F(Imgedit, FailuresNameTheirFile) {
@@ -223,7 +285,7 @@ TEST_F(Imgedit, FailuresNameTheirFile) {
       {"'" + none + "' '" + path("missing.tif") + "'", 1,
        "imgedit: " + path("missing.tif") + ": cannot be opened\n"},
       {"'" + none + "' '" + path("text.tif") + "'", 1,
-       "imgedit: " + path("text.tif") + ": is not a readable raster file\n"},
+       "imgedit: " + path("text.tif") + ": is not a readable raster file: unknown raster format type\n"},
       {"'" + none + "' '" + kSample + "' '" + path("no/such/dir.tif") + "'", 1,
        "imgedit: " + path("no/such/dir.tif") + ": cannot be written\n"},
       {"'" + none + "' '" + kSample + "' '" + std::string(300, 'o') + "'", 1,

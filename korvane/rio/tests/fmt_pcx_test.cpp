@@ -177,6 +177,21 @@ TEST_F(PcxTest, WindowWithoutAPixelIsRefused) {
   EXPECT_EQ(r.model, expected);
 }
 
+// A damaged window far wider than the rows its header gives (a page's first
+// bytes would read as one row of 65,535 columns) is refused; a header that
+// gives no row length keeps its window.
+TEST_F(PcxTest, WindowWiderThanItsRowsIsRefused) {
+  Bytes b = header(1700, 3) + Bytes(3 * 214, 0xFF);
+  put16(b, 8, 65534);
+  put16(b, 10, 0);
+  EXPECT_EQ(readBytes(b, RIO_FMT_PCX).openStatus, RIO_BAD_HEADER);
+  EXPECT_EQ(readBytes(b, RIO_FORMAT_DETECT).openStatus, RIO_BAD_HEADER);
+  ReadResult r = readBytes(header(16, 1, 1, 1, 0) + Bytes{0xC2, 0xFF}, RIO_FMT_PCX);
+  EXPECT_EQ(r.openStatus, RIO_OK);
+  EXPECT_EQ(r.columns, 16);
+  EXPECT_EQ(r.rowsDelivered, 1);
+}
+
 // The earlier writer put the counts where the last index belongs and wrote as
 // many rows as the counts say: its files read one column and one row larger,
 // the extra ones white, and every pixel of the page is there.
