@@ -90,6 +90,24 @@ inline std::vector<int> drawParagraph(const Pen& pen, int x0, int x1, int base, 
   return bases;
 }
 
+// Paragraphs tiled over the page in a grid of across x down cells, a margin
+// apart; every fifth cell runs vertically. Returns the number of text lines.
+inline int drawParagraphGrid(testsupport::BitmapModel& m, int across, int down, int margin) {
+  const int cw = int(m.columns) / across, ch = int(m.rows) / down;
+  int lines = 0;
+  for (int cy = 0; cy < down; ++cy)
+    for (int cx = 0; cx < across; ++cx) {
+      const int x0 = cx * cw + margin, x1 = (cx + 1) * cw - margin;
+      const int y0 = cy * ch + margin, y1 = (cy + 1) * ch - margin;
+      const bool vertical = (cy * across + cx) % 5 == 4;
+      const int along0 = vertical ? y0 : x0, along1 = vertical ? y1 : x1;
+      const int top = vertical ? x0 : y0, room = (vertical ? x1 - x0 : y1 - y0) - kAscender - kDescender;
+      if (room < 0 || along1 - along0 < 4 * kPitch) continue;
+      lines += int(drawParagraph(Pen{m, vertical}, along0, along1, top + kAscender, room / kPitch + 1).size());
+    }
+  return lines;
+}
+
 // A page model over the picture as the driver leaves it before row detection.
 struct Page {
   scPage page{};
