@@ -6,10 +6,12 @@
 // Despeckle, by the speck step alone, by ImageMagick's connected components
 // with an area threshold and by unpaper's default filters; the counters are
 // the glyphs lost (less than half their pixels left) and the noise pixels left.
+// Despeckle by page size: paragraph grids on A4 and A0, timed per megapixel.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "cleantool/pageclean.h"
 #include "cleantool/scnoise.h"
 #include "cleantool/tests/skewpage.h"
+#include "cleantool/tests/textdraw.h"
 #include "cr2vlib/ogmm.h"
 #include "tests/support/components.h"
 #include "tests/support/pbm.h"
@@ -235,6 +238,35 @@ void BM_DespeckleOurs(benchmark::State& state) {
   score(state, after);
 }
 
+// Despeckle on paragraph grids at 200 dpi, A4 (0) and A0 (1): the same cell
+// size on both, so the time per megapixel stays level when the work is linear.
+void BM_DespeckleScale(benchmark::State& state) {
+  const bool a0 = state.range(0) != 0;
+  static std::map<bool, BitmapModel> pages;
+  auto found = pages.find(a0);
+  if (found == pages.end()) {
+    BitmapModel m(a0 ? 9362 : 2339, a0 ? 6622 : 1654);
+    textpage::drawParagraphGrid(m, a0 ? 12 : 3, a0 ? 16 : 4, 60);
+    found = pages.emplace(a0, std::move(m)).first;
+  }
+  const BitmapModel& page = found->second;
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* p = pictureOf(page);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    Despeckle(p, nullptr, 0);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    FreeTPicture(p);
+    state.ResumeTiming();
+  }
+  const double megapixels = double(page.rows) * page.columns / 1e6;
+  state.counters["megapixels"] = megapixels;
+  state.counters["ms_per_mp"] = 1e3 * seconds / double(state.iterations()) / megapixels;
+}
+
 // The speck step alone: objects, grid, noise counts, speck classes, erasure.
 void BM_DespeckleSpeckStep(benchmark::State& state) {
   const NoisyPage& n = noisyPage();
@@ -287,6 +319,7 @@ BENCHMARK(BM_DeskewImgclean)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Un
 BENCHMARK(BM_DeskewMagick)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskewUnpaper)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleScale)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleSpeckStep)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleMagick)->Arg(6)->Arg(10)->Arg(20)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleUnpaper)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
