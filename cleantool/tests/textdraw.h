@@ -103,4 +103,14 @@ inline int drawParagraphGrid(testsupport::BitmapModel& m, int across, int down, 
   return lines;
 }
 
+// Short labels, as dimensions and callouts crowd a drawing: one word every
+// pitchX by pitchY pixels, the words cycling. Returns the number of labels.
+inline int drawLabelGrid(testsupport::BitmapModel& m, int pitchX, int pitchY) {
+  static const char* words[] = {"oo", "lo", "po", "ol", "oi", "lp"};
+  int labels = 0;
+  for (int base = kAscender + 4; base + kDescender + 4 < int(m.rows); base += pitchY)
+    for (int x = 4; x + pitchX < int(m.columns); x += pitchX) drawLine(Pen{m}, x, base, words[labels++ % 6]);
+  return labels;
+}
+
 }  // namespace textpage
