@@ -1,5 +1,5 @@
-// Despeckle over a page crowded with paragraphs, horizontal and vertical:
-// rows, regions and columns as the grid of paragraphs lays them out, specks
+// Despeckle over pages crowded with paragraphs (horizontal and vertical) or
+// short labels: rows, regions and columns as the drawing lays them out, specks
 // in the gutters erased and the text kept, and the layout and cleaned page
 // pinned to what they were before the layout steps were made n log n.
 #include <gtest/gtest.h>
@@ -116,6 +116,35 @@ TEST_F(DenseLayout, DespeckleErasesTheGutterSpecksAndKeepsEveryGlyph) {
   EXPECT_EQ(left, 0);
   // Recorded from the quadratic selection of rows, areas and regions.
   EXPECT_EQ(h, 4595046060848545318u);
+}
+
+// Short labels crowding a drawing: as many rows, regions and columns as labels.
+TEST_F(DenseLayout, CrowdedLabelsKeepTheirLayoutAndTheirInk) {
+  BitmapModel m(1500, 1200);
+  const int labels = textpage::drawLabelGrid(m, 100, 70);
+  TPicture* picture = textpage::picture(m, 300);
+  ASSERT_NE(picture, nullptr);
+  uint64_t h = 14695981039346656037ull;
+  {
+    textpage::Page tp(picture);
+    scPage& page = tp.page;
+    ASSERT_EQ(findPictures(&page), 1);
+    ASSERT_EQ(detectRows(&page), 1);
+    ASSERT_EQ(buildRegions(&page), 1);
+    ASSERT_EQ(buildColumns(&page), 1);
+    EXPECT_EQ(page.rowCount, labels);
+    for (const scColumn* c = page.columns; c != nullptr; c = c->next)
+      for (const scRegion* g = c->regions; g != nullptr; g = g->next)
+        for (const scRow* r = g->rows; r != nullptr; r = r->next) h = mix(mix(h, r->xmin), r->ymin);
+    EXPECT_EQ(page.regionCount, labels);
+    EXPECT_EQ(page.columnCount, labels);
+  }
+  ASSERT_EQ(Despeckle(picture, nullptr, 0), picture);
+  const BitmapModel after = testsupport::modelFromPicture(picture);
+  FreeTPicture(picture);
+  EXPECT_TRUE(after == m);
+  // Recorded from the quadratic selection of rows, areas and regions.
+  EXPECT_EQ(h, 11207595278931590488u);
 }
 
 }  // namespace
