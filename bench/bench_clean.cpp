@@ -6,10 +6,13 @@
 // Despeckle, by the speck step alone, by ImageMagick's connected components
 // with an area threshold and by unpaper's default filters; the counters are
 // the glyphs lost (less than half their pixels left) and the noise pixels left.
+// Despeckle by page size: paragraphs and crowded labels on A4 and A0, timed
+// per megapixel.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,9 @@
 #include "cleantool/pageclean.h"
 #include "cleantool/scnoise.h"
 #include "cleantool/tests/skewpage.h"
+#include "cleantool/tests/textdraw.h"
 #include "cr2vlib/ogmm.h"
+#include "korvane/rasterror.h"
 #include "tests/support/components.h"
 #include "tests/support/pbm.h"
 
@@ -235,6 +240,47 @@ void BM_DespeckleOurs(benchmark::State& state) {
   score(state, after);
 }
 
+// Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
+// of paragraphs (0, 1) or crowded with short labels (2, 3): the same content
+// per square inch on both sizes, so the time per megapixel stays level when
+// the work is linear in the page.
+void BM_DespeckleScale(benchmark::State& state) {
+  const int64_t kind = state.range(0);
+  const bool a0 = kind % 2 != 0;
+  static std::map<int64_t, BitmapModel> pages;
+  auto found = pages.find(kind);
+  if (found == pages.end()) {
+    BitmapModel m(a0 ? 9362 : 2339, a0 ? 6622 : 1654);
+    if (kind < 2) textpage::drawParagraphGrid(m, a0 ? 12 : 3, a0 ? 16 : 4, 60);
+    else textpage::drawLabelGrid(m, 100, 70);
+    found = pages.emplace(kind, std::move(m)).first;
+  }
+  const BitmapModel& page = found->second;
+  double seconds = 0;
+  int64_t failed = 0, erased = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPicture* p = pictureOf(page);
+    rastLastError = RAST_OK;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    Despeckle(p, nullptr, 0);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    failed += rastLastError != RAST_OK ? 1 : 0;
+    const BitmapModel after = testsupport::modelFromPicture(p);
+    erased = 0;
+    for (size_t i = 0; i < after.pixels.size(); ++i) erased += page.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+    FreeTPicture(p);
+    state.ResumeTiming();
+  }
+  state.counters["failed"] = double(failed);
+  state.counters["erased_px"] = double(erased);
+  const double megapixels = double(page.rows) * page.columns / 1e6;
+  state.counters["megapixels"] = megapixels;
+  state.counters["ms_per_mp"] = 1e3 * seconds / double(state.iterations()) / megapixels;
+}
+
 // The speck step alone: objects, grid, noise counts, speck classes, erasure.
 void BM_DespeckleSpeckStep(benchmark::State& state) {
   const NoisyPage& n = noisyPage();
@@ -287,6 +333,7 @@ BENCHMARK(BM_DeskewImgclean)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Un
 BENCHMARK(BM_DeskewMagick)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskewUnpaper)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleScale)->DenseRange(0, 3)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleSpeckStep)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleMagick)->Arg(6)->Arg(10)->Arg(20)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleUnpaper)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -139,28 +139,42 @@ int findPictures(scPage* page) {
 }
 
 scRow* sortRows(scPage* page) {
-  scRow* sorted = nullptr;
-  scRow* last = nullptr;
-  for (int group = 0; group < 2; ++group)
-    for (;;) {
-      scRow* best = nullptr;
-      for (scRow* r = page->rows; r != nullptr; r = r->next) {
-        const bool first = r->horizontal || r->realCount == 1;
-        if (first != (group == 0)) continue;
-        if (best == nullptr || r->ymin < best->ymin || (r->ymin == best->ymin && r->xmin < best->xmin)) best = r;
+  // Horizontal and one-character rows first, each group top to bottom then
+  // left to right; a stable merge of the list keeps equal rows in list order.
+  const auto before = [](const scRow* a, const scRow* b) {
+    const bool ga = !(a->horizontal || a->realCount == 1), gb = !(b->horizontal || b->realCount == 1);
+    if (ga != gb) return ga < gb;
+    return a->ymin != b->ymin ? a->ymin < b->ymin : a->xmin < b->xmin;
+  };
+  scRow* list = page->rows;
+  for (size_t width = 1;; width *= 2) {
+    scRow* head = nullptr;
+    scRow** tail = &head;
+    size_t merges = 0;
+    while (list != nullptr) {
+      ++merges;
+      scRow* a = list;
+      scRow* b = a;
+      size_t na = 0;
+      while (b != nullptr && na < width) b = b->next, ++na;
+      size_t nb = width;
+      while (na > 0 || (nb > 0 && b != nullptr)) {
+        scRow* take;
+        if (na == 0 || (nb > 0 && b != nullptr && before(b, a))) take = b, b = b->next, --nb;
+        else take = a, a = a->next, --na;
+        *tail = take;
+        tail = &take->next;
       }
-      if (best == nullptr) break;
-      if (best->prev != nullptr) best->prev->next = best->next;
-      else page->rows = best->next;
-      if (best->next != nullptr) best->next->prev = best->prev;
-      best->prev = last;
-      best->next = nullptr;
-      if (last != nullptr) last->next = best;
-      else sorted = best;
-      last = best;
+      list = b;
     }
-  page->rows = sorted;
-  return sorted;
+    *tail = nullptr;
+    list = head;
+    if (merges <= 1) break;
+  }
+  scRow* previous = nullptr;
+  for (scRow* r = list; r != nullptr; r = r->next) r->prev = previous, previous = r;
+  page->rows = list;
+  return list;
 }
 
 int regionRows(scPage* page, scRegion* region) {
@@ -250,19 +264,45 @@ int buildRegions(scPage* page) {
 
 int buildColumns(scPage* page) {
   if (page->graphicsPage || page->regions == nullptr) return 1;
-  while (page->regions != nullptr) {
-    scRegion* seed = page->regions;
-    for (scRegion* g = page->regions; g != nullptr; g = g->next)
-      if (g->rowCount > seed->rowCount) seed = g;
+  int32_t n = 0;
+  for (const scRegion* g = page->regions; g != nullptr; g = g->next) ++n;
+  // Regions by their place in the list, the seed order, the regions by left
+  // edge, and one column's candidates from above and from below.
+  const size_t bytes = size_t(n) * (sizeof(scRegion*) + 4 * sizeof(int32_t) + 1);
+  auto* scratch = static_cast<unsigned char*>(heap_alloc(bytes));
+  if (scratch == nullptr) return 0;
+  auto* regs = reinterpret_cast<scRegion**>(scratch);
+  auto* seeds = reinterpret_cast<int32_t*>(regs + n);
+  int32_t* byLeft = seeds + n;
+  int32_t* up = byLeft + n;
+  int32_t* down = up + n;
+  auto* taken = reinterpret_cast<uint8_t*>(down + n);
+  n = 0;
+  for (scRegion* g = page->regions; g != nullptr; g = g->next) {
+    seeds[n] = byLeft[n] = n;
+    taken[n] = 0;
+    regs[n++] = g;
+  }
+  // The seed is the remaining region of most rows, the earliest of equals.
+  std::stable_sort(seeds, seeds + n, [regs](int32_t a, int32_t b) { return regs[a]->rowCount > regs[b]->rowCount; });
+  std::stable_sort(byLeft, byLeft + n, [regs](int32_t a, int32_t b) { return regs[a]->xmin < regs[b]->xmin; });
+  const auto take = [page, &taken](scRegion* g, int32_t i) {
+    if (g->prev != nullptr) g->prev->next = g->next;
+    else page->regions = g->next;
+    if (g->next != nullptr) g->next->prev = g->prev;
+    g->next = g->prev = nullptr;
+    taken[i] = 1;
+  };
+  for (int32_t s = 0; s < n; ++s) {
+    if (taken[seeds[s]]) continue;
+    const int32_t seedIndex = seeds[s];
+    scRegion* seed = regs[seedIndex];
     auto* column = static_cast<scColumn*>(heap_alloc_zeroed(1, sizeof(scColumn)));
-    if (column == nullptr) return 0;
-    const auto take = [page](scRegion* g) {
-      if (g->prev != nullptr) g->prev->next = g->next;
-      else page->regions = g->next;
-      if (g->next != nullptr) g->next->prev = g->prev;
-      g->next = g->prev = nullptr;
-    };
-    take(seed);
+    if (column == nullptr) {
+      heap_free(scratch);
+      return 0;
+    }
+    take(seed, seedIndex);
     column->regions = seed;
     column->regionCount = 1;
     column->transposed = seed->transposed;
@@ -271,22 +311,43 @@ int buildColumns(scPage* page) {
     const int32_t p = seed->height / std::max(1, seed->rowCount);
     const int64_t bandLo = int64_t(column->xmin) - p, bandHi = int64_t(column->xmax) + p;
     const int32_t w0 = column->width;
+    // Candidates lie within the band; a region's left edge never passes its right.
+    int32_t count = 0;
+    const int32_t* from = std::partition_point(byLeft, byLeft + n, [&](int32_t i) { return regs[i]->xmin < bandLo; });
+    for (const int32_t* it = from; it != byLeft + n && regs[*it]->xmin <= bandHi; ++it) {
+      const scRegion* g = regs[*it];
+      if (taken[*it] || g->horizontal != seed->horizontal || g->rowCount <= 1 || g->xmax > bandHi) continue;
+      up[count] = down[count] = *it;
+      ++count;
+    }
+    // Nearest first, the earlier in the list of equals.
+    std::sort(up, up + count, [regs](int32_t a, int32_t b) {
+      return regs[a]->ymax != regs[b]->ymax ? regs[a]->ymax > regs[b]->ymax : a < b;
+    });
+    std::sort(down, down + count, [regs](int32_t a, int32_t b) {
+      return regs[a]->ymin != regs[b]->ymin ? regs[a]->ymin < regs[b]->ymin : a < b;
+    });
+    // The column only grows, so what lies inside its extent stays behind it.
+    int32_t upFrom = 0, downFrom = 0;
+    const auto fits = [&](int32_t i) {
+      return !taken[i] && std::abs(int64_t(regs[i]->width) - column->width) < w0 / 4;
+    };
     scRegion* top = seed;
     scRegion* bottom = seed;
     for (;;) {
-      scRegion* above = nullptr;
-      scRegion* below = nullptr;
-      for (scRegion* g = page->regions; g != nullptr; g = g->next) {
-        if (g->horizontal != seed->horizontal || g->rowCount <= 1) continue;
-        if (std::abs(int64_t(g->width) - column->width) >= w0 / 4) continue;
-        if (g->xmin < bandLo || g->xmax > bandHi) continue;
-        if (g->ymax < column->ymin && (above == nullptr || g->ymax > above->ymax)) above = g;
-        if (g->ymin > column->ymax && (below == nullptr || g->ymin < below->ymin)) below = g;
-      }
+      while (upFrom < count && regs[up[upFrom]]->ymax >= column->ymin) ++upFrom;
+      while (downFrom < count && regs[down[downFrom]]->ymin <= column->ymax) ++downFrom;
+      int32_t aboveIndex = -1, belowIndex = -1;
+      for (int32_t k = upFrom; k < count && aboveIndex < 0; ++k)
+        if (fits(up[k])) aboveIndex = up[k];
+      for (int32_t k = downFrom; k < count && belowIndex < 0; ++k)
+        if (fits(down[k])) belowIndex = down[k];
+      scRegion* above = aboveIndex >= 0 ? regs[aboveIndex] : nullptr;
+      scRegion* below = belowIndex >= 0 ? regs[belowIndex] : nullptr;
       const bool joinAbove = above != nullptr && column->ymin - above->ymax < column->height;
       const bool joinBelow = below != nullptr && below->ymin - column->ymax < column->height;
       if (joinAbove) {
-        take(above);
+        take(above, aboveIndex);
         above->next = top;
         top->prev = above;
         top = above;
@@ -296,7 +357,7 @@ int buildColumns(scPage* page) {
         ++column->regionCount;
       }
       if (joinBelow) {
-        take(below);
+        take(below, belowIndex);
         below->prev = bottom;
         bottom->next = below;
         bottom = below;
@@ -312,6 +373,7 @@ int buildColumns(scPage* page) {
     page->columns = column;
     ++page->columnCount;
   }
+  heap_free(scratch);
   return 1;
 }
 

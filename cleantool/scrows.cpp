@@ -532,6 +532,18 @@ int rowsFromAreas(scPage* page) {
   auto* cells = static_cast<scGridCell*>(heap_alloc_zeroed(uint64_t(columns * rows), sizeof(scGridCell)));
   if (cells == nullptr) return 0;
   scGrid local{cell, cell, int32_t(columns), int32_t(rows), int32_t(columns * rows), cells};
+  // Areas are worked heaviest first, the earlier of equal ones first.
+  const scLevel* areaLevel = rowLevel->next;
+  const int32_t areaCount = areaLevel != nullptr ? std::max(0, areaLevel->count) : 0;
+  auto* order = static_cast<scObject**>(heap_alloc(uint64_t(std::max(1, areaCount)) * sizeof(scObject*)));
+  if (order == nullptr) {
+    heap_free(cells);
+    return 0;
+  }
+  int32_t pending = 0;
+  for (int32_t i = 0; i < areaCount; ++i)
+    if (areaLevel->array[i]->mass > 0) order[pending++] = areaLevel->array[i];
+  std::stable_sort(order, order + pending, [](const scObject* a, const scObject* b) { return a->mass > b->mass; });
   for (int32_t i = 0; i < rowLevel->count; ++i) {
     scObject* b = rowLevel->array[i];
     const int64_t cx = std::clamp<int64_t>(b->xmin / cell, 0, columns - 1);
@@ -542,15 +554,9 @@ int rowsFromAreas(scPage* page) {
     if (c.head != nullptr) c.head->prev = b;
     c.head = b;
   }
-  const scLevel* areaLevel = rowLevel->next;
   bool ok = true;
-  while (ok) {
-    scObject* area = nullptr;
-    for (int32_t i = 0; areaLevel != nullptr && i < areaLevel->count; ++i) {
-      scObject* a = areaLevel->array[i];
-      if (a->mass > 0 && (area == nullptr || a->mass > area->mass)) area = a;
-    }
-    if (area == nullptr) break;
+  for (int32_t next = 0; ok && next < pending; ++next) {
+    scObject* area = order[next];
     if (page->xmax - area->xmax < 32) area->xmax = page->xmax;
     if (page->ymax - area->ymax < 32) area->ymax = page->ymax;
     scQuery* q = newQuery(&page->queries);
@@ -570,6 +576,7 @@ int rowsFromAreas(scPage* page) {
     ok = seedRows(page, area, along >= across ? 1 : 0) != 0 && seedRows(page, area, along < across ? 1 : 0) != 0;
     area->mass = 0;
   }
+  heap_free(order);
   heap_free(cells);
   return ok ? 1 : 0;
 }
