@@ -2,6 +2,7 @@
 // pieces of each cut line ordered along it and connected to their junctions,
 // zero-length pieces folded into one junction, and the pieces put into the
 // line's place in curves and polylines.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrisect.h"
 #include "cr2vlib/vrlsort.h"
+#include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
 
 namespace {
@@ -159,9 +161,33 @@ class PendingSplits {
   }
   // The line may be freed already: it is only forgotten, never read.
   void remove(vrRecord* line) { waiting.erase(line); }
+  // A line replaced by its pieces may still be listed at a junction it was
+  // moved on from, where no piece took its place; it stays allocated, out of
+  // its object, until release() has taken it out of every junction.
+  void retire(vrRecord* line) {
+    vrKeepSelectionValid(line);
+    V_Unlink_record(line);
+    retired.insert(line);
+  }
+  void release() {
+    if (retired.empty()) return;
+    for (vrRecord* j : collect(VR_MASK_JUNCTIONS)) {
+      std::vector<vrRecord*> stale;
+      for (int16_t i = 0; i < V_Ref_count(j); ++i) {
+        vrRecord* r = V_Get_topo_ref(j, i);
+        if (retired.contains(r) && std::find(stale.begin(), stale.end(), r) == stale.end())
+          stale.push_back(r);
+      }
+      if (!stale.empty() && vrType(j) == VR_NODE) V_Node_to_blob(j);
+      for (vrRecord* r : stale) V_Remove_topo_references(j, r);
+    }
+    for (vrRecord* r : retired) V_Free_record(r);
+    retired.clear();
+  }
 
  private:
   std::unordered_set<vrRecord*> waiting;
+  std::unordered_set<vrRecord*> retired;
   std::unordered_map<vrRecord*, std::vector<vrRecord*>> byJunction;
 };
 PendingSplits* pendingSplits = nullptr;
@@ -431,7 +457,10 @@ vrRecord* replace_line_in_polyline(vrRecord* record) {
   chain->memberCount += int32_t(links.size()) - (curve == nullptr ? 1 : 0);
   if (curve != nullptr) return record;
   V_Free_memory(anchor);
-  V_Delete_record(record);
+  if (pendingSplits != nullptr)
+    pendingSplits->retire(record);
+  else
+    V_Delete_record(record);
   char notice[96];
   std::snprintf(notice, sizeof notice, "Win64: %s : del line record: %p",
                 "replace_line_in_polyline", static_cast<void*>(record));
@@ -506,6 +535,7 @@ void finish_topology() {
     for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
       if (m != nullptr) drop_degenerate_pieces(m);
   }
+  index.release();
   for (vrRecord* p : polylines) {
     vrChainRecord* chain = vrAsChain(p);
     vrListLink* first = chain->members;

@@ -103,4 +103,43 @@ TEST_F(MapJunctionFaults, FuzzFindsEndCleanly) {
   }
 }
 
+// The fuzz target's stripes page (picture kind 2) with the MAP parameters from
+// its header: 19 header bytes, then the stripes, noise and noise seed.
+TEST_F(MapJunctionFaults, FuzzStripesFindsEndCleanly) {
+  const std::vector<uint8_t> in = fromHex(
+      // 259 x 258, salt and pepper noise; a tiny piece between two junctions
+      // whose merge reached a joined line already freed.
+      "03020201ffff0300001002004004080c10141820280c109a141820280c1418181820280c14181828001e0300"
+      "800480fa3c");
+  auto at = [&](size_t i) -> uint32_t { return i < in.size() ? in[i] : 0; };
+  auto body = [&](size_t i) { return at(19 + i); };
+  const uint32_t columns = 1 + (at(2) | (at(4) & 1) << 8), rows = 1 + (at(3) | (at(4) >> 1 & 1) << 8);
+  const uint32_t hPeriod = 2 + body(0) % 30, hWidth = body(1) % 8;
+  const uint32_t dPeriod = 2 + body(2) % 30, dWidth = body(3) % 8;
+  const uint32_t black = body(4) % 101, white = body(5) % 101;
+  uint32_t state = 0x9E3779B9u ^ (body(6) << 8 | body(7));
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state % 100;
+  };
+  testsupport::BitmapModel m(rows, columns);
+  for (uint32_t y = 0; y < rows; ++y)
+    for (uint32_t x = 0; x < columns; ++x) {
+      bool b = y % hPeriod < hWidth || (x + y) % dPeriod < dWidth;
+      if (b && next() < white) b = false;
+      else if (!b && next() < black) b = true;
+      if (b) m.set(x, y, 1);
+    }
+  double widths[8];
+  for (int k = 0; k < 8; ++k) widths[k] = at(size_t(10 + k)) / 4.0;
+  const uint32_t sw = at(18);
+  TPicture* p = testsupport::pictureFromModel(m);
+  deliveredCount() = 0;
+  const int status = r2vMapImage(p, at(9), widths, double(at(7) | at(8) << 8), (sw >> 3) & 1,
+                                 (sw >> 4) & 1, (sw >> 5) & 1, (sw >> 6) / 2.0, 'P', countDelivered);
+  FreeTPicture(p);
+  EXPECT_EQ(status, R2V_DONE);
+  EXPECT_GT(deliveredCount(), 0);
+}
+
 }  // namespace
