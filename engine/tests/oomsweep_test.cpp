@@ -129,6 +129,16 @@ class OomSweep : public EngineTest {
     engine.sel.pickHeld = 1;
   }
 
+  // The window selected and, held in the first register image, the strokes'
+  // pixels outside it: both leave the picture on an erase.
+  static void heldPickBesideSelection() {
+    openSelection();
+    ASSERT_EQ(rastOrImage(engine.register1, strokes, 0), 1);
+    ASSERT_EQ(rastAndImage(engine.register1, engine.current, 0), 1);
+    ASSERT_EQ(rastAndNotImage(engine.current, engine.register1, 0), 1);
+    engine.sel.pickHeld = 1;
+  }
+
   // The page with picking started, and with one window picked.
   static void picking() {
     resetEngineState();
@@ -251,6 +261,25 @@ TEST_F(OomSweep, EraseAndTheSelectionCommands) {
       {"rect array", openSelection, [] { reditRectArray r{2, 2, 310, 290}; return run(REDIT_RECT_ARRAY, &r); }},
   };
   for (const Case& c : cases) sweep(c);
+}
+
+// Erasing a held pick takes the selection image's pixels too: undo, with or
+// without a failure in between, gives every one back.
+TEST_F(OomSweep, UndoAfterErasingAHeldPickBesideASelection) {
+  heldPickBesideSelection();
+  rastImage before = everyPixel();
+  ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+  rastImage left = everyPixel();
+  rastImage expected = rastCopyImage(page);
+  rastAndNotImage(expected, inside, 0);
+  rastAndNotImage(expected, strokes, 0);
+  EXPECT_TRUE(samePixels(left, expected));
+  ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+  rastImage undone = everyPixel();
+  EXPECT_TRUE(samePixels(undone, before));
+  for (rastImage p : {before, left, expected, undone}) rastFreeImage(p);
+  sweep({"erase held pick beside a selection", heldPickBesideSelection,
+         [] { return run(REDIT_ERASE, nullptr); }});
 }
 
 TEST_F(OomSweep, SelectionStatesAndPicks) {
