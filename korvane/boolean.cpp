@@ -64,15 +64,15 @@ void combineTiles(Op op, TPictureTile* destination, const TPictureTile* source) 
 
 // Whether the act at a destination word takes a tile from the destination's
 // pool: copies always, a kernel when the word is a marker or a stored tile the
-// journal keeps.
-bool takesTile(const TPicture* destination, uint64_t word, Act act) {
+// journal keeps (every stored tile, when the journal is to start afresh).
+bool takesTile(const TPicture* destination, uint64_t word, Act act, bool freshJournal = false) {
   switch (act) {
     case Act::CopySource:
     case Act::CopySourceInverted:
       return true;
     case Act::Combine:
     case Act::InvertDestination:
-      return !tileWordIsStored(word) ||
+      return !tileWordIsStored(word) || freshJournal ||
              (pictureIsJournaling(destination) && (word & TILE_JOURNALED) == 0);
     default:
       return false;
@@ -81,7 +81,8 @@ bool takesTile(const TPicture* destination, uint64_t word, Act act) {
 
 // Only a position's own word changes as it is worked on, so the directory as
 // it stands tells every tile the whole operation will take.
-uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op) {
+uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op,
+                     bool freshJournal = false) {
   const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
   const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
   const auto& acts = kActs[static_cast<int>(op)];
@@ -90,7 +91,8 @@ uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op)
     const uint64_t* dRow = destination->rowPointers[i];
     const uint64_t* sRow = source->rowPointers[i];
     for (uint32_t j = 0; j < tileColumns; ++j)
-      if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])])) ++needed;
+      if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])], freshJournal))
+        ++needed;
   }
   return needed;
 }
@@ -233,6 +235,13 @@ int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, in
   const Op which = static_cast<Op>(op);
   return ReserveTiles(destination, tilesNeeded(destination, source, which),
                       "TPictureReserveCombine");
+}
+
+int32_t TPictureReserveJournaledCombine(TPicture* destination, const TPicture* source,
+                                        int32_t op) {
+  const Op which = static_cast<Op>(op);
+  return ReserveTiles(destination, tilesNeeded(destination, source, which, true),
+                      "TPictureReserveJournaledCombine");
 }
 
 int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,

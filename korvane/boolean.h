@@ -31,6 +31,10 @@ enum : int32_t { TPICTURE_OR = 0, TPICTURE_AND = 1, TPICTURE_XOR = 2, TPICTURE_A
 // takes tiles from that pool in between). 1, or 0 with code 1 and the pixels
 // untouched.
 int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op);
+// The same for a combine that will run once the destination's journal has
+// been reset and is recording: every tile it changes is then copied first.
+int32_t TPictureReserveJournaledCombine(TPicture* destination, const TPicture* source,
+                                        int32_t op);
 
 // Inverts every pixel; on failure the picture keeps its contents.
 int32_t NotTPicture(TPicture* picture);

@@ -309,6 +309,47 @@ TEST_F(OomSweep, SelectionStatesAndPicks) {
   for (const Case& c : cases) sweep(c);
 }
 
+// A paste whose memory runs out at any allocation, its last merge included,
+// keeps the picture and leaves the move before it to undo. The pasted picture
+// covers more tiles than the move's journal gives back when it is reset, so
+// the merge's pool must grow.
+TEST_F(OomSweep, FailedPasteKeepsThePreviousEditUndoable) {
+  const auto paste = [] {
+    reditPaste r{"PasteBuffer", {380, 460}, 0, 0, 0};
+    return run(REDIT_PASTE, &r);
+  };
+  const auto movedWithLargeClip = [] {
+    movedWithClip();
+    rastFreeImage(engine.pasteBuffer);
+    engine.pasteBuffer = rastAllocImage(720, 720);
+    rastSetImageDPI(engine.pasteBuffer, 200, 200);
+    ASSERT_EQ(rastOrImage(engine.pasteBuffer, page, 0), 1);
+  };
+  movedWithLargeClip();
+  rastImage before = everyPixel();
+  heapFailAt(0);
+  ASSERT_EQ(paste(), 0);
+  const long steps = heapAllocationCount();
+  for (long n = 1; n <= steps; ++n) {
+    SCOPED_TRACE(testing::Message() << "from " << n << " of " << steps);
+    movedWithLargeClip();
+    heapFailFrom(n);
+    const int32_t status = paste();
+    heapFailAt(0);
+    // Success, or the engine's documented last resort of giving up its images.
+    if (status == REDIT_OK || engine.outOfMemory) continue;
+    rastImage now = everyPixel();
+    EXPECT_TRUE(samePixels(now, before)) << status;
+    ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+    rastImage undone = everyPixel();
+    EXPECT_TRUE(samePixels(undone, page)) << status;
+    rastFreeImage(now);
+    rastFreeImage(undone);
+    if (HasFailure()) break;
+  }
+  rastFreeImage(before);
+}
+
 TEST_F(OomSweep, RasterisingAndPasting) {
   const Case cases[] = {
       // A failed end of rasterising drops the drawing and keeps the picture.
