@@ -231,10 +231,34 @@ int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t 
   return combinePictures(destination, source, consume, Op::AndNot, "TPictureAndNotTPicture");
 }
 
+namespace {
+
+// A part of a black tile may be a stored tile: an OR of parts needs what an
+// OR of stored tiles wherever the source is not white would need. Parts that
+// land on distinct positions share that count, as each position takes one.
+uint64_t partTilesNeeded(const TPicture* destination, const TPicture* source) {
+  const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
+  const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
+  const auto& acts = kActs[static_cast<int>(Op::Or)];
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < tileRows; ++i) {
+    const uint64_t* dRow = destination->rowPointers[i];
+    const uint64_t* sRow = source->rowPointers[i];
+    for (uint32_t j = 0; j < tileColumns; ++j)
+      if (!tileWordIsWhite(sRow[j]) &&
+          takesTile(destination, dRow[j], acts[classOf(dRow[j])][kStored]))
+        ++needed;
+  }
+  return needed;
+}
+
+}  // namespace
+
 int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op) {
-  const Op which = static_cast<Op>(op);
-  return ReserveTiles(destination, tilesNeeded(destination, source, which),
-                      "TPictureReserveCombine");
+  const uint64_t needed = op == TPICTURE_OR_PART
+                              ? partTilesNeeded(destination, source)
+                              : tilesNeeded(destination, source, static_cast<Op>(op));
+  return ReserveTiles(destination, needed, "TPictureReserveCombine");
 }
 
 int32_t TPictureReserveJournaledCombine(TPicture* destination, const TPicture* source,

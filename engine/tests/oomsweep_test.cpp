@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/tests/engine_support.h"
 #include "korvane/rowaccess.h"
@@ -75,13 +76,24 @@ class OomSweep : public EngineTest {
       PutSlineTPicture(strokes, y, run, 1);
     }
     // A pasted picture of noise.
+    // Blobs of 4 x 4 every 12 pixels: every tile is stored, yet each object
+    // is small.
+    blobs = rastAllocRegisterImage(page);
+    for (uint32_t y = 0; y < kSide; ++y) {
+      if (y % 12 >= 4) continue;
+      std::vector<int32_t> runs;
+      for (int32_t x = 0; x + 4 <= int32_t(kSide); x += 12) runs.insert(runs.end(), {x, x + 4});
+      runs.insert(runs.end(), {-1, -1});
+      PutSlineTPicture(blobs, y, runs.data(), 1);
+    }
     clip = rastAllocImage(250, 330);
     rastSetImageDPI(clip, 200, 200);
     rastOrImage(clip, page, 0);
     resetEngineState();
   }
   static void TearDownTestSuite() {
-    for (rastImage* p : {&page, &inside, &rest, &strokes, &clip}) rastFreeImage(*p), *p = nullptr;
+    for (rastImage* p : {&page, &inside, &rest, &strokes, &clip, &blobs})
+      rastFreeImage(*p), *p = nullptr;
   }
   static BitmapModel randomModel40() {
     BitmapModel m(kSide, kSide);
@@ -151,6 +163,25 @@ class OomSweep : public EngineTest {
   }
   static void picked() {
     picking();
+    reditWindow w{kWindow};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
+  }
+
+  // The page of blobs with the window picked, so that the selection's pool is
+  // full; with speckles of up to 5 pixels picked instead when asked.
+  static void blobsPicked(bool speckles) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, blobs, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    if (speckles) {
+      reditSpeckle sp{5, 5, 1};
+      ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+    } else {
+      ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+      ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+    }
     reditWindow w{kWindow};
     ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
   }
@@ -236,7 +267,7 @@ class OomSweep : public EngineTest {
   }
 
   static inline rastImage page = nullptr, inside = nullptr, rest = nullptr, strokes = nullptr,
-                          clip = nullptr;
+                          clip = nullptr, blobs = nullptr;
 };
 
 int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
@@ -348,6 +379,22 @@ TEST_F(OomSweep, FailedPasteKeepsThePreviousEditUndoable) {
     if (HasFailure()) break;
   }
   rastFreeImage(before);
+}
+
+// Picks that move the pixels they find out of the picture before they reach
+// the selection, on small objects: the selection has the tiles for them first.
+TEST_F(OomSweep, ObjectSegmentCrossingAndSpecklePicks) {
+  const auto picked = [] { blobsPicked(false); };
+  const Case cases[] = {
+      {"object", picked, [] { G_POINT at{721, 241}; return run(REDIT_OBJECT, &at); }},
+      {"segment", picked, [] { reditPoint r{{721, 241}, 0}; return run(REDIT_POINT, &r); }},
+      {"crossing", picked,
+       [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_CROSSING, &r); }},
+      {"inside", picked, [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_INSIDE, &r); }},
+      {"speckles", [] { blobsPicked(true); },
+       [] { reditWindow w{{650, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
+  };
+  for (const Case& c : cases) sweep(c);
 }
 
 TEST_F(OomSweep, RasterisingAndPasting) {
