@@ -100,8 +100,10 @@ int32_t takeSpeckles(const Pictures& p) {
   // B is a copy of A; black speckles leave C only once the selection has the
   // tiles that taking B would need.
   const bool black = engine.sel.speckleMode != 0;
-  if (!rastAndNotImage(p.a, p.s, 0) || !rastOrImage(p.b, p.a, 0) ||
-      (black && !(TPictureReserveCombine(p.s, p.b, TPICTURE_OR) && rastAndNotImage(p.c, p.a, 0)))) {
+  const auto leaveC = [&] {
+    return TPictureReserveCombine(p.s, p.b, TPICTURE_OR) && rastAndNotImage(p.c, p.a, 0);
+  };
+  if (!rastAndNotImage(p.a, p.s, 0) || !rastOrImage(p.b, p.a, 0) || (black && !leaveC())) {
     rastClearImage(p.a);
     rastClearImage(p.b);
     return REDIT_ST_NO_MEMORY;

@@ -390,7 +390,8 @@ TEST_F(OomSweep, ObjectSegmentCrossingAndSpecklePicks) {
       {"segment", picked, [] { reditPoint r{{721, 241}, 0}; return run(REDIT_POINT, &r); }},
       {"crossing", picked,
        [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_CROSSING, &r); }},
-      {"inside", picked, [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_INSIDE, &r); }},
+      {"inside", picked,
+       [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_INSIDE, &r); }},
       {"speckles", [] { blobsPicked(true); },
        [] { reditWindow w{{650, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
   };

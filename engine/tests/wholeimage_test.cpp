@@ -78,7 +78,8 @@ struct FailureMode {
   const char* name;
   void (*arm)(long);
 };
-constexpr FailureMode kFailureModes[] = {{"allocation ", heapFailAt}, {"from allocation ", heapFailFrom}};
+constexpr FailureMode kFailureModes[] = {{"allocation ", heapFailAt},
+                                         {"from allocation ", heapFailFrom}};
 
 // Copies of the current image and of the working images.
 struct Snapshot {
