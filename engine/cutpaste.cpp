@@ -8,6 +8,7 @@
 #include "engine/engineops.h"
 #include "engine/filereplace.h"
 #include "engine/rasteredit.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -148,17 +149,20 @@ int32_t pasteFromFileOrBuffer(reditPaste* record) {
   }
   engine.register1 = placed;
   rastPackWhiteImage(placed);
+  // The merge's tiles are taken while the last edit can still be undone:
+  // resetting the journal only gives tiles back, so the merge then cannot fail.
+  if (!TPictureReserveJournaledCombine(c, s, TPICTURE_OR)) {
+    rastClearImage(engine.register1);
+    rastClearImage(s);
+    rastUndoResetImage(s);
+    return REDIT_ST_NO_MEMORY;
+  }
   setDisplayColors(engine.foreground, engine.foreground);
   displayImage(s);
   rastUndoResetImage(c);
   rastUndoEnableImage(c);
-  if (rastOrImage(c, s, 0)) return warned ? REDIT_ST_READ_WARNING : REDIT_OK;
-  rastUndoToggleImage(c);
-  rastUndoResetImage(c);
-  rastClearImage(engine.register1);
-  rastClearImage(s);
-  rastUndoResetImage(s);
-  return REDIT_ST_NO_MEMORY;
+  rastOrImage(c, s, 0);
+  return warned ? REDIT_ST_READ_WARNING : REDIT_OK;
 }
 
 int32_t saveScaledSelection(reditSaveSelection* record) {

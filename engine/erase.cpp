@@ -8,15 +8,26 @@
 int32_t eraseSelection() {
   rastImage& c = engine.current;
   if (engine.sel.pickHeld) {
-    paintImage(engine.register1, engine.background);
+    // Picks other than the fitted ones fill the selection image even while a
+    // pick is held: its pixels go into the journal with the held ones, merged
+    // in a copy so that a failure leaves both where they were.
+    rastImage erased = rastCopyImage(engine.register1);
+    if (!erased || !rastOrImage(erased, engine.selection, 0)) {
+      if (erased) rastFreeImage(erased);
+      return REDIT_ST_NO_MEMORY;
+    }
+    paintImage(erased, engine.background);
     rastUndoEnableImage(c);
-    if (!rastOrImage(c, engine.register1, 1)) {
+    const bool merged = rastOrImage(c, erased, 1) != 0;
+    rastFreeImage(erased);
+    if (!merged) {
       redrawAll();
       return REDIT_ST_NO_MEMORY;
     }
     rastUndoToggleImage(c);
     rastUndoDisableImage(engine.selection);
     rastClearImage(engine.selection);
+    rastClearImage(engine.register1);
     rastClearImage(engine.register2);
     return REDIT_OK;
   }

@@ -3,9 +3,10 @@
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
 // and the newly selected ones in the second. A failing picture operation
-// changes nothing; once pixels have left the current image, the rescue that
-// moves them into the selection either has its tiles taken beforehand (the
-// area picks) or is tried again, so that the images still hold every pixel.
+// changes nothing; before pixels leave the current image, the selection's
+// pool takes the tiles that moving them all into it would need, so that the
+// rescue after a later failure cannot run out of memory and the images still
+// hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,17 +44,25 @@ G_EXTENTS vertexBox(const G_POINT* v, int32_t count) {
   return e;
 }
 
-// The consuming OR may itself need tiles where the destination is white; a
-// failure leaves both as they were, so it is simply tried again.
-void moveInto(rastImage destination, rastImage source) {
-  if (!rastOrImage(destination, source, 1)) rastOrImage(destination, source, 1);
+// The tiles that moving into the selection any pixels C holds now would need.
+bool reserveForC(const Pictures& p) {
+  return TPictureReserveCombine(p.s, p.c, TPICTURE_OR_PART) != 0;
 }
 
-// After a failure both registers go into the selection: B may hold pixels A
-// does not, and A holds every pixel the pick took.
+// After a failure both registers go into the selection, with tiles reserved
+// for them: B may hold pixels A does not, and A holds every pixel the pick
+// took.
 int32_t rescueIntoSelection(const Pictures& p) {
-  moveInto(p.s, p.b);
-  moveInto(p.s, p.a);
+  rastOrImage(p.s, p.b, 1);
+  rastOrImage(p.s, p.a, 1);
+  return REDIT_ST_NO_MEMORY;
+}
+
+// What moved from C into A goes back; when C cannot have the tiles, into the
+// selection, which has them reserved.
+int32_t putBack(const Pictures& p) {
+  if (!rastOrImage(p.c, p.a, 1)) rastOrImage(p.s, p.a, 1);
+  rastClearImage(p.b);
   return REDIT_ST_NO_MEMORY;
 }
 
@@ -88,23 +97,23 @@ int32_t takeArea(const Pictures& p) {
 
 // A holds the speckles found: black ones move into S, white ones are copied.
 int32_t takeSpeckles(const Pictures& p) {
-  if (!rastAndNotImage(p.a, p.s, 0) || !rastOrImage(p.b, p.a, 0)) {
+  // B is a copy of A; black speckles leave C only once the selection has the
+  // tiles that taking B would need.
+  const bool black = engine.sel.speckleMode != 0;
+  const auto leaveC = [&] {
+    return TPictureReserveCombine(p.s, p.b, TPICTURE_OR) && rastAndNotImage(p.c, p.a, 0);
+  };
+  if (!rastAndNotImage(p.a, p.s, 0) || !rastOrImage(p.b, p.a, 0) || (black && !leaveC())) {
     rastClearImage(p.a);
     rastClearImage(p.b);
     return REDIT_ST_NO_MEMORY;
   }
-  if (engine.sel.speckleMode != 0) {
-    if (!rastAndNotImage(p.c, p.a, 0)) {
-      rastAndNotImage(p.c, p.a, 1);
-      rastPackWhiteImage(p.c);
-      rastOrImage(p.s, p.b, 1);
-      return REDIT_ST_NO_MEMORY;
-    }
-    rastPackWhiteImage(p.c);
-  }
+  if (black) rastPackWhiteImage(p.c);
   if (rastOrImage(p.s, p.b, 0)) return REDIT_OK;
   rastClearImage(p.a);
-  rastOrImage(p.s, p.b, 1);
+  // White speckles are copies: they are simply dropped.
+  if (black) rastOrImage(p.s, p.b, 1);
+  else rastClearImage(p.b);
   return REDIT_ST_NO_MEMORY;
 }
 
@@ -118,8 +127,8 @@ int32_t selectTaken(const Pictures& p) {
 
 // A holds a copy of the pixels found: they leave C and join the selection.
 int32_t moveFound(const Pictures& p) {
-  if (!rastAndNotImage(p.c, p.a, 0)) {
-    rastOrImage(p.c, p.a, 1);
+  if (!TPictureReserveCombine(p.s, p.a, TPICTURE_OR) || !rastAndNotImage(p.c, p.a, 0)) {
+    rastClearImage(p.a);
     return REDIT_ST_NO_MEMORY;
   }
   rastPackWhiteImage(p.c);
@@ -129,26 +138,15 @@ int32_t moveFound(const Pictures& p) {
 // The objects touching an outline have moved from C into A; B is filled with
 // the area inside it.
 int32_t takeCrossing(const Pictures& p, bool crossing) {
-  if (!rastAndImage(p.b, p.c, 0)) {
-    rastOrImage(p.c, p.a, 1);
-    rastClearImage(p.b);
-    return REDIT_ST_NO_MEMORY;
-  }
-  if (!rastAndNotImage(p.c, p.b, 0)) {
-    rastOrImage(p.c, p.b, 1);
-    rastOrImage(p.c, p.a, 1);
-    return REDIT_ST_NO_MEMORY;
-  }
+  // B, the area's pixels, is a copy of C's until they leave C.
+  if (!rastAndImage(p.b, p.c, 0) || !rastAndNotImage(p.c, p.b, 0)) return putBack(p);
   rastPackWhiteImage(p.c);
   if (crossing) {
     if (!(rastOrImage(p.a, p.b, 1) && rastOrImage(p.b, p.a, 0) && rastAndNotImage(p.b, p.s, 0)))
       return rescueIntoSelection(p);
   } else {
-    if (!rastOrImage(p.c, p.a, 1)) {
-      moveInto(p.c, p.a);
-      moveInto(p.s, p.b);
-      return REDIT_ST_NO_MEMORY;
-    }
+    // The touching objects go back; if C cannot have them, the selection.
+    if (!rastOrImage(p.c, p.a, 1)) return rescueIntoSelection(p);
     // A now only receives copies of B: nothing of the rest is in it.
     if (!(rastOrImage(p.a, p.b, 0) && rastAndNotImage(p.b, p.s, 0))) return rescueIntoSelection(p);
   }
@@ -158,13 +156,14 @@ int32_t takeCrossing(const Pictures& p, bool crossing) {
 }
 
 // The objects touching the outline move from C into A, searched within the
-// box; a failure for memory puts back what had moved.
+// box, once the selection has the tiles any of C's pixels would need there;
+// a failure for memory puts back what had moved.
 int32_t selectTouching(const Pictures& p, const G_PLINE* outline, const G_EXTENTS* box) {
+  if (!reserveForC(p)) return REDIT_ST_NO_MEMORY;
   expectFailureCode();
   if (rastSelectObjectPolyLines(p.c, p.a, outline, box, p.gc) || !failedForMemory())
     return REDIT_OK;
-  rastOrImage(p.c, p.a, 1);
-  return REDIT_ST_NO_MEMORY;
+  return putBack(p);
 }
 
 // Five image pixels of tolerance per five screen pixels, within the figure.
@@ -316,11 +315,7 @@ int32_t pickCrossingWindow(G_EXTENTS* window, G_EXTENTS viewport, bool crossing)
   outline.vertlst = corners;
   if (const int32_t r = selectTouching(p, &outline, crossing ? &viewport : window); r != REDIT_OK)
     return r;
-  if (!rastDrawFilledRectangle(p.b, window, p.gc)) {
-    rastOrImage(p.c, p.a, 1);
-    rastClearImage(p.b);
-    return REDIT_ST_NO_MEMORY;
-  }
+  if (!rastDrawFilledRectangle(p.b, window, p.gc)) return putBack(p);
   return takeCrossing(p, crossing);
 }
 
@@ -340,9 +335,9 @@ int32_t pickCrossingPolygon(const G_PGON* polygon, G_EXTENTS viewport, bool cros
     return r;
   expectFailureCode();
   if (!rastDrawFilledPolygon(p.b, polygon, p.gc)) {
-    rastOrImage(p.c, p.a, 1);
-    rastClearImage(p.b);
-    return failedForMemory() ? REDIT_ST_NO_MEMORY : REDIT_ST_NOTHING;
+    const bool memory = failedForMemory();
+    putBack(p);
+    return memory ? REDIT_ST_NO_MEMORY : REDIT_ST_NOTHING;
   }
   return takeCrossing(p, crossing);
 }

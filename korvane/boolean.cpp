@@ -64,15 +64,15 @@ void combineTiles(Op op, TPictureTile* destination, const TPictureTile* source) 
 
 // Whether the act at a destination word takes a tile from the destination's
 // pool: copies always, a kernel when the word is a marker or a stored tile the
-// journal keeps.
-bool takesTile(const TPicture* destination, uint64_t word, Act act) {
+// journal keeps (every stored tile, when the journal is to start afresh).
+bool takesTile(const TPicture* destination, uint64_t word, Act act, bool freshJournal = false) {
   switch (act) {
     case Act::CopySource:
     case Act::CopySourceInverted:
       return true;
     case Act::Combine:
     case Act::InvertDestination:
-      return !tileWordIsStored(word) ||
+      return !tileWordIsStored(word) || freshJournal ||
              (pictureIsJournaling(destination) && (word & TILE_JOURNALED) == 0);
     default:
       return false;
@@ -81,7 +81,8 @@ bool takesTile(const TPicture* destination, uint64_t word, Act act) {
 
 // Only a position's own word changes as it is worked on, so the directory as
 // it stands tells every tile the whole operation will take.
-uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op) {
+uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op,
+                     bool freshJournal = false) {
   const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
   const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
   const auto& acts = kActs[static_cast<int>(op)];
@@ -90,7 +91,8 @@ uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op)
     const uint64_t* dRow = destination->rowPointers[i];
     const uint64_t* sRow = source->rowPointers[i];
     for (uint32_t j = 0; j < tileColumns; ++j)
-      if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])])) ++needed;
+      if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])], freshJournal))
+        ++needed;
   }
   return needed;
 }
@@ -229,10 +231,41 @@ int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t 
   return combinePictures(destination, source, consume, Op::AndNot, "TPictureAndNotTPicture");
 }
 
+namespace {
+
+// A part of a black tile may be a stored tile: an OR of parts needs what an
+// OR of stored tiles wherever the source is not white would need. Parts that
+// land on distinct positions share that count, as each position takes one.
+uint64_t partTilesNeeded(const TPicture* destination, const TPicture* source) {
+  const uint32_t tileRows = std::min(destination->tileRows, source->tileRows);
+  const uint32_t tileColumns = std::min(destination->tilesPerRow, source->tilesPerRow);
+  const auto& acts = kActs[static_cast<int>(Op::Or)];
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < tileRows; ++i) {
+    const uint64_t* dRow = destination->rowPointers[i];
+    const uint64_t* sRow = source->rowPointers[i];
+    for (uint32_t j = 0; j < tileColumns; ++j)
+      if (!tileWordIsWhite(sRow[j]) &&
+          takesTile(destination, dRow[j], acts[classOf(dRow[j])][kStored]))
+        ++needed;
+  }
+  return needed;
+}
+
+}  // namespace
+
 int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op) {
+  const uint64_t needed = op == TPICTURE_OR_PART
+                              ? partTilesNeeded(destination, source)
+                              : tilesNeeded(destination, source, static_cast<Op>(op));
+  return ReserveTiles(destination, needed, "TPictureReserveCombine");
+}
+
+int32_t TPictureReserveJournaledCombine(TPicture* destination, const TPicture* source,
+                                        int32_t op) {
   const Op which = static_cast<Op>(op);
-  return ReserveTiles(destination, tilesNeeded(destination, source, which),
-                      "TPictureReserveCombine");
+  return ReserveTiles(destination, tilesNeeded(destination, source, which, true),
+                      "TPictureReserveJournaledCombine");
 }
 
 int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,

@@ -23,14 +23,25 @@ int32_t TPictureAndNotTPicture(TPicture* destination, TPicture* source, int32_t 
 // The destination (all white on entry, not journaling) becomes a AND b.
 int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture* a,
                                           const TPicture* b);
-// Which combine TPictureReserveCombine prepares for.
-enum : int32_t { TPICTURE_OR = 0, TPICTURE_AND = 1, TPICTURE_XOR = 2, TPICTURE_AND_NOT = 3 };
+// Which combine TPictureReserveCombine prepares for. TPICTURE_OR_PART: an OR
+// of any pictures holding only pixels of the source (taken from it later).
+enum : int32_t {
+  TPICTURE_OR = 0,
+  TPICTURE_AND = 1,
+  TPICTURE_XOR = 2,
+  TPICTURE_AND_NOT = 3,
+  TPICTURE_OR_PART = 4
+};
 // Takes into the destination's pool every tile that the combine op of the
 // source into it would need as the two pictures stand, so that a recovery
 // which must not fail can run later without memory (as long as nothing else
 // takes tiles from that pool in between). 1, or 0 with code 1 and the pixels
 // untouched.
 int32_t TPictureReserveCombine(TPicture* destination, const TPicture* source, int32_t op);
+// The same for a combine that will run once the destination's journal has
+// been reset and is recording: every tile it changes is then copied first.
+int32_t TPictureReserveJournaledCombine(TPicture* destination, const TPicture* source,
+                                        int32_t op);
 
 // Inverts every pixel; on failure the picture keeps its contents.
 int32_t NotTPicture(TPicture* picture);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/tests/engine_support.h"
 #include "korvane/rowaccess.h"
@@ -75,13 +76,24 @@ class OomSweep : public EngineTest {
       PutSlineTPicture(strokes, y, run, 1);
     }
     // A pasted picture of noise.
+    // Blobs of 4 x 4 every 12 pixels: every tile is stored, yet each object
+    // is small.
+    blobs = rastAllocRegisterImage(page);
+    for (uint32_t y = 0; y < kSide; ++y) {
+      if (y % 12 >= 4) continue;
+      std::vector<int32_t> runs;
+      for (int32_t x = 0; x + 4 <= int32_t(kSide); x += 12) runs.insert(runs.end(), {x, x + 4});
+      runs.insert(runs.end(), {-1, -1});
+      PutSlineTPicture(blobs, y, runs.data(), 1);
+    }
     clip = rastAllocImage(250, 330);
     rastSetImageDPI(clip, 200, 200);
     rastOrImage(clip, page, 0);
     resetEngineState();
   }
   static void TearDownTestSuite() {
-    for (rastImage* p : {&page, &inside, &rest, &strokes, &clip}) rastFreeImage(*p), *p = nullptr;
+    for (rastImage* p : {&page, &inside, &rest, &strokes, &clip, &blobs})
+      rastFreeImage(*p), *p = nullptr;
   }
   static BitmapModel randomModel40() {
     BitmapModel m(kSide, kSide);
@@ -129,6 +141,16 @@ class OomSweep : public EngineTest {
     engine.sel.pickHeld = 1;
   }
 
+  // The window selected and, held in the first register image, the strokes'
+  // pixels outside it: both leave the picture on an erase.
+  static void heldPickBesideSelection() {
+    openSelection();
+    ASSERT_EQ(rastOrImage(engine.register1, strokes, 0), 1);
+    ASSERT_EQ(rastAndImage(engine.register1, engine.current, 0), 1);
+    ASSERT_EQ(rastAndNotImage(engine.current, engine.register1, 0), 1);
+    engine.sel.pickHeld = 1;
+  }
+
   // The page with picking started, and with one window picked.
   static void picking() {
     resetEngineState();
@@ -141,6 +163,25 @@ class OomSweep : public EngineTest {
   }
   static void picked() {
     picking();
+    reditWindow w{kWindow};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
+  }
+
+  // The page of blobs with the window picked, so that the selection's pool is
+  // full; with speckles of up to 5 pixels picked instead when asked.
+  static void blobsPicked(bool speckles) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, blobs, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    if (speckles) {
+      reditSpeckle sp{5, 5, 1};
+      ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+    } else {
+      ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
+      ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+    }
     reditWindow w{kWindow};
     ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
   }
@@ -226,7 +267,7 @@ class OomSweep : public EngineTest {
   }
 
   static inline rastImage page = nullptr, inside = nullptr, rest = nullptr, strokes = nullptr,
-                          clip = nullptr;
+                          clip = nullptr, blobs = nullptr;
 };
 
 int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
@@ -253,6 +294,25 @@ TEST_F(OomSweep, EraseAndTheSelectionCommands) {
   for (const Case& c : cases) sweep(c);
 }
 
+// Erasing a held pick takes the selection image's pixels too: undo, with or
+// without a failure in between, gives every one back.
+TEST_F(OomSweep, UndoAfterErasingAHeldPickBesideASelection) {
+  heldPickBesideSelection();
+  rastImage before = everyPixel();
+  ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+  rastImage left = everyPixel();
+  rastImage expected = rastCopyImage(page);
+  rastAndNotImage(expected, inside, 0);
+  rastAndNotImage(expected, strokes, 0);
+  EXPECT_TRUE(samePixels(left, expected));
+  ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+  rastImage undone = everyPixel();
+  EXPECT_TRUE(samePixels(undone, before));
+  for (rastImage p : {before, left, expected, undone}) rastFreeImage(p);
+  sweep({"erase held pick beside a selection", heldPickBesideSelection,
+         [] { return run(REDIT_ERASE, nullptr); }});
+}
+
 TEST_F(OomSweep, SelectionStatesAndPicks) {
   const Case cases[] = {
       {"move whole picture", wholeSelected, [] { reditMove r{{0, 0}, {33, 71}, 0}; return run(REDIT_MOVE, &r); }},
@@ -276,6 +336,64 @@ TEST_F(OomSweep, SelectionStatesAndPicks) {
          ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
        },
        [] { return run(REDIT_PREVIOUS, nullptr); }},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+// A paste whose memory runs out at any allocation, its last merge included,
+// keeps the picture and leaves the move before it to undo. The pasted picture
+// covers more tiles than the move's journal gives back when it is reset, so
+// the merge's pool must grow.
+TEST_F(OomSweep, FailedPasteKeepsThePreviousEditUndoable) {
+  const auto paste = [] {
+    reditPaste r{"PasteBuffer", {380, 460}, 0, 0, 0};
+    return run(REDIT_PASTE, &r);
+  };
+  const auto movedWithLargeClip = [] {
+    movedWithClip();
+    rastFreeImage(engine.pasteBuffer);
+    engine.pasteBuffer = rastAllocImage(720, 720);
+    rastSetImageDPI(engine.pasteBuffer, 200, 200);
+    ASSERT_EQ(rastOrImage(engine.pasteBuffer, page, 0), 1);
+  };
+  movedWithLargeClip();
+  rastImage before = everyPixel();
+  heapFailAt(0);
+  ASSERT_EQ(paste(), 0);
+  const long steps = heapAllocationCount();
+  for (long n = 1; n <= steps; ++n) {
+    SCOPED_TRACE(testing::Message() << "from " << n << " of " << steps);
+    movedWithLargeClip();
+    heapFailFrom(n);
+    const int32_t status = paste();
+    heapFailAt(0);
+    // Success, or the engine's documented last resort of giving up its images.
+    if (status == REDIT_OK || engine.outOfMemory) continue;
+    rastImage now = everyPixel();
+    EXPECT_TRUE(samePixels(now, before)) << status;
+    ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+    rastImage undone = everyPixel();
+    EXPECT_TRUE(samePixels(undone, page)) << status;
+    rastFreeImage(now);
+    rastFreeImage(undone);
+    if (HasFailure()) break;
+  }
+  rastFreeImage(before);
+}
+
+// Picks that move the pixels they find out of the picture before they reach
+// the selection, on small objects: the selection has the tiles for them first.
+TEST_F(OomSweep, ObjectSegmentCrossingAndSpecklePicks) {
+  const auto picked = [] { blobsPicked(false); };
+  const Case cases[] = {
+      {"object", picked, [] { G_POINT at{721, 241}; return run(REDIT_OBJECT, &at); }},
+      {"segment", picked, [] { reditPoint r{{721, 241}, 0}; return run(REDIT_POINT, &r); }},
+      {"crossing", picked,
+       [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_CROSSING, &r); }},
+      {"inside", picked,
+       [] { reditCrossing r{{650, 100, 900, 400}}; return run(REDIT_INSIDE, &r); }},
+      {"speckles", [] { blobsPicked(true); },
+       [] { reditWindow w{{650, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
   };
   for (const Case& c : cases) sweep(c);
 }

@@ -1,5 +1,6 @@
 // The whole-image commands and the polygon fill on a page large enough for
-// the tile pools to grow, with every allocation failed in turn: a command
+// the tile pools to grow, with every allocation failed in turn, once or from
+// then on as when memory is truly exhausted: a command
 // that fails says so and leaves the picture, the working images and the undo
 // journal as they were; one that succeeds gives the picture a per-pixel model
 // expects.
@@ -72,6 +73,14 @@ bool samePixels(rastImage a, rastImage b) {
   return same;
 }
 
+// The two ways an allocation is failed: alone, or with every one after it.
+struct FailureMode {
+  const char* name;
+  void (*arm)(long);
+};
+constexpr FailureMode kFailureModes[] = {{"allocation ", heapFailAt},
+                                         {"from allocation ", heapFailFrom}};
+
 // Copies of the current image and of the working images.
 struct Snapshot {
   rastImage images[4] = {};
@@ -112,7 +121,7 @@ struct SweepCase {
 };
 
 // Runs the command once without failures, then once for each allocation it
-// makes with that allocation failing.
+// makes with that allocation failing, alone and with all after it.
 void sweep(const SweepCase& c) {
   SCOPED_TRACE(c.name);
   const BitmapModel page = noisePage(c.rows, c.columns);
@@ -135,21 +144,23 @@ void sweep(const SweepCase& c) {
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_TRUE(readModel() == made);
   ASSERT_GT(steps, 20) << "too few allocations for the pools to grow";
-  for (long n = 1; n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    startPage(original);
-    const Snapshot before;
-    heapFailAt(n);
-    const int32_t result = c.command();
-    const bool failed = heapFailureSeen();
-    heapFailAt(0);
-    ASSERT_TRUE(failed);
-    ASSERT_EQ(result, 27);
-    EXPECT_EQ(engine.outOfMemory, 0);
-    ASSERT_TRUE(before.unchanged());
-    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
-    const bool undone = samePixels(engine.current, original.picture);
-    EXPECT_TRUE(undone || (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
+  for (const FailureMode& mode : kFailureModes) {
+    for (long n = 1; n <= steps; ++n) {
+      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
+      startPage(original);
+      const Snapshot before;
+      mode.arm(n);
+      const int32_t result = c.command();
+      const bool failed = heapFailureSeen();
+      heapFailAt(0);
+      ASSERT_TRUE(failed);
+      ASSERT_EQ(result, 27);
+      EXPECT_EQ(engine.outOfMemory, 0);
+      ASSERT_TRUE(before.unchanged());
+      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+      const bool undone = samePixels(engine.current, original.picture);
+      EXPECT_TRUE(undone || (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
+    }
   }
 }
 
@@ -264,17 +275,19 @@ TEST_F(WholeImage, PolygonFailingDrawsNothing) {
   ASSERT_EQ(fill(), 0);
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 3);
-  for (long n = 1; n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    begin();
-    const Snapshot before;
-    heapFailAt(n);
-    const int32_t result = fill();
-    const bool failed = heapFailureSeen();
-    heapFailAt(0);
-    ASSERT_TRUE(failed);
-    EXPECT_TRUE(result == 22 || result == 27) << result;
-    EXPECT_TRUE(before.unchanged());
+  for (const FailureMode& mode : kFailureModes) {
+    for (long n = 1; n <= steps; ++n) {
+      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
+      begin();
+      const Snapshot before;
+      mode.arm(n);
+      const int32_t result = fill();
+      const bool failed = heapFailureSeen();
+      heapFailAt(0);
+      ASSERT_TRUE(failed);
+      EXPECT_TRUE(result == 22 || result == 27) << result;
+      EXPECT_TRUE(before.unchanged());
+    }
   }
 }
 
