@@ -1,7 +1,8 @@
 // The distance transform alone over every object of an A0 page at 400 dpi
 // (page 0: the common drawing, 1: the dense sheet of text and hatching).
 // Grabbing and frame making are not timed; each object's frame is made, then
-// only its transform is clocked.
+// only its transform is clocked. One pass a run: repeat with
+// --benchmark_repetitions for the median and spread.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -54,6 +55,6 @@ void BM_DistTransformA0(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DistTransformA0)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DistTransformA0)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
