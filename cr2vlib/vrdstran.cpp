@@ -1,88 +1,36 @@
 // The chamfer distance transform of a frame: every black pixel gets its 10/14
 // distance to the nearest white pixel in one forward and one backward pass
-// over the rows, each reading only the row before it.
+// over the rows, each reading only the row before it. The row before is held
+// as a plain row of values indexed by column (0 for white), so the three
+// neighbours above or below a pixel are indexed reads, not run-list walks.
 #include <algorithm>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrframe.h"
+#include "cr2vlib/vrrowwin.h"
 
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrdstran";
-constexpr int kScratch = 64;
 
-struct Neighbour {
-  int32_t first, last;
-  const int16_t* values;
-};
+// Zeroes the columns of `row`'s runs in a value row of the window.
+void clearRuns(VrRowWindow& w, int k, FrameRecd* row) {
+  if (row == nullptr) return;
+  vrForEachFrameRun(row, [&](FrameRun& r) {
+    int16_t* at = &w.at(k, r.x);
+    std::fill(at, at + r.length, int16_t(0));
+  });
+}
 
-// The runs of one row with a sentinel, in the order a pass walks them.
-class NeighbourRow {
- public:
-  ~NeighbourRow() { release(); }
-
-  bool build(FrameRecd* row, bool descending) {
-    release();
-    int32_t n = 0;
-    if (row != nullptr) vrForEachFrameRun(row, [&](FrameRun&) { ++n; });
-    entries_ = scratch_;
-    if (n + 1 > kScratch) {
-      entries_ = static_cast<Neighbour*>(ogmmHeapMalloc(uint64_t(n + 1) * sizeof(Neighbour)));
-      if (entries_ == nullptr) return false;
-      owned_ = true;
-    }
-    int32_t i = 0;
-    if (row != nullptr)
-      vrForEachFrameRun(row, [&](FrameRun& r) {
-        entries_[i++] = {r.x, int32_t(r.x) + r.length - 1, r.values};
-      });
-    if (descending) std::reverse(entries_, entries_ + n);
-    entries_[n] = {65535, 65535, nullptr};
-    cursor_ = 0;
-    descending_ = descending;
-    return true;
+// The best of the three neighbours in the row `near` (x - 1, x, x + 1 of each
+// pixel), for n pixels. Kept apart from the serial part so it vectorizes.
+void throughNear(const int16_t* near, int32_t n, int16_t* out) {
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t d = std::min({int32_t(near[i - 1]) + 14, int32_t(near[i]) + 10,
+                                int32_t(near[i + 1]) + 14, int32_t(VR_DIST_MAX)});
+    out[i] = int16_t(d);
   }
-
-  // d of column x in this row; queries of one pass move one way only, give
-  // or take one column, so the cursor never goes back past a wanted run.
-  int32_t at(int32_t x) {
-    if (!descending_) {
-      while (entries_[cursor_].values != nullptr && entries_[cursor_].last < x - 2) ++cursor_;
-      for (int32_t c = cursor_; entries_[c].values != nullptr && entries_[c].first <= x; ++c)
-        if (x <= entries_[c].last) return entries_[c].values[x - entries_[c].first];
-    } else {
-      while (entries_[cursor_].values != nullptr && entries_[cursor_].first > x + 2) ++cursor_;
-      for (int32_t c = cursor_; entries_[c].values != nullptr && entries_[c].last >= x; ++c)
-        if (x >= entries_[c].first) return entries_[c].values[x - entries_[c].first];
-    }
-    return 0;
-  }
-
- private:
-  void release() {
-    if (owned_) ogmmHeapFree(entries_);
-    owned_ = false;
-  }
-  Neighbour scratch_[kScratch];
-  Neighbour* entries_ = scratch_;
-  int32_t cursor_ = 0;
-  bool descending_ = false;
-  bool owned_ = false;
-};
-
-int16_t capped(int32_t v) { return int16_t(std::min<int32_t>(v, VR_DIST_MAX)); }
-
-// The runs of a row, last first.
-template <class Visit>
-void forEachRunBackward(FrameRecd* row, Visit&& visit) {
-  FrameBlock* lastBlock = row->nextBlock;
-  while (lastBlock != nullptr && lastBlock->nextBlock != nullptr) lastBlock = lastBlock->nextBlock;
-  for (FrameBlock* b = lastBlock; b != nullptr; b = b->prevBlock)
-    for (int k = VR_FRAME_MORE_RUNS - 1; k >= 0; --k)
-      if (b->runs[k].length != 0) visit(b->runs[k]);
-  for (int k = VR_FRAME_FIRST_RUNS - 1; k >= 0; --k)
-    if (row->runs[k].length != 0) visit(row->runs[k]);
 }
 
 VrFrame* outOfMemory(VrFrame* frame) {
@@ -96,9 +44,14 @@ VrFrame* outOfMemory(VrFrame* frame) {
 
 VrFrame* VrDistTransform(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
-  NeighbourRow near;
+  VrRowWindow w(*frame);
+  if (!w.ready()) return outOfMemory(frame);
+  // Two value rows take turns: `near` holds the row the pass comes from and
+  // `at` the row at hand, whose room still holds the row two back until the
+  // columns of that row's runs are cleared.
+  int near = 0, at = 1;
   for (FrameRecd* row = frame->first; row != nullptr; row = row->next) {
-    if (!near.build(row->prev, false)) return outOfMemory(frame);
+    clearRuns(w, at, row->prev != nullptr ? row->prev->prev : nullptr);
     bool ok = true;
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (!ok) return;
@@ -107,29 +60,34 @@ VrFrame* VrDistTransform(VrFrame* frame) {
         ok = false;
         return;
       }
+      int16_t* v = r.values;
+      throughNear(&w.at(near, r.x), r.length, v);
       int32_t left = 0;  // white before the run's first pixel
       for (int32_t i = 0; i < r.length; ++i) {
-        const int32_t x = r.x + i;
-        const int32_t d = std::min({near.at(x - 1) + 14, near.at(x) + 10, near.at(x + 1) + 14,
-                                    left + 10});
-        r.values[i] = capped(d);
-        left = r.values[i];
+        left = std::min(int32_t(v[i]), left + 10);
+        v[i] = int16_t(left);
       }
+      std::copy(v, v + r.length, &w.at(at, r.x));
     });
     if (!ok) return outOfMemory(frame);
+    std::swap(near, at);
   }
+  clearRuns(w, near, frame->last);
+  clearRuns(w, at, frame->last != nullptr ? frame->last->prev : nullptr);
   for (FrameRecd* row = frame->last; row != nullptr; row = row->prev) {
-    if (!near.build(row->next, true)) return outOfMemory(frame);
-    forEachRunBackward(row, [&](FrameRun& r) {
+    clearRuns(w, at, row->next != nullptr ? row->next->next : nullptr);
+    vrForEachFrameRunBackward(row, [&](FrameRun& r) {
+      int16_t* v = r.values;
+      int16_t* out = &w.at(at, r.x);
+      throughNear(&w.at(near, r.x), r.length, out);
       int32_t right = 0;  // white after the run's last pixel
       for (int32_t i = r.length - 1; i >= 0; --i) {
-        const int32_t x = r.x + i;
-        const int32_t d = std::min({int32_t(r.values[i]), right + 10, near.at(x + 1) + 14,
-                                    near.at(x) + 10, near.at(x - 1) + 14});
-        r.values[i] = capped(d);
-        right = r.values[i];
+        right = std::min({int32_t(v[i]), int32_t(out[i]), right + 10});
+        v[i] = int16_t(right);
+        out[i] = int16_t(right);
       }
     });
+    std::swap(near, at);
   }
   return frame;
 }

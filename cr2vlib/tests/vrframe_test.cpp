@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -132,6 +133,57 @@ TEST_F(Frames, SeededPagesMatchAPlainChamfer) {
     for (int x = 60; x < 200; x += 2)
       for (int y = 150; y < 160; ++y) m.set(x, y, 1);
     for (int x = 60; x < 200; ++x) m.set(x, 160, 1);
+    checkPage(m);
+  }
+}
+
+// Generated pages, each object checked against the plain chamfer: straight
+// and slanted lines 1 to 12 wide, noise, a filled blob wider than the small
+// value rows, and shapes cut by every edge of the page.
+TEST_F(Frames, GeneratedPagesMatchAPlainChamfer) {
+  struct Case {
+    const char* name;
+    void (*draw)(BitmapModel&);
+  };
+  const Case cases[] = {
+      {"lines", [](BitmapModel& m) {
+         for (int w = 1; w <= 12; ++w) {
+           const int at = 4 + (w - 1) * (w + 6);
+           for (int y = 0; y < w; ++y)
+             for (int x = 2; x < 150; ++x) m.set(x, at + y, 1);  // across
+           for (int x = 0; x < w; ++x)
+             for (int y = 2; y < 150; ++y) m.set(160 + at / 2 + x, y, 1);  // down
+           for (int t = 0; t < 100; ++t)  // slanted, w pixels across each row
+             for (int k = 0; k < w; ++k) m.set(t + k + 16 * w, 225 + t / 2, 1);
+         }
+       }},
+      {"noise", [](BitmapModel& m) {
+         std::mt19937 rng(7);
+         for (uint32_t y = 0; y < m.rows; ++y)
+           for (uint32_t x = 0; x < m.columns; ++x) m.set(x, y, rng() % 100 < 35);
+       }},
+      {"blob", [](BitmapModel& m) {
+         for (int y = 0; y < int(m.rows); ++y)
+           for (int x = 0; x < int(m.columns); ++x) {
+             const int dx = x - 150, dy = y - 110;
+             if (dx * dx / 4 + dy * dy <= 90 * 90 && !(dx * dx + dy * dy < 100)) m.set(x, y, 1);
+           }
+       }},
+      {"edges", [](BitmapModel& m) {
+         const int w = int(m.columns), h = int(m.rows);
+         for (int y = 0; y < h; ++y)
+           for (int x = 0; x < w; ++x) {
+             const bool frame = x < 5 || y < 3 || x >= w - 7 || y >= h - 1;
+             const bool corner = (x - w) * (x - w) + (y - h) * (y - h) < 60 * 60;
+             const bool cut = x * x + (y - h / 2) * (y - h / 2) < 40 * 40;
+             m.set(x, y, frame || corner || cut || (x + y) % 17 == 0);
+           }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitmapModel m(300, 320);
+    c.draw(m);
     checkPage(m);
   }
 }
