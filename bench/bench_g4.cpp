@@ -344,20 +344,25 @@ void BM_G4EncodeLibtiff(benchmark::State& state) {
   setRate(state, p);
 }
 
+// Times each run of the command by the wall clock; false when one failed.
+bool timeCommand(benchmark::State& state, const std::vector<std::string>& command) {
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!benchspawn::run(command).ok) {
+      state.SkipWithError("the command failed");
+      return false;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return true;
+}
+
 // Wall time of the command, process start included; the output's strip must
 // hold libtiff's codes.
 void BM_G4Recode(benchmark::State& state, bool ours) {
   name(state);
   const int64_t which = state.range(0);
-  const std::vector<std::string> command = recodeCommand(ours, which);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!benchspawn::run(command).ok) {
-      state.SkipWithError("the command failed");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  if (!timeCommand(state, recodeCommand(ours, which))) return;
   TIFF* t = TIFFOpen(folder().output(ours ? "ours" : "tiffcp").c_str(), "r");
   const std::vector<uint8_t> codes = t ? stripOf(t) : std::vector<uint8_t>();
   if (t) TIFFClose(t);
@@ -373,15 +378,7 @@ void BM_G4RecodeTiffcp(benchmark::State& state) { BM_G4Recode(state, false); }
 void BM_G4Expand(benchmark::State& state, bool ours) {
   name(state);
   const int64_t which = state.range(0);
-  const std::vector<std::string> command = expandCommand(ours, which);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!benchspawn::run(command).ok) {
-      state.SkipWithError("the command failed");
-      break;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  if (!timeCommand(state, expandCommand(ours, which))) return;
   if (pixelsOf(folder().output(ours ? "ours-none" : "tiffcp-none"), page(which)) != page(which).packed)
     state.SkipWithError("the output's pixels are not the page's");
 }
