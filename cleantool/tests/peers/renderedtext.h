@@ -3,6 +3,8 @@
 // on a white page at 300 dpi.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -10,8 +12,11 @@
 
 namespace renderedtext {
 
+// One folder per process: CTest runs a program's tests side by side, and each
+// renders its own page.
 inline std::string scratch(const std::string& folder, const std::string& name) {
-  const std::filesystem::path path = std::filesystem::path(KORVANE_TEST_TMP) / "cleantool" / folder;
+  const std::filesystem::path path =
+      std::filesystem::path(KORVANE_TEST_TMP) / "cleantool" / folder / std::to_string(getpid());
   std::filesystem::create_directories(path);
   return (path / name).string();
 }

@@ -47,6 +47,8 @@ struct Case {
   rioFormatId format;
   size_t columnsAt, rowsAt;  // little-endian 16-bit fields
   uint32_t value;
+  size_t rowBytesAt;  // a row length that must agree with the columns, 0 for none
+  uint32_t rowBytes;
 };
 
 int32_t stopAfter100(int32_t, int32_t done) { return done < 100; }
@@ -56,8 +58,8 @@ int32_t stopAfter100(int32_t, int32_t done) { return done < 100; }
 TEST(ImportDeclaredSize, SmallFileClaimingTheFormatsLargestPage) {
   ScratchHeap heap;
   const Case cases[] = {
-      {"PCX window to 65535", RIO_FMT_PCX, 8, 10, 0xFFFF},
-      {"Intergraph 65535 square", RIO_FMT_INTERGRAPH, 184, 188, 0xFFFF},
+      {"PCX window to 65535", RIO_FMT_PCX, 8, 10, 0xFFFF, 66, 8192},
+      {"Intergraph 65535 square", RIO_FMT_INTERGRAPH, 184, 188, 0xFFFF, 0, 0},
   };
   for (const Case& c : cases) {
     WriteResult w = writeModel(c.format, randomModel(12, 40, 7), 200, 200);
@@ -65,6 +67,7 @@ TEST(ImportDeclaredSize, SmallFileClaimingTheFormatsLargestPage) {
     Bytes file = w.bytes;
     put16le(file, c.columnsAt, c.value);
     put16le(file, c.rowsAt, c.value);
+    if (c.rowBytesAt != 0) put16le(file, c.rowBytesAt, c.rowBytes);
     LimitedHeap limit;
     rastLastError = 0;
     TPicture* p = importBytes(file);
