@@ -37,6 +37,7 @@ struct Input {
 ssize_t readInput(void* cookie, char* buffer, size_t size) {
   auto* in = static_cast<Input*>(cookie);
   size_t n = std::min(size, in->bytes->size() - in->at);
+  if (n == 0) return 0;  // an empty input has no data pointer to copy from
   std::memcpy(buffer, in->bytes->data() + in->at, n);
   in->at += n;
   return ssize_t(n);
