@@ -68,9 +68,15 @@ rioReadPageFunc pageFunc() { return gControl & 2 ? choosePage : nullptr; }
 
 int32_t quiet(const char*, const char*, uint32_t, void*) { return 1; }
 
+// The page as its header declares it.
+struct Page {
+  int64_t columns = 0, rows = 0;
+  double columnDpi = 0, rowDpi = 0;
+};
+
 // Reads the page; true when the open succeeded and the page is small enough
 // to import.
-bool readAll(std::vector<uint8_t>& bytes, rioFormatId format) {
+bool readAll(std::vector<uint8_t>& bytes, rioFormatId format, Page& page) {
   FILE* file = open(bytes);
   if (!file) return false;
   rioStream* stream = rioOpenStream(file, "r");
@@ -78,7 +84,8 @@ bool readAll(std::vector<uint8_t>& bytes, rioFormatId format) {
   RCB* rcb = stream ? rioOpenRasterRead(stream, format, &status, pageFunc()) : nullptr;
   bool small = false;
   if (rcb) {
-    small = int64_t(rcb->columns) * rcb->rows <= kMaxPixels;
+    page = {rcb->columns, rcb->rows, rioGetRasterColumnDPI(rcb), rioGetRasterRowDPI(rcb)};
+    small = page.columns * page.rows <= kMaxPixels;
     if (gControl & 4) {
       rioStreamSetReverseCount(stream, 1 + (gControl >> 4));
       rioStreamReverseBits(stream);
@@ -110,10 +117,20 @@ void import(std::vector<uint8_t>& bytes, rioFormatId format) {
   fclose(file);
 }
 
+// Whether resampling the page to these resolutions stays within the pixels a
+// run may take: a page declaring 1 dpi grows 300 times a side.
+bool resampledIsSmall(const Page& page, double xdpi, double ydpi) {
+  if (!(page.columnDpi >= 1) || !(page.rowDpi >= 1)) return false;
+  const double pixels = page.columns * (xdpi / page.columnDpi) * page.rows * (ydpi / page.rowDpi);
+  return pixels <= double(kMaxPixels);
+}
+
 // The translator's copy into a G4 file: turned, or resampled.
-void translate(std::vector<uint8_t>& bytes, rioFormatId format) {
+void translate(std::vector<uint8_t>& bytes, rioFormatId format, const Page& page) {
   const int32_t turn = gControl >> 6;
   if (turn == 0 && !(gControl & 8)) return;
+  const double xdpi = 75 + 25 * ((gControl >> 4) & 3), ydpi = 300;
+  if (turn == 0 && !resampledIsSmall(page, xdpi, ydpi)) return;
   FILE* file = open(bytes);
   FILE* out = tmpfile();
   if (file && out) {
@@ -127,8 +144,8 @@ void translate(std::vector<uint8_t>& bytes, rioFormatId format) {
     request.outputFile = out;
     request.rotation = 90 * turn;
     if (turn == 0) {
-      request.xdpi = 75 + 25 * ((gControl >> 4) & 3);
-      request.ydpi = 300;
+      request.xdpi = xdpi;
+      request.ydpi = ydpi;
     }
     TranslateFile(&request);
     if (request.picture) FreeTPicture(request.picture);
@@ -146,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rastHeap = AllocNamedHeap(0, "fuzz");
   std::vector<uint8_t> bytes(data + 1, data + size);
   for (rioFormatId format = RIO_FORMAT_DETECT; format <= RIO_FORMAT_COUNT; ++format) {
-    if (!readAll(bytes, format)) continue;
+    Page page;
+    if (!readAll(bytes, format, page)) continue;
     import(bytes, format);
-    translate(bytes, format);
+    translate(bytes, format, page);
   }
   FreeNamedHeap(rastHeap);
   rastHeap = nullptr;
