@@ -5,6 +5,10 @@
 #include "cr2vlib/vrstruct.h"
 #include "cr2vlib/vrsymbol.h"
 
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr int64_t kFullTurn = 2147483647;
@@ -19,13 +23,16 @@ int Nearest_line_angle_at_junction(vrRecord* record, vrRecord* junction, vrRecor
   if (junction == nullptr || !vrTypeIn(junction, VR_MASK_JUNCTIONS)) return 0;
   const vrPoint j{vrAsJunction(junction)->centreX, vrAsJunction(junction)->centreY};
   const int32_t a = angle_code(j, {vrAsLine(record)->centreX, vrAsLine(record)->centreY});
+  // Read the references in one pass: looking back for an earlier one made big
+  // junctions cubic, the blob's slot chain being walked again for each.
   const int n = V_Ref_count(junction);
+  std::vector<vrRecord*> refs(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) refs[static_cast<std::size_t>(i)] = V_Get_topo_ref(junction, int16_t(i));
+  std::unordered_set<vrRecord*> seen;
   int64_t nearest = INT64_MAX;
-  for (int i = 0; i < n; ++i) {
-    vrRecord* l = V_Get_topo_ref(junction, int16_t(i));
+  for (vrRecord* l : refs) {
     if (l == nullptr || vrType(l) != VR_LINE) continue;
-    bool met = false;
-    for (int k = 0; k < i && !met; ++k) met = V_Get_topo_ref(junction, int16_t(k)) == l;
+    const bool met = !seen.insert(l).second;
     vrPoint s, e;
     vrGetEnds(vrAsLink(l), s.x, s.y, e.x, e.y);
     const vrPoint far = met || vrAsLink(l)->startJunction == junction ? e : s;
