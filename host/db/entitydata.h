@@ -1,9 +1,15 @@
 // The geometry and properties of every entity kind the drawing holds, as
 // plain records in one variant. The database core keeps the common
 // properties (layer, colour, linetype, visibility, owner) beside the record;
-// these records hold only what differs between kinds, in drawing (world)
-// coordinates, angles in radians, so that group-code lists, DXF files,
-// transforms and rendering all read the same fields.
+// these records hold only what differs between kinds, with the values the
+// kind's group codes carry (angles in radians), so that group-code lists, DXF
+// files, transforms and rendering all read the same fields.
+//
+// Coordinates are world coordinates, except for the planar kinds that the
+// file format keeps in the object coordinate system of their normal (arc,
+// circle, solid, trace, text, attribute and definition, shape, block
+// reference, 2-D and light polyline, hatch): for those the OCS of `normal`
+// (ocs.h) applies. With the usual normal (0, 0, 1) both are the same.
 //
 // Complex entities keep their sub-entities inline: a 2-D polyline its
 // vertices, a block reference its attributes. Group lists still present them
@@ -351,11 +357,19 @@ struct ImageData {
   int classVersion = 0;
 };
 
-using EntityData =
+using EntityVariant =
     std::variant<PointData, LineData, RayData, XlineData, ArcData, CircleData, EllipseData,
                  SplineData, SolidData, TraceData, TextData, MTextData, AttributeDefinitionData,
                  AttributeData, BlockReferenceData, Polyline2dData, LwPolylineData, HatchData,
                  LeaderData, ShapeData, ToleranceData, DimensionData, ImageData>;
+
+// A class rather than an alias so that it can be declared ahead
+// (`struct EntityData;`) by code that only passes it on; std::visit,
+// std::get and std::holds_alternative work on it as on the variant.
+struct EntityData : EntityVariant {
+  using EntityVariant::EntityVariant;
+  using EntityVariant::operator=;
+};
 
 // The DXF type name of a record ("LINE", "LWPOLYLINE", "INSERT" ...).
 const char *entityTypeName(const EntityData &data);
