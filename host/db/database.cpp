@@ -7,6 +7,7 @@
 #include "host/db/dictionary.h"
 #include "host/db/entity.h"
 #include "host/db/entitydata.h"
+#include "host/db/entmakeseq.h"
 #include "host/db/names.h"
 #include "host/db/symtab.h"
 
@@ -15,7 +16,10 @@
 
 namespace host {
 
-Database::Database() : sysvars_(std::make_unique<SysVars>(this)) { createDefaults(); }
+Database::Database()
+    : sysvars_(std::make_unique<SysVars>(this)), builder_(std::make_unique<ComplexEntityBuilder>()) {
+  createDefaults();
+}
 
 // Objects say goodbye as they go; database reactors are not told.
 Database::~Database() {

@@ -34,6 +34,7 @@
 namespace host {
 
 class Entity;
+class ComplexEntityBuilder;
 class SymbolTable;
 class BlockRecord;
 class Dictionary;
@@ -174,6 +175,9 @@ public:
   Es addImageDef(std::unique_ptr<class ImageDef> def, const std::string &name, ObjectId *out = nullptr);
   Es linkImage(ObjectId image, ObjectId def, ObjectId *reactor = nullptr);
 
+  // The sequence of lists entmake is assembling a complex entity from.
+  ComplexEntityBuilder &entmakeBuilder() { return *builder_; }
+
   SysVars &sysVars() { return *sysvars_; }
   const SysVars &sysVars() const { return *sysvars_; }
 
@@ -225,6 +229,7 @@ private:
   std::map<ObjectId, std::unique_ptr<Slot>> slots_;
   std::vector<DatabaseReactor *> reactors_;
   std::unique_ptr<SysVars> sysvars_;
+  std::unique_ptr<ComplexEntityBuilder> builder_;
   ObjectId tables_[8];
   ObjectId modelSpace_, paperSpace_, nod_;
   std::vector<std::unique_ptr<UndoRecord>> undoSteps_;

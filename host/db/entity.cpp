@@ -3,7 +3,6 @@
 #include "host/db/entity.h"
 
 #include "host/db/database.h"
-#include "host/db/entgroups.h"
 #include "host/db/entitydata.h"
 
 namespace host {
@@ -20,23 +19,11 @@ const char *Entity::kindName() const { return entityTypeName(*data_); }
 
 std::unique_ptr<DbObject> Entity::clone() const { return std::unique_ptr<DbObject>(new Entity(*this)); }
 
-// The records have no comparison of their own; their group-code form holds
-// every field, sub-entities included, so equal forms mean equal records.
-static bool sameData(const EntityData &a, const EntityData &b) {
-  if (a.index() != b.index()) return false;
-  if (entityToGroups(a) != entityToGroups(b)) return false;
-  std::size_t n = subEntityCount(a);
-  if (n != subEntityCount(b)) return false;
-  for (std::size_t i = 0; i <= n && n > 0; ++i)
-    if (subEntityToGroups(a, i) != subEntityToGroups(b, i)) return false;
-  return true;
-}
-
 bool Entity::sameState(const DbObject &other) const {
   auto *o = dynamic_cast<const Entity *>(&other);
   return o && DbObject::sameState(other) && layer_ == o->layer_ && color_ == o->color_ &&
          linetype_ == o->linetype_ && ltscale_ == o->ltscale_ && lineweight_ == o->lineweight_ &&
-         visible_ == o->visible_ && sameData(*data_, *o->data_);
+         visible_ == o->visible_ && *data_ == *o->data_;
 }
 
 Es Entity::setData(const EntityData &data) {
