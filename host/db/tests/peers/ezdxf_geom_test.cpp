@@ -1,8 +1,10 @@
-// Entity geometry against ezdxf: the model outline of clipped, turned and
-// mirrored images (ezdxf's clip path in world coordinates) and ellipses under
+// Entity records against ezdxf: the model outline of clipped, turned and
+// mirrored images (ezdxf's clip path in world coordinates), ellipses under
 // uneven scales and shears (ezdxf's ellipse transform), compared by the
-// points they pass through so that equal curves written differently agree.
+// points they pass through so that equal curves written differently agree,
+// and the group codes of every kind against the attributes ezdxf defines.
 #include "host/db/curves.h"
+#include "host/db/entgroups.h"
 #include "host/db/imagegeom.h"
 #include "host/db/ocs.h"
 #include "host/db/transform.h"
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace host;
@@ -31,7 +35,7 @@ msp = doc.modelspace()
 out = open(sys.argv[2], 'w')
 for line in open(sys.argv[1]):
     w = line.split()
-    v = [float(x) for x in w[1:]]
+    v = [float(x) for x in w[1:]] if w[0] != 'codes' else []
     if w[0] == 'image':
         ox, oy, ux, uy, vx, vy, width, height, n = v[:9]
         pts = [(v[9 + 2 * i], v[10 + 2 * i]) for i in range(int(n))]
@@ -50,10 +54,16 @@ for line in open(sys.argv[1]):
         p = [el.start_point, el.end_point, mid]
         out.write(' '.join('%.17g %.17g' % (q.x, q.y) for q in p) +
                   ' %.17g %.17g\n' % (el.dxf.major_axis.magnitude, el.dxf.ratio))
+    elif w[0] == 'codes':
+        from ezdxf.entities import factory
+        cls = factory.ENTITY_CLASSES[w[1]]
+        codes = sorted(set(a.code for a in cls.DXFATTRIBS._attribs.values()))
+        out.write(' '.join(str(c) for c in codes) + '\n')
 )PY";
 
 struct Oracle {
   std::ostringstream questions;
+  void askCodes(const char *type) { questions << "codes " << type << "\n"; }
   template <typename... T> void ask(const char *kind, T... values) {
     questions.precision(17);
     questions << kind;
@@ -179,6 +189,54 @@ TEST(EzdxfGeometry, EllipsesUnderAffineMaps) {
     }
     EXPECT_NEAR(e.majorAxis.length(), w[6], 1e-9) << i;
     EXPECT_NEAR(e.ratio, w[7], 1e-9) << i;
+  }
+}
+
+// Codes each kind writes that ezdxf keeps outside its attribute table
+// (repeated groups, counts and the text pieces).
+const std::map<std::string, std::set<int>> kRepeated = {
+    {"POLYLINE", {66}},          {"INSERT", {66}},
+    {"LEADER", {10, 76}},        {"LWPOLYLINE", {10, 40, 41, 42}},
+    {"SPLINE", {10, 11, 40, 41}}, {"MTEXT", {1, 3}},
+    {"IMAGE", {14}},             {"VERTEX", {}},
+    {"ATTRIB", {}}};
+
+TEST(EzdxfGeometry, GroupCodesAreTheFormatsCodes) {
+  std::vector<EntityData> kinds = {
+      PointData{}, LineData{}, RayData{}, XlineData{}, ArcData{}, CircleData{}, EllipseData{},
+      SplineData{}, SolidData{}, TraceData{}, TextData{}, MTextData{}, AttributeDefinitionData{},
+      LwPolylineData{}, LeaderData{}, ShapeData{}, ToleranceData{}, DimensionData{}, ImageData{}};
+  Polyline2dData poly;
+  poly.vertices.resize(1);
+  BlockReferenceData insert;
+  insert.attributes.resize(1);
+  HatchData hatch;
+  hatch.solid = false;
+  kinds.insert(kinds.end(), {poly, insert, hatch});
+  std::vector<std::pair<std::string, GroupList>> lists;
+  for (const EntityData &d : kinds) {
+    GroupList list = entityToGroups(d);
+    if (std::holds_alternative<HatchData>(d)) // the path run is counted, not named
+      std::erase_if(list, [](const Group &g) { return g.code == 91 || g.code == 78; });
+    lists.emplace_back(entityTypeName(d), list);
+    for (size_t i = 0; i < subEntityCount(d); ++i) {
+      GroupList sub = subEntityToGroups(d, i);
+      lists.emplace_back(std::get<std::string>(sub[0].value), sub);
+    }
+  }
+  Oracle oracle;
+  for (const auto &[type, list] : lists) oracle.askCodes(type.c_str());
+  auto answers = oracle.run();
+  ASSERT_EQ(answers.size(), lists.size()) << "ezdxf did not answer";
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const auto &[type, list] = lists[i];
+    std::set<int> known(answers[i].begin(), answers[i].end());
+    if (auto it = kRepeated.find(type); it != kRepeated.end())
+      known.insert(it->second.begin(), it->second.end());
+    for (const Group &g : list)
+      if (g.code != 0) {
+        EXPECT_TRUE(known.count(g.code)) << type << " writes group " << g.code;
+      }
   }
 }
 
