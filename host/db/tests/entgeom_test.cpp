@@ -5,6 +5,7 @@
 #include "host/db/extents.h"
 #include "host/db/ocs.h"
 #include "host/db/transform.h"
+#include "host/db/tests/expectnear.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using namespace host;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void expectNear(Point3d a, Point3d b, const char *what, double tol = 1e-9) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
 
 TextData text(const char *s, Point3d at, double h) {
   TextData t;
