@@ -29,6 +29,7 @@
 #include "host/core/result.h"
 #include "host/input/keywords.h"
 #include "host/input/pointmanager.h"
+#include "host/input/selection.h"
 #include "host/input/transient.h"
 
 #include <deque>
@@ -145,6 +146,33 @@ public:
 
   InputPointManager &inputPointManager() { return points_; }
 
+  // ---- picking and selection sets -------------------------------------------
+  // The drawing answers through the provider; without one nothing is found.
+  // The aperture is in drawing units (the pick box scaled to the view).
+  void setSelectionProvider(SelectionProvider *provider) { selection_ = provider; }
+  void setPickAperture(double drawingUnits) { aperture_ = drawingUnits; }
+  // One entity picked at a point. RTNORM; RTERROR for Enter or a pick that
+  // finds nothing; RTCAN; RTKWORD with initGet keywords.
+  int entSel(std::string_view prompt, ObjectId *entity, Point3d *pickPoint);
+  // As entSel, into block references; with a given pick point (UCS) no
+  // question is asked.
+  int nEntSelP(std::string_view prompt, NestedPick *out, const Point3d *givenPoint = nullptr);
+  // A selection set. mode (a leading "_" is ignored):
+  //   ""  asks "Select objects: " until Enter: a point picks an entity or,
+  //       on empty space, starts a box (drawn to the right: window, to the
+  //       left: crossing); W and C ask a window or crossing box; ALL, L(ast),
+  //       P(revious); R(emove) and A(dd) switch between taking out and adding.
+  //   "X" every entity of the drawing; "P" the previous set; "I" the implied
+  //   (pick-first) set; "L" the last entity; "W"/"C" the box p1-p2 (UCS).
+  // With a filter only entities passing it are taken. RTNORM with a set that
+  // is not empty, RTERROR when nothing was selected, RTCAN; a set taken
+  // becomes the previous set.
+  int ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, const GroupList *filter,
+            std::vector<ObjectId> *out);
+  void setImpliedSelection(std::vector<ObjectId> set) { implied_ = std::move(set); }
+  const std::vector<ObjectId> &impliedSelection() const { return implied_; }
+  const std::vector<ObjectId> &previousSelection() const { return previous_; }
+
   // ---- for jigs and the selection calls (not for plug-in code) -----------
   struct Answer {
     enum Kind { End, Cancel, Enter, Text } kind;
@@ -199,6 +227,13 @@ private:
   TransparentHook transparent_;
   CommandHook command_;
   InputPointManager points_;
+
+  int interactiveSelection(const GroupList *filter, std::vector<ObjectId> *out);
+  std::vector<ObjectId> boxSelection(Point3d ucs1, Point3d ucs2, bool crossing);
+  Point3d toWorld(Point3d ucs) const;
+  SelectionProvider *selection_ = nullptr;
+  double aperture_ = 1e-6;
+  std::vector<ObjectId> implied_, previous_;
 };
 
 } // namespace host

@@ -1,0 +1,145 @@
+// Picking and selection sets over a small stand-in drawing of points: each
+// entity is one point, found within the aperture or inside a box.
+#include "host/input/editor.h"
+#include "host/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+using host::ObjectId;
+using host::Point3d;
+
+struct Dots : host::SelectionProvider {
+  std::map<std::uint64_t, Point3d> at; // id -> where
+  ObjectId entityAt(Point3d p, double aperture) override {
+    for (const auto &[id, q] : at)
+      if (std::abs(q.x - p.x) <= aperture && std::abs(q.y - p.y) <= aperture) return ObjectId{id};
+    return {};
+  }
+  bool nestedEntityAt(Point3d p, double aperture, host::NestedPick *out) override {
+    const ObjectId id = entityAt(p, aperture);
+    if (!id) return false;
+    out->entity = id;
+    out->pickPoint = p;
+    out->containers = {ObjectId{99}};
+    return true;
+  }
+  std::vector<ObjectId> entitiesInBox(Point3d a, Point3d b, bool) override {
+    std::vector<ObjectId> r;
+    for (const auto &[id, q] : at)
+      if (q.x >= std::min(a.x, b.x) && q.x <= std::max(a.x, b.x) && q.y >= std::min(a.y, b.y) &&
+          q.y <= std::max(a.y, b.y))
+        r.push_back(ObjectId{id});
+    return r;
+  }
+  std::vector<ObjectId> allEntities() override { return entitiesInBox({-1e9, -1e9, 0}, {1e9, 1e9, 0}, false); }
+  ObjectId lastEntity() override { return at.empty() ? ObjectId{} : ObjectId{at.rbegin()->first}; }
+  // The filter stand-in: group 62 holds the only id that passes.
+  bool passesFilter(ObjectId id, const host::GroupList &filter) override {
+    const host::Group *g = host::findGroup(filter, 62);
+    return g && static_cast<std::uint64_t>(std::get<std::int64_t>(g->value)) == id.value;
+  }
+};
+
+struct Fixture {
+  explicit Fixture(std::string text) : script(std::move(text)), editor(script) {
+    dots.at = {{1, {0, 0, 0}}, {2, {5, 0, 0}}, {3, {5, 5, 0}}, {4, {20, 20, 0}}};
+    editor.setSelectionProvider(&dots);
+    editor.setPickAperture(0.5);
+  }
+  host::ScriptSource script;
+  host::Editor editor;
+  Dots dots;
+};
+
+std::vector<std::uint64_t> values(const std::vector<ObjectId> &ids) {
+  std::vector<std::uint64_t> r;
+  for (ObjectId id : ids) r.push_back(id.value);
+  return r;
+}
+
+TEST(HostSelection, EntSelPicksWithinTheAperture) {
+  Fixture f("5.3,0.2 9,9 \n");
+  ObjectId id;
+  Point3d p;
+  EXPECT_EQ(f.editor.entSel("", &id, &p), host::RTNORM);
+  EXPECT_EQ(id.value, 2u);
+  EXPECT_EQ(p, (Point3d{5.3, 0.2, 0}));
+  EXPECT_EQ(f.editor.entSel("", &id, &p), host::RTERROR); // nothing there
+  EXPECT_EQ(f.editor.entSel("", &id, &p), host::RTERROR); // Enter
+  EXPECT_EQ(f.editor.entSel("", &id, &p), host::RTCAN);   // end of script
+}
+
+TEST(HostSelection, NestedPickAtAGivenPointAsksNothing) {
+  Fixture f("");
+  host::NestedPick pick;
+  const Point3d at{5, 5, 0};
+  EXPECT_EQ(f.editor.nEntSelP("", &pick, &at), host::RTNORM);
+  EXPECT_EQ(pick.entity.value, 3u);
+  EXPECT_EQ(values(pick.containers), std::vector<std::uint64_t>{99});
+  EXPECT_EQ(f.editor.transcript(), "");
+}
+
+TEST(HostSelection, InteractiveSelectionTable) {
+  struct Case {
+    const char *script;
+    int status;
+    std::vector<std::uint64_t> ids;
+  } cases[] = {
+      {"0,0 5,5\n\n", host::RTNORM, {1, 3}},
+      {"W -1,-1 6,1\n\n", host::RTNORM, {1, 2}},
+      {"-1,-1 6,6\n\n", host::RTNORM, {1, 2, 3}}, // empty space starts a box
+      {"ALL R 0,0\n\n", host::RTNORM, {2, 3, 4}},
+      {"L\n\n", host::RTNORM, {4}},
+      {"nonsense 0,0\n\n", host::RTNORM, {1}},
+      {"\n", host::RTERROR, {}},
+      {"0,0 ^C\n", host::RTCAN, {}},
+      {"0,0\n", host::RTCAN, {}}, // the script ends before Enter
+  };
+  for (const Case &c : cases) {
+    Fixture f(c.script);
+    std::vector<ObjectId> set;
+    EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, nullptr, &set), c.status) << c.script;
+    EXPECT_EQ(values(set), c.ids) << c.script;
+  }
+}
+
+TEST(HostSelection, ProgramModesAndFilters) {
+  Fixture f("");
+  std::vector<ObjectId> set;
+  EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, nullptr, &set), host::RTNORM);
+  EXPECT_EQ(values(set), (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  const host::GroupList only3 = {host::Group(62, 3)};
+  EXPECT_EQ(f.editor.ssGet("_X", nullptr, nullptr, &only3, &set), host::RTNORM);
+  EXPECT_EQ(values(set), std::vector<std::uint64_t>{3});
+  EXPECT_EQ(values(f.editor.previousSelection()), std::vector<std::uint64_t>{3});
+  EXPECT_EQ(f.editor.ssGet("P", nullptr, nullptr, nullptr, &set), host::RTNORM);
+  EXPECT_EQ(values(set), std::vector<std::uint64_t>{3});
+  // Implied set: empty until a command gives one.
+  EXPECT_EQ(f.editor.ssGet("_I", nullptr, nullptr, nullptr, &set), host::RTERROR);
+  f.editor.setImpliedSelection({ObjectId{2}, ObjectId{4}});
+  EXPECT_EQ(f.editor.ssGet("I", nullptr, nullptr, nullptr, &set), host::RTNORM);
+  EXPECT_EQ(values(set), (std::vector<std::uint64_t>{2, 4}));
+  const Point3d a{4, -1, 0}, b{6, 6, 0};
+  EXPECT_EQ(f.editor.ssGet("C", &a, &b, nullptr, &set), host::RTNORM);
+  EXPECT_EQ(values(set), (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(f.editor.ssGet("W", &a, nullptr, nullptr, &set), host::RTERROR);
+  EXPECT_EQ(f.editor.ssGet("Q", nullptr, nullptr, nullptr, &set), host::RTERROR);
+  const host::GroupList none = {host::Group(62, 7)};
+  EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, &none, &set), host::RTERROR);
+}
+
+TEST(HostSelection, WithoutADrawingNothingIsFound) {
+  host::ScriptSource script("0,0\n");
+  host::Editor e(script);
+  ObjectId id;
+  EXPECT_EQ(e.entSel("", &id, nullptr), host::RTERROR);
+  std::vector<ObjectId> set;
+  EXPECT_EQ(e.ssGet("X", nullptr, nullptr, nullptr, &set), host::RTERROR);
+}
+
+} // namespace
