@@ -14,7 +14,8 @@
 //   ~point          a cursor move, not a pick: filters, monitors, rubber bands
 //                   and jigs see it, and the request goes on waiting
 //   'NAME           a transparent command, run through the hook while the
-//                   request waits; the request then asks again
+//                   request waits; the request then asks again. Not inside
+//                   another transparent command, nor from injected text.
 //   number          for distances, angles (degrees), reals and integers
 //   word            a keyword of the current initGet list (full word or its
 //                   abbreviation, case-insensitive), or under RSG_OTHER any text
@@ -225,6 +226,7 @@ private:
   TransientGraphics graphics_;
   const UcsProvider *ucs_ = nullptr;
   TransparentHook transparent_;
+  bool inTransparent_ = false;
   CommandHook command_;
   InputPointManager points_;
 

@@ -248,6 +248,26 @@ TEST(HostRequests, TransparentCommandAnswersTheWaitingPrompt) {
   EXPECT_EQ(s.editor.transcript(), "P: 'SNAP\ninner: *Cancel*\nP: 4.000000,5.000000\n");
 }
 
+TEST(HostRequests, TransparentCommandsDoNotNestOrSendThemselves) {
+  Session s("'A 'B 1,1 'A\n");
+  int runs = 0;
+  s.editor.setTransparentHook([&](const std::string &) {
+    if (++runs == 1) {
+      // Inside A, the script's 'B is refused and 1,1 answers A's question.
+      host::Point3d q;
+      EXPECT_EQ(s.editor.getPoint(nullptr, "A: ", &q), host::RTNORM);
+    } else {
+      s.editor.injectInput("'A"); // sends itself: refused
+    }
+    return host::RTNORM;
+  });
+  host::Point3d p;
+  EXPECT_EQ(s.editor.getPoint(nullptr, "P: ", &p), host::RTCAN);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(s.editor.transcript(), "P: 'A\nA: 'B\n** B cannot be run transparently here **\nA: 1,1\n"
+                                   "P: 'A\nP: 'A\n** A cannot be run transparently here **\nP: *Cancel*\n");
+}
+
 TEST(HostRequests, TransparentCommandWithoutHookIsUnknown) {
   Session s("'ZOOM 1,2\n");
   Point3d p;
