@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace host {
 
@@ -67,8 +68,11 @@ Editor::Answer Editor::nextAnswer(std::string_view promptText) {
       if (inTransparent_ || sent) {
         write("** " + name + " cannot be run transparently here **\n");
       } else if (transparent_) {
+        // The command's own requests are its own, even inside a pick.
         inTransparent_ = true;
+        const int quiet = std::exchange(quietRequests_, 0);
         transparent_(name);
+        quietRequests_ = quiet;
         inTransparent_ = false;
       } else {
         write("Unknown command \"" + name + "\".\n");

@@ -227,6 +227,9 @@ private:
   const UcsProvider *ucs_ = nullptr;
   TransparentHook transparent_;
   bool inTransparent_ = false;
+  // Point requests made by a pick or a selection are part of it: reactors
+  // hear of the pick or selection only.
+  int quietRequests_ = 0;
   CommandHook command_;
   InputPointManager points_;
 

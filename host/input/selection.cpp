@@ -19,6 +19,15 @@ bool accepted(SelectionProvider *drawing, ObjectId id, const GroupList *filter) 
   return id && (!filter || (drawing && drawing->passesFilter(id, *filter)));
 }
 
+// Keeps the point requests of a pick or selection from the reactors.
+struct Quiet {
+  explicit Quiet(int &depth) : depth_(depth) { ++depth_; }
+  ~Quiet() { --depth_; }
+  Quiet(const Quiet &) = delete;
+  Quiet &operator=(const Quiet &) = delete;
+  int &depth_;
+};
+
 } // namespace
 
 Point3d Editor::toWorld(Point3d ucs) const {
@@ -34,6 +43,7 @@ std::vector<ObjectId> Editor::boxSelection(Point3d ucs1, Point3d ucs2, bool cros
 
 int Editor::entSel(std::string_view promptText, ObjectId *entity, Point3d *pickPoint) {
   points_.notify([](InputContextReactor &r) { r.beginEntsel(); });
+  const Quiet quiet(quietRequests_);
   Point3d p;
   int status = getPoint(nullptr, promptText.empty() ? "Select object: " : promptText, &p);
   if (status == RTNONE) status = RTERROR;
@@ -52,6 +62,7 @@ int Editor::entSel(std::string_view promptText, ObjectId *entity, Point3d *pickP
 
 int Editor::nEntSelP(std::string_view promptText, NestedPick *out, const Point3d *givenPoint) {
   points_.notify([](InputContextReactor &r) { r.beginNentsel(); });
+  const Quiet quiet(quietRequests_);
   Point3d p;
   int status = RTNORM;
   if (givenPoint) p = *givenPoint;
@@ -137,6 +148,7 @@ int Editor::ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, c
       if (accepted(selection_, id, filter)) addUnique(set, id);
   };
   if (mode.empty()) {
+    const Quiet quiet(quietRequests_);
     status = interactiveSelection(filter, &set);
   } else if (mode == "X") {
     filtered(selection_ ? selection_->allEntities() : std::vector<ObjectId>{});

@@ -133,6 +133,35 @@ TEST(HostSelection, ProgramModesAndFilters) {
   EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, &none, &set), host::RTERROR);
 }
 
+TEST(HostSelection, ReactorsHearOfThePickNotOfItsPointRequests) {
+  struct Recorder : host::InputContextReactor {
+    std::vector<std::string> events;
+    void beginGetPoint(const Point3d *, int, const std::string &) override { events.push_back("beginGetPoint"); }
+    void beginGetCorner(const Point3d &, int, const std::string &) override { events.push_back("beginGetCorner"); }
+    void beginEntsel() override { events.push_back("beginEntsel"); }
+    void endEntsel(int status) override { events.push_back("endEntsel " + std::to_string(status)); }
+    void beginNentsel() override { events.push_back("beginNentsel"); }
+    void endNentsel(int status) override { events.push_back("endNentsel " + std::to_string(status)); }
+    void beginSSGet() override { events.push_back("beginSSGet"); }
+    void endSSGet(int status) override { events.push_back("endSSGet " + std::to_string(status)); }
+  } rec;
+  Fixture f("0,0 5,5 W -1,-1 'T 9,9 6,6\n\n");
+  f.editor.inputPointManager().addInputContextReactor(&rec);
+  f.editor.setTransparentHook([&](const std::string &) {
+    Point3d p;
+    return f.editor.getPoint(nullptr, "", &p); // a command's own request is heard
+  });
+  ObjectId id;
+  host::NestedPick pick;
+  std::vector<ObjectId> set;
+  EXPECT_EQ(f.editor.entSel("", &id, nullptr), host::RTNORM);
+  EXPECT_EQ(f.editor.nEntSelP("", &pick), host::RTNORM);
+  EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, nullptr, &set), host::RTNORM);
+  EXPECT_EQ(values(set), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"beginEntsel", "endEntsel 5100", "beginNentsel", "endNentsel 5100",
+                                                  "beginSSGet", "beginGetPoint", "endSSGet 5100"}));
+}
+
 TEST(HostSelection, WithoutADrawingNothingIsFound) {
   host::ScriptSource script("0,0\n");
   host::Editor e(script);
