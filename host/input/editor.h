@@ -165,14 +165,14 @@ public:
   //       P(revious); R(emove) and A(dd) switch between taking out and adding.
   //   "X" every entity of the drawing; "P" the previous set; "I" the implied
   //   (pick-first) set; "L" the last entity; "W"/"C" the box p1-p2 (UCS).
-  // With a filter only entities passing it are taken. RTNORM with a set that
-  // is not empty, RTERROR when nothing was selected, RTCAN; a set taken
-  // becomes the previous set.
+  // With a filter (host/db/filter.h) only entities passing it are taken; a
+  // filter that does not parse is RTERROR with the reason printed. RTNORM
+  // with a set that is not empty, RTERROR when nothing was selected, RTCAN;
+  // a set taken becomes the previous set.
   int ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, const GroupList *filter,
-            std::vector<ObjectId> *out);
-  void setImpliedSelection(std::vector<ObjectId> set) { implied_ = std::move(set); }
-  const std::vector<ObjectId> &impliedSelection() const { return implied_; }
-  const std::vector<ObjectId> &previousSelection() const { return previous_; }
+            SelectionSet *out);
+  // The document's named sets, previous and implied sets.
+  SelectionSets &selectionSets() { return sets_; }
 
   // ---- for jigs and the selection calls (not for plug-in code) -----------
   struct Answer {
@@ -233,12 +233,13 @@ private:
   CommandHook command_;
   InputPointManager points_;
 
-  int interactiveSelection(const GroupList *filter, std::vector<ObjectId> *out);
+  int interactiveSelection(const SelectionFilter *filter, SelectionSet *out);
+  bool passes(ObjectId id, const SelectionFilter *filter);
   std::vector<ObjectId> boxSelection(Point3d ucs1, Point3d ucs2, bool crossing);
   Point3d toWorld(Point3d ucs) const;
   SelectionProvider *selection_ = nullptr;
   double aperture_ = 1e-6;
-  std::vector<ObjectId> implied_, previous_;
+  SelectionSets sets_;
 };
 
 } // namespace host

@@ -11,14 +11,6 @@ namespace {
 enum Option { kWindow, kCrossing, kAll, kLast, kPrevious, kRemove, kAdd };
 constexpr std::string_view kOptions = "Window Crossing ALL Last Previous Remove Add";
 
-void addUnique(std::vector<ObjectId> &set, ObjectId id) {
-  if (std::find(set.begin(), set.end(), id) == set.end()) set.push_back(id);
-}
-
-bool accepted(SelectionProvider *drawing, ObjectId id, const GroupList *filter) {
-  return id && (!filter || (drawing && drawing->passesFilter(id, *filter)));
-}
-
 // Keeps the point requests of a pick or selection from the reactors.
 struct Quiet {
   explicit Quiet(int &depth) : depth_(depth) { ++depth_; }
@@ -80,18 +72,23 @@ int Editor::nEntSelP(std::string_view promptText, NestedPick *out, const Point3d
   return status;
 }
 
-int Editor::interactiveSelection(const GroupList *filter, std::vector<ObjectId> *set) {
+bool Editor::passes(ObjectId id, const SelectionFilter *filter) {
+  if (!id) return false;
+  return !filter || (selection_ && filter->matches(selection_->entityGroups(id)));
+}
+
+int Editor::interactiveSelection(const SelectionFilter *filter, SelectionSet *set) {
   const KeywordList options = *KeywordList::parse(kOptions);
   bool removing = false;
   auto take = [&](const std::vector<ObjectId> &ids) {
     std::size_t found = 0;
     for (ObjectId id : ids) {
-      if (!accepted(selection_, id, filter)) continue;
+      if (!passes(id, filter)) continue;
       ++found;
-      if (removing) std::erase(*set, id);
-      else addUnique(*set, id);
+      if (removing) set->remove(id);
+      else set->add(id);
     }
-    printf("%zu found%s\n", found, removing ? ", removed" : "");
+    printf("%zu %s, %zu total\n", found, removing ? "removed" : "found", set->length());
   };
   while (true) {
     const std::string_view ask = removing ? "Remove objects: " : "Select objects: ";
@@ -114,7 +111,7 @@ int Editor::interactiveSelection(const GroupList *filter, std::vector<ObjectId> 
     } else if (option == kLast) {
       take({selection_ ? selection_->lastEntity() : ObjectId{}});
     } else if (option == kPrevious) {
-      take(previous_);
+      take(sets_.previous().ids());
     } else if (option == kRemove || option == kAdd) {
       removing = option == kRemove;
     } else if (const std::optional<Point3d> typed = parsePoint(a.text, nullptr)) {
@@ -137,35 +134,44 @@ int Editor::interactiveSelection(const GroupList *filter, std::vector<ObjectId> 
   }
 }
 
-int Editor::ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, const GroupList *filter,
-                  std::vector<ObjectId> *out) {
+int Editor::ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, const GroupList *filterList,
+                  SelectionSet *out) {
   points_.notify([](InputContextReactor &r) { r.beginSSGet(); });
   if (!mode.empty() && mode.front() == '_') mode.remove_prefix(1);
-  std::vector<ObjectId> set;
+  SelectionFilter compiled;
+  const SelectionFilter *filter = nullptr;
+  SelectionSet set;
   int status = RTNORM;
-  auto filtered = [&](const std::vector<ObjectId> &ids) {
-    for (ObjectId id : ids)
-      if (accepted(selection_, id, filter)) addUnique(set, id);
-  };
-  if (mode.empty()) {
-    const Quiet quiet(quietRequests_);
-    status = interactiveSelection(filter, &set);
-  } else if (mode == "X") {
-    filtered(selection_ ? selection_->allEntities() : std::vector<ObjectId>{});
-  } else if (mode == "P") {
-    filtered(previous_);
-  } else if (mode == "I") {
-    filtered(implied_);
-  } else if (mode == "L") {
-    filtered({selection_ ? selection_->lastEntity() : ObjectId{}});
-  } else if ((mode == "W" || mode == "C") && p1 && p2) {
-    filtered(boxSelection(*p1, *p2, mode == "C"));
-  } else {
-    status = RTERROR;
+  std::string why;
+  if (filterList) {
+    if (SelectionFilter::compile(*filterList, &compiled, &why)) {
+      filter = &compiled;
+    } else {
+      write("Invalid selection filter: " + why + "\n");
+      status = RTERROR;
+    }
   }
-  if (status == RTNORM && set.empty()) status = RTERROR;
+  auto takeAll = [&](const std::vector<ObjectId> &ids) {
+    for (ObjectId id : ids)
+      if (passes(id, filter)) set.add(id);
+  };
+  auto select = [&]() {
+    if (mode.empty()) {
+      const Quiet quiet(quietRequests_);
+      return interactiveSelection(filter, &set);
+    }
+    if (mode == "X") takeAll(selection_ ? selection_->allEntities() : std::vector<ObjectId>{});
+    else if (mode == "P") takeAll(sets_.previous().ids());
+    else if (mode == "I") takeAll(sets_.implied().ids());
+    else if (mode == "L") takeAll({selection_ ? selection_->lastEntity() : ObjectId{}});
+    else if ((mode == "W" || mode == "C") && p1 && p2) takeAll(boxSelection(*p1, *p2, mode == "C"));
+    else return RTERROR;
+    return RTNORM;
+  };
+  if (status == RTNORM) status = select();
+  if (status == RTNORM && set.length() == 0) status = RTERROR;
   if (status == RTNORM) {
-    previous_ = set;
+    sets_.setPrevious(set);
     if (out) *out = std::move(set);
   }
   points_.notify([&](InputContextReactor &r) { r.endSSGet(status); });

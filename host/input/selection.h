@@ -6,6 +6,7 @@
 #include "host/core/geom.h"
 #include "host/db/groups.h"
 #include "host/db/objectid.h"
+#include "host/db/selection.h"
 
 #include <vector>
 
@@ -34,8 +35,8 @@ public:
   virtual std::vector<ObjectId> allEntities() = 0;
   // The last entity added to the drawing, or the null id.
   virtual ObjectId lastEntity() = 0;
-  // Whether the entity passes a selection filter (group list with -4 operators).
-  virtual bool passesFilter(ObjectId entity, const GroupList &filter) = 0;
+  // The entity's group list (the entget form), which selection filters test.
+  virtual GroupList entityGroups(ObjectId entity) = 0;
 };
 
 } // namespace host

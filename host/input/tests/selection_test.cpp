@@ -38,10 +38,10 @@ struct Dots : host::SelectionProvider {
   }
   std::vector<ObjectId> allEntities() override { return entitiesInBox({-1e9, -1e9, 0}, {1e9, 1e9, 0}, false); }
   ObjectId lastEntity() override { return at.empty() ? ObjectId{} : ObjectId{at.rbegin()->first}; }
-  // The filter stand-in: group 62 holds the only id that passes.
-  bool passesFilter(ObjectId id, const host::GroupList &filter) override {
-    const host::Group *g = host::findGroup(filter, 62);
-    return g && static_cast<std::uint64_t>(std::get<std::int64_t>(g->value)) == id.value;
+  // Entity 3 is on layer WALLS, the others on layer 0; colour = id.
+  host::GroupList entityGroups(ObjectId id) override {
+    return {host::Group(-1, id), host::Group(0, "POINT"), host::Group(8, id.value == 3 ? "WALLS" : "0"),
+            host::Group(62, static_cast<int>(id.value))};
   }
 };
 
@@ -61,6 +61,8 @@ std::vector<std::uint64_t> values(const std::vector<ObjectId> &ids) {
   for (ObjectId id : ids) r.push_back(id.value);
   return r;
 }
+
+std::vector<std::uint64_t> values(const host::SelectionSet &set) { return values(set.ids()); }
 
 TEST(HostSelection, EntSelPicksWithinTheAperture) {
   Fixture f("5.3,0.2 9,9 \n");
@@ -102,7 +104,7 @@ TEST(HostSelection, InteractiveSelectionTable) {
   };
   for (const Case &c : cases) {
     Fixture f(c.script);
-    std::vector<ObjectId> set;
+    host::SelectionSet set;
     EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, nullptr, &set), c.status) << c.script;
     EXPECT_EQ(values(set), c.ids) << c.script;
   }
@@ -110,18 +112,25 @@ TEST(HostSelection, InteractiveSelectionTable) {
 
 TEST(HostSelection, ProgramModesAndFilters) {
   Fixture f("");
-  std::vector<ObjectId> set;
+  host::SelectionSet set;
   EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, nullptr, &set), host::RTNORM);
   EXPECT_EQ(values(set), (std::vector<std::uint64_t>{1, 2, 3, 4}));
-  const host::GroupList only3 = {host::Group(62, 3)};
-  EXPECT_EQ(f.editor.ssGet("_X", nullptr, nullptr, &only3, &set), host::RTNORM);
+  const host::GroupList walls = {host::Group(8, "wall*")};
+  EXPECT_EQ(f.editor.ssGet("_X", nullptr, nullptr, &walls, &set), host::RTNORM);
   EXPECT_EQ(values(set), std::vector<std::uint64_t>{3});
-  EXPECT_EQ(values(f.editor.previousSelection()), std::vector<std::uint64_t>{3});
+  EXPECT_EQ(values(f.editor.selectionSets().previous()), std::vector<std::uint64_t>{3});
   EXPECT_EQ(f.editor.ssGet("P", nullptr, nullptr, nullptr, &set), host::RTNORM);
   EXPECT_EQ(values(set), std::vector<std::uint64_t>{3});
+  const host::GroupList colour2or4 = {host::Group(-4, "<OR"), host::Group(62, 2), host::Group(62, 4),
+                                     host::Group(-4, "OR>")};
+  EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, &colour2or4, &set), host::RTNORM);
+  EXPECT_EQ(values(set), (std::vector<std::uint64_t>{2, 4}));
   // Implied set: empty until a command gives one.
   EXPECT_EQ(f.editor.ssGet("_I", nullptr, nullptr, nullptr, &set), host::RTERROR);
-  f.editor.setImpliedSelection({ObjectId{2}, ObjectId{4}});
+  host::SelectionSet picked;
+  picked.add(ObjectId{2});
+  picked.add(ObjectId{4});
+  f.editor.selectionSets().setImplied(picked);
   EXPECT_EQ(f.editor.ssGet("I", nullptr, nullptr, nullptr, &set), host::RTNORM);
   EXPECT_EQ(values(set), (std::vector<std::uint64_t>{2, 4}));
   const Point3d a{4, -1, 0}, b{6, 6, 0};
@@ -129,8 +138,22 @@ TEST(HostSelection, ProgramModesAndFilters) {
   EXPECT_EQ(values(set), (std::vector<std::uint64_t>{2, 3}));
   EXPECT_EQ(f.editor.ssGet("W", &a, nullptr, nullptr, &set), host::RTERROR);
   EXPECT_EQ(f.editor.ssGet("Q", nullptr, nullptr, nullptr, &set), host::RTERROR);
-  const host::GroupList none = {host::Group(62, 7)};
+  const host::GroupList none = {host::Group(8, "ROOF")};
   EXPECT_EQ(f.editor.ssGet("X", nullptr, nullptr, &none, &set), host::RTERROR);
+  // A filter that does not parse is refused before anything is asked.
+  const host::GroupList broken = {host::Group(-4, "<OR"), host::Group(62, 2)};
+  EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, &broken, &set), host::RTERROR);
+  EXPECT_NE(f.editor.transcript().find("Invalid selection filter: "), std::string::npos);
+  EXPECT_EQ(f.editor.transcript().find("Select objects"), std::string::npos);
+}
+
+TEST(HostSelection, InteractiveSelectionKeepsToTheFilter) {
+  Fixture f("ALL\n\n");
+  const host::GroupList walls = {host::Group(8, "WALLS")};
+  host::SelectionSet set;
+  EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, &walls, &set), host::RTNORM);
+  EXPECT_EQ(values(set), std::vector<std::uint64_t>{3});
+  EXPECT_NE(f.editor.transcript().find("1 found, 1 total"), std::string::npos);
 }
 
 TEST(HostSelection, ReactorsHearOfThePickNotOfItsPointRequests) {
@@ -153,7 +176,7 @@ TEST(HostSelection, ReactorsHearOfThePickNotOfItsPointRequests) {
   });
   ObjectId id;
   host::NestedPick pick;
-  std::vector<ObjectId> set;
+  host::SelectionSet set;
   EXPECT_EQ(f.editor.entSel("", &id, nullptr), host::RTNORM);
   EXPECT_EQ(f.editor.nEntSelP("", &pick), host::RTNORM);
   EXPECT_EQ(f.editor.ssGet("", nullptr, nullptr, nullptr, &set), host::RTNORM);
@@ -167,7 +190,7 @@ TEST(HostSelection, WithoutADrawingNothingIsFound) {
   host::Editor e(script);
   ObjectId id;
   EXPECT_EQ(e.entSel("", &id, nullptr), host::RTERROR);
-  std::vector<ObjectId> set;
+  host::SelectionSet set;
   EXPECT_EQ(e.ssGet("X", nullptr, nullptr, nullptr, &set), host::RTERROR);
 }
 
