@@ -116,8 +116,9 @@ public:
   // The keyword (its global name) or the text of the last RTKWORD result.
   int getInput(std::string *out) const;
 
-  // Answers the next requests before the script does (SendCommandLine):
-  // the text is split like a script line.
+  // Answers the next requests before the script does (SendCommandLine),
+  // after any text sent earlier and not yet taken. The text is split like
+  // script text (script.h: quotes, ';' and '!' lines included).
   void injectInput(std::string_view text);
 
   Point3d lastPoint() const { return lastPoint_; }

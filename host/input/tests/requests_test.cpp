@@ -31,7 +31,9 @@ int ask(Editor &e, const std::string &kind, std::string *value, const Point3d *b
     std::snprintf(buf, sizeof buf, "%g,%g,%g", p.x, p.y, p.z);
   } else if (kind == "dist" || kind == "angle" || kind == "real") {
     double d = -99;
-    rc = kind == "dist" ? e.getDist(base, "D: ", &d) : kind == "angle" ? e.getAngle(base, "A: ", &d) : e.getReal("R: ", &d);
+    rc = kind == "dist"    ? e.getDist(base, "D: ", &d)
+         : kind == "angle" ? e.getAngle(base, "A: ", &d)
+                           : e.getReal("R: ", &d);
     if (kind == "angle") d = d * 180 / std::numbers::pi;
     std::snprintf(buf, sizeof buf, "%.6g", d);
   } else if (kind == "int") {
