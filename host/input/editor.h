@@ -1,6 +1,7 @@
 // The editor of one document: the command line's prompts and output, the
 // input calls with their flags and keyword lists, transient graphics,
-// coordinate translation, and the document's input point manager.
+// coordinate translation, the document's input point manager, picking and
+// selection sets (selection.h). Jigs (jig.h) drag on an editor.
 //
 // Answers are the tokens of an AnswerSource (host/script/script.h). What a
 // token means to an input call:

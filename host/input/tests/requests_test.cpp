@@ -208,6 +208,40 @@ TEST(HostRequests, DistanceAndAngleWithoutBaseAskASecondPoint) {
   EXPECT_EQ(t.editor.getReal("R: ", &d), host::RTNORM); // the script goes on after Esc
 }
 
+// Sequences the plug-in's composite inputs make, answered as a user would.
+TEST(HostRequests, CompositeInputSequences) {
+  using namespace host;
+  Session s("2,2 \n"           // a window whose second corner is Enter
+            "25 0 4\n"          // a box size typed: width as text, then a height
+            "5,5 r 6,7 9,11\n"); // base point, then scale by reference corners
+  Editor &e = s.editor;
+  Point3d first, second;
+  e.initGet(RSG_NONULL);
+  ASSERT_EQ(e.getPoint(nullptr, "First corner: ", &first), RTNORM);
+  e.initGet(0);
+  EXPECT_EQ(e.getPoint(&first, "Other corner: ", &second), RTNONE);
+
+  e.initGet(RSG_OTHER);
+  EXPECT_EQ(e.getPoint(nullptr, "Width or corner: ", &first), RTKWORD);
+  std::string text;
+  ASSERT_EQ(e.getInput(&text), RTNORM);
+  EXPECT_EQ(text, "25");
+  double height = 0;
+  e.initGet(RSG_NOZERO);
+  EXPECT_EQ(e.getReal("Height: ", &height), RTNORM);
+  EXPECT_EQ(height, 4);
+
+  Point3d base, c1, c2;
+  e.initGet(RSG_NONULL | RSG_NOZERO | RSG_NONEG);
+  ASSERT_EQ(e.getPoint(nullptr, "Base: ", &base), RTNORM);
+  e.initGet(RSG_NOZERO | RSG_NONEG, "Reference");
+  EXPECT_EQ(e.getPoint(nullptr, "Factors: ", &c1), RTKWORD);
+  ASSERT_EQ(e.getCorner(base, "First reference corner: ", &c1), RTNORM);
+  ASSERT_EQ(e.getCorner(base, "Second reference corner: ", &c2), RTNORM);
+  EXPECT_EQ((c2.x - base.x) / (c1.x - base.x), 4);
+  EXPECT_EQ((c2.y - base.y) / (c1.y - base.y), 3);
+}
+
 TEST(HostRequests, Rsg2dMeasuresInThePlane) {
   const Point3d base{0, 0, 0};
   Session s("3,4,12 3,4,12\n");
