@@ -76,6 +76,16 @@ TEST(HostSelection, EntSelPicksWithinTheAperture) {
   EXPECT_EQ(f.editor.entSel("", &id, &p), host::RTCAN);   // end of script
 }
 
+TEST(HostSelection, EntSelTakesTheKeywordsOfInitGet) {
+  Fixture f("c\n");
+  f.editor.initGet(0, "Centre eXit");
+  ObjectId id;
+  EXPECT_EQ(f.editor.entSel("Pick or [Centre/eXit]: ", &id, nullptr), host::RTKWORD);
+  std::string word;
+  EXPECT_EQ(f.editor.getInput(&word), host::RTNORM);
+  EXPECT_EQ(word, "Centre");
+}
+
 TEST(HostSelection, NestedPickAtAGivenPointAsksNothing) {
   Fixture f("");
   host::NestedPick pick;
