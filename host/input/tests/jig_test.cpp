@@ -54,6 +54,18 @@ private:
   Outline shape_;
 };
 
+// Drags one point, with the given input controls.
+struct PointJig : Jig {
+  Point3d p;
+  int controls = 0;
+  DragStatus sampler() override {
+    setUserInputControls(controls);
+    return acquirePoint(p);
+  }
+  bool update() override { return true; }
+  const host::JigEntity *entity() const override { return nullptr; }
+};
+
 TEST(HostJig, RectangleDraggedFromAScript) {
   host::ScriptSource script("~5,5 ~5,5 3,4\n");
   host::Editor editor(script);
@@ -103,16 +115,7 @@ TEST(HostJig, EnterEscEndAndKeywordsEndTheDrag) {
   for (const Case &c : cases) {
     host::ScriptSource script(c.script);
     host::Editor editor(script);
-    struct PointJig : Jig {
-      int controls = 0;
-      DragStatus sampler() override {
-        setUserInputControls(controls);
-        Point3d p;
-        return acquirePoint(p);
-      }
-      bool update() override { return true; }
-      const host::JigEntity *entity() const override { return nullptr; }
-    } jig;
+    PointJig jig;
     jig.controls = c.controls;
     jig.setKeywordList(c.keywords);
     EXPECT_EQ(jig.drag(editor), c.status) << c.script;
@@ -186,12 +189,7 @@ TEST(HostJig, PointsAreWorldPointsUnderAUcs) {
   host::ScriptSource script("1,2\n");
   host::Editor editor(script);
   editor.setUcsProvider(&ucs);
-  struct PointJig : Jig {
-    Point3d p;
-    DragStatus sampler() override { return acquirePoint(p); }
-    bool update() override { return true; }
-    const host::JigEntity *entity() const override { return nullptr; }
-  } jig;
+  PointJig jig;
   EXPECT_EQ(jig.drag(editor), Jig::kNormal);
   EXPECT_EQ(jig.p, (Point3d{101, 2, 0}));
 }
