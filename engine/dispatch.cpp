@@ -127,16 +127,18 @@ int32_t endRasterize() {
 
 // After a handler that ran on a selection which the dispatcher closed and, when
 // exchanged, handed over with the two images exchanged: a handler that failed
-// leaves the images in their roles again and the selection as open as it was;
-// one that succeeded left them in add-mode roles (the current image holding
-// the rest), which the mode then says, so that the next operation does not
-// exchange them again.
+// leaves the images in their roles again and the selection as open as it was
+// (unless it set a mode of its own, arranging the images for it); one that
+// succeeded left them in add-mode roles (the current image holding the rest),
+// which the mode then says, so that the next operation does not exchange
+// them again.
 int32_t afterOperation(int32_t status, bool exchanged, const SelectionState& before) {
   SelectionState& s = engine.sel;
   if (status == REDIT_OK) {
     if (s.mode == REDIT_MODE_REMOVE) s.mode = REDIT_MODE_ADD;
     return status;
   }
+  if (s.mode != before.mode) return status;
   if (exchanged) exchangeCurrentAndSelection();
   s.selecting = before.selecting;
   s.speckle = before.speckle;

@@ -482,15 +482,38 @@ TEST_F(OomSweep, SpeckleEndDeskewAndScaledSelection) {
   for (const Case& c : cases) sweep(c);
 }
 
-// A line pick moves the pixels it found all or nothing: with every
-// allocation from the nth failing, none is left in neither image.
-TEST_F(OomSweep, LinePick) {
-  sweep({"line pick", strokesPicking,
-         [] {
-           reditLine r{{250, 301, 650, 301}, {}, 0};
-           return run(REDIT_LINE, &r);
-         },
-         nullptr, nullptr, true});
+// Line, circle and arc picks move the pixels they found all or nothing: with
+// every allocation from the nth failing, none is left in neither image.
+TEST_F(OomSweep, FittedPicks) {
+  // The page with a ring of width 3 drawn on it and picking started.
+  const auto ringPicking = [] {
+    picking();
+    G_CIRC ring{450, 420, 150};
+    rastSetGCColor(&engine.gc, 1);
+    rastSetGCLineWidth(&engine.gc, 3);
+    ASSERT_EQ(rastDrawCircle(engine.current, &ring, &engine.gc), 1);
+  };
+  const Case cases[] = {
+      {"line", strokesPicking,
+       [] {
+         reditLine r{{250, 301, 650, 301}, {}, 0};
+         return run(REDIT_LINE, &r);
+       },
+       nullptr, nullptr, true},
+      {"circle", ringPicking,
+       [] {
+         reditCircle r{{451, 419, 149}, {}, 0};
+         return run(REDIT_CIRCLE, &r);
+       },
+       nullptr, nullptr, true},
+      {"arc", ringPicking,
+       [] {
+         reditArc r{{451, 419, 149, 0.2, 2.0}, {}, 0};
+         return run(REDIT_ARC, &r);
+       },
+       nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) sweep(c);
 }
 
 // Held window picks: each takes its pixels out of the picture into the first
