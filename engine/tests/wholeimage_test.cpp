@@ -126,9 +126,30 @@ struct SweepCase {
   bool sampled = false;
 };
 
-long nextFailure(const SweepCase& c, long n, long steps) {
-  if (!c.sampled || n < 48) return n + 1;
+long nextFailure(bool sampled, long n, long steps) {
+  if (!sampled || n < 48) return n + 1;
   return n >= steps ? steps + 1 : std::min(n + 7, steps);
+}
+
+// Runs the command after arrange() with each of its steps allocations failing
+// in turn, alone and with all after it; check(result, before) judges what a
+// failure left against the images as they were.
+template <class Arrange, class Command, class Check>
+void failEach(long steps, bool sampled, Arrange arrange, Command command, Check check) {
+  for (const FailureMode& mode : kFailureModes) {
+    for (long n = 1; n <= steps; n = nextFailure(sampled, n, steps)) {
+      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
+      arrange();
+      const Snapshot before;
+      mode.arm(n);
+      const int32_t result = command();
+      const bool failed = heapFailureSeen();
+      heapFailAt(0);
+      ASSERT_TRUE(failed);
+      check(result, before);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 // Runs the command once without failures, then once for each allocation it
@@ -155,24 +176,16 @@ void sweep(const SweepCase& c) {
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_TRUE(readModel() == made);
   ASSERT_GT(steps, 20) << "too few allocations for the pools to grow";
-  for (const FailureMode& mode : kFailureModes) {
-    for (long n = 1; n <= steps; n = nextFailure(c, n, steps)) {
-      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
-      startPage(original);
-      const Snapshot before;
-      mode.arm(n);
-      const int32_t result = c.command();
-      const bool failed = heapFailureSeen();
-      heapFailAt(0);
-      ASSERT_TRUE(failed);
-      ASSERT_EQ(result, 27);
-      EXPECT_EQ(engine.outOfMemory, 0);
-      ASSERT_TRUE(before.unchanged());
-      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
-      const bool undone = samePixels(engine.current, original.picture);
-      EXPECT_TRUE(undone || (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
-    }
-  }
+  failEach(steps, c.sampled, [&] { startPage(original); }, c.command,
+           [&](int32_t result, const Snapshot& before) {
+             ASSERT_EQ(result, 27);
+             EXPECT_EQ(engine.outOfMemory, 0);
+             ASSERT_TRUE(before.unchanged());
+             ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+             const bool undone = samePixels(engine.current, original.picture);
+             EXPECT_TRUE(undone ||
+                         (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
+           });
 }
 
 // rows x columns with pixel (x, y) taken from the model at source(x, y).
@@ -286,20 +299,10 @@ TEST_F(WholeImage, PolygonFailingDrawsNothing) {
   ASSERT_EQ(fill(), 0);
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 3);
-  for (const FailureMode& mode : kFailureModes) {
-    for (long n = 1; n <= steps; ++n) {
-      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
-      begin();
-      const Snapshot before;
-      mode.arm(n);
-      const int32_t result = fill();
-      const bool failed = heapFailureSeen();
-      heapFailAt(0);
-      ASSERT_TRUE(failed);
-      EXPECT_TRUE(result == 22 || result == 27) << result;
-      EXPECT_TRUE(before.unchanged());
-    }
-  }
+  failEach(steps, false, begin, fill, [](int32_t result, const Snapshot& before) {
+    EXPECT_TRUE(result == 22 || result == 27) << result;
+    EXPECT_TRUE(before.unchanged());
+  });
 }
 
 // A rubber-sheet warp with its fill pass (which follows the forward pass of
@@ -339,24 +342,15 @@ TEST_F(WholeImage, LayerMergeFailingKeepsBothLayers) {
   ASSERT_EQ(orLayerImages(0, 1), 0);
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 0);
-  for (const FailureMode& mode : kFailureModes) {
-    for (long n = 1; n <= steps; ++n) {
-      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
-      arrange();
-      const Snapshot before;
-      mode.arm(n);
-      const int32_t result = orLayerImages(0, 1);
-      const bool failed = heapFailureSeen();
-      heapFailAt(0);
-      ASSERT_TRUE(failed);
-      EXPECT_EQ(result, REDIT_ST_NO_MEMORY);
-      EXPECT_TRUE(before.unchanged());
-      EXPECT_TRUE(samePixels(findLayer(1)->image, other.picture));
-      EXPECT_EQ(pictureIsJournaling(engine.current), journaling);
-      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
-      EXPECT_TRUE(samePixels(engine.current, current.picture));
-    }
-  }
+  failEach(steps, false, arrange, [] { return orLayerImages(0, 1); },
+           [&](int32_t result, const Snapshot& before) {
+             EXPECT_EQ(result, REDIT_ST_NO_MEMORY);
+             EXPECT_TRUE(before.unchanged());
+             EXPECT_TRUE(samePixels(findLayer(1)->image, other.picture));
+             EXPECT_EQ(pictureIsJournaling(engine.current), journaling);
+             ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+             EXPECT_TRUE(samePixels(engine.current, current.picture));
+           });
 }
 
 }  // namespace
