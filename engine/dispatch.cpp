@@ -152,10 +152,7 @@ int32_t onSelection(Handler handler) {
   const SelectionState before = engine.sel;
   closeSelection();
   if (engine.sel.pickCount == 0) return REDIT_OK;
-  if (!settleAllSelection()) {
-    engine.sel.selecting = before.selecting;
-    return REDIT_ST_NO_MEMORY;
-  }
+  if (!settleAllSelection()) return afterOperation(REDIT_ST_NO_MEMORY, false, before);
   const bool exchanged = engine.sel.mode == REDIT_MODE_REMOVE;
   if (exchanged) exchangeCurrentAndSelection();
   return afterOperation(handler(), exchanged, before);

@@ -539,7 +539,8 @@ TEST_F(OomSweep, HeldWindowPicks) {
 
 // After an operation on a selection made in remove mode, the images are in
 // the roles the mode says: a second operation works on the same selection as
-// in add mode, not on the rest of the picture.
+// in add mode, not on the rest of the picture; after a failed one the
+// selection is open as it was.
 TEST_F(OomSweep, OperationsInRemoveModeLeaveTheRolesRight) {
   const G_EXTENTS removed{400, 350, 500, 450};
   // The window less the removed part, selected in remove mode by picks, or
@@ -560,6 +561,32 @@ TEST_F(OomSweep, OperationsInRemoveModeLeaveTheRolesRight) {
       [] { reditMove r{{0, 0}, {30, -20}, 0}; return run(REDIT_MOVE, &r); },
       [] { reditCopy r{{0, 0}, {-50, 60}}; return run(REDIT_COPY, &r); },
   };
+  // An erase that fails leaves the selection open in its roles, and then
+  // erases it when memory is back.
+  for (const auto& arrange : {std::function<void()>(adding), std::function<void()>(removing)}) {
+    arrange();
+    heapFailAt(0);
+    ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+    const long steps = heapAllocationCount();
+    arrange();
+    const int32_t mode = engine.sel.mode;
+    rastImage current = rastCopyImage(engine.current), selection = rastCopyImage(engine.selection);
+    // The merge that journals the erase is its last allocation.
+    heapFailFrom(steps);
+    const int32_t status = run(REDIT_ERASE, nullptr);
+    EXPECT_TRUE(heapFailureSeen());
+    heapFailAt(0);
+    EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+    EXPECT_EQ(engine.sel.selecting, 1);
+    EXPECT_EQ(engine.sel.mode, mode);
+    EXPECT_TRUE(samePixels(engine.current, current));
+    EXPECT_TRUE(samePixels(engine.selection, selection));
+    ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+    rastImage expected = rastCopyImage(page);
+    ASSERT_EQ(rastAndNotImage(expected, mode == REDIT_MODE_ADD ? selection : current, 0), 1);
+    EXPECT_TRUE(samePixels(engine.current, expected));
+    for (rastImage p : {current, selection, expected}) rastFreeImage(p);
+  }
   for (size_t i = 0; i < std::size(operations); ++i) {
     SCOPED_TRACE(i);
     adding();
