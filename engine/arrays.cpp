@@ -14,16 +14,9 @@ namespace {
 // A turned copy per step adds nothing new after a few thousand items.
 constexpr int32_t kMaxPolarItems = 3600;
 
-struct ImageFree {
-  void operator()(TPicture* p) const {
-    if (p) rastFreeImage(p);
-  }
-};
-using Owned = std::unique_ptr<TPicture, ImageFree>;
-
 // Moves the item in steps of (dx, dy), OR-ing each step into the target, until
 // count copies are in or the item has left the picture (or stands still).
-bool repeat(Owned& item, rastImage target, int32_t count, double dx, double dy) {
+bool repeat(OwnedImage& item, rastImage target, int32_t count, double dx, double dy) {
   const bool still = std::trunc(dx) == 0 && std::trunc(dy) == 0;
   for (int32_t i = 1; i < count && !still; ++i) {
     rastImage moved = rastTranslateImageData(item.get(), dx, dy, 1);
@@ -35,7 +28,7 @@ bool repeat(Owned& item, rastImage target, int32_t count, double dx, double dy) 
   return true;
 }
 
-bool buildRect(Owned item, rastImage target, const reditRectArray* r) {
+bool buildRect(OwnedImage item, rastImage target, const reditRectArray* r) {
   const int32_t columns = REDIT_RECT_ARRAY_NCOLS(r), rows = REDIT_RECT_ARRAY_NROWS(r);
   if (!rastOrImage(target, item.get(), 0)) return false;
   if (!repeat(item, target, rows, 0, REDIT_RECT_ARRAY_YTRAN(r))) return false;
@@ -43,7 +36,7 @@ bool buildRect(Owned item, rastImage target, const reditRectArray* r) {
   return repeat(item, target, columns, REDIT_RECT_ARRAY_XTRAN(r), 0);
 }
 
-bool buildPolar(Owned item, rastImage target, const reditPolarArray* r) {
+bool buildPolar(OwnedImage item, rastImage target, const reditPolarArray* r) {
   const int32_t n = std::min(REDIT_POLAR_ARRAY_NITEMS(r), kMaxPolarItems);
   const G_POINT* base = REDIT_POLAR_ARRAY_BASE_POINT(r);
   const G_POINT* data = REDIT_POLAR_ARRAY_DATA_POINT(r);
@@ -61,7 +54,7 @@ bool buildPolar(Owned item, rastImage target, const reditPolarArray* r) {
     const double a = t + i * step;
     // Rounded: the offsets of a quarter turn are whole numbers give or take
     // the last bit, which truncation would turn into a pixel off the circle.
-    Owned copy(rotate ? rastRotateImageData(item.get(), base, i * step, 1)
+    OwnedImage copy(rotate ? rastRotateImageData(item.get(), base, i * step, 1)
                       : rastTranslateImageData(item.get(), std::round(u - radius * std::cos(a)),
                                                std::round(v + radius * std::sin(a)), 1));
     if (!copy || !rastOrImage(target, copy.get(), 1)) return false;
@@ -89,7 +82,7 @@ int32_t arraySelection(int32_t code, void* record) {
     if (!rastImageAndImage(engine.register2, s, c)) return REDIT_ST_NO_MEMORY;
     rastPackWhiteImage(engine.register2);
   }
-  Owned item(rastAllocRegisterImage(engine.register1));
+  OwnedImage item(rastAllocRegisterImage(engine.register1));
   if (!item || !rastOrImage(item.get(), s, 0)) {
     if (whole) {
       exchangeCurrentAndSelection();

@@ -125,14 +125,37 @@ int32_t endRasterize() {
   return status;
 }
 
+// After a handler that ran on a selection which the dispatcher closed and, when
+// exchanged, handed over with the two images exchanged: a handler that failed
+// leaves the images in their roles again and the selection as open as it was
+// (unless it set a mode of its own, arranging the images for it); one that
+// succeeded left them in add-mode roles (the current image holding the rest),
+// which the mode then says, so that the next operation does not exchange
+// them again.
+int32_t afterOperation(int32_t status, bool exchanged, const SelectionState& before) {
+  SelectionState& s = engine.sel;
+  if (status == REDIT_OK) {
+    if (s.mode == REDIT_MODE_REMOVE) s.mode = REDIT_MODE_ADD;
+    return status;
+  }
+  if (s.mode != before.mode) return status;
+  if (exchanged) exchangeCurrentAndSelection();
+  s.selecting = before.selecting;
+  s.speckle = before.speckle;
+  return status;
+}
+
 // Operations on a finished selection: close, settle, then the handler; with no
 // pick counted there is nothing to work on.
 template <class Handler>
 int32_t onSelection(Handler handler) {
+  const SelectionState before = engine.sel;
   closeSelection();
   if (engine.sel.pickCount == 0) return REDIT_OK;
-  if (!settleForOperation()) return REDIT_ST_NO_MEMORY;
-  return handler();
+  if (!settleAllSelection()) return afterOperation(REDIT_ST_NO_MEMORY, false, before);
+  const bool exchanged = engine.sel.mode == REDIT_MODE_REMOVE;
+  if (exchanged) exchangeCurrentAndSelection();
+  return afterOperation(handler(), exchanged, before);
 }
 
 }  // namespace
@@ -254,29 +277,40 @@ int32_t dispatchCounted(int32_t code, void* handle) {
       return createBlankImage(REDIT_CREATE_WIDTH(r), REDIT_CREATE_HEIGHT(r),
                               REDIT_CREATE_COL_DPI(r), REDIT_CREATE_ROW_DPI(r));
     }
-    case REDIT_SPECK_END:
+    case REDIT_SPECK_END: {
+      const SelectionState before = sel;
       closeSelection();
       sel.speckle = 0;
       if (sel.pickCount == 0) return REDIT_OK;
-      if (sel.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
-      return endSpeckle();
-    case REDIT_DESKEW:
+      const bool exchanged = sel.mode == REDIT_MODE_REMOVE;
+      if (exchanged) exchangeCurrentAndSelection();
+      return afterOperation(endSpeckle(), exchanged, before);
+    }
+    case REDIT_DESKEW: {
+      const SelectionState before = sel;
       closeSelection();
       if (sel.pickCount == 0) return REDIT_OK;
-      if (!settleAllSelection()) return REDIT_ST_NO_MEMORY;
-      if (sel.mode == REDIT_MODE_ADD) exchangeCurrentAndSelection();
-      return deskewSelection(as<reditDeskew>(handle));
+      if (!settleAllSelection()) return afterOperation(REDIT_ST_NO_MEMORY, false, before);
+      const bool exchanged = sel.mode == REDIT_MODE_ADD;
+      if (exchanged) exchangeCurrentAndSelection();
+      return afterOperation(deskewSelection(as<reditDeskew>(handle)), exchanged, before);
+    }
     case REDIT_CLOSE: return closeLayerImage();
     case REDIT_SAVE_SELECTION: return saveScaledSelection(as<reditSaveSelection>(handle));
     case REDIT_BOUNDS: reportBounds(as<reditBounds>(handle)); return REDIT_OK;
     case REDIT_SCALE_SELECTION: {
+      const SelectionState before = sel;
       closeSelection();
       const bool counted = sel.pickCount > 0;
       int32_t status = REDIT_ST_NO_MEMORY;
-      if (!counted || settleForOperation()) {
+      bool exchanged = false;
+      if (!counted || settleAllSelection()) {
+        exchanged = counted && sel.mode == REDIT_MODE_REMOVE;
+        if (exchanged) exchangeCurrentAndSelection();
         sel.wholeImage = 0;
         status = scaleSelectionPicture(as<reditSSelection>(handle), counted);
       }
+      if (counted) status = afterOperation(status, exchanged, before);
       engine.drawTarget = engine.register1;
       return status;
     }

@@ -10,16 +10,12 @@
 
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
+#include "korvane/boolean.h"
 #include "korvane/tpicture.h"
 
 namespace {
 
 constexpr int32_t kMaxFontContours = 10;
-
-struct ImageFree {
-  void operator()(TPicture* p) const { rastFreeImage(p); }
-};
-using Scratch = std::unique_ptr<TPicture, ImageFree>;
 
 bool scaling() { return engine.scaled.pending != 0; }
 
@@ -132,7 +128,7 @@ int32_t drawPolygon(reditPolygon* record) {
   // The fill goes into a picture of its own; the merge into the target takes
   // all its tiles before changing a word, so a fill that runs out draws nothing.
   rastImage target = engine.drawTarget;
-  Scratch fill(rastAllocRegisterImage(target));
+  OwnedImage fill(rastAllocRegisterImage(target));
   if (!fill) return REDIT_ST_DRAW_NO_MEMORY;
   if (!rastDrawFilledPolygon(fill.get(), REDIT_POLYGON_POLY(record), &engine.gc)) return drawn(0);
   return drawn(rastOrImage(target, fill.get(), 0));
@@ -181,7 +177,7 @@ int32_t drawFont(reditPolygon* record) {
   // Holes are separate outlines: the fills are combined by exclusive or, in
   // scratch pictures of the target's own size so that the register images,
   // which may be the target, keep what they hold.
-  Scratch sum(rastAllocRegisterImage(target)), one(rastAllocRegisterImage(target));
+  OwnedImage sum(rastAllocRegisterImage(target)), one(rastAllocRegisterImage(target));
   if (!sum || !one) return REDIT_ST_DRAW_NO_MEMORY;
   for (const Contour& c : contours) {
     rastClearImage(one.get());
@@ -192,19 +188,24 @@ int32_t drawFont(reditPolygon* record) {
   return drawn(rastOrImage(target, sum.get(), 0));
 }
 
+// The speckles merge into the current image inside its journal: black ones
+// are then taken out again by a toggle (undo brings them back), white ones
+// fill their holes. The merge's tiles are taken first, so that a merge that
+// cannot have them leaves every image as it was.
 int32_t endSpeckle() {
-  rastImage& c = engine.current;
+  rastImage c = engine.current, s = engine.selection;
+  if (!TPictureReserveJournaledCombine(c, s, TPICTURE_OR)) return REDIT_ST_NO_MEMORY;
   rastClearImage(engine.register1);
   rastClearImage(engine.register2);
   rastUndoEnableImage(c);
   if (engine.sel.speckleMode != 0) {
-    paintImage(engine.selection, engine.background);
-    rastOrImage(c, engine.selection, 1);
+    paintImage(s, engine.background);
+    rastOrImage(c, s, 1);
     rastUndoToggleImage(c);
     rastPackWhiteImage(c);
   } else {
-    paintImage(engine.selection, engine.foreground);
-    rastOrImage(c, engine.selection, 1);
+    paintImage(s, engine.foreground);
+    rastOrImage(c, s, 1);
     rastPackBlackImage(c);
   }
   setDisplayColors(engine.foreground, engine.foreground);

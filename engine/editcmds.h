@@ -54,6 +54,8 @@ int32_t scaleSelectionPicture(reditSSelection* record, bool pickCounted);
 // when the result exists, so a failure never leaves a handle of unknown fate.
 bool replaceBy(rastImage& image, rastImage result);
 bool memoryRanOutLast();
+// The picture's stored tiles (neither all white nor all black).
+uint64_t storedTileCount(rastImage picture);
 // Commit of a transformed selection held in the first register image. With
 // keptOldPlace (copies) the journal is taken back only when the merge into the
 // current image itself failed.

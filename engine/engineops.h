@@ -4,9 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/enginestate.h"
 #include "engine/rasteredit.h"
+
+// A picture a command owns while it runs.
+struct ImageFree {
+  void operator()(TPicture* p) const {
+    if (p) rastFreeImage(p);
+  }
+};
+using OwnedImage = std::unique_ptr<TPicture, ImageFree>;
 
 // Display.
 void setDisplayColors(int32_t colour, int32_t base);

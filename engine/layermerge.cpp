@@ -4,6 +4,7 @@
 // than merged over their common part.
 #include "engine/engineops.h"
 #include "engine/handoffs.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ int32_t orLayerImages(int32_t a, int32_t b) {
   if (rastGetImageWidth(into) != rastGetImageWidth(from) ||
       rastGetImageHeight(into) != rastGetImageHeight(from))
     return REDIT_ST_SIZE;
+  // Disabling resets the journals: the merge's tiles are taken first, so that
+  // a merge that cannot have them leaves both journals as they were.
+  if (!TPictureReserveCombine(into, from, TPICTURE_OR)) return REDIT_ST_NO_MEMORY;
   rastUndoDisableImage(into);
   rastUndoDisableImage(from);
-  if (!rastOrImage(into, from, 0)) return REDIT_ST_NO_MEMORY;
+  rastOrImage(into, from, 0);
   rastUndoEnableImage(into);
   rastUndoEnableImage(from);
   return REDIT_OK;

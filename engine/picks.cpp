@@ -2,7 +2,8 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second. A failing picture operation
+// and the newly selected ones in the second (a held line, circle, arc, window
+// or polygon pick keeps them in the first register image alone). A failing picture operation
 // changes nothing; before pixels leave the current image, the selection's
 // pool takes the tiles that moving them all into it would need, so that the
 // rescue after a later failure cannot run out of memory and the images still
@@ -74,8 +75,23 @@ int32_t rescueTaken(const Pictures& p) {
   return REDIT_ST_NO_MEMORY;
 }
 
+// A held pick keeps what it took in A alone, out of C and not in the
+// selection, so that putting it back before the next pick leaves no pixel in
+// both images; it moves all or nothing.
+int32_t holdTaken(const Pictures& p) {
+  rastClearImage(p.b);
+  if (!rastAndNotImage(p.c, p.a, 0)) {
+    rastClearImage(p.a);
+    return REDIT_ST_NO_MEMORY;
+  }
+  rastPackWhiteImage(p.c);
+  if (engine.sel.showPicked) paintImage(p.a, engine.highlight);
+  return REDIT_OK;
+}
+
 // B holds the area, A the black pixels of C in it: they leave C.
 int32_t takeArea(const Pictures& p) {
+  if (engine.sel.pickHeld && !whiteSpeckles()) return holdTaken(p);
   // Once the pixels have left C, A is all that holds them: the selection's
   // pool takes beforehand the tiles that moving A into it would need, so that
   // the rescue below cannot run out of memory.
@@ -191,16 +207,19 @@ int32_t takeFitted(const Pictures& p, double width, Draw draw) {
   }
   p.gc->colour = 1;
   rastSetGCLineWidth(p.gc, width);
+  // Both moves have their tiles before either runs: neither can then fail, so
+  // the found pixels never leave C without reaching S.
   if (!(rastAndImage(p.a, p.c, 0) && draw() && rastOrImage(p.b, p.a, 0) &&
-        rastAndImage(p.b, p.c, 0) && rastAndNotImage(p.b, p.s, 0))) {
+        rastAndImage(p.b, p.c, 0) && rastAndNotImage(p.b, p.s, 0) &&
+        TPictureReserveCombine(p.s, p.b, TPICTURE_OR) &&
+        TPictureReserveCombine(p.c, p.a, TPICTURE_AND_NOT))) {
     rastClearImage(p.a);
     rastClearImage(p.b);
     return REDIT_ST_NO_MEMORY;
   }
-  if (rastOrImage(p.s, p.b, 0) && rastAndNotImage(p.c, p.a, 0)) return REDIT_OK;
-  rastOrImage(p.s, p.b, 1);
-  rastAndNotImage(p.c, p.a, 1);
-  return REDIT_ST_NO_MEMORY;
+  rastOrImage(p.s, p.b, 0);
+  rastAndNotImage(p.c, p.a, 0);
+  return REDIT_OK;
 }
 
 int32_t fitFailure(const Pictures& p) {

@@ -68,22 +68,24 @@ int32_t abandonCommit(bool toggle = true) {
   return REDIT_ST_NO_MEMORY;
 }
 
-// The selection moved in the whole-image case: the current image holds all of it.
+// The selection moved in the whole-image case: the current image holds all of
+// it. A failure hands the two images back in the roles they came in.
 int32_t transformWhole(int32_t code, void* record) {
   rastImage a = engine.register1;
   engine.sel.wholeImage = 1;
   exchangeCurrentAndSelection();
   rastImage& c = engine.current;
-  paintImage(c, engine.background);
-  if (!rastOrImage(a, c, 0)) {
+  const auto fail = [&] {
     paintImage(c, engine.foreground);
+    exchangeCurrentAndSelection();
     return REDIT_ST_NO_MEMORY;
-  }
+  };
+  paintImage(c, engine.background);
+  if (!rastOrImage(a, c, 0)) return fail();
   // A failed transform leaves the register whole: it only needs emptying.
   if (!transformRegister(code, record)) {
     rastClearImage(engine.register1);
-    paintImage(c, engine.foreground);
-    return REDIT_ST_NO_MEMORY;
+    return fail();
   }
   rastUndoResetImage(c);
   rastUndoEnableImage(c);
@@ -93,8 +95,7 @@ int32_t transformWhole(int32_t code, void* record) {
     rastUndoToggleImage(c);
     rastUndoResetImage(c);
     rastClearImage(engine.register1);
-    paintImage(c, engine.foreground);
-    return REDIT_ST_NO_MEMORY;
+    return fail();
   }
   paintImage(c, engine.foreground);
   return REDIT_OK;
@@ -138,13 +139,6 @@ int32_t keepSelection() {
   rastUndoEnableImage(c);
   paintImage(s, engine.foreground);
   return REDIT_OK;
-}
-
-// Both halves of the picture go back into the current image before the
-// out-of-memory mode frees the working images.
-int32_t deskewOutOfMemory() {
-  if (engine.current && engine.selection) rastOrImage(engine.current, engine.selection, 1);
-  return enterOutOfMemoryMode();
 }
 
 }  // namespace
@@ -226,36 +220,28 @@ int32_t deskewSelection(reditDeskew* record) {
   if (a < 0) a += kPi;
   const double correction = a <= kPi / 4 ? -a : a >= 3 * kPi / 4 ? kPi - a : kPi / 2 - a;
   rastImage& c = engine.current;
-  for (rastImage* r : {&engine.register1, &engine.register2}) {
-    if (*r) rastFreeImage(*r);
-    *r = nullptr;
-  }
-  rastUndoAbandonImage(c);
   rastPackWhiteImage(c);
   rastPackBlackImage(c);
-  engine.register1 = rastCopyImage(c);
-  if (!engine.register1) return deskewOutOfMemory();
-  int32_t status = REDIT_OK;
-  if (replaceBy(c, rastRotateImageData(c, REDIT_DESKEW_POINT(record), correction, 1))) {
-    exchangeCurrentAndSelection();
-    paintImage(engine.register1, engine.background);
-    paintImage(engine.selection, engine.highlight);
-    setPickColor();
-  } else if (memoryRanOutLast()) {
-    rastFreeImage(engine.register1);
-    engine.register1 = nullptr;
-    return deskewOutOfMemory();
-  } else {
-    status = REDIT_ST_NO_MEMORY;
-  }
-  rastFreeImage(engine.register1);
-  engine.register1 = nullptr;
-  const bool ready = rastUndoProtectImage(c) && rastUndoDisableImage(c) &&
-                     rastUndoProtectImage(engine.selection) &&
-                     rastUndoDisableImage(engine.selection) &&
-                     (engine.register1 = rastAllocRegisterImage(c)) != nullptr &&
-                     (engine.register2 = rastAllocRegisterImage(c)) != nullptr;
-  if (!ready) return deskewOutOfMemory();
+  // The rotated selection, its journal and the new working images are all
+  // made before anything changes: a failure leaves the two images as the
+  // dispatcher handed them over.
+  OwnedImage rotated(rastRotateImageData(c, REDIT_DESKEW_POINT(record), correction, 1));
+  OwnedImage first(rastAllocRegisterImage(c)), second(rastAllocRegisterImage(c));
+  if (!rotated || !first || !second || !rastUndoProtectImage(rotated.get()) ||
+      !rastUndoProtectImage(engine.selection))
+    return REDIT_ST_NO_MEMORY;
+  rastUndoDisableImage(rotated.get());
+  rastUndoDisableImage(engine.selection);
+  paintImage(c, engine.background);
+  rastFreeImage(c);
+  c = rotated.release();
+  exchangeCurrentAndSelection();
+  for (rastImage* r : {&engine.register1, &engine.register2})
+    if (*r) rastFreeImage(*r);
+  engine.register1 = first.release();
+  engine.register2 = second.release();
+  paintImage(engine.selection, engine.highlight);
+  setPickColor();
   setDisplayColors(engine.foreground, engine.foreground);
-  return status;
+  return REDIT_OK;
 }

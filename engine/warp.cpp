@@ -1,8 +1,8 @@
 // REDIT_WARP: the current image rubber-sheeted by pairs of control points.
 // The warped picture is made beside the current image and replaces it only
 // when it is whole, through the current image's undo journal, so that running
-// out of memory anywhere leaves the picture as it was and REDIT_UNDO gives
-// the unwarped picture back.
+// out of memory anywhere leaves the picture and the journal as they were and
+// REDIT_UNDO gives the unwarped picture back.
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
 #include "engine/warpmap.h"
@@ -12,10 +12,13 @@
 namespace {
 
 // The current image's tiles become the output's; the old ones stay in the
-// journal. On failure the journal puts them back.
+// journal, each of the output's stored tiles taking a tile of the current
+// image's pool. The tiles are taken while the last edit can still be undone, so
+// that once the journal is reset the replacement cannot fail.
 int32_t replaceCurrent(rastImage output) {
   rastImage c = engine.current;
-  if (!rastUndoProtectImage(c)) return REDIT_ST_NO_MEMORY;
+  if (!rastUndoProtectImage(c) || !ReserveTiles(c, storedTileCount(output), "warpImage"))
+    return REDIT_ST_NO_MEMORY;
   rastUndoResetImage(engine.selection);
   rastUndoDisableImage(engine.selection);
   rastClearImage(engine.selection);
@@ -25,40 +28,36 @@ int32_t replaceCurrent(rastImage output) {
   rastUndoEnableImage(c);
   paintImage(c, engine.background);
   rastClearImage(c);
-  const bool replaced = rastOrImage(c, output, 1) != 0;
-  if (!replaced) {
-    rastUndoToggleImage(c);
-    rastUndoResetImage(c);
-  }
+  rastOrImage(c, output, 1);
   paintImage(c, engine.foreground);
-  return replaced ? REDIT_OK : REDIT_ST_NO_MEMORY;
+  return REDIT_OK;
 }
 
 // The warp takes the whole picture: an open selection goes back into the
-// current image, and so does what a selection closed without being merged
-// left in the selection image (white speckles are copies, not pixels). A
-// consuming OR that fails leaves every pixel in one of the two images.
-bool gatherPicture() {
+// current image first. What a selection closed without being merged left in
+// the selection image (white speckles are copies, not pixels) is warped with
+// it from a copy, so that a warp that fails leaves both images as they were.
+// False when memory ran out.
+bool gatherPicture(OwnedImage& gathered, rastImage& source) {
   if (!mergeSelectionBack()) return false;
   const SelectionState& s = engine.sel;
   rastImage selection = engine.selection;
+  source = engine.current;
   if ((s.speckle && s.speckleMode == 0) || rastImageIsAllWhite(selection)) return true;
-  rastUndoDisableImage(selection);
-  return rastOrImage(engine.current, selection, 1) != 0;
+  gathered.reset(rastCopyImage(engine.current));
+  source = gathered.get();
+  return gathered && rastOrImage(source, selection, 0) != 0;
 }
 
 int32_t warpCurrent(const WarpMesh& mesh, bool fill) {
   for (WarpTriangle* t = mesh.head; t; t = t->next) ComputeWarpAffine(t);
-  if (!gatherPicture()) return REDIT_ST_NO_MEMORY;
-  rastImage output = rastAllocRegisterImage(engine.current);
-  if (!output) return REDIT_ST_NO_MEMORY;
-  int32_t status = REDIT_ST_NO_MEMORY;
-  if (WarpForwardPass(mesh, engine.current, output)) {
-    if (fill) WarpFillPass(mesh, engine.current, output);
-    status = replaceCurrent(output);
-  }
-  rastFreeImage(output);
-  return status;
+  OwnedImage gathered;
+  rastImage source;
+  if (!gatherPicture(gathered, source)) return REDIT_ST_NO_MEMORY;
+  OwnedImage output(rastAllocRegisterImage(engine.current));
+  if (!output || !WarpForwardPass(mesh, source, output.get())) return REDIT_ST_NO_MEMORY;
+  if (fill) WarpFillPass(mesh, source, output.get());
+  return replaceCurrent(output.get());
 }
 
 }  // namespace

@@ -10,8 +10,17 @@
 
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
+#include "korvane/tpicture.h"
 
 bool memoryRanOutLast() { return rastGetLastError() == RAST_ERR_NOMEM; }
+
+uint64_t storedTileCount(rastImage picture) {
+  uint64_t count = 0;
+  const uint64_t* directory = tpictureDirectory(picture);
+  for (uint32_t i = 0; i < picture->tileCount; ++i)
+    if (tileWordIsStored(directory[i])) ++count;
+  return count;
+}
 
 bool replaceBy(rastImage& image, rastImage result) {
   if (!result) return false;
@@ -164,17 +173,18 @@ int32_t centerImage(reditPoint* record) {
 int32_t invertImage() {
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
   rastImage c = engine.current;
+  // The journaled inversion takes a new tile for each stored one and a spare:
+  // they are taken while the last edit can still be undone, and resetting the
+  // journal only gives tiles back, so the inversion then cannot fail.
+  if (!ReserveTiles(c, storedTileCount(c) + 1, "invertImage")) return REDIT_ST_NO_MEMORY;
   rastUndoResetImage(c);
   rastUndoResetImage(engine.selection);
   rastUndoEnableImage(c);
   paintImage(c, engine.background);
-  // A failed inversion has put the picture back; it is shown again as it is,
-  // the working images untouched.
-  const bool inverted = rastNotImage(c) != 0;
-  if (inverted) clearWorkImages();
-  else rastUndoResetImage(c);
+  rastNotImage(c);
+  clearWorkImages();
   paintImage(c, engine.foreground);
-  return inverted ? REDIT_OK : REDIT_ST_NO_MEMORY;
+  return REDIT_OK;
 }
 
 int32_t cropImage(reditCrop* record) {

@@ -161,6 +161,17 @@ class OomSweep : public EngineTest {
     ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
     ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
   }
+  // The page with entity picking started: each pick is held aside.
+  static void holding() {
+    picking();
+    ASSERT_EQ(RasterEdit(REDIT_PICK_ENT, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  }
+  // The page with the strokes on it and picking started.
+  static void strokesPicking() {
+    picking();
+    ASSERT_EQ(rastOrImage(engine.current, strokes, 0), 1);
+  }
   static void picked() {
     picking();
     reditWindow w{kWindow};
@@ -211,6 +222,9 @@ class OomSweep : public EngineTest {
     std::function<int32_t()> command;
     rastImage failed = nullptr;  // every pixel after a failure, if not as before
     rastImage undone = nullptr;  // ... and after undo then, if not as after the failure
+    // A failure must say 27 and leave the current and the selection image
+    // each as it was, never giving up the working images.
+    bool strict = false;
   };
 
   // Runs the command once with memory to spare, then with allocations failing.
@@ -218,6 +232,7 @@ class OomSweep : public EngineTest {
     SCOPED_TRACE(c.name);
     c.setup();
     rastImage before = everyPixel();
+    rastImage beforeCurrent = copyOf(engine.current), beforeSelection = copyOf(engine.selection);
     heapFailAt(0);
     ASSERT_EQ(c.command(), 0);
     const long steps = heapAllocationCount();
@@ -234,6 +249,12 @@ class OomSweep : public EngineTest {
         const bool seen = heapFailureSeen();
         heapFailAt(0);
         if (!seen) continue;
+        if (c.strict && status != REDIT_OK) {
+          EXPECT_EQ(engine.outOfMemory, 0);
+          EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+          EXPECT_TRUE(samePixels(engine.current, beforeCurrent));
+          EXPECT_TRUE(samePixels(engine.selection, beforeSelection));
+        }
         if (engine.outOfMemory) {
           // The documented last resort: the engine gave up its working images.
           EXPECT_TRUE(status == REDIT_ST_OUT_OF_MEMORY_MODE || status == 21) << status;
@@ -261,9 +282,8 @@ class OomSweep : public EngineTest {
         rastFreeImage(now);
         if (testing::Test::HasFailure()) break;
       }
-    rastFreeImage(before);
-    rastFreeImage(after);
-    rastFreeImage(afterCurrent);
+    for (rastImage p : {before, after, afterCurrent, beforeCurrent, beforeSelection})
+      rastFreeImage(p);
   }
 
   static inline rastImage page = nullptr, inside = nullptr, rest = nullptr, strokes = nullptr,
@@ -414,6 +434,171 @@ TEST_F(OomSweep, RasterisingAndPasting) {
        nullptr, page},
   };
   for (const Case& c : cases) sweep(c);
+}
+
+// Ending a speckle pick, deskewing and scaling a selection: a failure says so
+// and leaves both images as they were, in the roles they had.
+TEST_F(OomSweep, SpeckleEndDeskewAndScaledSelection) {
+  // Speckles picked all over the window, so that ending the pick takes tiles
+  // there: black ones (the window's pixels, out of the picture), or white
+  // ones (copies of the holes under the strokes).
+  const auto specklesPicked = [](int32_t mode) {
+    openSelection();
+    engine.sel.speckle = 1;
+    engine.sel.speckleMode = mode;
+    if (mode != 0) return;
+    ASSERT_EQ(rastOrImage(engine.current, engine.selection, 1), 1);
+    ASSERT_EQ(rastOrImage(engine.selection, strokes, 0), 1);
+    ASSERT_EQ(rastAndNotImage(engine.selection, page, 0), 1);
+  };
+  const auto blackSpecklesRemoving = [=] {
+    specklesPicked(1);
+    std::swap(engine.current, engine.selection);
+    engine.sel.mode = REDIT_MODE_REMOVE;
+  };
+  const auto scaled = [] {
+    reditSSelection r{};
+    r.window = {250, 300, 650, 600};
+    r.scanline = r.pixel = 0.75;
+    r.rowdpi = r.coldpi = 200;
+    r.nrows = r.ncols = 600;
+    return run(REDIT_SCALE_SELECTION, &r);
+  };
+  const Case cases[] = {
+      {"black speckles", [=] { specklesPicked(1); }, [] { return run(REDIT_SPECK_END, nullptr); },
+       nullptr, nullptr, true},
+      {"black speckles in remove mode", blackSpecklesRemoving,
+       [] { return run(REDIT_SPECK_END, nullptr); }, nullptr, nullptr, true},
+      {"white speckles", [=] { specklesPicked(0); }, [] { return run(REDIT_SPECK_END, nullptr); },
+       nullptr, nullptr, true},
+      {"deskew", picked, [] { reditDeskew d{0.05, {450, 420}}; return run(REDIT_DESKEW, &d); },
+       nullptr, nullptr, true},
+      {"deskew in remove mode", removeMode,
+       [] { reditDeskew d{-0.04, {450, 420}}; return run(REDIT_DESKEW, &d); }, nullptr, nullptr,
+       true},
+      {"scale selection", openSelection, scaled, nullptr, nullptr, true},
+      {"scale selection in remove mode", removeMode, scaled, nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+// Line, circle and arc picks move the pixels they found all or nothing: with
+// every allocation from the nth failing, none is left in neither image.
+TEST_F(OomSweep, FittedPicks) {
+  // The page with a ring of width 3 drawn on it and picking started.
+  const auto ringPicking = [] {
+    picking();
+    G_CIRC ring{450, 420, 150};
+    rastSetGCColor(&engine.gc, 1);
+    rastSetGCLineWidth(&engine.gc, 3);
+    ASSERT_EQ(rastDrawCircle(engine.current, &ring, &engine.gc), 1);
+  };
+  const Case cases[] = {
+      {"line", strokesPicking,
+       [] {
+         reditLine r{{250, 301, 650, 301}, {}, 0};
+         return run(REDIT_LINE, &r);
+       },
+       nullptr, nullptr, true},
+      {"circle", ringPicking,
+       [] {
+         reditCircle r{{451, 419, 149}, {}, 0};
+         return run(REDIT_CIRCLE, &r);
+       },
+       nullptr, nullptr, true},
+      {"arc", ringPicking,
+       [] {
+         reditArc r{{451, 419, 149, 0.2, 2.0}, {}, 0};
+         return run(REDIT_ARC, &r);
+       },
+       nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) sweep(c);
+}
+
+// Held window picks: each takes its pixels out of the picture into the first
+// register image alone, so that putting it back before the next pick leaves
+// no pixel in two images; under failures all or nothing.
+TEST_F(OomSweep, HeldWindowPicks) {
+  holding();
+  reditWindow first{kWindow}, second{{500, 100, 900, 400}};
+  ASSERT_EQ(run(REDIT_WINDOW, &first), 0);
+  ASSERT_EQ(run(REDIT_WINDOW, &second), 0);
+  rastImage overlap = rastCopyImage(engine.current);
+  ASSERT_EQ(rastAndImage(overlap, engine.selection, 0), 1);
+  EXPECT_TRUE(rastImageIsAllWhite(overlap));
+  ASSERT_EQ(rastOrImage(overlap, engine.current, 0), 1);
+  ASSERT_EQ(rastAndImage(overlap, engine.register1, 0), 1);
+  EXPECT_TRUE(rastImageIsAllWhite(overlap));
+  rastImage all = everyPixel();
+  EXPECT_TRUE(samePixels(all, page));
+  for (rastImage p : {overlap, all}) rastFreeImage(p);
+  sweep({"held window pick", holding, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); },
+         nullptr, nullptr, true});
+}
+
+// After an operation on a selection made in remove mode, the images are in
+// the roles the mode says: a second operation works on the same selection as
+// in add mode, not on the rest of the picture; after a failed one the
+// selection is open as it was.
+TEST_F(OomSweep, OperationsInRemoveModeLeaveTheRolesRight) {
+  const G_EXTENTS removed{400, 350, 500, 450};
+  // The window less the removed part, selected in remove mode by picks, or
+  // set up directly in add mode.
+  const auto removing = [&] {
+    picked();
+    ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+    reditWindow w{removed};
+    ASSERT_EQ(RasterEdit(REDIT_WINDOW, &w), 0);
+  };
+  const auto adding = [&] {
+    removing();
+    std::swap(engine.current, engine.selection);
+    engine.sel.mode = REDIT_MODE_ADD;
+  };
+  const std::function<int32_t()> operations[] = {
+      [] { return run(REDIT_ERASE, nullptr); },
+      [] { reditMove r{{0, 0}, {30, -20}, 0}; return run(REDIT_MOVE, &r); },
+      [] { reditCopy r{{0, 0}, {-50, 60}}; return run(REDIT_COPY, &r); },
+  };
+  // An erase that fails leaves the selection open in its roles, and then
+  // erases it when memory is back.
+  for (const auto& arrange : {std::function<void()>(adding), std::function<void()>(removing)}) {
+    arrange();
+    heapFailAt(0);
+    ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+    const long steps = heapAllocationCount();
+    arrange();
+    const int32_t mode = engine.sel.mode;
+    rastImage current = rastCopyImage(engine.current), selection = rastCopyImage(engine.selection);
+    // The merge that journals the erase is its last allocation.
+    heapFailFrom(steps);
+    const int32_t status = run(REDIT_ERASE, nullptr);
+    EXPECT_TRUE(heapFailureSeen());
+    heapFailAt(0);
+    EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+    EXPECT_EQ(engine.sel.selecting, 1);
+    EXPECT_EQ(engine.sel.mode, mode);
+    EXPECT_TRUE(samePixels(engine.current, current));
+    EXPECT_TRUE(samePixels(engine.selection, selection));
+    ASSERT_EQ(run(REDIT_ERASE, nullptr), 0);
+    rastImage expected = rastCopyImage(page);
+    ASSERT_EQ(rastAndNotImage(expected, mode == REDIT_MODE_ADD ? selection : current, 0), 1);
+    EXPECT_TRUE(samePixels(engine.current, expected));
+    for (rastImage p : {current, selection, expected}) rastFreeImage(p);
+  }
+  for (size_t i = 0; i < std::size(operations); ++i) {
+    SCOPED_TRACE(i);
+    adding();
+    ASSERT_EQ(operations[i](), 0);
+    ASSERT_EQ(operations[i](), 0);
+    rastImage expected = rastCopyImage(engine.current);
+    removing();
+    ASSERT_EQ(operations[i](), 0);
+    ASSERT_EQ(operations[i](), 0);
+    EXPECT_TRUE(samePixels(engine.current, expected));
+    rastFreeImage(expected);
+  }
 }
 
 }  // namespace

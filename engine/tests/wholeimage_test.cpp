@@ -4,6 +4,7 @@
 // that fails says so and leaves the picture, the working images and the undo
 // journal as they were; one that succeeds gives the picture a per-pixel model
 // expects.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -11,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engineops.h"
+#include "engine/handoffs.h"
 #include "engine/tests/engine_support.h"
 
 using namespace enginetest;
@@ -118,7 +121,36 @@ struct SweepCase {
   // Whether every failure leaves the journal holding the edit before it;
   // otherwise a failure after the journal was reset leaves nothing to undo.
   bool undoKeepsEdit;
+  // Slow commands fail every allocation of the first 48, then every seventh
+  // and the last, which still reaches every kind of step.
+  bool sampled = false;
 };
+
+long nextFailure(bool sampled, long n, long steps) {
+  if (!sampled || n < 48) return n + 1;
+  return n >= steps ? steps + 1 : std::min(n + 7, steps);
+}
+
+// Runs the command after arrange() with each of its steps allocations failing
+// in turn, alone and with all after it; check(result, before) judges what a
+// failure left against the images as they were.
+template <class Arrange, class Command, class Check>
+void failEach(long steps, bool sampled, Arrange arrange, Command command, Check check) {
+  for (const FailureMode& mode : kFailureModes) {
+    for (long n = 1; n <= steps; n = nextFailure(sampled, n, steps)) {
+      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
+      arrange();
+      const Snapshot before;
+      mode.arm(n);
+      const int32_t result = command();
+      const bool failed = heapFailureSeen();
+      heapFailAt(0);
+      ASSERT_TRUE(failed);
+      check(result, before);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
 
 // Runs the command once without failures, then once for each allocation it
 // makes with that allocation failing, alone and with all after it.
@@ -144,24 +176,16 @@ void sweep(const SweepCase& c) {
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_TRUE(readModel() == made);
   ASSERT_GT(steps, 20) << "too few allocations for the pools to grow";
-  for (const FailureMode& mode : kFailureModes) {
-    for (long n = 1; n <= steps; ++n) {
-      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
-      startPage(original);
-      const Snapshot before;
-      mode.arm(n);
-      const int32_t result = c.command();
-      const bool failed = heapFailureSeen();
-      heapFailAt(0);
-      ASSERT_TRUE(failed);
-      ASSERT_EQ(result, 27);
-      EXPECT_EQ(engine.outOfMemory, 0);
-      ASSERT_TRUE(before.unchanged());
-      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
-      const bool undone = samePixels(engine.current, original.picture);
-      EXPECT_TRUE(undone || (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
-    }
-  }
+  failEach(steps, c.sampled, [&] { startPage(original); }, c.command,
+           [&](int32_t result, const Snapshot& before) {
+             ASSERT_EQ(result, 27);
+             EXPECT_EQ(engine.outOfMemory, 0);
+             ASSERT_TRUE(before.unchanged());
+             ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+             const bool undone = samePixels(engine.current, original.picture);
+             EXPECT_TRUE(undone ||
+                         (!c.undoKeepsEdit && samePixels(engine.current, before.images[0])));
+           });
 }
 
 // rows x columns with pixel (x, y) taken from the model at source(x, y).
@@ -237,11 +261,11 @@ TEST_F(WholeImage, CenterFailingKeepsEverything) {
          [](const BitmapModel& m) { return moved(m, 1040, 1200, 200, 40); }, true});
 }
 
-// The inversion resets the journal before it starts, so that undo takes back
-// the inversion alone; a failed one leaves nothing to undo.
-TEST_F(WholeImage, InvertFailingKeepsThePicture) {
+// Undo takes back the inversion alone; an inversion that fails leaves the
+// edit before it to undo.
+TEST_F(WholeImage, InvertFailingKeepsThePictureAndTheLastEdit) {
   sweep({"invert", 1000, 1000, [] { return RasterEdit(REDIT_INVERT, nullptr); }, inverted,
-         false});
+         true});
 }
 
 // A filled polygon drawn while rasterising either lands whole in the
@@ -275,20 +299,58 @@ TEST_F(WholeImage, PolygonFailingDrawsNothing) {
   ASSERT_EQ(fill(), 0);
   const long steps = heapAllocationCount();
   ASSERT_GT(steps, 3);
-  for (const FailureMode& mode : kFailureModes) {
-    for (long n = 1; n <= steps; ++n) {
-      SCOPED_TRACE(mode.name + std::to_string(n) + " of " + std::to_string(steps));
-      begin();
-      const Snapshot before;
-      mode.arm(n);
-      const int32_t result = fill();
-      const bool failed = heapFailureSeen();
-      heapFailAt(0);
-      ASSERT_TRUE(failed);
-      EXPECT_TRUE(result == 22 || result == 27) << result;
-      EXPECT_TRUE(before.unchanged());
-    }
-  }
+  failEach(steps, false, begin, fill, [](int32_t result, const Snapshot& before) {
+    EXPECT_TRUE(result == 22 || result == 27) << result;
+    EXPECT_TRUE(before.unchanged());
+  });
+}
+
+// A rubber-sheet warp with its fill pass (which follows the forward pass of
+// a warp without it).
+TEST_F(WholeImage, WarpFailingKeepsEverything) {
+  sweep({"warp", 1000, 1000,
+         [] {
+           G_POINT from[] = {{300, 300}, {700, 620}, {450, 800}};
+           G_POINT to[] = {{322, 291}, {688, 641}, {461, 790}};
+           reditWarp r{1, 3, from, to};
+           return RasterEdit(REDIT_WARP, &r);
+         },
+         nullptr, true, true});
+}
+
+// Merging a layer of noise into the current layer, whose upper half is white
+// so that its pool must grow: a failure says 27 and leaves both pictures, the
+// journal's contents and whether it records, as they were.
+TEST_F(WholeImage, LayerMergeFailingKeepsBothLayers) {
+  BitmapModel top = noisePage(1024, 1024);
+  for (uint32_t y = 0; y < 512; ++y)
+    for (uint32_t x = 0; x < top.columns; ++x) top.set(x, y, 0);
+  const PagePicture current(top), other(noisePage(1024, 1024));
+  const auto arrange = [&] {
+    resetEngineState();
+    ASSERT_EQ(setLayer(1), 0);
+    ASSERT_EQ(create(1024, 1024), 0);
+    ASSERT_EQ(rastOrImage(engine.current, other.picture, 0), 1);
+    ASSERT_EQ(setLayer(0), 0);
+    ASSERT_EQ(create(1024, 1024), 0);
+    ASSERT_EQ(rastOrImage(engine.current, current.picture, 0), 1);
+    rasterizeEdit();
+  };
+  arrange();
+  const bool journaling = pictureIsJournaling(engine.current);
+  heapFailAt(0);
+  ASSERT_EQ(orLayerImages(0, 1), 0);
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 0);
+  failEach(steps, false, arrange, [] { return orLayerImages(0, 1); },
+           [&](int32_t result, const Snapshot& before) {
+             EXPECT_EQ(result, REDIT_ST_NO_MEMORY);
+             EXPECT_TRUE(before.unchanged());
+             EXPECT_TRUE(samePixels(findLayer(1)->image, other.picture));
+             EXPECT_EQ(pictureIsJournaling(engine.current), journaling);
+             ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+             EXPECT_TRUE(samePixels(engine.current, current.picture));
+           });
 }
 
 }  // namespace
