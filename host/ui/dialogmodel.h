@@ -18,6 +18,7 @@ struct ImageOp {
 struct TileModel {
   std::string key; // "" for tiles without a key
   std::string type;
+  int parent = -1; // index of the enclosing cluster; -1 for the dialog itself
   std::string label;
   std::string value;
   bool enabled = true;

@@ -197,9 +197,8 @@ void DialogRuntime::click(Open& open, TileModel& tile, int reason) {
   if (!action) action = open.defaultAction;
   open.model->events.push_back({"action", packet.key, packet.value + " " + std::to_string(reason)});
   if (action) {
-    // A copy: the callback may rebind the tile's action while it runs.
-    TileCallback run = action;
-    run(packet);
+    // Run from the copy: the callback may rebind the tile's action meanwhile.
+    action(packet);
     return;
   }
   const DclTile& def = *open.defs[index];

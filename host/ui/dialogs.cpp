@@ -160,6 +160,7 @@ int DialogRuntime::newPositionedDialog(const std::string& name, int dclId, TileC
     TileModel t;
     t.key = tile->key();
     t.type = tile->type;
+    t.parent = parent;
     t.label = tile->text("label");
     t.value = tile->text("value");
     t.enabled = isTrue(*tile, "is_enabled", true);

@@ -215,6 +215,10 @@ TEST_F(DialogSession, ListsAndImagesAreRecorded) {
 TEST_F(DialogSession, TilesSetReadAndModedAreRecorded) {
   open({"!accept"});
   EXPECT_EQ(model().title, "Sample");
+  const TileModel* go = model().tile("go");
+  ASSERT_GE(go->parent, 0);
+  EXPECT_EQ(model().tiles[go->parent].key, "box");
+  EXPECT_EQ(model().tiles[model().tiles[go->parent].parent].type, "dialog");
   EXPECT_EQ(runtime_->setTile(dialog_, "name", "hello"), RTNORM);
   EXPECT_EQ(runtime_->setTile(dialog_, "kind", "k2"), RTNORM);
   EXPECT_EQ(runtime_->setTile(dialog_, "kind", "name"), RTERROR);
