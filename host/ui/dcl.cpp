@@ -317,7 +317,8 @@ public:
       : own_(own), builtin_(builtin), file_(file), error_(error) {}
 
   bool expand(const RawTile& raw, DclTile& out, int depth) {
-    if (depth > kDclMaxDepth) return fail("tiles are nested too deeply (or a prototype uses itself)", raw.line);
+    if (depth > kDclMaxDepth)
+      return fail("tiles are nested too deeply (or a prototype uses itself)", raw.line);
     if (++count_ > kDclMaxTiles) return fail("too many tiles once prototypes are expanded", raw.line);
     if (isDclBuiltinType(raw.base)) {
       out.type = raw.base;

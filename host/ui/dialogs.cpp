@@ -165,7 +165,8 @@ int DialogRuntime::newPositionedDialog(const std::string& name, int dclId, TileC
     t.value = tile->text("value");
     t.enabled = isTrue(*tile, "is_enabled", true);
     if (t.type == "toggle" && t.value.empty()) t.value = "0";
-    if (t.type == "slider" && t.value.empty()) t.value = tile->attribute("min_value") ? tile->text("min_value") : "0";
+    if (t.type == "slider" && t.value.empty())
+      t.value = tile->attribute("min_value") ? tile->text("min_value") : "0";
     if (t.type == "list_box" || t.type == "popup_list") t.list = splitLines(tile->text("list"));
     if (t.type == "image" || t.type == "image_button") imageSize(*tile, t);
     model->tiles.push_back(std::move(t));
@@ -369,6 +370,8 @@ int DialogRuntime::fillImage(int x, int y, int width, int height, int color) {
   if (x <= 0 && y <= 0 && static_cast<long>(x) + width >= imageTile_->width &&
       static_cast<long>(y) + height >= imageTile_->height)
     imageTile_->image.clear();
+  if (imageTile_->image.size() >= kMaxImageOps)
+    return fail("the image \"" + imageTile_->key + "\" holds too much drawing");
   imageTile_->image.push_back({ImageOp::Kind::Fill, x, y, width, height, color});
   imageDialog_->events.push_back({"image", imageTile_->key,
                                   "fill " + std::to_string(x) + " " + std::to_string(y) + " " +
@@ -379,6 +382,8 @@ int DialogRuntime::fillImage(int x, int y, int width, int height, int color) {
 
 int DialogRuntime::vectorImage(int x1, int y1, int x2, int y2, int color) {
   if (!imageTile_) return fail("vector_image without start_image");
+  if (imageTile_->image.size() >= kMaxImageOps)
+    return fail("the image \"" + imageTile_->key + "\" holds too much drawing");
   imageTile_->image.push_back({ImageOp::Kind::Vector, x1, y1, x2, y2, color});
   imageDialog_->events.push_back({"image", imageTile_->key,
                                   "vector " + std::to_string(x1) + " " + std::to_string(y1) + " " +

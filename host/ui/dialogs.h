@@ -25,6 +25,7 @@
 // and everything shown is recorded in a DialogModel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +62,9 @@ inline constexpr int LIST_NEW = 3;
 inline constexpr int DLGCANCEL = 0;
 inline constexpr int DLGOK = 1;
 inline constexpr int DLGALLDONE = -1; // term_dialog closed it
+
+// Drawing kept per image tile; a fill over the whole tile starts it afresh.
+inline constexpr std::size_t kMaxImageOps = 65536;
 
 // Image tiles are sized in character cells of this many pixels.
 inline constexpr int kDialogCellWidth = 8;

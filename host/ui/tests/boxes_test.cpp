@@ -36,7 +36,8 @@ TEST(MessageBoxes, AnswersAndDefaultsByStyle) {
   for (const Case& c : cases) {
     ListAnswers answers(c.answer ? std::vector<std::string>{c.answer} : std::vector<std::string>{});
     Boxes boxes(answers);
-    EXPECT_EQ(boxes.messageBox("Text", "Caption", c.style), c.result) << c.style << " " << (c.answer ? c.answer : "");
+    EXPECT_EQ(boxes.messageBox("Text", "Caption", c.style), c.result)
+        << c.style << " " << (c.answer ? c.answer : "");
     ASSERT_EQ(boxes.messageBoxes().size(), 1u);
     EXPECT_EQ(boxes.messageBoxes()[0].answered, c.answered) << c.style;
     EXPECT_EQ(answers.left(), 0u);
@@ -118,8 +119,8 @@ TEST_F(FileDialogTest, AnEmptyAnswerKeepsTheNameTheDialogOpenedWith) {
 }
 
 TEST_F(FileDialogTest, CancelAndMissingAnswersCancel) {
-  for (std::vector<std::string> script : {std::vector<std::string>{"!file cancel"}, std::vector<std::string>{},
-                                          std::vector<std::string>{"!msgbox ok"}}) {
+  using Script = std::vector<std::string>;
+  for (const Script& script : {Script{"!file cancel"}, Script{}, Script{"!msgbox ok"}}) {
     ListAnswers answers(script);
     Boxes boxes(answers);
     FileDialogResult r = boxes.fileDialog(request(false));

@@ -149,9 +149,8 @@ TEST_F(DialogSession, TheDefaultActionRunsForTilesWithoutTheirOwn) {
   runtime_ = std::make_unique<DialogRuntime>(*answers_);
   ASSERT_EQ(runtime_->loadDialogText(kDcl, "sample.dcl", dcl_), RTNORM);
   std::vector<std::string> seen;
-  ASSERT_EQ(runtime_->newDialog("inner", dcl_, [&](const CallbackPacket& p) { seen.push_back(p.key + "=" + p.value); },
-                                dialog_),
-            RTNORM);
+  auto record = [&](const CallbackPacket& p) { seen.push_back(p.key + "=" + p.value); };
+  ASSERT_EQ(runtime_->newDialog("inner", dcl_, record, dialog_), RTNORM);
   EXPECT_EQ(run(), DLGCANCEL); // "note" is not in inner: refused; the default action ran for v, then accept
   EXPECT_EQ(seen, (std::vector<std::string>{"v=3", "accept="}));
 }
@@ -210,6 +209,16 @@ TEST_F(DialogSession, ListsAndImagesAreRecorded) {
   EXPECT_EQ(ops[2].kind, ImageOp::Kind::Vector);
   EXPECT_EQ(ops[2].x2, w - 1);
   EXPECT_EQ(run(), DLGOK);
+}
+
+TEST_F(DialogSession, ImageDrawingIsBoundedUntilAFullFill) {
+  open({});
+  ASSERT_EQ(runtime_->startImage(dialog_, "pic"), RTNORM);
+  for (std::size_t i = 0; i < kMaxImageOps; ++i) ASSERT_EQ(runtime_->vectorImage(0, 0, 1, 1, 1), RTNORM);
+  EXPECT_EQ(runtime_->vectorImage(0, 0, 1, 1, 1), RTERROR);
+  EXPECT_EQ(runtime_->fillImage(1, 1, 1, 1, 1), RTERROR);
+  EXPECT_EQ(runtime_->fillImage(0, 0, 1000, 1000, 2), RTNORM);
+  EXPECT_EQ(model().tile("pic")->image.size(), 1u);
 }
 
 TEST_F(DialogSession, TilesSetReadAndModedAreRecorded) {
