@@ -370,25 +370,21 @@ int DialogRuntime::fillImage(int x, int y, int width, int height, int color) {
   if (x <= 0 && y <= 0 && static_cast<long>(x) + width >= imageTile_->width &&
       static_cast<long>(y) + height >= imageTile_->height)
     imageTile_->image.clear();
-  if (imageTile_->image.size() >= kMaxImageOps)
-    return fail("the image \"" + imageTile_->key + "\" holds too much drawing");
-  imageTile_->image.push_back({ImageOp::Kind::Fill, x, y, width, height, color});
-  imageDialog_->events.push_back({"image", imageTile_->key,
-                                  "fill " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                      std::to_string(width) + " " + std::to_string(height) + " " +
-                                      std::to_string(color)});
-  return RTNORM;
+  return drawImage({ImageOp::Kind::Fill, x, y, width, height, color});
 }
 
 int DialogRuntime::vectorImage(int x1, int y1, int x2, int y2, int color) {
   if (!imageTile_) return fail("vector_image without start_image");
+  return drawImage({ImageOp::Kind::Vector, x1, y1, x2, y2, color});
+}
+
+int DialogRuntime::drawImage(const ImageOp& op) {
   if (imageTile_->image.size() >= kMaxImageOps)
     return fail("the image \"" + imageTile_->key + "\" holds too much drawing");
-  imageTile_->image.push_back({ImageOp::Kind::Vector, x1, y1, x2, y2, color});
-  imageDialog_->events.push_back({"image", imageTile_->key,
-                                  "vector " + std::to_string(x1) + " " + std::to_string(y1) + " " +
-                                      std::to_string(x2) + " " + std::to_string(y2) + " " +
-                                      std::to_string(color)});
+  imageTile_->image.push_back(op);
+  std::string detail = op.kind == ImageOp::Kind::Fill ? "fill" : "vector";
+  for (int v : {op.x1, op.y1, op.x2, op.y2, op.color}) detail += " " + std::to_string(v);
+  imageDialog_->events.push_back({"image", imageTile_->key, detail});
   return RTNORM;
 }
 

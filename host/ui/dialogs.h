@@ -136,6 +136,7 @@ private:
   TileModel* tileOf(DialogId dialog, const std::string& key, Open** open = nullptr);
   void click(Open& open, TileModel& tile, int reason);
   bool replay(Open& open, const std::string& answer);
+  int drawImage(const ImageOp& op);
 
   AnswerSource& answers_;
   std::string error_;

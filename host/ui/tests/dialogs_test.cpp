@@ -208,6 +208,8 @@ TEST_F(DialogSession, ListsAndImagesAreRecorded) {
   EXPECT_EQ(ops[1].x2, 2);
   EXPECT_EQ(ops[2].kind, ImageOp::Kind::Vector);
   EXPECT_EQ(ops[2].x2, w - 1);
+  const DialogEvent& last = model().events.back();
+  EXPECT_EQ(last.kind + " " + last.key + " " + last.detail, "image pic vector 0 0 31 0 7");
   EXPECT_EQ(run(), DLGOK);
 }
 
