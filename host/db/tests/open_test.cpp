@@ -187,3 +187,30 @@ TEST_F(Notifications, PersistentReactorsAreTold) {
   db.erase(id);
   EXPECT_EQ(*count, 101);
 }
+
+TEST_F(Notifications, UpgradeAndDowngrade) {
+  {
+    auto r = db.open<Entity>(id, OpenMode::ForRead);
+    ASSERT_EQ(r->upgradeOpen(), Es::Ok);
+    r->setColorIndex(8);
+    ASSERT_EQ(r->downgradeOpen(), Es::Ok); // the change is told now, the close comes later
+    EXPECT_EQ(log.events, (Events{"openedForModify", "modified", "modifiedGraphics", "db.modified LINE"}));
+    EXPECT_FALSE(r->isWriteEnabled());
+    EXPECT_EQ(r->setColorIndex(9), Es::NotOpenForWrite);
+  }
+  EXPECT_EQ(log.events.back(), "objectClosed");
+  EXPECT_EQ(db.open(id, OpenMode::ForWrite).status(), Es::Ok); // nothing left open
+}
+
+TEST_F(Notifications, NotifyOpensBesideAWriter) {
+  auto w = db.open<Entity>(id, OpenMode::ForWrite);
+  auto n = db.open<Entity>(id, OpenMode::ForNotify);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->openMode(), OpenMode::ForWrite);
+  n.close();
+  EXPECT_TRUE(w->isWriteEnabled());
+  w.close();
+  auto again = db.open<Entity>(id, OpenMode::ForNotify);
+  EXPECT_EQ(again->openMode(), OpenMode::ForNotify);
+  EXPECT_FALSE(again->isWriteEnabled());
+}
