@@ -11,7 +11,7 @@ namespace host {
 class BlockRecord : public SymbolRecord {
 public:
   explicit BlockRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(BlockRecord, "BLOCK_RECORD")
+  HOST_DB_OBJECT(BlockRecord, "BLOCK_RECORD")
 
   Point3d origin; // base point
   std::string description;

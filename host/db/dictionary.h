@@ -15,9 +15,7 @@ namespace host {
 class Dictionary : public DbObject {
 public:
   Dictionary() = default;
-  const char *kindName() const override { return "DICTIONARY"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new Dictionary(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(Dictionary, "DICTIONARY")
 
   // Entry by key, erased entries skipped; null when absent.
   ObjectId find(const std::string &key) const;
@@ -43,9 +41,7 @@ private:
 class Xrecord : public DbObject {
 public:
   Xrecord() = default;
-  const char *kindName() const override { return "XRECORD"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new Xrecord(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(Xrecord, "XRECORD")
   GroupList data;
 
 private:
@@ -57,9 +53,7 @@ private:
 class SortentsTable : public DbObject {
 public:
   SortentsTable() = default;
-  const char *kindName() const override { return "SORTENTSTABLE"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new SortentsTable(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(SortentsTable, "SORTENTSTABLE")
 
   ObjectId blockId() const { return block_; }
   // The entities of the block in draw order (erased ones left out).

@@ -19,9 +19,7 @@ namespace host {
 class RasterVariables : public DbObject {
 public:
   RasterVariables() = default;
-  const char *kindName() const override { return "RASTERVARIABLES"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new RasterVariables(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(RasterVariables, "RASTERVARIABLES")
   int frame = 1;         // 0 frames off, 1 on
   int quality = 1;       // 0 draft, 1 high
   ResolutionUnit units = ResolutionUnit::Millimetre;
@@ -33,9 +31,7 @@ private:
 class ImageDef : public DbObject {
 public:
   ImageDef() = default;
-  const char *kindName() const override { return "IMAGEDEF"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new ImageDef(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(ImageDef, "IMAGEDEF")
 
   std::string sourceFile;  // as given (may be relative)
   std::string activeFile;  // where it was found
@@ -70,9 +66,7 @@ private:
 class ImageDefReactor : public DbObject {
 public:
   ImageDefReactor() = default;
-  const char *kindName() const override { return "IMAGEDEF_REACTOR"; }
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new ImageDefReactor(*this)); }
-  bool sameState(const DbObject &other) const override;
+  HOST_DB_OBJECT(ImageDefReactor, "IMAGEDEF_REACTOR")
   int classVersion = 2;
 
   void onModified(const DbObject &notifier) override;

@@ -68,6 +68,13 @@ struct XdataEntry {
   friend bool operator==(const XdataEntry &, const XdataEntry &) = default;
 };
 
+// Boilerplate of every concrete object class: kind name, clone and state
+// comparison (defined by the class).
+#define HOST_DB_OBJECT(Class, Kind)                                                                               \
+  const char *kindName() const override { return Kind; }                                                         \
+  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new Class(*this)); }       \
+  bool sameState(const DbObject &other) const override;
+
 class DbObject {
 public:
   DbObject() = default;

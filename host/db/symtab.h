@@ -52,16 +52,10 @@ private:
   std::string name_;
 };
 
-// Boilerplate of every concrete record: kind name, clone and state compare.
-#define HOST_DB_RECORD(Class, Kind)                                                                               \
-  const char *kindName() const override { return Kind; }                                                         \
-  std::unique_ptr<DbObject> clone() const override { return std::unique_ptr<DbObject>(new Class(*this)); }       \
-  bool sameState(const DbObject &other) const override;
-
 class LayerRecord : public SymbolRecord {
 public:
   explicit LayerRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(LayerRecord, "LAYER")
+  HOST_DB_OBJECT(LayerRecord, "LAYER")
   int color = 7;                     // 1..255; a layer that is off is saved negative, not kept so here
   std::string linetype = "CONTINUOUS";
   bool off = false;
@@ -89,7 +83,7 @@ struct LinetypeElement {
 class LinetypeRecord : public SymbolRecord {
 public:
   explicit LinetypeRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(LinetypeRecord, "LTYPE")
+  HOST_DB_OBJECT(LinetypeRecord, "LTYPE")
   std::string description;
   std::vector<LinetypeElement> pattern;
   double patternLength() const; // sum of the absolute element lengths
@@ -98,7 +92,7 @@ public:
 class TextStyleRecord : public SymbolRecord {
 public:
   explicit TextStyleRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(TextStyleRecord, "STYLE")
+  HOST_DB_OBJECT(TextStyleRecord, "STYLE")
   std::string fontFile = "txt";
   std::string bigFontFile;
   double height = 0; // 0: asked for at each text
@@ -112,7 +106,7 @@ public:
 class UcsRecord : public SymbolRecord {
 public:
   explicit UcsRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(UcsRecord, "UCS")
+  HOST_DB_OBJECT(UcsRecord, "UCS")
   Point3d origin;
   Vector3d xAxis{1, 0, 0};
   Vector3d yAxis{0, 1, 0};
@@ -121,7 +115,7 @@ public:
 class DimStyleRecord : public SymbolRecord {
 public:
   explicit DimStyleRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(DimStyleRecord, "DIMSTYLE")
+  HOST_DB_OBJECT(DimStyleRecord, "DIMSTYLE")
   double textHeight = 2.5;
   double arrowSize = 2.5;
   double scale = 1.0;
@@ -131,13 +125,13 @@ public:
 class AppIdRecord : public SymbolRecord {
 public:
   explicit AppIdRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(AppIdRecord, "APPID")
+  HOST_DB_OBJECT(AppIdRecord, "APPID")
 };
 
 class ViewportRecord : public SymbolRecord {
 public:
   explicit ViewportRecord(std::string name) : SymbolRecord(std::move(name)) {}
-  HOST_DB_RECORD(ViewportRecord, "VPORT")
+  HOST_DB_OBJECT(ViewportRecord, "VPORT")
   Point3d center; // z unused
   double height = 1.0;
   double aspect = 1.0;

@@ -131,9 +131,7 @@ TEST_F(Notifications, UndoTellsWhatItPutsBack) {
   db.open(other, OpenMode::ForRead)->addReactor(&log);
   log.clear();
   ASSERT_EQ(db.undo(), Es::Ok);
-  EXPECT_EQ(log.events, (Events{// the block record gets its list back (no transient reactor there)
-                                "db.modified BLOCK_RECORD",
-                                // the line gets its colour and its life back at once
+  EXPECT_EQ(log.events, (Events{// the line gets its colour and its life back at once
                                 "modified", "modifiedGraphics", "unerased", "db.modified LINE", "db.unerased LINE",
                                 "db.unappended LINE", "goodbye"}));
   EXPECT_FALSE(db.contains(other));
@@ -141,7 +139,7 @@ TEST_F(Notifications, UndoTellsWhatItPutsBack) {
 
 TEST_F(Notifications, AppendTellsTheDatabase) {
   append(db, circle(0, 0, 1));
-  EXPECT_EQ(log.events, (Events{"db.appended CIRCLE", "db.modified BLOCK_RECORD"}));
+  EXPECT_EQ(log.events, (Events{"db.appended CIRCLE"}));
 }
 
 TEST_F(Notifications, GoodbyeWhenTheDatabaseGoes) {
@@ -188,4 +186,31 @@ TEST_F(Notifications, PersistentReactorsAreTold) {
   EXPECT_EQ(*count, 1);
   db.erase(id);
   EXPECT_EQ(*count, 101);
+}
+
+TEST_F(Notifications, UpgradeAndDowngrade) {
+  {
+    auto r = db.open<Entity>(id, OpenMode::ForRead);
+    ASSERT_EQ(r->upgradeOpen(), Es::Ok);
+    r->setColorIndex(8);
+    ASSERT_EQ(r->downgradeOpen(), Es::Ok); // the change is told now, the close comes later
+    EXPECT_EQ(log.events, (Events{"openedForModify", "modified", "modifiedGraphics", "db.modified LINE"}));
+    EXPECT_FALSE(r->isWriteEnabled());
+    EXPECT_EQ(r->setColorIndex(9), Es::NotOpenForWrite);
+  }
+  EXPECT_EQ(log.events.back(), "objectClosed");
+  EXPECT_EQ(db.open(id, OpenMode::ForWrite).status(), Es::Ok); // nothing left open
+}
+
+TEST_F(Notifications, NotifyOpensBesideAWriter) {
+  auto w = db.open<Entity>(id, OpenMode::ForWrite);
+  auto n = db.open<Entity>(id, OpenMode::ForNotify);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->openMode(), OpenMode::ForWrite);
+  n.close();
+  EXPECT_TRUE(w->isWriteEnabled());
+  w.close();
+  auto again = db.open<Entity>(id, OpenMode::ForNotify);
+  EXPECT_EQ(again->openMode(), OpenMode::ForNotify);
+  EXPECT_FALSE(again->isWriteEnabled());
 }
