@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core
   libtiff-dev libleptonica-dev libcairo2-dev libopencv-imgproc-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfontconfig-dev
-  libdxflib-dev python3-ezdxf librecad
+  libdxflib-dev python3-ezdxf python3-matplotlib librecad
 )
 
 missing=()

@@ -122,4 +122,58 @@ TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
     }
 }
 
+TEST(RenderPeer, LinesArcsAndCirclesMatchEzdxfsDrawingAddOn) {
+  host::Database db;
+  const double lines[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {0, 0, 80, 120}, {20, 100, 180, 60}};
+  const double circles[][3] = {{60, 40, 25}, {150, 80, 12}};
+  const Arc arcs[] = {{120, 30, 20, 30, 200}, {40, 90, 15, 300, 60}};
+  std::vector<std::string> items;
+  for (const auto &l : lines) {
+    rendertest::add(db, host::LineData{{l[0], l[1], 0}, {l[2], l[3], 0}}, 5);
+    items.insert(items.end(), {"L", num(l[0]), num(l[1]), num(l[2]), num(l[3])});
+  }
+  for (const auto &c : circles) {
+    host::CircleData d;
+    d.center = {c[0], c[1], 0};
+    d.radius = c[2];
+    rendertest::add(db, d, 5);
+    items.insert(items.end(), {"C", num(c[0]), num(c[1]), num(c[2])});
+  }
+  for (const Arc &a : arcs) {
+    host::ArcData d;
+    d.center = {a.cx, a.cy, 0};
+    d.radius = a.r;
+    d.startAngle = a.a0 * std::numbers::pi / 180;
+    d.endAngle = a.a1 * std::numbers::pi / 180;
+    rendertest::add(db, d, 5);
+    items.insert(items.end(), {"A", num(a.cx), num(a.cy), num(a.r), num(a.a0), num(a.a1)});
+  }
+  const int W = 400, H = 300, margin = 20;
+  const host::PixelBuffer ours = rendertest::render(db, "peer_ezdxf_ours", W, H, margin);
+  // The model window the picture shows, from the fit of the known extents.
+  const Fit fit(0, 0, 200, 120, W, H, margin);
+  const double x0 = fit.cx - W / 2.0 / fit.scale, x1 = fit.cx + W / 2.0 / fit.scale;
+  const double y0 = fit.cy - H / 2.0 / fit.scale, y1 = fit.cy + H / 2.0 / fit.scale;
+  const std::string theirsFile = rendertest::scratch("peer_ezdxf.png");
+  std::vector<std::string> argv{"/usr/bin/python3",
+                                std::string(KORVANE_SOURCE_DIR) + "/host/render/tests/peers/ezdxf_render.py",
+                                theirsFile,
+                                std::to_string(W),
+                                std::to_string(H),
+                                num(x0),
+                                num(x1),
+                                num(y0),
+                                num(y1)};
+  argv.insert(argv.end(), items.begin(), items.end());
+  ASSERT_TRUE(rendertest::runTool(argv));
+  host::PixelBuffer theirs;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile(theirsFile, &theirs, nullptr, &error)) << error;
+  ASSERT_EQ(theirs.width(), W);
+  ASSERT_EQ(theirs.height(), H);
+  ASSERT_GT(inkedCount(theirs), 1000);
+  EXPECT_EQ(strays(ours, theirs, 2), 0);
+  EXPECT_EQ(strays(theirs, ours, 2), 0);
+}
+
 } // namespace
