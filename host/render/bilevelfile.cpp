@@ -47,6 +47,12 @@ void rowToRuns(const uint8_t *row, int width, int32_t *runs) {
 struct RioSession {
   rioStream *stream = nullptr;
   RCB *rcb = nullptr;
+  // False with the reason when the stream cannot be had.
+  bool openStream(FILE *file, const char *mode, std::string *reason) {
+    stream = rioOpenStream(file, mode);
+    if (!stream) *reason = pixelStatusText(PixelStatus::NoMemory);
+    return stream != nullptr;
+  }
   ~RioSession() {
     if (rcb) {
       std::free(rcb->userData);
@@ -63,11 +69,7 @@ bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Im
                  std::string *reason) {
   const RastScratchHeap scratch("host image read");
   RioSession io;
-  io.stream = rioOpenStream(file, "r");
-  if (!io.stream) {
-    *reason = pixelStatusText(PixelStatus::NoMemory);
-    return false;
-  }
+  if (!io.openStream(file, "r", reason)) return false;
   rioStatus status = RIO_OK;
   io.rcb = rioOpenRasterRead(io.stream, RIO_FORMAT_DETECT, &status, nullptr);
   if (!io.rcb) {
@@ -125,11 +127,7 @@ bool writeBilevel(FILE *file, const PixelBuffer &buffer, int rasterFormat, std::
   }
   const RastScratchHeap scratch("host image write");
   RioSession io;
-  io.stream = rioOpenStream(file, "w");
-  if (!io.stream) {
-    *reason = pixelStatusText(PixelStatus::NoMemory);
-    return false;
-  }
+  if (!io.openStream(file, "w", reason)) return false;
   rioStatus status = RIO_OK;
   io.rcb = rioOpenRasterWrite(io.stream, buffer.width(), buffer.height(), rasterFormat, &status, nullptr);
   if (!io.rcb) {

@@ -54,14 +54,7 @@ double textAdvanceEm(const std::string &text) {
 }
 
 void ExtentsCanvas::add(Point3d p) {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-  if (!valid_) {
-    min_ = max_ = p;
-    valid_ = true;
-    return;
-  }
-  min_ = {std::min(min_.x, p.x), std::min(min_.y, p.y), std::min(min_.z, p.z)};
-  max_ = {std::max(max_.x, p.x), std::max(max_.y, p.y), std::max(max_.z, p.z)};
+  if (std::isfinite(p.x) && std::isfinite(p.y)) box_.add(p);
 }
 
 void ExtentsCanvas::polyline(const std::vector<Point3d> &points, bool, Rgba) {

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include "host/db/extents.h"
 #include "host/render/canvas.h"
 
 namespace host {
@@ -17,14 +18,13 @@ public:
   void image(const PixelBuffer &pixels, const Matrix3d &pixelToModel, const std::vector<Point3d> &clip,
              Rgba colour) override;
 
-  bool empty() const { return !valid_; }
-  Point3d min() const { return min_; }
-  Point3d max() const { return max_; }
+  bool empty() const { return !box_.valid; }
+  Point3d min() const { return box_.min; }
+  Point3d max() const { return box_.max; }
 
 private:
   void add(Point3d p);
-  bool valid_ = false;
-  Point3d min_, max_;
+  Extents3d box_;
 };
 
 // Device x = scale (model x - origin x) + offset x, device y = offset y -

@@ -44,27 +44,47 @@ int inkedCount(const host::PixelBuffer &a) {
 
 std::string num(double v) { return std::to_string(v); }
 
+// The geometry both peers draw; its extents are x 0..200, y 0..120 (the
+// lines bound everything).
+const double kLines[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {0, 0, 80, 120}, {20, 100, 180, 60}};
+const double kCircles[][3] = {{60, 40, 25}, {150, 80, 12}};
+const Arc kArcs[] = {{120, 30, 20, 30, 200}, {40, 90, 15, 300, 60}};
+constexpr int W = 400, H = 300, kMargin = 20;
+
+host::CircleData circle(const double (&c)[3]) {
+  host::CircleData d;
+  d.center = {c[0], c[1], 0};
+  d.radius = c[2];
+  return d;
+}
+
+host::ArcData arc(const Arc &a) {
+  host::ArcData d;
+  d.center = {a.cx, a.cy, 0};
+  d.radius = a.r;
+  d.startAngle = a.a0 * std::numbers::pi / 180;
+  d.endAngle = a.a1 * std::numbers::pi / 180;
+  return d;
+}
+
+// Both ways: every inked pixel of each picture near an inked one of the other.
+void expectSameInk(const host::PixelBuffer &ours, const std::string &theirsFile) {
+  host::PixelBuffer theirs;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile(theirsFile, &theirs, nullptr, &error)) << error;
+  ASSERT_EQ(theirs.width(), W);
+  ASSERT_EQ(theirs.height(), H);
+  ASSERT_GT(inkedCount(theirs), 1000);
+  EXPECT_EQ(strays(ours, theirs, 2), 0);
+  EXPECT_EQ(strays(theirs, ours, 2), 0);
+}
+
 TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
   host::Database db;
   rendertest::addLayer(db, "GEOMETRY", 5);
-  const double lines[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {0, 0, 80, 120}, {20, 100, 180, 60}};
-  const double circles[][3] = {{60, 40, 25}, {150, 80, 12}};
-  const Arc arcs[] = {{120, 30, 20, 30, 200}, {40, 90, 15, 300, 60}};
-  for (const auto &l : lines) rendertest::add(db, host::LineData{{l[0], l[1], 0}, {l[2], l[3], 0}}, 256, "GEOMETRY");
-  for (const auto &c : circles) {
-    host::CircleData d;
-    d.center = {c[0], c[1], 0};
-    d.radius = c[2];
-    rendertest::add(db, d, 1);
-  }
-  for (const Arc &a : arcs) {
-    host::ArcData d;
-    d.center = {a.cx, a.cy, 0};
-    d.radius = a.r;
-    d.startAngle = a.a0 * std::numbers::pi / 180;
-    d.endAngle = a.a1 * std::numbers::pi / 180;
-    rendertest::add(db, d, 3);
-  }
+  for (const auto &l : kLines) rendertest::add(db, host::LineData{{l[0], l[1], 0}, {l[2], l[3], 0}}, 256, "GEOMETRY");
+  for (const auto &c : kCircles) rendertest::add(db, circle(c), 1);
+  for (const Arc &a : kArcs) rendertest::add(db, arc(a), 3);
   // A 4 x 2 image of colours, 10 units a pixel, at (150, 10).
   auto pixels = std::make_shared<host::PixelBuffer>();
   ASSERT_EQ(pixels->create(host::PixelModel::Rgb24, 4, 2), host::PixelStatus::Ok);
@@ -78,10 +98,8 @@ TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
   std::string error;
   ASSERT_TRUE(host::writeImageFile(*pixels, imageFile, {}, &error)) << error;
 
-  const int W = 400, H = 300, margin = 20;
-  const host::PixelBuffer ours = rendertest::render(db, "peer_ours", W, H, margin);
-  // The drawing's extents: x 0..200, y 0..120 (the lines bound everything).
-  const Fit fit(0, 0, 200, 120, W, H, margin);
+  const host::PixelBuffer ours = rendertest::render(db, "peer_ours", W, H, kMargin);
+  const Fit fit(0, 0, 200, 120, W, H, kMargin);
   std::vector<std::string> argv{"/usr/bin/convert", "-size", std::to_string(W) + "x" + std::to_string(H),
                                 "xc:white", "-fill", "none", "-strokewidth", "1", "-stroke", "blue"};
   auto draw = [&](const std::string &primitive) {
@@ -92,11 +110,11 @@ TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
   // half-integers: shift by half a pixel.
   auto X = [&](double mx) { return num(fit.x(mx) - 0.5); };
   auto Y = [&](double my) { return num(fit.y(my) - 0.5); };
-  for (const auto &l : lines) draw("line " + X(l[0]) + "," + Y(l[1]) + " " + X(l[2]) + "," + Y(l[3]));
+  for (const auto &l : kLines) draw("line " + X(l[0]) + "," + Y(l[1]) + " " + X(l[2]) + "," + Y(l[3]));
   argv.insert(argv.end(), {"-stroke", "red"});
-  for (const auto &c : circles) draw("circle " + X(c[0]) + "," + Y(c[1]) + " " + X(c[0] + c[2]) + "," + Y(c[1]));
+  for (const auto &c : kCircles) draw("circle " + X(c[0]) + "," + Y(c[1]) + " " + X(c[0] + c[2]) + "," + Y(c[1]));
   argv.insert(argv.end(), {"-stroke", "green"});
-  for (const Arc &a : arcs) {
+  for (const Arc &a : kArcs) {
     // Counter-clockwise with y up is clockwise on the screen, y down.
     double from = -a.a1, to = -a.a0;
     while (to < from) to += 360;
@@ -108,12 +126,7 @@ TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
   const std::string theirsFile = rendertest::scratch("peer_imagemagick.png");
   argv.push_back("png24:" + theirsFile);
   ASSERT_TRUE(rendertest::runTool(argv));
-  host::PixelBuffer theirs;
-  ASSERT_TRUE(host::readImageFile(theirsFile, &theirs, nullptr, &error)) << error;
-  ASSERT_EQ(theirs.width(), W);
-  ASSERT_GT(inkedCount(ours), 1500);
-  EXPECT_EQ(strays(ours, theirs, 2), 0);
-  EXPECT_EQ(strays(theirs, ours, 2), 0);
+  expectSameInk(ours, theirsFile);
   // The image's pixels in their own colours, at the centre of each.
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) {
@@ -124,34 +137,22 @@ TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
 
 TEST(RenderPeer, LinesArcsAndCirclesMatchEzdxfsDrawingAddOn) {
   host::Database db;
-  const double lines[][4] = {{0, 0, 200, 0}, {200, 0, 200, 120}, {0, 0, 80, 120}, {20, 100, 180, 60}};
-  const double circles[][3] = {{60, 40, 25}, {150, 80, 12}};
-  const Arc arcs[] = {{120, 30, 20, 30, 200}, {40, 90, 15, 300, 60}};
   std::vector<std::string> items;
-  for (const auto &l : lines) {
+  for (const auto &l : kLines) {
     rendertest::add(db, host::LineData{{l[0], l[1], 0}, {l[2], l[3], 0}}, 5);
     items.insert(items.end(), {"L", num(l[0]), num(l[1]), num(l[2]), num(l[3])});
   }
-  for (const auto &c : circles) {
-    host::CircleData d;
-    d.center = {c[0], c[1], 0};
-    d.radius = c[2];
-    rendertest::add(db, d, 5);
+  for (const auto &c : kCircles) {
+    rendertest::add(db, circle(c), 5);
     items.insert(items.end(), {"C", num(c[0]), num(c[1]), num(c[2])});
   }
-  for (const Arc &a : arcs) {
-    host::ArcData d;
-    d.center = {a.cx, a.cy, 0};
-    d.radius = a.r;
-    d.startAngle = a.a0 * std::numbers::pi / 180;
-    d.endAngle = a.a1 * std::numbers::pi / 180;
-    rendertest::add(db, d, 5);
+  for (const Arc &a : kArcs) {
+    rendertest::add(db, arc(a), 5);
     items.insert(items.end(), {"A", num(a.cx), num(a.cy), num(a.r), num(a.a0), num(a.a1)});
   }
-  const int W = 400, H = 300, margin = 20;
-  const host::PixelBuffer ours = rendertest::render(db, "peer_ezdxf_ours", W, H, margin);
+  const host::PixelBuffer ours = rendertest::render(db, "peer_ezdxf_ours", W, H, kMargin);
   // The model window the picture shows, from the fit of the known extents.
-  const Fit fit(0, 0, 200, 120, W, H, margin);
+  const Fit fit(0, 0, 200, 120, W, H, kMargin);
   const double x0 = fit.cx - W / 2.0 / fit.scale, x1 = fit.cx + W / 2.0 / fit.scale;
   const double y0 = fit.cy - H / 2.0 / fit.scale, y1 = fit.cy + H / 2.0 / fit.scale;
   const std::string theirsFile = rendertest::scratch("peer_ezdxf.png");
@@ -166,14 +167,7 @@ TEST(RenderPeer, LinesArcsAndCirclesMatchEzdxfsDrawingAddOn) {
                                 num(y1)};
   argv.insert(argv.end(), items.begin(), items.end());
   ASSERT_TRUE(rendertest::runTool(argv));
-  host::PixelBuffer theirs;
-  std::string error;
-  ASSERT_TRUE(host::readImageFile(theirsFile, &theirs, nullptr, &error)) << error;
-  ASSERT_EQ(theirs.width(), W);
-  ASSERT_EQ(theirs.height(), H);
-  ASSERT_GT(inkedCount(theirs), 1000);
-  EXPECT_EQ(strays(ours, theirs, 2), 0);
-  EXPECT_EQ(strays(theirs, ours, 2), 0);
+  expectSameInk(ours, theirsFile);
 }
 
 } // namespace
