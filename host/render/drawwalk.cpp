@@ -51,6 +51,8 @@ public:
     }
     stack_.push_back(blockId);
     for (ObjectId id : ids) {
+      if (budget_ <= 0) break;
+      --budget_;
       Opened<Entity> entity = db_.open<Entity>(id, OpenMode::ForRead);
       if (entity && entity->visible()) draw(*entity, m, from, depth);
     }
@@ -158,6 +160,7 @@ private:
   Canvas &canvas_;
   std::map<std::string, LayerState> layers_;
   std::vector<ObjectId> stack_;
+  long budget_ = kMaxDrawnEntities;
 };
 
 } // namespace

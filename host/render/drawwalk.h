@@ -12,6 +12,10 @@ namespace host {
 // Nesting deeper than this is not drawn: a guard beside the cycle check,
 // for drawings whose blocks were made outside the host's own checks.
 inline constexpr int kMaxBlockDepth = 32;
+// Entities drawn in one walk, counting each time a block's entities are
+// drawn again: nested arrays multiply, and a drawing that asks for more is
+// drawn this far and no further rather than holding the host for hours.
+inline constexpr long kMaxDrawnEntities = 4'000'000;
 
 void drawModelSpace(Database &db, Canvas &canvas);
 

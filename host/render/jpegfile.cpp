@@ -33,6 +33,10 @@ bool readJpegHeader(JpegIo *io, FILE *file) {
   if (setjmp(io->jump)) return false;
   jpeg_create_decompress(&io->cinfo);
   io->created = true;
+  // Progressive files keep every coefficient of the image while decoding;
+  // their memory is bounded like the buffer's (there is no backing store,
+  // so more fails instead of being taken).
+  io->cinfo.mem->max_memory_to_use = long(2 * PixelBuffer::kMaxBytes);
   jpeg_stdio_src(&io->cinfo, file);
   jpeg_read_header(&io->cinfo, TRUE);
   const J_COLOR_SPACE in = io->cinfo.jpeg_color_space;

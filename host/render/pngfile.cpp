@@ -201,9 +201,13 @@ bool writePng(FILE *file, const PixelBuffer &buffer, std::string *reason) {
   case PixelModel::Rgba32: layout.colourType = PNG_COLOR_TYPE_RGB_ALPHA; break;
   }
   const double mm = millimetresPerUnit(buffer.resolutionUnit());
-  if (mm > 0 && buffer.xResolution() > 0 && buffer.yResolution() > 0) {
-    layout.xPerMetre = png_uint_32(buffer.xResolution() * 1000.0 / mm + 0.5);
-    layout.yPerMetre = png_uint_32(buffer.yResolution() * 1000.0 / mm + 0.5);
+  const double xPerMetre = mm > 0 ? buffer.xResolution() * 1000.0 / mm + 0.5 : 0;
+  const double yPerMetre = mm > 0 ? buffer.yResolution() * 1000.0 / mm + 0.5 : 0;
+  // A resolution the file cannot hold (under one pixel a metre, or past
+  // its 31 bits) is left out.
+  if (xPerMetre >= 1 && yPerMetre >= 1 && xPerMetre <= 2147483647.0 && yPerMetre <= 2147483647.0) {
+    layout.xPerMetre = png_uint_32(xPerMetre);
+    layout.yPerMetre = png_uint_32(yPerMetre);
   }
   PngIo io;
   io.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, onPngError, onPngWarning);

@@ -211,6 +211,35 @@ TEST(RenderBlocks, ArraysNestedBlocksAndTransformsPlaceEveryCell) {
     }
 }
 
+TEST(RenderBlocks, AReferenceCycleIsDrawnOnceAndEnds) {
+  host::Database db;
+  const host::ObjectId a = rendertest::addBlock(db, "A");
+  rendertest::addBlock(db, "B");
+  rendertest::add(db, host::LineData{{0, 0, 0}, {10, 0, 0}}, 1, "0", a);
+  host::BlockReferenceData toB;
+  toB.blockName = "B";
+  const host::ObjectId inner = rendertest::add(db, toB, 1, "0", a);
+  // Turned into a reference of A inside A, past the append's own check, as
+  // a damaged file could bring it.
+  {
+    auto open = db.open<host::Entity>(inner, host::OpenMode::ForWrite);
+    auto &ref = std::get<host::BlockReferenceData>(*open->editData());
+    ref.blockName = "A";
+    ref.blockId = a;
+    ref.position = {0, 5, 0};
+  }
+  host::BlockReferenceData top;
+  top.blockName = "A";
+  rendertest::add(db, top, 1);
+  // A's line shows once; the cycle adds nothing (its line would be at y 5).
+  const Fit fit(0, -1, 10, 1, 120, 40, 10);
+  const host::PixelBuffer picture = rendertest::render(db, "cycle", 120, 40);
+  EXPECT_TRUE(rendertest::inked(picture.colour(int(fit.x(5)), int(fit.y(0)))));
+  int rows = 0;
+  for (int y = 0; y < picture.height(); ++y) rows += rendertest::inked(picture.colour(int(fit.x(5)), y));
+  EXPECT_LE(rows, 2);
+}
+
 TEST(RenderWidths, AWidePolylineIsAsWideAsItsWidthInPixels) {
   host::Database db;
   host::LwPolylineData band;
