@@ -72,11 +72,12 @@ bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *inf
     *error = path + ": " + reason;
     return false;
   };
+  // Asked before the open, which would wait on a pipe for a writer.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return fail(std::strerror(errno));
-  struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   unsigned char head[8] = {};
   const size_t n = std::fread(head, 1, sizeof head, file.get());
   if (n == 0) return fail("the file is empty");

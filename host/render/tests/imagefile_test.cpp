@@ -2,6 +2,7 @@
 // layer written and read back, and the refusals: sizes a file may not make
 // the host allocate, damaged and foreign files, writes that cannot be done.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -150,6 +151,10 @@ TEST(ImageFileErrors, DamagedAndForeignFilesAreRefusedNamingTheFile) {
   lzw.tiffCompression = 5;
   ASSERT_TRUE(host::writeImageFile(rendertest::toBuffer(rendertest::referenceColour()), tif, lzw, &error));
   spill(tifCut, slurp(tif).substr(0, 300));
+  // A pipe with no writer: opening it to read would wait for ever.
+  const std::string fifo = rendertest::scratch("pipe.png");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string path;
     const char *says;
@@ -160,6 +165,7 @@ TEST(ImageFileErrors, DamagedAndForeignFilesAreRefusedNamingTheFile) {
       {tifCut, ""},
       {rendertest::scratch("missing.png"), "No such file"},
       {rendertest::scratch(""), "not a regular file"},
+      {fifo, "not a regular file"},
   };
   for (const auto &c : cases) {
     PixelBuffer out = marker();
