@@ -4,6 +4,10 @@ background, so that the host's render of the same geometry can be compared.
 
 usage: ezdxf_render.py OUT.png WIDTH HEIGHT XMIN XMAX YMIN YMAX ITEM...
 items: L x0 y0 x1 y1 | C cx cy r | A cx cy r start end (degrees)
+     | E cx cy mx my ratio start end (parameters, radians)
+     | S n x0 y0 ... (n control points of a cubic spline, clamped uniform knots)
+     | P n x0 y0 b0 ... (n vertices with bulges of an open light polyline)
+     | H n x0 y0 ... (a solid hatch of the closed polygon)
 """
 import sys
 
@@ -38,6 +42,26 @@ def main(argv):
             cx, cy, r, a0, a1 = (float(v) for v in items[i + 1:i + 6])
             msp.add_arc((cx, cy), r, a0, a1, dxfattribs=attribs)
             i += 6
+        elif kind == "E":
+            cx, cy, mx, my, ratio, a0, a1 = (float(v) for v in items[i + 1:i + 8])
+            msp.add_ellipse((cx, cy), (mx, my), ratio, a0, a1, dxfattribs=attribs)
+            i += 8
+        elif kind in ("S", "H"):
+            n = int(items[i + 1])
+            values = [float(v) for v in items[i + 2:i + 2 + 2 * n]]
+            points = list(zip(values[0::2], values[1::2]))
+            if kind == "S":
+                msp.add_open_spline(points, degree=3, dxfattribs=attribs)
+            else:
+                hatch = msp.add_hatch(color=5)
+                hatch.paths.add_polyline_path(points, is_closed=True)
+            i += 2 + 2 * n
+        elif kind == "P":
+            n = int(items[i + 1])
+            values = [float(v) for v in items[i + 2:i + 2 + 3 * n]]
+            points = [(values[3 * k], values[3 * k + 1], 0, 0, values[3 * k + 2]) for k in range(n)]
+            msp.add_lwpolyline(points, format="xyseb", dxfattribs=attribs)
+            i += 2 + 3 * n
         else:
             raise SystemExit("unknown item " + kind)
     dpi = 100

@@ -4,6 +4,7 @@
 // other, both ways.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -79,6 +80,26 @@ void expectSameInk(const host::PixelBuffer &ours, const std::string &theirsFile)
   EXPECT_EQ(strays(theirs, ours, 2), 0);
 }
 
+// Runs the ezdxf script on the items for a picture of the fitted window of
+// the given extents; the file it wrote.
+std::string ezdxfPicture(const std::string &name, const Fit &fit, const std::vector<std::string> &items) {
+  const double x0 = fit.cx - W / 2.0 / fit.scale, x1 = fit.cx + W / 2.0 / fit.scale;
+  const double y0 = fit.cy - H / 2.0 / fit.scale, y1 = fit.cy + H / 2.0 / fit.scale;
+  const std::string file = rendertest::scratch(name + ".png");
+  std::vector<std::string> argv{"/usr/bin/python3",
+                                std::string(KORVANE_SOURCE_DIR) + "/host/render/tests/peers/ezdxf_render.py",
+                                file,
+                                std::to_string(W),
+                                std::to_string(H),
+                                num(x0),
+                                num(x1),
+                                num(y0),
+                                num(y1)};
+  argv.insert(argv.end(), items.begin(), items.end());
+  EXPECT_TRUE(rendertest::runTool(argv));
+  return file;
+}
+
 TEST(RenderPeer, LinesArcsCirclesAndAnImageMatchImageMagick) {
   host::Database db;
   rendertest::addLayer(db, "GEOMETRY", 5);
@@ -151,23 +172,62 @@ TEST(RenderPeer, LinesArcsAndCirclesMatchEzdxfsDrawingAddOn) {
     items.insert(items.end(), {"A", num(a.cx), num(a.cy), num(a.r), num(a.a0), num(a.a1)});
   }
   const host::PixelBuffer ours = rendertest::render(db, "peer_ezdxf_ours", W, H, kMargin);
-  // The model window the picture shows, from the fit of the known extents.
-  const Fit fit(0, 0, 200, 120, W, H, kMargin);
-  const double x0 = fit.cx - W / 2.0 / fit.scale, x1 = fit.cx + W / 2.0 / fit.scale;
-  const double y0 = fit.cy - H / 2.0 / fit.scale, y1 = fit.cy + H / 2.0 / fit.scale;
-  const std::string theirsFile = rendertest::scratch("peer_ezdxf.png");
-  std::vector<std::string> argv{"/usr/bin/python3",
-                                std::string(KORVANE_SOURCE_DIR) + "/host/render/tests/peers/ezdxf_render.py",
-                                theirsFile,
-                                std::to_string(W),
-                                std::to_string(H),
-                                num(x0),
-                                num(x1),
-                                num(y0),
-                                num(y1)};
-  argv.insert(argv.end(), items.begin(), items.end());
-  ASSERT_TRUE(rendertest::runTool(argv));
-  expectSameInk(ours, theirsFile);
+  expectSameInk(ours, ezdxfPicture("peer_ezdxf", Fit(0, 0, 200, 120, W, H, kMargin), items));
+}
+
+TEST(RenderPeer, EllipsesSplinesBulgesAndHatchesMatchEzdxfsDrawingAddOn) {
+  host::Database db;
+  std::vector<std::string> items;
+  // A frame fixing the extents at x 0..200, y -10..120 (the polyline's half
+  // circle dips to y -5).
+  const double frame[][2] = {{0, -10}, {200, -10}, {200, 120}, {0, 120}};
+  for (int i = 0; i < 4; ++i) {
+    const auto &a = frame[i], &b = frame[(i + 1) % 4];
+    rendertest::add(db, host::LineData{{a[0], a[1], 0}, {b[0], b[1], 0}}, 5);
+    items.insert(items.end(), {"L", num(a[0]), num(a[1]), num(b[0]), num(b[1])});
+  }
+  host::EllipseData ellipse;
+  ellipse.center = {50, 80, 0};
+  ellipse.majorAxis = {30, 15, 0};
+  ellipse.ratio = 0.4;
+  ellipse.startParam = 0.5;
+  ellipse.endParam = 5.5;
+  rendertest::add(db, ellipse, 5);
+  items.insert(items.end(), {"E", "50", "80", "30", "15", "0.4", "0.5", "5.5"});
+  // A cubic spline of six control points with clamped uniform knots.
+  const double control[][2] = {{110, 20}, {130, 90}, {150, 10}, {170, 100}, {185, 40}, {195, 110}};
+  host::SplineData spline;
+  spline.degree = 3;
+  spline.knots = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  items.insert(items.end(), {"S", "6"});
+  for (const auto &c : control) {
+    spline.controlPoints.push_back({c[0], c[1], 0});
+    items.insert(items.end(), {num(c[0]), num(c[1])});
+  }
+  rendertest::add(db, spline, 5);
+  // A light polyline with a half circle and a shallow arc.
+  const double pline[][3] = {{10, 10, 0}, {40, 10, 1}, {70, 10, -0.3}, {100, 30, 0}};
+  host::LwPolylineData lw;
+  items.insert(items.end(), {"P", "4"});
+  for (const auto &v : pline) {
+    lw.vertices.push_back({v[0], v[1], 0, 0, v[2]});
+    items.insert(items.end(), {num(v[0]), num(v[1]), num(v[2])});
+  }
+  rendertest::add(db, lw, 5);
+  // A solid hatch of a triangle.
+  host::HatchData hatch;
+  host::HatchPath path;
+  path.flags = host::kPathExternal | host::kPathPolyline;
+  items.insert(items.end(), {"H", "3"});
+  for (const auto &p : {std::array<double, 2>{20, 40}, {60, 40}, {40, 60}}) {
+    path.polyline.push_back({p[0], p[1]});
+    items.insert(items.end(), {num(p[0]), num(p[1])});
+  }
+  hatch.paths.push_back(path);
+  rendertest::add(db, hatch, 5);
+
+  const host::PixelBuffer ours = rendertest::render(db, "peer_curves_ours", W, H, kMargin);
+  expectSameInk(ours, ezdxfPicture("peer_curves_ezdxf", Fit(0, -10, 200, 120, W, H, kMargin), items));
 }
 
 } // namespace
