@@ -18,7 +18,9 @@
 // insertion point only (the frame's size comes from its style).
 //
 // Rays and construction lines have no extents; block references and
-// dimensions draw a block, so their extents come from blockReferenceExtents.
+// dimensions draw a block, so their extents come from blockReferenceExtents
+// (for a dimension, whose block is in world coordinates, with a default
+// BlockReferenceData and base point 0).
 #pragma once
 
 #include "host/db/entitydata.h"
