@@ -287,6 +287,47 @@ TEST(RenderText, TextHeightIsTheCapHeight) {
   EXPECT_NEAR(bottom - top + 1, 100, 2);
 }
 
+TEST(RenderText, AlignmentPlacesTheTextAroundItsPoint) {
+  // Centre, right and middle alignments about (0, 0); the points fix the
+  // extents at x -100..100, y -50..50 so the fit is known: 2 pixels a unit.
+  const struct {
+    host::TextHAlign h;
+    host::TextVAlign v;
+    double inkMidX, inkMidY; // where the ink's middle lies, in units
+  } cases[] = {
+      {host::TextHAlign::Center, host::TextVAlign::Baseline, 0, 5},
+      {host::TextHAlign::Middle, host::TextVAlign::Baseline, 0, 0},
+      {host::TextHAlign::Left, host::TextVAlign::Top, 0, -5},
+  };
+  for (const auto &c : cases) {
+    host::Database db;
+    host::TextData t;
+    t.text = "HHHH";
+    t.height = 10;
+    t.hAlign = c.h;
+    t.vAlign = c.v;
+    t.position = t.alignmentPoint = {0, 0, 0};
+    rendertest::add(db, t, 5);
+    rendertest::add(db, host::PointData{{-100, -50, 0}}, 1);
+    rendertest::add(db, host::PointData{{100, 50, 0}}, 1);
+    const Fit fit(-100, -50, 100, 50, 420, 220, 10);
+    ASSERT_DOUBLE_EQ(fit.scale, 2);
+    const host::PixelBuffer picture = rendertest::render(db, "aligned", 420, 220);
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const Rgba p = picture.colour(x, y);
+        if (p.b > 200 && p.r < 100 && p.g < 100)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    const double width = host::textAdvanceEm("HHHH") * 10 / host::kCapHeightEm;
+    // Left-aligned ink starts at the point; the others are centred on it.
+    const double expectX = c.h == host::TextHAlign::Left ? fit.x(width / 2) : fit.x(c.inkMidX);
+    EXPECT_NEAR((left + right) / 2.0, expectX, 3) << int(c.h);
+    EXPECT_NEAR((top + bottom) / 2.0, fit.y(c.inkMidY), 2) << int(c.h);
+  }
+}
+
 TEST(RenderRefusals, BadSizesAndUnwritableTargetsFailNamingTheFile) {
   host::Database db;
   rendertest::add(db, host::LineData{{0, 0, 0}, {1, 1, 0}});
