@@ -12,6 +12,9 @@ namespace host::codec {
 
 namespace {
 
+// Rows a read makes room for before any has arrived.
+constexpr int32_t kFirstRows = 1024;
+
 void runsToRow(const int32_t *runs, uint8_t *row, int width) {
   for (; runs[0] >= 0; runs += 2) {
     const int start = std::max(0, runs[0]), end = std::min(width, runs[1]);
@@ -80,17 +83,21 @@ bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Im
   const int32_t width = rioGetRasterColumns(io.rcb);
   const int32_t declared = rioGetRasterRows(io.rcb);
   const bool known = declared > 0 && declared != RIO_SIZE_UNSET;
+  if (known && !sizeAllowed(PixelModel::Bitonal, width, declared, limits, reason)) return false;
+  // Memory follows the rows that arrive, not the rows the header claims: the
+  // room starts small and doubles, each step checked, up to the declared rows.
   std::vector<uint8_t> data;
-  // A page that does not say its rows grows as they come, each step checked.
-  if (!allocateRows(PixelModel::Bitonal, width, known ? declared : 1, limits, &data, reason)) return false;
+  if (!allocateRows(PixelModel::Bitonal, width, known ? std::min(declared, kFirstRows) : 1, limits, &data, reason))
+    return false;
   const size_t rowBytes = (size_t(width) + 7) / 8;
   int64_t rows = 0;
-  while (known ? rows < declared : true) {
+  while (!known || rows < declared) {
     const int32_t *runs = rioReadRasterSline(io.rcb);
     if (!runs) break;
     if (size_t(rows + 1) * rowBytes > data.size()) {
       std::vector<uint8_t> more;
-      if (!allocateRows(PixelModel::Bitonal, width, rows * 2, limits, &more, reason)) return false;
+      const int64_t room = known ? std::min<int64_t>(rows * 2, declared) : rows * 2;
+      if (!allocateRows(PixelModel::Bitonal, width, room, limits, &more, reason)) return false;
       std::copy(data.begin(), data.end(), more.begin());
       data.swap(more);
     }
@@ -107,11 +114,11 @@ bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Im
     *reason = "the page holds no rows";
     return false;
   }
-  // A page that stops short of its declared rows keeps them white, as the
-  // toolkit's own import does.
-  if (!known) data.resize(size_t(rows) * rowBytes);
+  // A page that ends short of its declared rows keeps the rows it delivered,
+  // as the toolkit's own import does.
+  data.resize(size_t(rows) * rowBytes);
   PixelBuffer read;
-  if (!adoptRows(PixelModel::Bitonal, width, int(known ? declared : rows), std::move(data), &read, reason))
+  if (!adoptRows(PixelModel::Bitonal, width, int(rows), std::move(data), &read, reason))
     return false;
   const double xdpi = rioGetRasterColumnDPI(io.rcb), ydpi = rioGetRasterRowDPI(io.rcb);
   if (xdpi > 0 && ydpi > 0) read.setResolution(xdpi, ydpi, ResolutionUnit::Inch);

@@ -12,9 +12,14 @@
 
 namespace host::codec {
 
-// Room for a picture of this model and size read from a file: refused (with a
+// Whether a picture of this model and size may be read: refused (with a
 // reason) when the size is not positive, passes the pixel limit or the
-// buffer's limits, or memory is short. On success *data holds zeroed bytes.
+// buffer's limits.
+bool sizeAllowed(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
+                 std::string *reason);
+// Room for a picture of this model and size read from a file: refused (with a
+// reason) as sizeAllowed refuses, or when memory is short. On success *data
+// holds zeroed bytes.
 bool allocateRows(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
                   std::vector<uint8_t> *data, std::string *reason);
 // Moves filled rows into *out (sized by allocateRows); false with a reason

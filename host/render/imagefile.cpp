@@ -17,8 +17,8 @@ namespace host {
 
 namespace codec {
 
-bool allocateRows(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
-                  std::vector<uint8_t> *data, std::string *reason) {
+bool sizeAllowed(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
+                 std::string *reason) {
   size_t rowBytes = 0, total = 0;
   if (width <= 0 || height <= 0) {
     *reason = "the file gives an image size of " + std::to_string(width) + " x " + std::to_string(height);
@@ -30,6 +30,14 @@ bool allocateRows(PixelModel model, int64_t width, int64_t height, const ImageRe
               " pixels is larger than the host takes";
     return false;
   }
+  return true;
+}
+
+bool allocateRows(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
+                  std::vector<uint8_t> *data, std::string *reason) {
+  size_t rowBytes = 0, total = 0;
+  if (!sizeAllowed(model, width, height, limits, reason)) return false;
+  PixelBuffer::checkedSize(model, width, height, &rowBytes, &total);
   try {
     data->assign(total, 0);
   } catch (const std::bad_alloc &) {

@@ -151,6 +151,15 @@ TEST(ImageFileErrors, DamagedAndForeignFilesAreRefusedNamingTheFile) {
   lzw.tiffCompression = 5;
   ASSERT_TRUE(host::writeImageFile(rendertest::toBuffer(rendertest::referenceColour()), tif, lzw, &error));
   spill(tifCut, slurp(tif).substr(0, 300));
+  // A bi-level page whose header claims 60001 rows and holds 41.
+  const std::string claims = rendertest::scratch("claims.pcx");
+  host::ImageWriteOptions pcx;
+  pcx.kind = ImageFileKind::Bilevel;
+  pcx.rasterFormat = RIO_FMT_PCX;
+  ASSERT_TRUE(host::writeImageFile(rendertest::toBuffer(rendertest::referenceBits()), claims, pcx, &error));
+  std::string header = slurp(claims);
+  header[10] = char(0x60), header[11] = char(0xea);
+  spill(claims, header);
   // A pipe with no writer: opening it to read would wait for ever.
   const std::string fifo = rendertest::scratch("pipe.png");
   std::remove(fifo.c_str());
@@ -166,6 +175,7 @@ TEST(ImageFileErrors, DamagedAndForeignFilesAreRefusedNamingTheFile) {
       {rendertest::scratch("missing.png"), "No such file"},
       {rendertest::scratch(""), "not a regular file"},
       {fifo, "not a regular file"},
+      {claims, "EOF"},
   };
   for (const auto &c : cases) {
     PixelBuffer out = marker();
