@@ -63,7 +63,8 @@ bool renderModelSpace(Database &db, const std::string &path, const RenderOptions
   if (options.width < 1 || options.height < 1 || options.width > kMaxSide || options.height > kMaxSide ||
       double(options.width) * options.height > kMaxPixels || options.margin < 0)
     return fail("the picture size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                " is outside 1 to " + std::to_string(kMaxSide) + " a side");
+                " is beyond the render's limits (1 to " + std::to_string(kMaxSide) + " a side, " +
+                std::to_string(long(kMaxPixels)) + " pixels in all)");
   ExtentsCanvas extents;
   drawModelSpace(db, extents);
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);

@@ -18,7 +18,13 @@ struct RenderOptions {
 
 // Draws model space fitted into the picture (aspect kept, centred) and writes
 // it to path as PNG, beside it first and renamed over it. False with *error
-// set to "PATH: reason" when the size is refused or the file cannot be written.
+// set to "PATH: reason" when the size is refused (over 16384 a side or 2^27
+// pixels in all) or the file cannot be written.
+//
+// Drawn as lines one pixel wide: lineweights and linetype dashes are not
+// shown; polyline widths are, in drawing units. Hatch patterns show as a
+// light fill of their area. Rays, construction lines, shapes and tolerance
+// frames are not drawn.
 bool renderModelSpace(Database &db, const std::string &path, const RenderOptions &options,
                       std::string *error);
 
