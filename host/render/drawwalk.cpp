@@ -22,7 +22,8 @@ namespace {
 
 struct LayerState {
   int colour = 7;
-  bool hidden = false; // off or frozen
+  bool off = false;
+  bool frozen = false;
 };
 
 std::string lower(std::string s) {
@@ -65,7 +66,7 @@ private:
     if (!table) return;
     for (ObjectId id : table->records()) {
       Opened<LayerRecord> layer = db_.open<LayerRecord>(id, OpenMode::ForRead);
-      if (layer) layers_[lower(layer->name())] = {std::abs(layer->color), layer->off || layer->frozen || layer->color < 0};
+      if (layer) layers_[lower(layer->name())] = {std::abs(layer->color), layer->off || layer->color < 0, layer->frozen};
     }
   }
 
@@ -78,11 +79,15 @@ private:
     Inherited mine;
     mine.layer = depth > 0 && entity.layer() == "0" ? from.layer : entity.layer();
     const LayerState state = layer(mine.layer);
-    if (state.hidden) return;
+    // A frozen layer hides a block reference with all it draws; one that is
+    // off hides only what is on it, which inside the block is what sits on
+    // layer 0 and so takes the reference's layer.
+    const EntityData &data = entity.data();
+    const bool isReference = std::holds_alternative<BlockReferenceData>(data);
+    if (state.frozen || (state.off && !isReference)) return;
     const int index = entity.colorIndex();
     mine.colour = index == kColorByLayer ? state.colour : index == kColorByBlock ? from.colour : index;
     const Rgba colour = aciColour(mine.colour);
-    const EntityData &data = entity.data();
     if (const auto *ref = std::get_if<BlockReferenceData>(&data)) {
       reference(*ref, m, mine, depth);
     } else if (const auto *dim = std::get_if<DimensionData>(&data)) {
@@ -118,7 +123,9 @@ private:
     const int columns = std::clamp(ref.columns, 1, 1024), rows = std::clamp(ref.rows, 1, 1024);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) block(id, m * blockTransform(ref, base, c, r), mine, depth + 1);
-    // Attributes are stored where they show, in the reference's own space.
+    // Attributes are stored where they show, in the reference's own space,
+    // on the reference's layer.
+    if (layer(mine.layer).off) return;
     for (const AttributeData &attribute : ref.attributes) drawShape(attribute, m, aciColour(mine.colour), canvas_);
   }
 

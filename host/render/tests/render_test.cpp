@@ -159,6 +159,17 @@ TEST(RenderLayers, OffAndFrozenLayersAreNotDrawnAndColoursFollowLayerAndBlock) {
   ref.blockName = "SQUARES";
   ref.position = {0, 0, 0};
   rendertest::add(db, ref, 1, "BLUE");
+  // A block of a line on layer 0 and one on SHOWN, referenced on OFF: only
+  // the SHOWN line shows (x 5), and referenced on FROZEN: nothing does.
+  const host::ObjectId mixed = rendertest::addBlock(db, "MIXED");
+  rendertest::add(db, host::LineData{{6, 0, 0}, {6, 9, 0}}, host::kColorByLayer, "0", mixed);
+  rendertest::add(db, host::LineData{{5, 0, 0}, {5, 9, 0}}, host::kColorByLayer, "SHOWN", mixed);
+  host::BlockReferenceData onOff;
+  onOff.blockName = "MIXED";
+  rendertest::add(db, onOff, 1, "OFF");
+  host::BlockReferenceData onFrozen = onOff;
+  onFrozen.position = {20, 0, 0};
+  rendertest::add(db, onFrozen, 1, "FROZEN");
   // Three lines: shown (green), off, frozen.
   rendertest::add(db, host::LineData{{10, 0, 0}, {10, 9, 0}}, host::kColorByLayer, "SHOWN");
   rendertest::add(db, host::LineData{{13, 0, 0}, {13, 9, 0}}, host::kColorByLayer, "OFF");
@@ -172,6 +183,8 @@ TEST(RenderLayers, OffAndFrozenLayersAreNotDrawnAndColoursFollowLayerAndBlock) {
   const int lineX = int(std::lround(fit.x(10)));
   const Rgba left = picture.colour(lineX - 1, int(fit.y(4.5))), right = picture.colour(lineX, int(fit.y(4.5)));
   EXPECT_TRUE(left.g > 200 && left.r < 160 && right.g > 200 && right.r < 160);
+  EXPECT_TRUE(rendertest::inked(picture.colour(int(std::lround(fit.x(5))), int(fit.y(4.5)))));
+  EXPECT_EQ(picture.colour(int(std::lround(fit.x(6))), int(fit.y(4.5))), kWhite);
   // Nothing is drawn right of the shown line.
   for (int x = int(fit.x(10)) + 3; x < picture.width(); ++x)
     for (int y = 0; y < picture.height(); ++y) ASSERT_EQ(picture.colour(x, y), kWhite) << x << ", " << y;
