@@ -134,6 +134,46 @@ bool readDirect(TIFF *tif, std::vector<uint8_t> &data, size_t rowBytes, uint32_t
   return true;
 }
 
+// The picture as it is meant to be seen from rows stored in another
+// orientation: mirrored (2), turned half round (3), upside down (4) or
+// turned a quarter, sides swapped (5 to 8). *width and *height become the
+// upright size; false with a reason when the room cannot be had.
+bool orient(std::vector<uint8_t> &data, uint32_t *width, uint32_t *height, PixelModel model,
+            uint16_t orientation, const ImageReadLimits &limits, std::string *reason) {
+  if (orientation <= ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) return true;
+  const uint32_t w = *width, h = *height;
+  const bool turned = orientation >= ORIENTATION_LEFTTOP;
+  const uint32_t ow = turned ? h : w, oh = turned ? w : h;
+  std::vector<uint8_t> upright;
+  if (!allocateRows(model, ow, oh, limits, &upright, reason)) return false;
+  const size_t inRow = data.size() / h, outRow = upright.size() / oh;
+  const int bits = PixelBuffer::bitsPerPixel(model);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t ox = x, oy = y;
+      switch (orientation) {
+      case ORIENTATION_TOPRIGHT: ox = w - 1 - x; break;
+      case ORIENTATION_BOTRIGHT: ox = w - 1 - x, oy = h - 1 - y; break;
+      case ORIENTATION_BOTLEFT: oy = h - 1 - y; break;
+      case ORIENTATION_LEFTTOP: ox = y, oy = x; break;
+      case ORIENTATION_RIGHTTOP: ox = h - 1 - y, oy = x; break;
+      case ORIENTATION_RIGHTBOT: ox = h - 1 - y, oy = w - 1 - x; break;
+      default: ox = y, oy = w - 1 - x; break; // left-bottom
+      }
+      if (bits == 1) {
+        if ((data[size_t(y) * inRow + (x >> 3)] >> (7 - (x & 7))) & 1)
+          upright[size_t(oy) * outRow + (ox >> 3)] |= uint8_t(0x80 >> (ox & 7));
+      } else {
+        const size_t n = size_t(bits / 8);
+        std::memcpy(&upright[size_t(oy) * outRow + ox * n], &data[size_t(y) * inRow + x * n], n);
+      }
+    }
+  data.swap(upright);
+  *width = ow;
+  *height = oh;
+  return true;
+}
+
 } // namespace
 
 bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, ImageFileInfo *info,
@@ -165,6 +205,7 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
                        : TIFFNumberOfStrips(tif) == 1 ? TiffOrganisation::OneStrip
                                                       : TiffOrganisation::Strips;
 
+  const uint16_t orientation = field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   const bool plain = format == SAMPLEFORMAT_UINT && (planar == PLANARCONFIG_CONTIG || samples == 1);
   const bool greyish = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
   bool direct = true, invert = false;
@@ -198,6 +239,7 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
     if (invert)
       for (uint8_t &b : data) b = uint8_t(~b);
     if (model == PixelModel::Bitonal) clearPadding(data, rowBytes, int(width));
+    if (!orient(data, &width, &height, model, orientation, limits, reason)) return false;
   } else {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why)) {
@@ -205,7 +247,9 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
       return false;
     }
     auto *pixels = reinterpret_cast<uint32_t *>(data.data());
-    if (!TIFFReadRGBAImageOriented(tif, width, height, pixels, ORIENTATION_TOPLEFT, 0)) {
+    // Asked for in the file's own orientation, the rows come as stored and
+    // are turned upright below like those read directly.
+    if (!TIFFReadRGBAImageOriented(tif, width, height, pixels, orientation, 0)) {
       *reason = tf.message("the TIFF image cannot be read");
       return false;
     }
@@ -222,6 +266,7 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
       if (step == 4) to[3] = uint8_t(TIFFGetA(p));
     }
     data.resize(total);
+    if (!orient(data, &width, &height, model, orientation, limits, reason)) return false;
   }
 
   std::vector<Rgba> palette;

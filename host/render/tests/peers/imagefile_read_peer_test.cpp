@@ -21,7 +21,8 @@ struct ReadCase {
   std::vector<std::string> command;
   PixelModel model;
   host::ImageFileKind kind;
-  // Lossy or requantised files are compared with ImageMagick's decoding.
+  // Lossy, requantised and turned files are compared with ImageMagick's
+  // decoding (turned upright).
   bool decodeByTool = false;
   int tolerance = 0;
 };
@@ -87,6 +88,18 @@ const ReadCase kCases[] = {
      host::ImageFileKind::Tiff},
     {"tiff_jpeg_ycbcr", Source::Colour, {kConvert, "IN", "-compress", "JPEG", "-quality", "95", "tif:OUT"},
      PixelModel::Rgb24, host::ImageFileKind::Tiff, true, 3},
+    {"tiff_bits_bottom_up", Source::Bits, {kConvert, "IN", "-orient", "bottom-left", "-compress", "Group4", "tif:OUT"},
+     PixelModel::Bitonal, host::ImageFileKind::Tiff, true},
+    {"tiff_bits_bottom_right", Source::Bits, {kConvert, "IN", "-orient", "bottom-right", "tif:OUT"},
+     PixelModel::Bitonal, host::ImageFileKind::Tiff, true},
+    {"tiff_grey_top_right", Source::Grey, {kConvert, "IN", "-orient", "top-right", "tif:OUT"}, PixelModel::Grey8,
+     host::ImageFileKind::Tiff, true},
+    {"tiff_rgb_turned", Source::Colour, {kConvert, "IN", "-orient", "left-bottom", "tif:OUT"}, PixelModel::Rgb24,
+     host::ImageFileKind::Tiff, true},
+    {"tiff_bits_turned", Source::Bits, {kConvert, "IN", "-orient", "right-bottom", "-compress", "Group4", "tif:OUT"},
+     PixelModel::Bitonal, host::ImageFileKind::Tiff, true},
+    {"tiff_grey16_turned", Source::Grey, {kConvert, "IN", "-depth", "16", "-orient", "right-top", "tif:OUT"},
+     PixelModel::Rgb24, host::ImageFileKind::Tiff, true},
     {"cals_bits", Source::Bits, {kConvert, "IN", "cals:OUT"}, PixelModel::Bitonal, host::ImageFileKind::Bilevel},
     {"pcx_bits", Source::Bits, {"/usr/bin/ppmtopcx", "IN"}, PixelModel::Bitonal,
      host::ImageFileKind::Bilevel},
@@ -133,7 +146,7 @@ std::string makeFile(const ReadCase &c, std::string name = {}) {
 Netpbm expected(const ReadCase &c, const std::string &file) {
   if (!c.decodeByTool) return source(c.source);
   const std::string decoded = file + ".ppm";
-  EXPECT_TRUE(rendertest::runTool({kConvert, file, "ppm:" + decoded}));
+  EXPECT_TRUE(rendertest::runTool({kConvert, file, "-auto-orient", "-depth", "8", "ppm:" + decoded}));
   Netpbm m;
   EXPECT_TRUE(rendertest::readNetpbm(decoded, &m));
   return m;
