@@ -136,10 +136,15 @@ void Database::endWrite(Slot &s, bool abandon, bool fireClosed) {
     obj = s.obj.get();
     updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
     for (ObjectReactor *r : std::vector<ObjectReactor *>(obj->transient_)) r->cancelled(*obj);
-    return;
+  } else {
+    updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
+    if (before) notifyChange(*obj, *before, fireClosed);
   }
-  updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
-  if (before) notifyChange(*obj, *before, fireClosed);
+  // A write open outside any group that changed nothing leaves no step.
+  if (groupDepth_ == 0 && undoRecording_ && !undoSteps_.empty()) {
+    pruneStep(*undoSteps_.back());
+    if (undoSteps_.back()->empty()) undoSteps_.pop_back();
+  }
 }
 
 void Database::notifyChange(DbObject &obj, const DbObject &before, bool closing) {
@@ -302,12 +307,12 @@ Es Database::appendEntity(std::unique_ptr<Entity> ent, ObjectId block, ObjectId 
       }
     }
   }
-  UndoGroup group(*this);
-  auto rec = open<BlockRecord>(block, OpenMode::ForWrite);
-  if (!rec) return rec.status();
+  // The block's list grows in place rather than through a write open: a
+  // copy of a 100,000-entity list per append would make loading quadratic.
+  // Taking the append back removes the id again.
   ObjectId id;
   if (Es es = addObject(std::move(ent), block, &id); es != Es::Ok) return es;
-  rec->entities_.push_back(id);
+  static_cast<BlockRecord &>(*slot(block)->obj).entities_.push_back(id);
   if (out) *out = id;
   return Es::Ok;
 }

@@ -223,6 +223,7 @@ private:
   // database's.
   void notifyChange(DbObject &obj, const DbObject &before, bool closing);
   void restore(UndoRecord &rec);
+  void pruneStep(UndoRecord &rec) const;
   bool anyOpen() const;
   void createDefaults();
   ObjectId referencedBlock(const Entity &ent) const;

@@ -1,7 +1,10 @@
 // Undo steps and transactions: recording first-write copies, appends and
 // system-variable changes, and putting them back.
 #include "host/db/dbinternal.h"
+#include "host/db/block.h"
 #include "host/db/entity.h"
+
+#include <algorithm>
 
 namespace host {
 
@@ -46,10 +49,28 @@ void Database::beginUndoGroup() {
   if (groupDepth_++ == 0) openGroup_ = std::make_unique<UndoRecord>();
 }
 
+// What a step no longer needs: appends taken back (an aborted transaction)
+// and copies equal to the object as it is now. A group that changed nothing
+// then leaves no step.
+void Database::pruneStep(UndoRecord &rec) const {
+  std::erase_if(rec.appended, [&](ObjectId id) { return !contains(id); });
+  std::erase_if(rec.before, [&](const auto &entry) {
+    const DbObject *now = peek(entry.first);
+    return !now || now->sameState(*entry.second);
+  });
+  std::erase_if(rec.sysvars, [&](const auto &entry) {
+    SysVarValue now;
+    return sysvars_->get(entry.first, &now) == Es::Ok && now == entry.second;
+  });
+}
+
 void Database::endUndoGroup() {
   if (groupDepth_ == 0) return;
   if (--groupDepth_ > 0) return;
-  if (undoRecording_ && !openGroup_->empty()) undoSteps_.push_back(std::move(openGroup_));
+  if (undoRecording_) {
+    pruneStep(*openGroup_);
+    if (!openGroup_->empty()) undoSteps_.push_back(std::move(openGroup_));
+  }
   openGroup_.reset();
 }
 
@@ -91,6 +112,11 @@ void Database::restore(UndoRecord &rec) {
     if (found == slots_.end()) continue;
     std::unique_ptr<Slot> gone = std::move(found->second);
     slots_.erase(found);
+    if (Slot *owner = slot(gone->obj->owner_))
+      if (auto *block = dynamic_cast<BlockRecord *>(owner->obj.get())) {
+        auto &list = block->entities_;
+        if (auto at = std::find(list.rbegin(), list.rend(), *it); at != list.rend()) list.erase(std::next(at).base());
+      }
     for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) r->objectUnappended(*this, *gone->obj);
     for (ObjectReactor *r : std::vector<ObjectReactor *>(gone->obj->transient_)) r->goodbye(*gone->obj);
   }

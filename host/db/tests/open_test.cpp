@@ -131,9 +131,7 @@ TEST_F(Notifications, UndoTellsWhatItPutsBack) {
   db.open(other, OpenMode::ForRead)->addReactor(&log);
   log.clear();
   ASSERT_EQ(db.undo(), Es::Ok);
-  EXPECT_EQ(log.events, (Events{// the block record gets its list back (no transient reactor there)
-                                "db.modified BLOCK_RECORD",
-                                // the line gets its colour and its life back at once
+  EXPECT_EQ(log.events, (Events{// the line gets its colour and its life back at once
                                 "modified", "modifiedGraphics", "unerased", "db.modified LINE", "db.unerased LINE",
                                 "db.unappended LINE", "goodbye"}));
   EXPECT_FALSE(db.contains(other));
@@ -141,7 +139,7 @@ TEST_F(Notifications, UndoTellsWhatItPutsBack) {
 
 TEST_F(Notifications, AppendTellsTheDatabase) {
   append(db, circle(0, 0, 1));
-  EXPECT_EQ(log.events, (Events{"db.appended CIRCLE", "db.modified BLOCK_RECORD"}));
+  EXPECT_EQ(log.events, (Events{"db.appended CIRCLE"}));
 }
 
 TEST_F(Notifications, GoodbyeWhenTheDatabaseGoes) {

@@ -218,3 +218,21 @@ TEST(Transaction, UndoAfterAnAbortedTransactionInAGroup) {
   ASSERT_EQ(db.undo(), Es::Ok);
   EXPECT_EQ(fresh.differenceTo(db), "");
 }
+
+TEST(Undo, CallsThatChangeNothingLeaveNoStep) {
+  Database db;
+  ObjectId a = append(db, line(0, 0, 1, 1));
+  ASSERT_EQ(db.undoSteps(), 1u);
+  db.open(a, OpenMode::ForWrite);
+  {
+    auto w = db.open<Entity>(a, OpenMode::ForWrite);
+    w->setColorIndex(1);
+    w.abandon();
+  }
+  EXPECT_EQ(entMake(db, {{0, "INSERT"}, {8, "NewLayer"}, {2, "NoBlock"}, {10, Point3d{}}}), Es::KeyNotFound);
+  db.beginUndoGroup();
+  db.sysVars().set("PDMODE", std::int64_t{3});
+  db.sysVars().set("PDMODE", std::int64_t{0});
+  db.endUndoGroup();
+  EXPECT_EQ(db.undoSteps(), 1u);
+}
