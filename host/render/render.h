@@ -18,8 +18,14 @@ struct RenderOptions {
 
 // Draws model space fitted into the picture (aspect kept, centred) and writes
 // it to path as PNG, beside it first and renamed over it. False with *error
-// set to "PATH: reason" when the size is refused or the file cannot be written.
-bool renderModelSpace(const Database &db, const std::string &path, const RenderOptions &options,
+// set to "PATH: reason" when the size is refused (over 16384 a side or 2^27
+// pixels in all) or the file cannot be written.
+//
+// Drawn as lines one pixel wide: lineweights and linetype dashes are not
+// shown; polyline widths are, in drawing units. Hatch patterns show as a
+// light fill of their area. Rays, construction lines, shapes and tolerance
+// frames are not drawn.
+bool renderModelSpace(Database &db, const std::string &path, const RenderOptions &options,
                       std::string *error);
 
 // Parses "WxH" (each side 1 to 16384) into the options; false when malformed.
