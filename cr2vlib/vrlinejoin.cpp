@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cr2vlib/intgeom.h"
+#include "cr2vlib/vrblobpieces.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrstruct.h"
@@ -20,6 +21,8 @@ int16_t fitTolerance = 0;
 constexpr uint16_t kLineTreeTypes = 14;   // types 1, 2, 3
 constexpr uint16_t kMapTreeTypes = 958;   // types 1, 2, 3, 4, 5, 7, 8, 9
 constexpr int kMaxBlobRefs = 50;
+// How far a candidate's far end may lie from the chain's line.
+constexpr int32_t kReach = 50;
 
 struct Ends {
   int32_t sx, sy, ex, ey;
@@ -145,14 +148,19 @@ void setChainEnd(vrDesegChain* chain, vrRecord* r, bool atEnd) {
   chain->endNode = atEnd ? vrAsLink(r)->endJunction : vrAsLink(r)->startJunction;
 }
 
+vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
+                            vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
+                            vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs);
+
 // Grows the chain on one side until no piece fits or the chain is full.
-void growSide(vrDesegChain* chain, vrRecord* seed, int side, int32_t distance) {
+void growSide(vrDesegChain* chain, vrRecord* seed, int side, int32_t distance,
+              vrBlobPieces* blobs) {
   vrRecord* from = seed;
   while (chain->count < VR_CHAIN_MEMBERS) {
     int32_t jx, jy;
     vrRegres sum;
     vrFitLine fit;
-    vrRecord* r = Find_next_line_piece(chain, side, distance, from, &jx, &jy, &sum, &fit);
+    vrRecord* r = findNextLinePiece(chain, side, distance, from, &jx, &jy, &sum, &fit, blobs);
     if (r == nullptr) return;
     chain->regres = sum;
     chain->centreX = fit.x, chain->centreY = fit.y;
@@ -385,9 +393,11 @@ void Init_line_chain(vrRecord* piece, vrDesegChain* chain) {
   chain->forward[0] = 1;
 }
 
-vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
-                               vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
-                               vrRegres* sum, vrFitLine* fit) {
+namespace {
+
+vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
+                            vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
+                            vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs) {
   const bool atStart = side == VR_CHAIN_START;
   const int64_t Ex = atStart ? chain->startX : chain->endX;
   const int64_t Ey = atStart ? chain->startY : chain->endY;
@@ -395,19 +405,6 @@ vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
   const int64_t Oy = atStart ? chain->endY : chain->startY;
   vrRecord* node = atStart ? chain->startNode : chain->endNode;
   if (Ex == Ox && Ey == Oy) return nullptr;
-
-  if (distance != 0) {
-    vrLine window{};
-    window.flags = uint16_t(VR_LINE << 12);
-    window.ends.c = {uint16_t(Ex), uint16_t(Ey), uint16_t(Ox), uint16_t(Oy)};
-    window.shape.d = chain->shape.d;
-    int32_t vertices[2 * 5 + 1];
-    int count = 0;
-    Region_line_end(&window, 1, vertices, &count, distance);
-    Open_locational_read(nullptr, vertices, count, 1, 1, nullptr);
-  } else {
-    Open_locational_read(node, nullptr, 0, 1, 1, nullptr);
-  }
 
   const bool alongX = std::llabs(Ex - Ox) > std::llabs(Ey - Oy);
   const double len2 = double(sqDist(Ex, Ey, Ox, Oy));
@@ -417,27 +414,31 @@ vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
   uint64_t bestScore = 0;
   int32_t bestJx = 0, bestJy = 0;
 
-  while (vrRecord* r = Next_locational_record()) {
-    if (isChainMember(chain, r)) continue;
-    vrLine* lr = vrAsLine(r);
-    if (lr->regres == nullptr) continue;
-    const Ends e = endsOf(r);
+  // The candidates are taken in read order: a later one displaces the best
+  // only on the tests below, so the order decides ties.
+  auto consider = [&](vrRecord* r, const Ends& e) {
     const int64_t dStart = sqDist(e.sx, e.sy, Ex, Ey), dEnd = sqDist(e.ex, e.ey, Ex, Ey);
     const bool nearIsEnd = dEnd < dStart;
     const int32_t nx = nearIsEnd ? e.ex : e.sx, ny = nearIsEnd ? e.ey : e.sy;
     const int32_t fx = nearIsEnd ? e.sx : e.ex, fy = nearIsEnd ? e.sy : e.ey;
     const int64_t dNear = nearIsEnd ? dEnd : dStart, dFar = nearIsEnd ? dStart : dEnd;
-    if (best != nullptr && dNear >= bestFar) continue;
+    if (best != nullptr && dNear >= bestFar) return;
 
     const double t = (double(fx - Ex) * double(Ox - Ex) + double(fy - Ey) * double(Oy - Ey)) / len2;
     const int64_t px = int64_t(std::trunc(double(Ex) + t * double(Ox - Ex)));
     const int64_t py = int64_t(std::trunc(double(Ey) + t * double(Oy - Ey)));
     const bool beyond = alongX ? (Ox < Ex ? px > Ex : px < Ex) : (Oy < Ey ? py > Ey : py < Ey);
-    if (!beyond) continue;
+    if (!beyond) return;
     if (Sqr_dist_point_line2p({fx, fy}, {int32_t(Ex), int32_t(Ey)}, {int32_t(Ox), int32_t(Oy)}) >=
-        2500.0)
-      continue;
-    if (!Attached_at(distance, node, r, nx, ny)) continue;
+        double(kReach) * kReach)
+      return;
+    vrLine* lr = vrAsLine(r);
+    if (lr->regres == nullptr || isChainMember(chain, r)) return;
+    if (!Attached_at(distance, node, r, nx, ny)) return;
+
+    // The score cannot pass the best's when the fit is as good as it counts.
+    const uint64_t r2 = uint64_t(sqDist(e.sx, e.sy, e.ex, e.ey));
+    if (best != nullptr && dFar > bestNear && r2 * tolerance / 64 <= bestScore) return;
 
     vrRegres combined;
     Regres_add(lr->regres, &chain->regres, &combined);
@@ -455,14 +456,13 @@ vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
         rc = best == nullptr ? fitTolerance : 255;
     }
     const int64_t length = manhattan(nx, ny, fx, fy);
-    if (length == 0 || rc < 0) continue;
-    if (best == nullptr ? rc > fitTolerance : rc >= fitTolerance) continue;
+    if (length == 0 || rc < 0) return;
+    if (best == nullptr ? rc > fitTolerance : rc >= fitTolerance) return;
     const uint16_t k = uint16_t(std::min<int64_t>(manhattan(Ox, Oy, fx, fy) / length, 65535));
     if (!Directions_agree(chain->shape.d.dirX, chain->shape.d.dirY, combinedFit.dx, combinedFit.dy,
                           k))
-      continue;
-    if (Offset_too_large(chain, k, fx, fy, fromPiece)) continue;
-    const uint64_t r2 = uint64_t(sqDist(e.sx, e.sy, e.ex, e.ey));
+      return;
+    if (Offset_too_large(chain, k, fx, fy, fromPiece)) return;
     const uint64_t score = r2 * tolerance / uint64_t(std::max<int32_t>(rc, 64));
     if (best == nullptr || bestScore < score || dFar <= bestNear) {
       best = r, bestNear = dNear, bestFar = dFar, bestScore = score;
@@ -470,8 +470,29 @@ vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
       *sum = combined;
       *fit = combinedFit;
     }
+  };
+  const bool fromBlob =
+      distance == 0 && blobs != nullptr &&
+      blobs->eachBehind(node, int32_t(Ex), int32_t(Ey), int32_t(Ox), int32_t(Oy), kReach,
+                        [&](const vrBlobPiece& p) {
+                          consider(p.record, {p.ends.s.x, p.ends.s.y, p.ends.e.x, p.ends.e.y});
+                        });
+  if (!fromBlob) {
+    if (distance != 0) {
+      vrLine window{};
+      window.flags = uint16_t(VR_LINE << 12);
+      window.ends.c = {uint16_t(Ex), uint16_t(Ey), uint16_t(Ox), uint16_t(Oy)};
+      window.shape.d = chain->shape.d;
+      int32_t vertices[2 * 5 + 1];
+      int count = 0;
+      Region_line_end(&window, 1, vertices, &count, distance);
+      Open_locational_read(nullptr, vertices, count, 1, 1, nullptr);
+    } else {
+      Open_locational_read(node, nullptr, 0, 1, 1, nullptr);
+    }
+    while (vrRecord* r = Next_locational_record()) consider(r, endsOf(r));
+    Close_locational_read();
   }
-  Close_locational_read();
 
   if (best == nullptr) return nullptr;
   vrRecord** owners = vrAsLine(best)->own.owners;
@@ -485,15 +506,27 @@ vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
   return best;
 }
 
-void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance) {
+void growLineChain(vrRecord* seed, vrDesegChain* chain, int32_t distance, vrBlobPieces* blobs) {
   Init_line_chain(seed, chain);
-  growSide(chain, seed, VR_CHAIN_START, distance);
+  growSide(chain, seed, VR_CHAIN_START, distance, blobs);
   if (chain->count >= VR_CHAIN_MEMBERS) {
     chain->firstCount = VR_CHAIN_MEMBERS;
     return;
   }
   chain->firstCount = chain->count;
-  growSide(chain, seed, VR_CHAIN_END, distance);
+  growSide(chain, seed, VR_CHAIN_END, distance, blobs);
+}
+
+}  // namespace
+
+vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
+                               vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
+                               vrRegres* sum, vrFitLine* fit) {
+  return findNextLinePiece(chain, side, distance, fromPiece, jointX, jointY, sum, fit, nullptr);
+}
+
+void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance) {
+  growLineChain(seed, chain, distance, nullptr);
 }
 
 void Merge_chain_lines(vrDesegChain* chain) {
@@ -522,9 +555,10 @@ namespace {
 
 // Grows a chain from every unmerged seed of the type and makes a joined line
 // of each chain that qualifies.
-void joinChains(uint16_t seedType, int32_t distance, int32_t minChainRatio,
-                int32_t minSeedRatio, int mapRule) {
+void joinChains(uint16_t seedType, uint16_t candidateMask, int32_t distance,
+                int32_t minChainRatio, int32_t minSeedRatio, int mapRule) {
   SelectionScope selection(uint16_t(1u << seedType), 1);
+  vrBlobPieces blobs(candidateMask);
   vrDesegChain chain;
   while (vrRecord* seed = V_Next_record()) {
     vrLinkRecord* s = vrAsLink(seed);
@@ -532,7 +566,7 @@ void joinChains(uint16_t seedType, int32_t distance, int32_t minChainRatio,
     if (ratioOf(seed->pixelCount, seed->width) < minSeedRatio) continue;
     if (seed->flags & VR_FLAG_EXAMINED) continue;
 
-    Grow_line_chain(seed, &chain, distance);
+    growLineChain(seed, &chain, distance, &blobs);
     if (chain.count < 3 || chain.startNode == chain.endNode) continue;
     if (ratioOf(chain.regres.count, Weighted_width(chain.members, chain.count)) < minChainRatio)
       continue;
@@ -576,6 +610,6 @@ void joinChains(uint16_t seedType, int32_t distance, int32_t minChainRatio,
 void Deseg_lines(uint16_t seedType, uint16_t candidateMask, int32_t distance,
                  int32_t minChainRatio, int32_t minSeedRatio, int mapRule) {
   Set_read_types(candidateMask);
-  joinChains(seedType, distance, minChainRatio, minSeedRatio, mapRule);
+  joinChains(seedType, candidateMask, distance, minChainRatio, minSeedRatio, mapRule);
   if (distance != 0) Remove_absorbed_records(candidateMask);
 }
