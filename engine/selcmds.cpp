@@ -231,8 +231,7 @@ int32_t cancelSelection() {
         if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
         return REDIT_ST_NO_MEMORY;
       }
-      // Area picks and a settled whole-image pick also left pixels in the
-      // selection image.
+      // A settled whole-image pick also left pixels in the selection image.
       if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
         rastOrImage(engine.current, engine.selection, 1);
     } else if (!s.speckle) {

@@ -516,6 +516,21 @@ TEST_F(OomSweep, FittedPicks) {
   for (const Case& c : cases) sweep(c);
 }
 
+// True when no pixel is in two of the current image, the selection image and
+// a held pick.
+bool noPixelTwice() {
+  rastImage both = rastCopyImage(engine.current);
+  bool once = rastAndImage(both, engine.selection, 0) && rastImageIsAllWhite(both);
+  if (engine.sel.pickHeld) {
+    rastImage held = rastCopyImage(engine.register1);
+    once = once && rastOrImage(both, engine.current, 0) && rastOrImage(both, engine.selection, 0) &&
+           rastAndImage(held, both, 0) && rastImageIsAllWhite(held);
+    rastFreeImage(held);
+  }
+  rastFreeImage(both);
+  return once;
+}
+
 // Held window picks: each takes its pixels out of the picture into the first
 // register image alone, so that putting it back before the next pick leaves
 // no pixel in two images; under failures all or nothing.
@@ -524,17 +539,89 @@ TEST_F(OomSweep, HeldWindowPicks) {
   reditWindow first{kWindow}, second{{500, 100, 900, 400}};
   ASSERT_EQ(run(REDIT_WINDOW, &first), 0);
   ASSERT_EQ(run(REDIT_WINDOW, &second), 0);
-  rastImage overlap = rastCopyImage(engine.current);
-  ASSERT_EQ(rastAndImage(overlap, engine.selection, 0), 1);
-  EXPECT_TRUE(rastImageIsAllWhite(overlap));
-  ASSERT_EQ(rastOrImage(overlap, engine.current, 0), 1);
-  ASSERT_EQ(rastAndImage(overlap, engine.register1, 0), 1);
-  EXPECT_TRUE(rastImageIsAllWhite(overlap));
+  EXPECT_TRUE(noPixelTwice());
   rastImage all = everyPixel();
   EXPECT_TRUE(samePixels(all, page));
-  for (rastImage p : {overlap, all}) rastFreeImage(p);
+  rastFreeImage(all);
   sweep({"held window pick", holding, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); },
          nullptr, nullptr, true});
+}
+
+// Held object, segment, polyline, crossing and inside picks, each twice on
+// the page of blobs: what a pick holds is in the first register image alone,
+// never in the selection image too; under failures all or nothing.
+TEST_F(OomSweep, HeldObjectSegmentPolylineAndCrossingPicks) {
+  const auto blobsPicking = [](int32_t pickMode) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, blobs, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    ASSERT_EQ(RasterEdit(pickMode, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  };
+  const auto blobsHolding = [=] { blobsPicking(REDIT_PICK_SHOW_ENT); };
+  // Each pick at x shifted by dx: the second one overlaps the first.
+  const auto square = [](double dx, G_POINT (&v)[5]) {
+    const double x0 = 650 + dx, x1 = 900 + dx;
+    v[0] = {x0, 100}, v[1] = {x0, 400}, v[2] = {x1, 400}, v[3] = {x1, 100}, v[4] = {x0, 100};
+  };
+  const auto polygon = [=](int32_t code, double dx) {
+    reditPCrossing r{};
+    G_POINT v[5];
+    square(dx, v);
+    r.poly.vertcnt = 5;
+    r.poly.closed = 1;
+    r.poly.vertlst = v;
+    return run(code, &r);
+  };
+  // The three ways a pick reaches its held pixels are swept under failures;
+  // the other picks share them.
+  struct HeldPick {
+    std::function<int32_t(double)> pick;
+    bool swept;
+  };
+  const HeldPick picks[] = {
+      {[](double dx) { G_POINT at{721 + dx, 241}; return run(REDIT_OBJECT, &at); }, true},
+      {[](double dx) { reditPoint r{{721 + dx, 241}, 0}; return run(REDIT_POINT, &r); }, false},
+      {[](double dx) {
+         G_POINT v[] = {{650 + dx, 241}, {800 + dx, 242}, {800 + dx, 302}};
+         reditPLine r{};
+         r.source.vertcnt = 3;
+         r.source.vertlst = v;
+         return run(REDIT_PLINE, &r);
+       },
+       false},
+      {[](double dx) { reditCrossing r{{650 + dx, 101, 900 + dx, 402}}; return run(REDIT_CROSSING, &r); },
+       true},
+      {[](double dx) { reditCrossing r{{650 + dx, 101, 900 + dx, 402}}; return run(REDIT_INSIDE, &r); },
+       false},
+      {[=](double dx) { return polygon(REDIT_PCROSSING, dx); }, false},
+      {[=](double dx) { return polygon(REDIT_PINSIDE, dx); }, true},
+  };
+  for (size_t i = 0; i < std::size(picks); ++i) {
+    SCOPED_TRACE(i);
+    const auto& pick = picks[i].pick;
+    // A held pick holds what the same pick selects when not held.
+    blobsPicking(REDIT_PICK_SELECT);
+    ASSERT_EQ(pick(0), 0);
+    rastImage selected = rastCopyImage(engine.selection);
+    blobsHolding();
+    ASSERT_EQ(pick(0), 0);
+    EXPECT_FALSE(rastImageIsAllWhite(engine.register1));
+    EXPECT_TRUE(samePixels(engine.register1, selected));
+    rastFreeImage(selected);
+    EXPECT_TRUE(noPixelTwice());
+    ASSERT_EQ(pick(100), 0);
+    EXPECT_TRUE(noPixelTwice());
+    EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+    rastImage all = everyPixel();
+    EXPECT_TRUE(samePixels(all, blobs));
+    rastFreeImage(all);
+    if (picks[i].swept)
+      sweep({"held pick", blobsHolding, [&] { return pick(0); }, nullptr, nullptr, true});
+    if (HasFailure()) break;
+  }
 }
 
 // After an operation on a selection made in remove mode, the images are in
