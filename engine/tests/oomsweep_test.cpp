@@ -545,6 +545,13 @@ TEST_F(OomSweep, HeldWindowPicks) {
   rastFreeImage(all);
   sweep({"held window pick", holding, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); },
          nullptr, nullptr, true});
+  const auto held = [] {
+    holding();
+    reditWindow w{kWindow};
+    ASSERT_EQ(run(REDIT_WINDOW, &w), 0);
+  };
+  sweep({"unpick held window pick", held, [] { return run(REDIT_UNPICK, nullptr); }, nullptr,
+         nullptr, true});
 }
 
 // Held object, segment, polyline, crossing and inside picks, each twice on
