@@ -294,10 +294,14 @@ int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
 
 TEST_F(OomSweep, SelectionTransformsWithoutPreserve) {
   const Case cases[] = {
-      {"move", openSelection, [] { reditMove r{{0, 0}, {57, -31}, 0}; return run(REDIT_MOVE, &r); }},
-      {"rotate", openSelection, [] { reditRotate r{0.3, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
-      {"scale", openSelection, [] { reditScale r{1.5, 0.75, {450, 420}, 0}; return run(REDIT_SCALE, &r); }},
-      {"mirror", openSelection, [] { reditMirror r{0.7, {450, 420}, 0}; return run(REDIT_MIRROR, &r); }},
+      {"move", openSelection, [] { reditMove r{{0, 0}, {57, -31}, 0}; return run(REDIT_MOVE, &r); },
+       nullptr, nullptr, true},
+      {"rotate", openSelection, [] { reditRotate r{0.3, {450, 420}, 0}; return run(REDIT_ROTATE, &r); },
+       nullptr, nullptr, true},
+      {"scale", openSelection, [] { reditScale r{1.5, 0.75, {450, 420}, 0}; return run(REDIT_SCALE, &r); },
+       nullptr, nullptr, true},
+      {"mirror", openSelection, [] { reditMirror r{0.7, {450, 420}, 0}; return run(REDIT_MIRROR, &r); },
+       nullptr, nullptr, true},
   };
   for (const Case& c : cases) sweep(c);
 }
@@ -336,14 +340,16 @@ TEST_F(OomSweep, UndoAfterErasingAHeldPickBesideASelection) {
 TEST_F(OomSweep, SelectionStatesAndPicks) {
   const Case cases[] = {
       {"move whole picture", wholeSelected, [] { reditMove r{{0, 0}, {33, 71}, 0}; return run(REDIT_MOVE, &r); }},
-      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
+      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); },
+       nullptr, nullptr, true},
       {"erase held pick", heldPick, [] { return run(REDIT_ERASE, nullptr); }},
       {"cancel held pick", heldPick, [] { return run(REDIT_CANCEL, nullptr); }},
       {"window pick", picking, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }},
       {"second window pick", picked, [] { reditWindow w{{500, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
       {"unpick", picked, [] { return run(REDIT_UNPICK, nullptr); }},
       {"erase picked", picked, [] { return run(REDIT_ERASE, nullptr); }},
-      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); }},
+      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); },
+       nullptr, nullptr, true},
       {"move all", [] { picking(); ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0); },
        [] { reditMove r{{0, 0}, {10, 20}, 0}; return run(REDIT_MOVE, &r); }},
       {"clear", picked, [] { return run(REDIT_CLEAR, nullptr); }},
@@ -628,6 +634,38 @@ TEST_F(OomSweep, HeldObjectSegmentPolylineAndCrossingPicks) {
     if (picks[i].swept)
       sweep({"held pick", blobsHolding, [&] { return pick(0); }, nullptr, nullptr, true});
     if (HasFailure()) break;
+  }
+}
+
+// A transform that runs out of memory at its last allocation leaves the
+// selection open where it was, in add and remove mode; with memory back the
+// same transform gives what it gives without the failure.
+TEST_F(OomSweep, FailedTransformKeepsTheSelectionOpen) {
+  const auto rotate = [] {
+    reditRotate r{0.3, {450, 420}, 0};
+    return run(REDIT_ROTATE, &r);
+  };
+  for (const auto& arrange : {std::function<void()>(openSelection), std::function<void()>(removeMode)}) {
+    arrange();
+    heapFailAt(0);
+    ASSERT_EQ(rotate(), 0);
+    const long steps = heapAllocationCount();
+    rastImage expected = rastCopyImage(engine.current);
+    arrange();
+    const int32_t mode = engine.sel.mode;
+    rastImage current = rastCopyImage(engine.current), selection = rastCopyImage(engine.selection);
+    heapFailFrom(steps);
+    const int32_t status = rotate();
+    EXPECT_TRUE(heapFailureSeen());
+    heapFailAt(0);
+    EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+    EXPECT_EQ(engine.sel.selecting, 1);
+    EXPECT_EQ(engine.sel.mode, mode);
+    EXPECT_TRUE(samePixels(engine.current, current));
+    EXPECT_TRUE(samePixels(engine.selection, selection));
+    ASSERT_EQ(rotate(), 0);
+    EXPECT_TRUE(samePixels(engine.current, expected));
+    for (rastImage p : {current, selection, expected}) rastFreeImage(p);
   }
 }
 
