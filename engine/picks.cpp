@@ -2,11 +2,12 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second (a held pick keeps them in the
-// first register image alone). A failing picture operation changes nothing;
-// before pixels leave the current image, the selection's pool takes the tiles
-// that moving them all into it would need, so that the rescue after a later
-// failure cannot run out of memory and the images still hold every pixel.
+// and the newly selected ones in the second (a held pick other than a speckle
+// pick keeps them in the first register image alone). A failing picture
+// operation changes nothing; before pixels leave the current image, the
+// selection's pool takes the tiles that moving them all into it would need,
+// so that the rescue after a later failure cannot run out of memory and the
+// images still hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

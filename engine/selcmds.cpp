@@ -251,7 +251,8 @@ int32_t cancelSelection() {
         if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
         return REDIT_ST_NO_MEMORY;
       }
-      // A settled whole-image pick also left pixels in the selection image.
+      // A settled whole-image pick and black speckle picks also left pixels
+      // in the selection image.
       if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
         rastOrImage(engine.current, engine.selection, 1);
     } else if (!s.speckle) {
