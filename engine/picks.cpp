@@ -2,12 +2,12 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second (a held line, circle, arc, window
-// or polygon pick keeps them in the first register image alone). A failing picture operation
-// changes nothing; before pixels leave the current image, the selection's
-// pool takes the tiles that moving them all into it would need, so that the
-// rescue after a later failure cannot run out of memory and the images still
-// hold every pixel.
+// and the newly selected ones in the second (a held pick other than a speckle
+// pick keeps them in the first register image alone). A failing picture
+// operation changes nothing; before pixels leave the current image, the
+// selection's pool takes the tiles that moving them all into it would need,
+// so that the rescue after a later failure cannot run out of memory and the
+// images still hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,16 +77,20 @@ int32_t rescueTaken(const Pictures& p) {
 
 // A held pick keeps what it took in A alone, out of C and not in the
 // selection, so that putting it back before the next pick leaves no pixel in
-// both images; it moves all or nothing.
-int32_t holdTaken(const Pictures& p) {
+// both images.
+int32_t held(const Pictures& p) {
   rastClearImage(p.b);
-  if (!rastAndNotImage(p.c, p.a, 0)) {
-    rastClearImage(p.a);
-    return REDIT_ST_NO_MEMORY;
-  }
   rastPackWhiteImage(p.c);
   if (engine.sel.showPicked) paintImage(p.a, engine.highlight);
   return REDIT_OK;
+}
+
+// A holds a copy of the pixels a held pick found: they leave C, all or nothing.
+int32_t holdTaken(const Pictures& p) {
+  if (rastAndNotImage(p.c, p.a, 0)) return held(p);
+  rastClearImage(p.a);
+  rastClearImage(p.b);
+  return REDIT_ST_NO_MEMORY;
 }
 
 // B holds the area, A the black pixels of C in it: they leave C.
@@ -143,6 +147,7 @@ int32_t selectTaken(const Pictures& p) {
 
 // A holds a copy of the pixels found: they leave C and join the selection.
 int32_t moveFound(const Pictures& p) {
+  if (engine.sel.pickHeld) return holdTaken(p);
   if (!TPictureReserveCombine(p.s, p.a, TPICTURE_OR) || !rastAndNotImage(p.c, p.a, 0)) {
     rastClearImage(p.a);
     return REDIT_ST_NO_MEMORY;
@@ -151,9 +156,23 @@ int32_t moveFound(const Pictures& p) {
   return selectTaken(p);
 }
 
+// A held crossing pick adds the area's pixels to the touching objects in A;
+// a held inside pick keeps only the area's pixels there and puts the
+// touching objects back. A's tiles are taken before the area's pixels leave
+// C, so the last move cannot fail.
+int32_t holdCrossing(const Pictures& p, bool crossing) {
+  if (!rastAndImage(p.b, p.c, 0)) return putBack(p);
+  if (!crossing && !rastOrImage(p.c, p.a, 1)) return putBack(p);
+  if (!TPictureReserveCombine(p.a, p.b, TPICTURE_OR) || !rastAndNotImage(p.c, p.b, 0))
+    return putBack(p);
+  rastOrImage(p.a, p.b, 0);
+  return held(p);
+}
+
 // The objects touching an outline have moved from C into A; B is filled with
 // the area inside it.
 int32_t takeCrossing(const Pictures& p, bool crossing) {
+  if (engine.sel.pickHeld) return holdCrossing(p, crossing);
   // B, the area's pixels, is a copy of C's until they leave C.
   if (!rastAndImage(p.b, p.c, 0) || !rastAndNotImage(p.c, p.b, 0)) return putBack(p);
   rastPackWhiteImage(p.c);
@@ -318,7 +337,7 @@ int32_t pickPolyline(const G_PLINE* polyline, G_EXTENTS viewport) {
   p.gc->colour = 1;
   clipExtentsToImage(&viewport, p.c);
   if (const int32_t r = selectTouching(p, polyline, &viewport); r != REDIT_OK) return r;
-  return selectTaken(p);
+  return engine.sel.pickHeld ? held(p) : selectTaken(p);
 }
 
 int32_t pickCrossingWindow(G_EXTENTS* window, G_EXTENTS viewport, bool crossing) {

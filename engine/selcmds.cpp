@@ -1,6 +1,8 @@
 // The commands on the selection as a whole: the previous selection, selecting
 // everything, unpicking the last pick, applying, clearing, merging and
 // cancelling.
+#include <utility>
+
 #include "engine/engineops.h"
 #include "engine/selcmds.h"
 #include "korvane/boolean.h"
@@ -42,8 +44,26 @@ rastImage repaintImage() {
   return r == engine.register1 || r == engine.register2 ? r : engine.register2;
 }
 
+// A held pick's pixels wait in A alone. Unpicked, they go back where they
+// came from and A is left empty, so that no erase, bounds or redraw counts
+// them as picked; B, which a held pick leaves empty, keeps their copy for
+// picking them again.
+int32_t unpickHeld() {
+  const SelectionState& s = engine.sel;
+  rastImage from = s.mode == s.lastPickMode ? engine.current : engine.selection;
+  rastImage held = s.unpicked ? engine.register2 : engine.register1;
+  if (!(s.unpicked ? rastAndNotImage(from, held, 0) : rastOrImage(from, held, 0))) {
+    redrawAll();
+    return REDIT_ST_NO_MEMORY;
+  }
+  std::swap(engine.register1, engine.register2);
+  if (s.showPicked) paintImage(held, s.unpicked ? engine.highlight : engine.foreground);
+  return REDIT_OK;
+}
+
 int32_t unpickPixels() {
   const SelectionState& s = engine.sel;
+  if (s.pickHeld && !s.speckle) return unpickHeld();
   rastImage c = engine.current, sel = engine.selection, a = engine.register1,
             b = engine.register2;
   const bool unpicked = s.unpicked != 0;
@@ -231,8 +251,8 @@ int32_t cancelSelection() {
         if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
         return REDIT_ST_NO_MEMORY;
       }
-      // Area picks and a settled whole-image pick also left pixels in the
-      // selection image.
+      // A settled whole-image pick and black speckle picks also left pixels
+      // in the selection image.
       if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
         rastOrImage(engine.current, engine.selection, 1);
     } else if (!s.speckle) {

@@ -103,29 +103,64 @@ int32_t transformWhole(int32_t code, void* record) {
 
 // Without preserve: the selection merges into the current image inside the
 // journal, which is then toggled so that undo brings it back at its old place.
+// A failure drops the journal with the current image as it came, the
+// selection untouched.
 int32_t liftSelection() {
   rastImage c = engine.current, s = engine.selection, a = engine.register1;
   rastUndoResetImage(c);
   rastUndoEnableImage(c);
-  bool ok = rastOrImage(c, s, 0) != 0;
-  if (ok) ok = rastUndoInquireImage(c, a) != 0;
+  // While merged, the current image holds the selection and its journal the
+  // picture as it was.
+  const bool merged = rastOrImage(c, s, 0) != 0;
+  bool ok = merged && rastUndoInquireImage(c, a) != 0;
   if (ok) {
     paintImage(a, engine.background);
     rastClearImage(a);
     rastUndoToggleImage(c);
     rastPackWhiteImage(c);
     ok = rastImageAndImage(engine.register2, s, c) != 0;
-    if (!ok) rastUndoToggleImage(c);
+  } else if (merged) {
+    rastUndoToggleImage(c);
   }
   if (!ok) {
     rastUndoDisableImage(c);
-    rastOrImage(c, s, 1);
-    rastUndoResetImage(c);
-    paintImage(s, engine.foreground);
+    rastClearImage(a);
+    paintImage(s, engine.highlight);
     return REDIT_ST_NO_MEMORY;
   }
   rastPackWhiteImage(engine.register2);
   return REDIT_OK;
+}
+
+// The transformed register becomes the selection, journaled, and merges into
+// the current image; staged says whether the merge had begun when memory ran
+// out.
+bool mergeTransformed(bool& staged) {
+  rastImage c = engine.current, s = engine.selection, a = engine.register1;
+  rastUndoEnableImage(s);
+  staged = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0);
+  if (!staged || !rastOrImage(c, s, 0)) return false;
+  rastPackWhiteImage(a);
+  paintImage(s, engine.foreground);
+  return true;
+}
+
+// The lifted selection transformed and merged. A failure takes back what the
+// merge changed in the selection and drops the lift's journal: both images
+// are as they came and the selection stays where it was.
+int32_t transformLifted(int32_t code, void* record) {
+  rastImage c = engine.current, s = engine.selection;
+  bool staged = false;
+  if (rastOrImage(engine.register1, s, 0) && transformRegister(code, record) &&
+      mergeTransformed(staged))
+    return REDIT_OK;
+  rastUndoToggleImage(s);
+  rastUndoDisableImage(s);
+  rastUndoDisableImage(c);
+  rastClearImage(engine.register1);
+  rastClearImage(engine.register2);
+  paintImage(s, engine.highlight);
+  return REDIT_ST_NO_MEMORY;
 }
 
 int32_t keepSelection() {
@@ -144,14 +179,8 @@ int32_t keepSelection() {
 }  // namespace
 
 int32_t commitTransformed(bool keptOldPlace) {
-  rastImage c = engine.current, s = engine.selection, a = engine.register1;
-  rastUndoEnableImage(s);
-  const bool staged = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0);
-  if (staged && rastOrImage(c, s, 0)) {
-    rastPackWhiteImage(a);
-    paintImage(s, engine.foreground);
-    return REDIT_OK;
-  }
+  bool staged = false;
+  if (mergeTransformed(staged)) return REDIT_OK;
   // A copy's journal holds older work until its merge began: only a merge
   // that failed half-way is taken back.
   return abandonCommit(!keptOldPlace || staged);
@@ -166,21 +195,18 @@ int32_t transformSelection(int32_t code, void* record) {
   const bool preserve = preserveFlag(code, record) != 0;
   if (!preserve && rastImageIsAllWhite(c)) return transformWhole(code, record);
   engine.sel.wholeImage = 0;
-  const int32_t lifted = preserve ? keepSelection() : liftSelection();
-  if (lifted != REDIT_OK) return lifted;
-  if (!rastOrImage(engine.register1, engine.selection, 0)) {
-    abandonCommit();
-    if (!preserve) paintImage(c, engine.foreground);
-    return REDIT_ST_NO_MEMORY;
+  if (!preserve) {
+    const int32_t lifted = liftSelection();
+    return lifted == REDIT_OK ? transformLifted(code, record) : lifted;
   }
+  const int32_t kept = keepSelection();
+  if (kept != REDIT_OK) return kept;
+  if (!rastOrImage(engine.register1, engine.selection, 0)) return abandonCommit();
   if (!transformRegister(code, record)) {
     rastClearImage(engine.register1);
-    if (!preserve) paintImage(c, engine.foreground);
     return REDIT_ST_NO_MEMORY;
   }
-  const int32_t status = commitTransformed(false);
-  if (status != REDIT_OK && !preserve) paintImage(c, engine.foreground);
-  return status;
+  return commitTransformed(false);
 }
 
 int32_t copySelection(reditCopy* record) {

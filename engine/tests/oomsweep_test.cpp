@@ -294,10 +294,14 @@ int32_t run(int32_t code, void* record) { return RasterEdit(code, record); }
 
 TEST_F(OomSweep, SelectionTransformsWithoutPreserve) {
   const Case cases[] = {
-      {"move", openSelection, [] { reditMove r{{0, 0}, {57, -31}, 0}; return run(REDIT_MOVE, &r); }},
-      {"rotate", openSelection, [] { reditRotate r{0.3, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
-      {"scale", openSelection, [] { reditScale r{1.5, 0.75, {450, 420}, 0}; return run(REDIT_SCALE, &r); }},
-      {"mirror", openSelection, [] { reditMirror r{0.7, {450, 420}, 0}; return run(REDIT_MIRROR, &r); }},
+      {"move", openSelection, [] { reditMove r{{0, 0}, {57, -31}, 0}; return run(REDIT_MOVE, &r); },
+       nullptr, nullptr, true},
+      {"rotate", openSelection, [] { reditRotate r{0.3, {450, 420}, 0}; return run(REDIT_ROTATE, &r); },
+       nullptr, nullptr, true},
+      {"scale", openSelection, [] { reditScale r{1.5, 0.75, {450, 420}, 0}; return run(REDIT_SCALE, &r); },
+       nullptr, nullptr, true},
+      {"mirror", openSelection, [] { reditMirror r{0.7, {450, 420}, 0}; return run(REDIT_MIRROR, &r); },
+       nullptr, nullptr, true},
   };
   for (const Case& c : cases) sweep(c);
 }
@@ -336,14 +340,16 @@ TEST_F(OomSweep, UndoAfterErasingAHeldPickBesideASelection) {
 TEST_F(OomSweep, SelectionStatesAndPicks) {
   const Case cases[] = {
       {"move whole picture", wholeSelected, [] { reditMove r{{0, 0}, {33, 71}, 0}; return run(REDIT_MOVE, &r); }},
-      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); }},
+      {"rotate in remove mode", removeMode, [] { reditRotate r{-0.2, {450, 420}, 0}; return run(REDIT_ROTATE, &r); },
+       nullptr, nullptr, true},
       {"erase held pick", heldPick, [] { return run(REDIT_ERASE, nullptr); }},
       {"cancel held pick", heldPick, [] { return run(REDIT_CANCEL, nullptr); }},
       {"window pick", picking, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }},
       {"second window pick", picked, [] { reditWindow w{{500, 100, 900, 400}}; return run(REDIT_WINDOW, &w); }},
       {"unpick", picked, [] { return run(REDIT_UNPICK, nullptr); }},
       {"erase picked", picked, [] { return run(REDIT_ERASE, nullptr); }},
-      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); }},
+      {"move picked", picked, [] { reditMove r{{0, 0}, {-120, 45}, 0}; return run(REDIT_MOVE, &r); },
+       nullptr, nullptr, true},
       {"move all", [] { picking(); ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0); },
        [] { reditMove r{{0, 0}, {10, 20}, 0}; return run(REDIT_MOVE, &r); }},
       {"clear", picked, [] { return run(REDIT_CLEAR, nullptr); }},
@@ -516,6 +522,21 @@ TEST_F(OomSweep, FittedPicks) {
   for (const Case& c : cases) sweep(c);
 }
 
+// True when no pixel is in two of the current image, the selection image and
+// a held pick.
+bool noPixelTwice() {
+  rastImage both = rastCopyImage(engine.current);
+  bool once = rastAndImage(both, engine.selection, 0) && rastImageIsAllWhite(both);
+  if (engine.sel.pickHeld) {
+    rastImage held = rastCopyImage(engine.register1);
+    once = once && rastOrImage(both, engine.current, 0) && rastOrImage(both, engine.selection, 0) &&
+           rastAndImage(held, both, 0) && rastImageIsAllWhite(held);
+    rastFreeImage(held);
+  }
+  rastFreeImage(both);
+  return once;
+}
+
 // Held window picks: each takes its pixels out of the picture into the first
 // register image alone, so that putting it back before the next pick leaves
 // no pixel in two images; under failures all or nothing.
@@ -524,17 +545,128 @@ TEST_F(OomSweep, HeldWindowPicks) {
   reditWindow first{kWindow}, second{{500, 100, 900, 400}};
   ASSERT_EQ(run(REDIT_WINDOW, &first), 0);
   ASSERT_EQ(run(REDIT_WINDOW, &second), 0);
-  rastImage overlap = rastCopyImage(engine.current);
-  ASSERT_EQ(rastAndImage(overlap, engine.selection, 0), 1);
-  EXPECT_TRUE(rastImageIsAllWhite(overlap));
-  ASSERT_EQ(rastOrImage(overlap, engine.current, 0), 1);
-  ASSERT_EQ(rastAndImage(overlap, engine.register1, 0), 1);
-  EXPECT_TRUE(rastImageIsAllWhite(overlap));
+  EXPECT_TRUE(noPixelTwice());
   rastImage all = everyPixel();
   EXPECT_TRUE(samePixels(all, page));
-  for (rastImage p : {overlap, all}) rastFreeImage(p);
+  rastFreeImage(all);
   sweep({"held window pick", holding, [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); },
          nullptr, nullptr, true});
+  const auto held = [] {
+    holding();
+    reditWindow w{kWindow};
+    ASSERT_EQ(run(REDIT_WINDOW, &w), 0);
+  };
+  sweep({"unpick held window pick", held, [] { return run(REDIT_UNPICK, nullptr); }, nullptr,
+         nullptr, true});
+}
+
+// Held object, segment, polyline, crossing and inside picks, each twice on
+// the page of blobs: what a pick holds is in the first register image alone,
+// never in the selection image too; under failures all or nothing.
+TEST_F(OomSweep, HeldObjectSegmentPolylineAndCrossingPicks) {
+  const auto blobsPicking = [](int32_t pickMode) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, blobs, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    ASSERT_EQ(RasterEdit(pickMode, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  };
+  const auto blobsHolding = [=] { blobsPicking(REDIT_PICK_SHOW_ENT); };
+  // Each pick at x shifted by dx: the second one overlaps the first.
+  const auto square = [](double dx, G_POINT (&v)[5]) {
+    const double x0 = 650 + dx, x1 = 900 + dx;
+    v[0] = {x0, 100}, v[1] = {x0, 400}, v[2] = {x1, 400}, v[3] = {x1, 100}, v[4] = {x0, 100};
+  };
+  const auto polygon = [=](int32_t code, double dx) {
+    reditPCrossing r{};
+    G_POINT v[5];
+    square(dx, v);
+    r.poly.vertcnt = 5;
+    r.poly.closed = 1;
+    r.poly.vertlst = v;
+    return run(code, &r);
+  };
+  // The three ways a pick reaches its held pixels are swept under failures;
+  // the other picks share them.
+  struct HeldPick {
+    std::function<int32_t(double)> pick;
+    bool swept;
+  };
+  const HeldPick picks[] = {
+      {[](double dx) { G_POINT at{721 + dx, 241}; return run(REDIT_OBJECT, &at); }, true},
+      {[](double dx) { reditPoint r{{721 + dx, 241}, 0}; return run(REDIT_POINT, &r); }, false},
+      {[](double dx) {
+         G_POINT v[] = {{650 + dx, 241}, {800 + dx, 242}, {800 + dx, 302}};
+         reditPLine r{};
+         r.source.vertcnt = 3;
+         r.source.vertlst = v;
+         return run(REDIT_PLINE, &r);
+       },
+       false},
+      {[](double dx) { reditCrossing r{{650 + dx, 101, 900 + dx, 402}}; return run(REDIT_CROSSING, &r); },
+       true},
+      {[](double dx) { reditCrossing r{{650 + dx, 101, 900 + dx, 402}}; return run(REDIT_INSIDE, &r); },
+       false},
+      {[=](double dx) { return polygon(REDIT_PCROSSING, dx); }, false},
+      {[=](double dx) { return polygon(REDIT_PINSIDE, dx); }, true},
+  };
+  for (size_t i = 0; i < std::size(picks); ++i) {
+    SCOPED_TRACE(i);
+    const auto& pick = picks[i].pick;
+    // A held pick holds what the same pick selects when not held.
+    blobsPicking(REDIT_PICK_SELECT);
+    ASSERT_EQ(pick(0), 0);
+    rastImage selected = rastCopyImage(engine.selection);
+    blobsHolding();
+    ASSERT_EQ(pick(0), 0);
+    EXPECT_FALSE(rastImageIsAllWhite(engine.register1));
+    EXPECT_TRUE(samePixels(engine.register1, selected));
+    rastFreeImage(selected);
+    EXPECT_TRUE(noPixelTwice());
+    ASSERT_EQ(pick(100), 0);
+    EXPECT_TRUE(noPixelTwice());
+    EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+    rastImage all = everyPixel();
+    EXPECT_TRUE(samePixels(all, blobs));
+    rastFreeImage(all);
+    if (picks[i].swept)
+      sweep({"held pick", blobsHolding, [&] { return pick(0); }, nullptr, nullptr, true});
+    if (HasFailure()) break;
+  }
+}
+
+// A transform that runs out of memory at its last allocation leaves the
+// selection open where it was, in add and remove mode; with memory back the
+// same transform gives what it gives without the failure.
+TEST_F(OomSweep, FailedTransformKeepsTheSelectionOpen) {
+  const auto rotate = [] {
+    reditRotate r{0.3, {450, 420}, 0};
+    return run(REDIT_ROTATE, &r);
+  };
+  for (const auto& arrange : {std::function<void()>(openSelection), std::function<void()>(removeMode)}) {
+    arrange();
+    heapFailAt(0);
+    ASSERT_EQ(rotate(), 0);
+    const long steps = heapAllocationCount();
+    rastImage expected = rastCopyImage(engine.current);
+    arrange();
+    const int32_t mode = engine.sel.mode;
+    rastImage current = rastCopyImage(engine.current), selection = rastCopyImage(engine.selection);
+    heapFailFrom(steps);
+    const int32_t status = rotate();
+    EXPECT_TRUE(heapFailureSeen());
+    heapFailAt(0);
+    EXPECT_EQ(status, REDIT_ST_NO_MEMORY);
+    EXPECT_EQ(engine.sel.selecting, 1);
+    EXPECT_EQ(engine.sel.mode, mode);
+    EXPECT_TRUE(samePixels(engine.current, current));
+    EXPECT_TRUE(samePixels(engine.selection, selection));
+    ASSERT_EQ(rotate(), 0);
+    EXPECT_TRUE(samePixels(engine.current, expected));
+    for (rastImage p : {current, selection, expected}) rastFreeImage(p);
+  }
 }
 
 // After an operation on a selection made in remove mode, the images are in

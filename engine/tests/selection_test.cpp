@@ -376,6 +376,38 @@ TEST_F(Selection, HeldLinePickWaitsInTheRegisterUntilCancel) {
   EXPECT_TRUE(current(m) == m);
 }
 
+// An unpicked held pick holds nothing: its pixels are back in the picture
+// alone, where an erase leaves them and the bounds do not count them as
+// selected; picked again, they are erased. Undo after the erase gives the
+// picture back either way.
+TEST_F(Selection, UnpickedHeldPickHoldsNothing) {
+  const struct {
+    int unpicks;
+    bool erased;
+  } cases[] = {{1, false}, {2, true}, {3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unpicks);
+    resetEngineState();
+    const BitmapModel m = loaded(64, 64, 15);
+    zoom(64, 64, 64, 64);
+    ASSERT_EQ(RasterEdit(REDIT_PICK_SHOW_ENT, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+    ASSERT_EQ(window(10, 5, 40, 30), 0);
+    const BitmapModel in = box(m, 10, 5, 40, 30);
+    for (int i = 0; i < c.unpicks; ++i) ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+    EXPECT_TRUE(current(m) == (c.erased ? minus(m, in) : m));
+    EXPECT_TRUE(everyPixel(m) == m);
+    EXPECT_EQ(rastImageIsAllWhite(engine.register1), c.erased ? 0 : 1);
+    reditBounds b{};
+    ASSERT_EQ(RasterEdit(REDIT_BOUNDS, &b), 0);
+    EXPECT_EQ(b.selection.xmax == 0, !c.erased);
+    ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+    EXPECT_TRUE(current(m) == (c.erased ? minus(m, in) : m));
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(current(m) == m);
+  }
+}
+
 TEST_F(Selection, BlackSpecklesMoveIntoTheSelection) {
   BitmapModel m(32, 32);
   m.set(3, 3, 1);
