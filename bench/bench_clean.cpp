@@ -241,7 +241,9 @@ void BM_DespeckleOurs(benchmark::State& state) {
 }
 
 // Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
-// of paragraphs (0, 1) or crowded with short labels (2, 3): the same content
+// of paragraphs (0, 1), crowded with short labels (2, 3), or paragraphs on
+// the left three fifths and labels on the rest (4, 5), so that the text
+// margins leave every label row outside the active area: the same content
 // per square inch on both sizes, so the time per megapixel stays level when
 // the work is linear in the page.
 void BM_DespeckleScale(benchmark::State& state) {
@@ -251,8 +253,18 @@ void BM_DespeckleScale(benchmark::State& state) {
   auto found = pages.find(kind);
   if (found == pages.end()) {
     BitmapModel m(a0 ? 9362 : 2339, a0 ? 6622 : 1654);
-    if (kind < 2) textpage::drawParagraphGrid(m, a0 ? 12 : 3, a0 ? 16 : 4, 60);
-    else textpage::drawLabelGrid(m, 100, 70);
+    if (kind < 2) {
+      textpage::drawParagraphGrid(m, a0 ? 12 : 3, a0 ? 16 : 4, 60);
+    } else if (kind < 4) {
+      textpage::drawLabelGrid(m, 100, 70);
+    } else {
+      const uint32_t split = m.columns * 3 / 5;
+      BitmapModel text(m.rows, split), labels(m.rows, m.columns - split);
+      textpage::drawParagraphGrid(text, a0 ? 8 : 2, a0 ? 16 : 4, 60);
+      textpage::drawLabelGrid(labels, 100, 70);
+      for (uint32_t y = 0; y < m.rows; ++y)
+        for (uint32_t x = 0; x < m.columns; ++x) m.set(x, y, x < split ? text.get(x, y) : labels.get(x - split, y));
+    }
     found = pages.emplace(kind, std::move(m)).first;
   }
   const BitmapModel& page = found->second;
@@ -333,7 +345,7 @@ BENCHMARK(BM_DeskewImgclean)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Un
 BENCHMARK(BM_DeskewMagick)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeskewUnpaper)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DespeckleScale)->DenseRange(0, 3)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleScale)->DenseRange(0, 5)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleSpeckStep)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleMagick)->Arg(6)->Arg(10)->Arg(20)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleUnpaper)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -74,10 +74,10 @@ void toPageCoordinates(scRow* row) {
 
 // A row outside the active area: 3 aligned with a text row inside, 2 solid
 // text-like, 0 loose marks.
-int rowVerdict(const scPage* page, const scRow* row) {
+int rowVerdict(const scPage* page, const scRow* row, const scAlignedRows* aligned) {
   const bool acrossIn = page->ymin < row->ymax && row->ymin < page->ymax;
   if ((row->realCount > 1 && row->height > row->width) || acrossIn || row->members == nullptr)
-    return hasAlignedRow(page, row) ? 3 : 0;
+    return hasAlignedRowIn(aligned, page, row) ? 3 : 0;
   int64_t gaps = 0, widths = 0;
   int32_t tall = 0;
   const scObject* previous = nullptr;
@@ -88,7 +88,7 @@ int rowVerdict(const scPage* page, const scRow* row) {
     widths += m->width;
     previous = m;
   }
-  if (gaps >= widths || (tall <= 1 && widths < row->height / 8)) return hasAlignedRow(page, row) ? 3 : 0;
+  if (gaps >= widths || (tall <= 1 && widths < row->height / 8)) return hasAlignedRowIn(aligned, page, row) ? 3 : 0;
   return 2;
 }
 
@@ -420,32 +420,6 @@ int findMargins(scPage* page) {
   return 1;
 }
 
-int hasAlignedRow(const scPage* page, const scRow* row) {
-  if (row->height < page->charMin) return 0;
-  const int64_t reach = 9 * int64_t(page->charSize);
-  const bool beyondRight = row->xmax > page->xmax;
-  const scRow* nearest = nullptr;
-  int64_t best = page->xmax;
-  for (int32_t i = 0; i < page->rowCount; ++i) {
-    const scRow* o = page->rowArray[i];
-    if (o == row || o->xmin < page->xmin || o->xmax > page->xmax) continue;
-    if (std::min(o->ymax, row->ymax) < std::max(o->ymin, row->ymin)) continue;
-    const int32_t larger = std::max(o->height, row->height), diff = std::abs(o->height - row->height);
-    const bool linesApart = std::abs(int64_t(o->topLine) - row->topLine) > reach &&
-                            std::abs(int64_t(o->baseLine) - row->baseLine) > reach;
-    if (diff > larger / 3 || (linesApart && diff > larger / 4)) continue;
-    const int64_t gap = beyondRight ? int64_t(row->xmin) - o->xmax : int64_t(o->xmin) - row->xmax;
-    if (gap < best) {
-      best = gap;
-      nearest = o;
-    }
-  }
-  if (nearest == nullptr || best > reach) return 0;
-  if (beyondRight ? page->xmax - nearest->xmax > reach : nearest->xmin - page->xmin > reach) return 0;
-  const int32_t shared = std::min(nearest->ymax, row->ymax) - std::max(nearest->ymin, row->ymin);
-  return shared > int32_t(0.75 * row->height) ? 1 : 0;
-}
-
 int classifyBorderObjects(scPage* page) {
   if (page->xmin >= page->xmax || page->ymin >= page->ymax) return 0;
   const int32_t b = page->bigSize;
@@ -455,17 +429,20 @@ int classifyBorderObjects(scPage* page) {
   }
   if (page->graphicsPage) return 1;
   for (int32_t i = 0; i < page->rowCount; ++i) toPageCoordinates(page->rowArray[i]);
+  // Rows stay put from here on; without memory for the index each verdict scans every row.
+  scAlignedRows* aligned = newAlignedRows(page);
   for (int32_t i = 0; i < page->rowCount; ++i) {
     scRow* r = page->rowArray[i];
     const bool outside = page->xmin - r->xmin > r->width / 2 || r->xmax - page->xmax > r->width / 2 ||
                          page->ymin - r->ymin > r->height / 2 || r->ymax - page->ymax > r->height / 2;
-    if (!outside || rowVerdict(page, r) != 0) continue;
+    if (!outside || rowVerdict(page, r, aligned) != 0) continue;
     bool thick = false;
     for (const scObject* m = r->members; m != nullptr; m = m->next) thick = thick || m->mpRatio >= 200;
     const int32_t limit = thick ? page->mpRatioLimit : 200;
     for (scObject* m = r->members; m != nullptr; m = m->next)
       if (m->mpRatio < limit) m->objClass = 2;
   }
+  freeAlignedRows(aligned);
   for (int32_t i = 0; i < page->objectCount; ++i) {
     scObject* o = page->objectArray[i];
     if (o->objClass == 2) continue;

@@ -16,4 +16,13 @@ int classifyBorderObjects(scPage* page);
 
 scRow* sortRows(scPage* page);
 int regionRows(scPage* page, scRegion* region);
+// 1 when a row outside the active area lines up with a row inside it.
 int hasAlignedRow(const scPage* page, const scRow* row);
+// An index of the page's rows inside the active area across, answering
+// hasAlignedRow for many rows in the time of the rows sharing each one's
+// band; valid while neither the rows nor the active area move. Null when
+// memory ran out; hasAlignedRowIn then scans every row, with the same answers.
+struct scAlignedRows;
+scAlignedRows* newAlignedRows(const scPage* page);
+int hasAlignedRowIn(const scAlignedRows* index, const scPage* page, const scRow* row);
+void freeAlignedRows(scAlignedRows* index);

@@ -147,4 +147,33 @@ TEST_F(DenseLayout, CrowdedLabelsKeepTheirLayoutAndTheirInk) {
   EXPECT_EQ(h, 11207595278931590488u);
 }
 
+// Paragraphs on the left three fifths and labels beside them: the text
+// margins leave every label row outside the active area, each judged against
+// the rows inside; the labels not lined up with a text row go.
+TEST_F(DenseLayout, LabelsBesideTheTextAreJudgedAgainstTheRowsInside) {
+  BitmapModel m(2339, 1654);
+  const uint32_t split = m.columns * 3 / 5;
+  BitmapModel text(m.rows, split), labels(m.rows, m.columns - split);
+  textpage::drawParagraphGrid(text, 2, 4, kMargin);
+  textpage::drawLabelGrid(labels, 100, 70);
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) m.set(x, y, x < split ? text.get(x, y) : labels.get(x - split, y));
+  TPicture* picture = textpage::picture(m, 200);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(Despeckle(picture, nullptr, 0), picture);
+  const BitmapModel after = testsupport::modelFromPicture(picture);
+  FreeTPicture(picture);
+  int64_t lost = 0, left = 0;
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < after.pixels.size(); ++i) {
+    lost += m.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+    left += m.pixels[i] == 0 && after.pixels[i] != 0 ? 1 : 0;
+    if (after.pixels[i] != 0) h = mix(h, int64_t(i));
+  }
+  EXPECT_GT(lost, 0);
+  EXPECT_EQ(left, 0);
+  // Recorded from the scan of every row for every row outside.
+  EXPECT_EQ(h, 1130991872715022130u);
+}
+
 }  // namespace

@@ -372,3 +372,52 @@ TEST_F(Layout, DegenerateAreasAndPagesTakeTheirPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index answers as the scan over every row does, ties included: rows on a
+// coarse lattice so that many share bands, gaps and heights, some reaching
+// outside the active area, some with lines far apart or boxes left inverted.
+TEST(AlignedRows, TheIndexAnswersAsTheScanOverEveryRow) {
+  testsupport::ScratchHeap heap;
+  std::mt19937 rng(40);
+  for (int trial = 0; trial < 60; ++trial) {
+    scPage page{};
+    page.charSize = 6 + int32_t(rng() % 4);
+    page.charMin = page.charSize - 2;
+    page.xmin = 100 + int32_t(rng() % 10), page.xmax = page.xmin + 400 + int32_t(rng() % 10);
+    page.ymin = 0, page.ymax = 2000;
+    const int count = 1 + int(rng() % 600);
+    std::vector<scRow> rows(static_cast<size_t>(count));
+    std::vector<scRow*> array;
+    for (scRow& r : rows) {
+      r.xmin = page.xmin - 100 + 10 * int32_t(rng() % 70);
+      r.xmax = r.xmin + 10 * int32_t(rng() % 20);
+      r.ymin = 10 * int32_t(rng() % 30);
+      r.height = 10 * (2 + int32_t(rng() % 2));
+      // Boxes grown after their heights were taken, touching their neighbours
+      // or now and then inverted.
+      const int32_t grown[] = {0, 0, 1, 5, -r.height - 5};
+      r.ymax = r.ymin + r.height - 1 + grown[rng() % 5];
+      r.topLine = r.ymin + int32_t(rng() % 3) * 50;
+      r.baseLine = r.ymax - int32_t(rng() % 3) * 50;
+      array.push_back(&r);
+    }
+    page.rowArray = array.data();
+    page.rowCount = count;
+    scAlignedRows* index = newAlignedRows(&page);
+    ASSERT_NE(index, nullptr);
+    int aligned = 0;
+    for (const scRow& r : rows) {
+      const int plain = hasAlignedRow(&page, &r);
+      ASSERT_EQ(hasAlignedRowIn(index, &page, &r), plain) << "trial " << trial << " row " << (&r - rows.data());
+      aligned += plain;
+    }
+    freeAlignedRows(index);
+    if (trial == 0) {
+      EXPECT_GT(aligned, 0);
+    }
+  }
+}
+
+}  // namespace
