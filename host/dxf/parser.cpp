@@ -15,7 +15,7 @@ namespace host::dxf {
 namespace {
 
 bool isPointStart(int code) {
-  return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
+  return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 210 && code <= 213) ||
          (code >= 1010 && code <= 1013);
 }
 
