@@ -86,8 +86,8 @@ private:
   }
   void flushSkipped() {
     for (const auto &[what, entry] : skipped_)
-      warn(entry.second, std::to_string(entry.first) + " " + what + (entry.first == 1 ? " is" : "s are") +
-                             " not kept (the first here)");
+      warn(entry.second, what + " is not modelled and is left out (" + std::to_string(entry.first) +
+                             " in the file, the first here)");
   }
 
   ObjectId idOf(uint64_t handle) const {
