@@ -22,11 +22,12 @@ ReadResult readDxf(std::string_view data, const std::string &name) {
     const ParsedFile file = parseDxf(data);
     result.db = buildDatabase(file, name, &result.warnings);
   } catch (const DxfError &e) {
-    result.error = formatError(name, e.line(), e.what());
+    result.db.reset();
+    setMessage(&result.error, [&] { return formatError(name, e.line(), e.what()); });
   } catch (const std::bad_alloc &) {
-    result.error = formatError(name, 0, "not enough memory to read the drawing");
+    result.db.reset();
+    setMessage(&result.error, [&] { return formatError(name, 0, "not enough memory to read the drawing"); });
   }
-  if (!result.error.empty()) result.db.reset();
   return result;
 }
 
@@ -35,13 +36,15 @@ ReadResult readDxfFile(const std::string &path, size_t maxBytes) {
   FILE *f = std::fopen(path.c_str(), "rb");
   struct stat st;
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.error = formatError(path, 0, f ? "not a regular file" : std::strerror(errno));
+    const char *why = f ? "not a regular file" : std::strerror(errno);
+    setMessage(&result.error, [&] { return formatError(path, 0, why); });
     if (f) std::fclose(f);
     return result;
   }
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
     std::fclose(f);
-    result.error = formatError(path, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes");
+    setMessage(&result.error,
+               [&] { return formatError(path, 0, "the file is larger than " + std::to_string(maxBytes) + " bytes"); });
     return result;
   }
   std::string data;
@@ -49,14 +52,14 @@ ReadResult readDxfFile(const std::string &path, size_t maxBytes) {
     data.resize(static_cast<size_t>(st.st_size));
   } catch (const std::bad_alloc &) {
     std::fclose(f);
-    result.error = formatError(path, 0, "not enough memory to read the drawing");
+    setMessage(&result.error, [&] { return formatError(path, 0, "not enough memory to read the drawing"); });
     return result;
   }
   const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
   const bool readError = std::ferror(f) != 0;
   std::fclose(f);
   if (readError || got != data.size()) {
-    result.error = formatError(path, 0, "the file could not be read whole");
+    setMessage(&result.error, [&] { return formatError(path, 0, "the file could not be read whole"); });
     return result;
   }
   return readDxf(data, path);
@@ -65,29 +68,26 @@ ReadResult readDxfFile(const std::string &path, size_t maxBytes) {
 bool saveDxfFile(const Database &db, const std::string &path, std::string *error) {
   std::string text;
   std::string why;
-  try {
-    if (!writeDxf(db, &text, &why)) {
-      if (error) *error = formatError(path, 0, why);
-      return false;
-    }
-  } catch (const std::bad_alloc &) {
-    if (error) *error = formatError(path, 0, "not enough memory to write the drawing");
+  if (!writeDxf(db, &text, &why)) {
+    setMessage(error, [&] { return formatError(path, 0, why); });
     return false;
   }
   OutputFile out;
   if (!OpenOutputFile(path.c_str(), &out)) {
-    if (error) *error = formatError(path, 0, std::string("cannot be written: ") + std::strerror(errno));
+    const int openErrno = errno;
+    setMessage(error, [&] { return formatError(path, 0, std::string("cannot be written: ") + std::strerror(openErrno)); });
     return false;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out.file) == text.size();
   const int writeErrno = errno;
   if (!written) {
     DiscardOutputFile(&out);
-    if (error) *error = formatError(path, 0, std::string("writing failed: ") + std::strerror(writeErrno));
+    setMessage(error, [&] { return formatError(path, 0, std::string("writing failed: ") + std::strerror(writeErrno)); });
     return false;
   }
   if (!CommitOutputFile(&out)) {
-    if (error) *error = formatError(path, 0, std::string("could not be put in place: ") + std::strerror(errno));
+    const int commitErrno = errno;
+    setMessage(error, [&] { return formatError(path, 0, std::string("could not be put in place: ") + std::strerror(commitErrno)); });
     return false;
   }
   return true;

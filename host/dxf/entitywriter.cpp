@@ -9,6 +9,7 @@
 #include "host/dxf/entityform.h"
 #include "host/dxf/writecontext.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace host::dxf {
@@ -31,12 +32,38 @@ void writeCommon(WriteContext &c, const Entity &e, bool paperSpace, const GroupL
   if (!e.visible()) c.out.integer(60, 1);
 }
 
+// Long multi-line text goes in pieces of at most 250 bytes, cut between
+// characters so that each piece encodes on its own.
+void rechunkContents(GroupList &kind) {
+  std::string whole;
+  size_t at = kind.size();
+  for (size_t i = 0; i < kind.size(); ++i) {
+    if ((kind[i].code == 3 || kind[i].code == 1) && kind[i].isString()) {
+      whole += kind[i].asString();
+      at = std::min(at, i);
+    }
+  }
+  if (at == kind.size()) return;
+  std::erase_if(kind, [](const Group &g) { return (g.code == 3 || g.code == 1) && g.isString(); });
+  GroupList pieces;
+  size_t start = 0;
+  while (whole.size() - start > 250) {
+    size_t end = start + 250;
+    while (end > start && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80) --end;
+    pieces.emplace_back(3, whole.substr(start, end - start));
+    start = end;
+  }
+  pieces.emplace_back(1, whole.substr(start));
+  kind.insert(kind.begin() + static_cast<std::ptrdiff_t>(at), pieces.begin(), pieces.end());
+}
+
 // The kind's groups after the common ones: markers, points, angles.
 void writeKindGroups(WriteContext &c, const std::string &type, const GroupList &list) {
   GroupList kind;
   kind.reserve(list.size());
   for (const Group &g : list)
     if (g.code != 0 && g.code != 8 && g.code != -1) kind.push_back(g);
+  if (type == "MTEXT") rechunkContents(kind);
   int counts[1100] = {};
   for (const Group &g : withSubclassMarkers(type, kind)) {
     const int index = g.code >= 0 && g.code < 1100 ? counts[g.code]++ : 0;

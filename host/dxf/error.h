@@ -20,4 +20,15 @@ private:
 // "FILE:LINE: reason", or "FILE: reason" without a line.
 std::string formatError(const std::string &file, int line, const std::string &reason);
 
+// Sets *out to make(); when even the message cannot be allocated, to a word
+// short enough for the string's own buffer, so that reporting never throws.
+template <class Make> void setMessage(std::string *out, Make make) noexcept {
+  if (!out) return;
+  try {
+    *out = make();
+  } catch (...) {
+    out->assign("no memory");
+  }
+}
+
 } // namespace host::dxf

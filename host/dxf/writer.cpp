@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <new>
 
 namespace host::dxf {
 
@@ -150,13 +151,13 @@ void writeClasses(WriteContext &c) {
 }
 
 bool writeDxf(const Database &db, std::string *out, std::string *error) {
-  std::string text;
-  PairWriter pairs(&text);
-  WriteContext c{db, pairs};
-  uint64_t maxId = 0;
-  for (ObjectId id : db.allIds()) maxId = std::max(maxId, id.value);
-  c.nextHandle = maxId + 1;
   try {
+    std::string text;
+    PairWriter pairs(&text);
+    WriteContext c{db, pairs};
+    uint64_t maxId = 0;
+    for (ObjectId id : db.allIds()) maxId = std::max(maxId, id.value);
+    c.nextHandle = maxId + 1;
     // Handles of made-up objects are fixed before the header names the seed.
     c.modelLayout = c.newHandle();
     c.paperLayout = c.newHandle();
@@ -173,12 +174,14 @@ bool writeDxf(const Database &db, std::string *out, std::string *error) {
     c.nextHandle = b.nextHandle;
     writeHeader(c);
     text += body;
+    *out = std::move(text);
+    return true;
   } catch (const DxfError &e) {
-    if (error) *error = e.what();
-    return false;
+    setMessage(error, [&] { return std::string(e.what()); });
+  } catch (const std::bad_alloc &) {
+    setMessage(error, [] { return std::string("not enough memory to write the drawing"); });
   }
-  *out = std::move(text);
-  return true;
+  return false;
 }
 
 } // namespace host::dxf

@@ -158,7 +158,8 @@ inline std::unique_ptr<Database> sampleDrawing() {
   m.height = 3;
   m.width = 40;
   m.attachment = 5;
-  m.contents = std::string(300, 'x') + "Ω\\P" + std::string(300, 'y') + "end";
+  // Characters of two and three bytes where the text is cut into pieces.
+  m.contents = std::string(249, 'x') + "Ω≤\\P" + std::string(240, 'y') + "€end";
   m.direction = {0, 1, 0};
   addEntity(d, m);
   BlockReferenceData b;
@@ -230,6 +231,8 @@ inline std::unique_ptr<Database> sampleDrawing() {
   dm.extraPoints = {{{0, 0, 0}, {10, 0, 0}, {}, {}}};
   dm.measurement = 10;
   addEntity(d, dm);
+
+  dxftest::addEntity(d, LineData{{0, 0, 0}, {297, 210, 0}}, d.paperSpaceId());
 
   // An image with its definition.
   auto def = std::make_unique<ImageDef>();
