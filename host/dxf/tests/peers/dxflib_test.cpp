@@ -78,9 +78,11 @@ TEST(DxfDxflibPeer, CountsOurEntitiesAndLayers) {
   for (ObjectId id : table->records()) layers.insert(dynamic_cast<const LayerRecord *>(db->peek(id))->name());
   EXPECT_EQ(counter.layers, layers);
 
+  // Model and paper space entities both stand outside blocks in the file.
   std::map<std::string, int> ours;
-  auto *ms = dynamic_cast<const BlockRecord *>(db->peek(db->modelSpaceId()));
-  for (ObjectId id : ms->entities()) {
+  std::vector<ObjectId> outside = dynamic_cast<const BlockRecord *>(db->peek(db->modelSpaceId()))->entities();
+  for (ObjectId id : dynamic_cast<const BlockRecord *>(db->peek(db->paperSpaceId()))->entities()) outside.push_back(id);
+  for (ObjectId id : outside) {
     auto *e = dynamic_cast<const Entity *>(db->peek(id));
     std::string kind = e->kindName();
     if (kind == "SHAPE" || kind == "TOLERANCE") continue;
