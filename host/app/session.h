@@ -1,0 +1,227 @@
+// The host's application object and its documents.
+// A Session is one running host: the document manager, the command stack,
+// the loaded modules, the service dictionary, the class registry, the
+// LISP-style functions, the editor reactors and the command-line output.
+// A Document owns its drawing Database and its Editor (the input side of the
+// command line for that drawing); both live exactly as long as the document.
+// Everything runs on one thread; reactors are called in the order they were
+// added and may not add or remove reactors while being notified (a removal
+// during a notification takes effect after it).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/result.h"
+
+namespace host {
+
+class AnswerSource;   // host/script/answers.h
+class Database;       // host/db/database.h
+class Editor;         // host/input/editor.h
+class CommandStack;   // host/app/commands.h
+class ModuleLoader;   // host/app/modules.h
+class ServiceDictionary; // host/app/services.h
+class ClassRegistry;     // host/app/services.h
+class LispFunctions;     // host/app/lisp.h
+class Session;
+
+// Document lock modes; the bit values the plug-in compares against.
+enum class LockMode : int {
+  None = 0x00,
+  AutoWrite = 0x01,
+  NotLocked = 0x02,
+  Write = 0x04,
+  ProtectedAutoWrite = 0x08,
+  Read = 0x20,
+  ExclusiveWrite = 0x40,
+};
+
+// Save format codes a document answers from formatForSave(). The host writes
+// DXF of the 2000 format only, so every document answers kSaveFormatR15Dxf.
+inline constexpr int kSaveFormatR15Dwg = 12;
+inline constexpr int kSaveFormatR15Dxf = 13;
+
+class Document {
+public:
+  ~Document();
+  Document(const Document &) = delete;
+  Document &operator=(const Document &) = delete;
+
+  Database &database() { return *db_; }
+  Editor &editor() { return *editor_; }
+  Session &session() { return session_; }
+
+  // Full path of the drawing file; empty for a drawing never saved.
+  const std::string &fileName() const { return fileName_; }
+  // The name shown to the user: the file's base name, or "DrawingN.dxf".
+  const std::string &title() const { return title_; }
+  int formatForSave() const { return kSaveFormatR15Dxf; }
+  // The lock the document holds now (None when unlocked).
+  LockMode lockMode() const { return lockMode_; }
+  // True after a change not yet saved (the database's change counter moved).
+  bool isModified() const;
+
+private:
+  friend class DocumentManager;
+  Document(Session &session, std::unique_ptr<Database> db, std::string fileName, std::string title);
+
+  Session &session_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<Editor> editor_;
+  std::string fileName_;
+  std::string title_;
+  LockMode lockMode_ = LockMode::None;
+  std::vector<LockMode> lockStack_;
+  unsigned long savedChangeCount_ = 0;
+};
+
+// Document-manager notifications. Every handler has an empty default.
+class DocManagerReactor {
+public:
+  virtual ~DocManagerReactor() = default;
+  virtual void documentCreated(Document &) {}
+  virtual void documentToBeDestroyed(Document &) {}
+  virtual void documentLockModeChanged(Document &, LockMode /*myPrevious*/, LockMode /*myCurrent*/,
+                                       const std::string & /*globalCommandName*/) {}
+  virtual void documentBecameCurrent(Document &) {}
+  virtual void documentToBeActivated(Document &) {}
+  virtual void documentToBeDeactivated(Document &) {}
+  virtual void documentActivationModified(bool /*enabled*/) {}
+};
+
+class DocumentManager {
+public:
+  explicit DocumentManager(Session &session);
+  ~DocumentManager();
+
+  int documentCount() const { return static_cast<int>(docs_.size()); }
+  Document *document(int i) const;
+  // The document commands work on; null when none is open.
+  Document *curDocument() const { return current_; }
+  Document *mdiActiveDocument() const { return current_; }
+
+  // A new empty drawing; it becomes current (when activation is enabled).
+  Document &newDocument();
+  // Reads a DXF drawing; null with *error naming the file and the fault.
+  Document *openDocument(const std::string &path, std::string *error);
+  // Fires documentToBeDestroyed, then destroys the document; the next open
+  // document (if any) becomes current.
+  void closeDocument(Document &doc);
+  // Makes doc current: toBeDeactivated (old), toBeActivated (new),
+  // becameCurrent (new). Refused (false) while activation is disabled.
+  bool setCurDocument(Document &doc);
+
+  void disableDocumentActivation();
+  void enableDocumentActivation();
+  bool isDocumentActivationEnabled() const { return activationEnabled_; }
+
+  // Locks are nested: each lock pushes a mode, each unlock pops one, and
+  // every change fires documentLockModeChanged. RTNORM, or RTERROR when an
+  // unlock has no lock to release.
+  int lockDocument(Document &doc, LockMode mode, const std::string &globalCommandName = {});
+  int unlockDocument(Document &doc);
+
+  void addReactor(DocManagerReactor *r);
+  void removeReactor(DocManagerReactor *r);
+
+private:
+  template <class F> void notify(F &&f);
+  Document &adopt(std::unique_ptr<Document> doc);
+
+  Session &session_;
+  std::vector<std::unique_ptr<Document>> docs_;
+  Document *current_ = nullptr;
+  bool activationEnabled_ = true;
+  int untitled_ = 0;
+  std::vector<DocManagerReactor *> reactors_;
+};
+
+// Command and save notifications of the editor (application wide: they
+// follow whichever document runs the command).
+class EditorReactor {
+public:
+  virtual ~EditorReactor() = default;
+  virtual void commandWillStart(const std::string & /*globalName*/) {}
+  virtual void commandEnded(const std::string & /*globalName*/) {}
+  virtual void commandCancelled(const std::string & /*globalName*/) {}
+  virtual void commandFailed(const std::string & /*globalName*/) {}
+  virtual void lispWillStart(const std::string & /*expression*/) {}
+  virtual void lispEnded() {}
+  virtual void beginSave(Database &, const std::string & /*intendedName*/) {}
+  virtual void saveComplete(Database &, const std::string & /*actualName*/) {}
+  virtual void abortSave(Database &) {}
+  virtual void beginOpen(const std::string & /*fileName*/) {}
+  virtual void endOpen(Database &, const std::string & /*fileName*/) {}
+  virtual void beginClose(Database &) {}
+  virtual void beginQuit() {}
+};
+
+// Where command-line text goes: standard output for the program, a string
+// for tests. The session also keeps every line it printed.
+using OutputSink = std::function<void(std::string_view)>;
+
+struct SessionOptions {
+  // No window and no terminal: help topics are recorded, not opened.
+  bool headless = true;
+  // The program's own folder (support files, the default plug-in).
+  std::string programDir;
+};
+
+class Session {
+public:
+  Session(AnswerSource &answers, OutputSink out, SessionOptions options = {});
+  ~Session();
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+
+  AnswerSource &answers() { return answers_; }
+  const SessionOptions &options() const { return options_; }
+
+  DocumentManager &documents() { return *docs_; }
+  CommandStack &commands() { return *commands_; }
+  ModuleLoader &modules() { return *modules_; }
+  ServiceDictionary &services() { return *services_; }
+  ClassRegistry &classes() { return *classes_; }
+  LispFunctions &functions() { return *lisp_; }
+
+  // Command-line output (acutPrintf): to the sink and the transcript.
+  void print(std::string_view text);
+  const std::string &transcript() const { return transcript_; }
+
+  void addEditorReactor(EditorReactor *r);
+  void removeEditorReactor(EditorReactor *r);
+  // Calls f on every editor reactor, in the order they were added.
+  void notifyEditor(const std::function<void(EditorReactor &)> &f);
+
+  // Reads commands from the answers until they end and runs each: a command
+  // name (local, "_"+global, "'"+transparent) or a "(name ...)" function
+  // call. RTNORM when the script ran to its end, RTERROR when a command
+  // failed or an unknown command was named (the rest is not run).
+  int runScript();
+  // Runs one command line token as the script would.
+  int runToken(const std::string &token);
+
+  // Set by QUIT: the session closes its documents and the script stops.
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+
+private:
+  AnswerSource &answers_;
+  OutputSink out_;
+  SessionOptions options_;
+  std::string transcript_;
+  std::vector<EditorReactor *> editorReactors_;
+  bool quit_ = false;
+  std::unique_ptr<CommandStack> commands_;
+  std::unique_ptr<ServiceDictionary> services_;
+  std::unique_ptr<ClassRegistry> classes_;
+  std::unique_ptr<LispFunctions> lisp_;
+  std::unique_ptr<ModuleLoader> modules_;
+  std::unique_ptr<DocumentManager> docs_;
+};
+
+} // namespace host
