@@ -35,6 +35,8 @@ struct Command {
   // Help topic set by acedSetFunHelp-style registration.
   std::string helpFile;
   std::string helpTopic;
+  // UNDO and U: not an undo step of their own.
+  bool undoCommand = false;
   bool transparent() const { return (flags & ACRX_CMD_TRANSPARENT) != 0; }
 };
 

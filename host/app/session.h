@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/app/answerstack.h"
 #include "host/core/result.h"
 
 namespace host {
@@ -27,6 +28,9 @@ class ModuleLoader;   // host/app/modules.h
 class ServiceDictionary; // host/app/services.h
 class ClassRegistry;     // host/app/services.h
 class LispFunctions;     // host/app/lisp.h
+class Help;              // host/app/help.h
+class ProgressMeter;     // host/ui/progress.h
+class Boxes;             // host/ui/boxes.h
 class Session;
 
 // Document lock modes; the bit values the plug-in compares against.
@@ -62,8 +66,8 @@ public:
   int formatForSave() const { return kSaveFormatR15Dxf; }
   // The lock the document holds now (None when unlocked).
   LockMode lockMode() const { return lockMode_; }
-  // True after a change not yet saved (the database's change counter moved).
-  bool isModified() const;
+  // True after a change to the drawing not yet saved.
+  bool isModified() const { return changes_ != savedChanges_; }
 
 private:
   friend class DocumentManager;
@@ -76,7 +80,10 @@ private:
   std::string title_;
   LockMode lockMode_ = LockMode::None;
   std::vector<LockMode> lockStack_;
-  unsigned long savedChangeCount_ = 0;
+  class ChangeCounter;
+  std::unique_ptr<ChangeCounter> counter_;
+  unsigned long changes_ = 0;
+  unsigned long savedChanges_ = 0;
 };
 
 // Document-manager notifications. Every handler has an empty default.
@@ -108,9 +115,16 @@ public:
   Document &newDocument();
   // Reads a DXF drawing; null with *error naming the file and the fault.
   Document *openDocument(const std::string &path, std::string *error);
-  // Fires documentToBeDestroyed, then destroys the document; the next open
-  // document (if any) becomes current.
+  // Closes: beginClose to the editor reactors, documentToBeDestroyed, the
+  // unload-drawing message to the modules, then the document goes and the
+  // next open one (if any) becomes current. Unsaved changes are dropped.
   void closeDocument(Document &doc);
+  // Writes the document's drawing to path (its own file when empty): the
+  // save message to the modules, beginSave, the DXF written beside the
+  // target and renamed over it, then saveComplete (abortSave on failure,
+  // with *error naming the file). A successful save makes path the
+  // document's file and its changes saved.
+  bool saveDocument(Document &doc, const std::string &path, std::string *error);
   // Makes doc current: toBeDeactivated (old), toBeActivated (new),
   // becameCurrent (new). Refused (false) while activation is disabled.
   bool setCurDocument(Document &doc);
@@ -129,8 +143,9 @@ public:
   void removeReactor(DocManagerReactor *r);
 
 private:
-  template <class F> void notify(F &&f);
+  void notify(const std::function<void(DocManagerReactor &)> &f);
   Document &adopt(std::unique_ptr<Document> doc);
+  void activate(Document *doc);
 
   Session &session_;
   std::vector<std::unique_ptr<Document>> docs_;
@@ -178,7 +193,9 @@ public:
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  AnswerSource &answers() { return answers_; }
+  // The answers every prompt and dialog reads: the script, or the argument
+  // list of a command run from inside a command.
+  AnswerStack &answers() { return answers_; }
   const SessionOptions &options() const { return options_; }
 
   DocumentManager &documents() { return *docs_; }
@@ -187,6 +204,9 @@ public:
   ServiceDictionary &services() { return *services_; }
   ClassRegistry &classes() { return *classes_; }
   LispFunctions &functions() { return *lisp_; }
+  Help &help() { return *help_; }
+  ProgressMeter &progress() { return *progress_; }
+  Boxes &boxes() { return *boxes_; }
 
   // Command-line output (acutPrintf): to the sink and the transcript.
   void print(std::string_view text);
@@ -205,21 +225,28 @@ public:
   // Runs one command line token as the script would.
   int runToken(const std::string &token);
 
-  // Set by QUIT: the session closes its documents and the script stops.
+  // Set by QUIT: the script stops; shutdown() then ends the session.
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
+  // The end of a session: beginQuit, pre-quit to the modules, every document
+  // closed, every module unloaded. The destructor does it when not done.
+  void shutdown();
 
 private:
-  AnswerSource &answers_;
+  AnswerStack answers_;
   OutputSink out_;
   SessionOptions options_;
   std::string transcript_;
   std::vector<EditorReactor *> editorReactors_;
   bool quit_ = false;
+  bool shutDown_ = false;
   std::unique_ptr<CommandStack> commands_;
   std::unique_ptr<ServiceDictionary> services_;
   std::unique_ptr<ClassRegistry> classes_;
   std::unique_ptr<LispFunctions> lisp_;
+  std::unique_ptr<Help> help_;
+  std::unique_ptr<ProgressMeter> progress_;
+  std::unique_ptr<Boxes> boxes_;
   std::unique_ptr<ModuleLoader> modules_;
   std::unique_ptr<DocumentManager> docs_;
 };

@@ -1,0 +1,26 @@
+// The document's ties to the other host parts: reading and writing its
+// drawing file, making its editor, and the drawing-name variables.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class Database;
+class Document;
+class Editor;
+
+// The drawing at path read into db (a fresh one). False with *error naming
+// the file (and line) when it cannot be read.
+bool readDrawing(const std::string &path, Database &db, std::string *error);
+// db written to path as DXF, beside it first and renamed over it. False with
+// *error naming the file; the file is then as it was.
+bool writeDrawing(const Database &db, const std::string &path, std::string *error);
+
+std::unique_ptr<Editor> makeDocumentEditor(Document &doc);
+
+// DWGNAME and DWGPREFIX from the document's title and file.
+void setDrawingNameVariables(Document &doc);
+
+} // namespace host

@@ -1,0 +1,14 @@
+// The host's own commands (group "ACAD"): files, views, drawing, images,
+// erase, explode and undo, each prompting through the current document's
+// editor so that a script answers it as a user would.
+#pragma once
+
+namespace host {
+
+class Session;
+
+inline constexpr const char *kHostCommandGroup = "ACAD";
+
+void registerHostCommands(Session &session);
+
+} // namespace host
