@@ -1,0 +1,181 @@
+// The editor of one document: the command line's prompts and output, the
+// input calls with their flags and keyword lists, transient graphics,
+// coordinate translation, and the document's input point manager.
+//
+// Answers are the tokens of an AnswerSource (host/script/script.h). What a
+// token means to an input call:
+//   ""              Enter: RTNONE (asked again under RSG_NONULL)
+//   ^C              Esc: RTCAN. The end of the answers is RTCAN too.
+//   x,y  x,y,z      a point in the UCS (z 0 when not given)
+//   @dx,dy[,dz]     relative to the request's base point, or without one to
+//                   the last point answered (LASTPOINT); "@" alone is that point
+//   @d<a   d<a      polar, a in degrees from the x axis anticlockwise,
+//                   relative (with @) or from the origin
+//   ~point          a cursor move, not a pick: filters, monitors, rubber bands
+//                   and jigs see it, and the request goes on waiting
+//   'NAME           a transparent command, run through the hook while the
+//                   request waits; the request then asks again
+//   number          for distances, angles (degrees), reals and integers
+//   word            a keyword of the current initGet list (full word or its
+//                   abbreviation, case-insensitive), or under RSG_OTHER any text
+// A bad answer prints why and asks again; every re-ask takes a new token, and
+// the end of the answers cancels, so no request can spin.
+//
+// Angles: typed in degrees, returned in radians, 0 along the UCS x axis and
+// anticlockwise, in [0, 2 pi). Points are returned in the UCS.
+#pragma once
+
+#include "host/core/geom.h"
+#include "host/core/result.h"
+#include "host/input/keywords.h"
+#include "host/input/pointmanager.h"
+#include "host/input/transient.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class AnswerSource;
+
+// The user coordinate system of the document's database, given as its
+// origin and axes in world coordinates.
+struct Ucs {
+  Point3d origin;
+  Vector3d xAxis{1, 0, 0};
+  Vector3d yAxis{0, 1, 0};
+};
+
+// Where the editor reads the current UCS (the database's UCS variables).
+class UcsProvider {
+public:
+  virtual ~UcsProvider() = default;
+  virtual Ucs currentUcs() const = 0;
+};
+
+// Coordinate systems of trans(). The display is the plan view of the world
+// (view direction along z, no twist, target at the origin), the only view a
+// headless host has, so display and world coordinates coincide.
+enum class CoordSys { World = 0, Ucs = 1, Display = 2 };
+
+class Editor {
+public:
+  using OutputSink = std::function<void(std::string_view)>;
+  // Runs a transparent command typed as 'NAME at a prompt; returns RTNORM or
+  // an error code. Unset: the editor says the command is unknown.
+  using TransparentHook = std::function<int(const std::string &name)>;
+  // Runs a host command with its arguments (acedCommand-style); returns RTNORM,
+  // RTCAN, RTFAIL or RTERROR. Unset: RTERROR.
+  using CommandHook = std::function<int(const std::vector<std::string> &tokens)>;
+
+  explicit Editor(AnswerSource &answers);
+  Editor(const Editor &) = delete;
+  Editor &operator=(const Editor &) = delete;
+
+  // ---- output -------------------------------------------------------------
+  // Text goes to the transcript and to the sink (standard output in the
+  // program; none by default).
+  void prompt(std::string_view text);
+  void printf(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  const std::string &transcript() const { return transcript_; }
+  void setOutputSink(OutputSink sink) { sink_ = std::move(sink); }
+  // Scripted answers are echoed after their prompt, as a script run shows
+  // them; a terminal turns this off since the user's typing is already shown.
+  void setEchoAnswers(bool on) { echo_ = on; }
+  int graphScr() { return RTNORM; }
+  int textPage() { return RTNORM; }
+
+  // ---- input --------------------------------------------------------------
+  // Flags and keywords for the next input call only (RSG_* of result.h;
+  // keyword list syntax in keywords.h). RTNORM, or RTERROR for a list that
+  // cannot be read (the next call then has no keywords).
+  int initGet(int bits, std::string_view keywords = {});
+
+  // base may be null. Results: RTNORM, RTNONE, RTCAN, RTKWORD (read the
+  // keyword or text with getInput), RTERROR.
+  int getPoint(const Point3d *base, std::string_view prompt, Point3d *out);
+  int getCorner(const Point3d &base, std::string_view prompt, Point3d *out);
+  // A number, or a point: the distance from base to it (without a base the
+  // second point is asked). RSG_2D measures in the xy plane only.
+  int getDist(const Point3d *base, std::string_view prompt, double *out);
+  int getAngle(const Point3d *base, std::string_view prompt, double *out);
+  int getReal(std::string_view prompt, double *out);
+  // Range of a 16-bit int.
+  int getInt(std::string_view prompt, int *out);
+  // allowSpaces: a quoted token keeps its spaces (unquoted tokens end at a
+  // space either way). Enter gives RTNORM and "".
+  int getString(bool allowSpaces, std::string_view prompt, std::string *out);
+  // Only keywords of the list (or any text under RSG_OTHER) are answers.
+  int getKword(std::string_view prompt, std::string *out);
+  // The keyword (its global name) or the text of the last RTKWORD result.
+  int getInput(std::string *out) const;
+
+  // Answers the next requests before the script does (SendCommandLine):
+  // the text is split like a script line.
+  void injectInput(std::string_view text);
+
+  Point3d lastPoint() const { return lastPoint_; }
+  void setLastPoint(Point3d p) { lastPoint_ = p; }
+
+  // ---- transient graphics ---------------------------------------------------
+  // Draws (or, drawn twice, removes) a vector. RTNORM.
+  int grDraw(Point3d from, Point3d to, int color, bool highlight);
+  // Each vector drawn as grDraw would, mapped by transform when given.
+  int grVecs(const std::vector<GrVector> &vectors, const Matrix3d *transform = nullptr);
+  // Clears every transient vector.
+  int redraw();
+  TransientGraphics &graphics() { return graphics_; }
+  const TransientGraphics &graphics() const { return graphics_; }
+
+  // ---- coordinates ------------------------------------------------------------
+  void setUcsProvider(const UcsProvider *ucs) { ucs_ = ucs; }
+  Ucs currentUcs() const;
+  // A point (or, when displacement, a vector) from one system to another.
+  // False when the UCS axes are degenerate.
+  bool trans(Point3d in, CoordSys from, CoordSys to, bool displacement, Point3d *out) const;
+
+  // ---- hooks --------------------------------------------------------------------
+  void setTransparentHook(TransparentHook hook) { transparent_ = std::move(hook); }
+  void setCommandHook(CommandHook hook) { command_ = std::move(hook); }
+  int command(const std::vector<std::string> &tokens);
+
+  InputPointManager &inputPointManager() { return points_; }
+
+  // ---- for jigs and the selection calls (not for plug-in code) -----------
+  struct Answer {
+    enum Kind { End, Cancel, Enter, Text } kind;
+    std::string text;
+  };
+  // The next answer, transparent commands already run; echoes it.
+  Answer nextAnswer();
+  // Parses a point token in the UCS; *move is set for "~" tokens.
+  std::optional<Point3d> parsePoint(std::string_view token, const Point3d *base, bool *move) const;
+  // UCS point through the filter and the monitors; nullopt when refused.
+  std::optional<Point3d> filterPoint(Point3d ucsPoint, bool picked, const Point3d *base);
+  void setLastKeyword(std::string word) { lastKeyword_ = std::move(word); }
+
+private:
+  AnswerSource &answers_;
+  std::deque<std::string> injected_;
+  std::string transcript_;
+  OutputSink sink_;
+  bool echo_ = true;
+
+  int bits_ = 0;
+  KeywordList keywords_;
+  std::string lastKeyword_;
+  bool hasKeyword_ = false;
+  Point3d lastPoint_;
+
+  TransientGraphics graphics_;
+  const UcsProvider *ucs_ = nullptr;
+  TransparentHook transparent_;
+  CommandHook command_;
+  InputPointManager points_;
+};
+
+} // namespace host
