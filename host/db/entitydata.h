@@ -35,23 +35,27 @@ struct PointData {
   double thickness = 0;
   Vector3d normal = kZAxis;
   double xAxisAngle = 0; // orientation of the point's display
+  friend bool operator==(const PointData &, const PointData &) = default;
 };
 
 struct LineData {
   Point3d start, end;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const LineData &, const LineData &) = default;
 };
 
 // A ray starts at base and runs one way; a construction line runs both ways.
 struct RayData {
   Point3d base;
   Vector3d direction{1, 0, 0}; // unit
+  friend bool operator==(const RayData &, const RayData &) = default;
 };
 
 struct XlineData {
   Point3d base;
   Vector3d direction{1, 0, 0}; // unit
+  friend bool operator==(const XlineData &, const XlineData &) = default;
 };
 
 // Arcs run counter-clockwise from startAngle to endAngle about their normal.
@@ -61,6 +65,7 @@ struct ArcData {
   double startAngle = 0, endAngle = 0;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const ArcData &, const ArcData &) = default;
 };
 
 struct CircleData {
@@ -68,6 +73,7 @@ struct CircleData {
   double radius = 0;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const CircleData &, const CircleData &) = default;
 };
 
 // majorAxis runs from the centre to the end of the major axis; the minor axis
@@ -78,6 +84,7 @@ struct EllipseData {
   double ratio = 1;
   double startParam = 0, endParam = 2 * std::numbers::pi;
   Vector3d normal = kZAxis;
+  friend bool operator==(const EllipseData &, const EllipseData &) = default;
 };
 
 // Either control points (with knots and, when rational, weights) or fit
@@ -98,6 +105,7 @@ struct SplineData {
   double fitTolerance = 0;
   Vector3d startTangent, endTangent; // zero when not given
   Vector3d normal = kZAxis;
+  friend bool operator==(const SplineData &, const SplineData &) = default;
 };
 
 // Four corners in the platform's order: the third and fourth are swapped
@@ -107,12 +115,14 @@ struct SolidData {
   std::array<Point3d, 4> corners;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const SolidData &, const SolidData &) = default;
 };
 
 struct TraceData {
   std::array<Point3d, 4> corners;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const TraceData &, const TraceData &) = default;
 };
 
 // Horizontal alignment (group 72) and vertical alignment (group 73/74).
@@ -133,6 +143,7 @@ struct TextData {
   int generation = 0; // 2 mirrored in x, 4 upside down
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const TextData &, const TextData &) = default;
 };
 
 struct MTextData {
@@ -147,6 +158,7 @@ struct MTextData {
   double lineSpacingFactor = 1;
   int lineSpacingStyle = 1;
   Vector3d normal = kZAxis;
+  friend bool operator==(const MTextData &, const MTextData &) = default;
 };
 
 // Attribute flags (group 70).
@@ -158,6 +170,7 @@ struct AttributeDefinitionData {
   std::string prompt;
   int flags = 0;
   int fieldLength = 0;
+  friend bool operator==(const AttributeDefinitionData &, const AttributeDefinitionData &) = default;
 };
 
 struct AttributeData {
@@ -165,6 +178,7 @@ struct AttributeData {
   std::string tag;
   int flags = 0;
   int fieldLength = 0;
+  friend bool operator==(const AttributeData &, const AttributeData &) = default;
 };
 
 // A block reference, and with more than one column or row a rectangular array
@@ -180,6 +194,7 @@ struct BlockReferenceData {
   double columnSpacing = 0, rowSpacing = 0;
   Vector3d normal = kZAxis;
   std::vector<AttributeData> attributes;
+  friend bool operator==(const BlockReferenceData &, const BlockReferenceData &) = default;
 };
 
 // Vertex flags (group 70 of a VERTEX).
@@ -191,6 +206,7 @@ struct Polyline2dVertex {
   double startWidth = 0, endWidth = 0;
   double bulge = 0; // tan(included angle / 4) of the arc to the next vertex
   int flags = 0;
+  friend bool operator==(const Polyline2dVertex &, const Polyline2dVertex &) = default;
 };
 
 // Polyline flags (group 70 of a POLYLINE).
@@ -207,12 +223,14 @@ struct Polyline2dData {
   Vector3d normal = kZAxis;
   bool closed() const { return (flags & kPolyClosed) != 0; }
   bool is3d() const { return (flags & kPoly3d) != 0; }
+  friend bool operator==(const Polyline2dData &, const Polyline2dData &) = default;
 };
 
 struct LwPolylineVertex {
   double x = 0, y = 0;
   double startWidth = 0, endWidth = 0;
   double bulge = 0;
+  friend bool operator==(const LwPolylineVertex &, const LwPolylineVertex &) = default;
 };
 
 struct LwPolylineData {
@@ -223,17 +241,20 @@ struct LwPolylineData {
   double elevation = 0;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const LwPolylineData &, const LwPolylineData &) = default;
 };
 
 // Hatch boundary edges in the hatch's plane (z is the elevation).
 struct HatchLineEdge {
   Point3d start, end;
+  friend bool operator==(const HatchLineEdge &, const HatchLineEdge &) = default;
 };
 struct HatchArcEdge {
   Point3d center;
   double radius = 0;
   double startAngle = 0, endAngle = 0;
   bool counterClockwise = true;
+  friend bool operator==(const HatchArcEdge &, const HatchArcEdge &) = default;
 };
 struct HatchEllipseEdge {
   Point3d center;
@@ -241,6 +262,7 @@ struct HatchEllipseEdge {
   double ratio = 1;
   double startAngle = 0, endAngle = 2 * std::numbers::pi;
   bool counterClockwise = true;
+  friend bool operator==(const HatchEllipseEdge &, const HatchEllipseEdge &) = default;
 };
 using HatchEdge = std::variant<HatchLineEdge, HatchArcEdge, HatchEllipseEdge>;
 
@@ -254,6 +276,7 @@ struct HatchPath {
   bool polylineClosed = true;
   std::vector<HatchEdge> edges;
   std::vector<ObjectId> sourceObjects; // associated boundary entities
+  friend bool operator==(const HatchPath &, const HatchPath &) = default;
 };
 
 struct HatchData {
@@ -269,6 +292,7 @@ struct HatchData {
   Vector3d normal = kZAxis;
   std::vector<HatchPath> paths;
   std::vector<Point3d> seedPoints;
+  friend bool operator==(const HatchData &, const HatchData &) = default;
 };
 
 struct LeaderData {
@@ -283,6 +307,7 @@ struct LeaderData {
   ObjectId annotation;
   Vector3d normal = kZAxis;
   Vector3d horizontalDirection{1, 0, 0};
+  friend bool operator==(const LeaderData &, const LeaderData &) = default;
 };
 
 struct ShapeData {
@@ -294,6 +319,7 @@ struct ShapeData {
   double oblique = 0;
   double thickness = 0;
   Vector3d normal = kZAxis;
+  friend bool operator==(const ShapeData &, const ShapeData &) = default;
 };
 
 // A geometric tolerance frame; text holds the frame's control codes.
@@ -303,6 +329,7 @@ struct ToleranceData {
   std::string text;
   Vector3d direction{1, 0, 0};
   Vector3d normal = kZAxis;
+  friend bool operator==(const ToleranceData &, const ToleranceData &) = default;
 };
 
 // Dimension kinds (low bits of group 70).
@@ -324,6 +351,7 @@ struct DimensionData {
   std::string text;                   // 1, override ("" measured, "<>" marks the measurement)
   double measurement = 0;             // 42
   Vector3d normal = kZAxis;
+  friend bool operator==(const DimensionData &, const DimensionData &) = default;
 };
 
 // Image display option bits (group 70).
@@ -355,6 +383,7 @@ struct ImageData {
   std::vector<Point3d> clipBoundary;
   int brightness = 50, contrast = 50, fade = 0;
   int classVersion = 0;
+  friend bool operator==(const ImageData &, const ImageData &) = default;
 };
 
 using EntityVariant =

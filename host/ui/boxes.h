@@ -10,7 +10,9 @@
 // is the style's default button: the first (OK, or Yes) unless the style asks
 // for the second or third (MB_DEFBUTTON2/3). An answer naming a button the
 // box does not have is refused the same way. A file dialog with no answer is
-// cancelled.
+// cancelled; an answer it must refuse (missing file or folder, an overwrite
+// declined, a filter index outside the list) is recorded and the next
+// answer is taken.
 #pragma once
 
 #include <functional>
@@ -66,7 +68,9 @@ struct FileDialogRequest {
   std::string folder;    // initial folder
   std::string name;      // initial name in the name box
   std::string defaultExt; // appended (with '.') to a name that has no extension
-  bool overwritePrompt = false; // save: ask before naming an existing file
+  bool overwritePrompt = false; // save: ask (Yes/No, default No) before naming an existing file
+  bool fileMustExist = false;   // open: a missing file is refused
+  bool pathMustExist = true;    // the folder of the answer must exist
   // Called when the answer chose another filter than the one shown; it may
   // change the name as the dialog's type-change hook would.
   std::function<void(int filterIndex, std::string& name)> typeChanged;

@@ -29,7 +29,8 @@ struct TileModel {
 };
 
 // One thing that happened, in order: "set", "mode", "list", "image",
-// "action" (a callback ran), "answer" (a scripted answer taken), "done".
+// "action" (a callback ran), "answer" (a scripted answer taken), "refused"
+// (an answer the dialog could not carry out), "done".
 struct DialogEvent {
   std::string kind;
   std::string key;
@@ -43,6 +44,7 @@ struct DialogModel {
   std::vector<TileModel> tiles; // layout order
   std::vector<DialogEvent> events;
   std::string focus;
+  int x = -1, y = -1; // where it was opened; -1 centred
   bool started = false;
   bool finished = false;
   int status = 0; // what start_dialog answered

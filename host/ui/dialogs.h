@@ -3,19 +3,26 @@
 // Headless, running a dialog replays the script's dialog answers, each one
 // doing what a click or an edit would (the same callbacks, the same reasons):
 //
-//   !tile KEY VALUE [REASON]  the tile takes VALUE (the rest of the line after
-//                             KEY; quote it with "..." to keep spaces or to end
-//                             it before a REASON) and its action runs with REASON
-//                             (default 1 selected; 2 edit lost focus, 3 slider
-//                             dragged, 4 double-clicked)
-//   !accept                   the "accept" tile is clicked (OK)
-//   !cancel                   the "cancel" tile is clicked
-//   !done N                   the dialog closes with status N
+//   !tile KEY [VALUE [REASON]]  the tile takes VALUE (one word, or "quoted" with
+//                               \" and \\ inside) and its action runs with REASON
+//                               (1 selected, the default; 2 edit lost focus,
+//                               3 slider dragged, 4 double-clicked). A button
+//                               needs no value; a toggle takes 0 or 1, a list
+//                               its row index(es), a slider is held to its
+//                               limits, an edit box to its edit_limit.
+//   !accept                     the OK tile ("accept") is clicked
+//   !cancel                     the cancel tile ("cancel") is clicked
+//   !done N                     the dialog closes with status N
 //
-// A dialog with no answer left is cancelled (status 0), as is one whose
-// answer is not a dialog answer. A callback may open and run another dialog;
-// it takes the next answers. Every call answers RTNORM or RTERROR (with the
-// reason in lastError()) and everything shown is recorded in a DialogModel.
+// An answer the dialog cannot carry out (unknown key, disabled tile, a value
+// the tile cannot take) is refused: recorded, and the next answer is taken.
+// A dialog whose script has no dialog answer left, or whose next answer is
+// of another kind (!msgbox, !file), is cancelled (status 0). A tile with no
+// action of its own runs the dialog's default action; without one, "accept"
+// closes with 1 and "cancel" with 0. The DCL's own action expressions are
+// never run. A callback may open and run another dialog: it takes the next
+// answers. Every call answers RTNORM or RTERROR (the reason in lastError())
+// and everything shown is recorded in a DialogModel.
 #pragma once
 
 #include <cstdint>
@@ -85,8 +92,12 @@ public:
 
   // An unknown name (or file id) fails and shows nothing.
   int newDialog(const std::string& name, int dclId, TileCallback defaultAction, DialogId& dialog);
+  // (-1, -1) centres the dialog; done_positioned_dialog hands back where it was.
+  int newPositionedDialog(const std::string& name, int dclId, TileCallback defaultAction, int x,
+                          int y, DialogId& dialog);
   int startDialog(DialogId dialog, int& status);
   int doneDialog(DialogId dialog, int status);
+  int donePositionedDialog(DialogId dialog, int status, int& x, int& y);
   int termDialog(); // closes every open dialog with DLGALLDONE
 
   int setTile(DialogId dialog, const std::string& key, const std::string& value);
