@@ -111,6 +111,15 @@ int CommandStack::runTransparent(const std::string &typed) {
   return invoke(*cmd, true);
 }
 
+int CommandStack::runWithArguments(const std::vector<std::string> &tokens) {
+  if (tokens.empty()) return RTERROR;
+  TokenList args(std::vector<std::string>(tokens.begin() + 1, tokens.end()));
+  session_.answers().push(args);
+  const int status = run(tokens.front());
+  session_.answers().pop();
+  return status;
+}
+
 int CommandStack::invoke(const Command &found, bool transparent) {
   // A copy: the command may remove its own group while it runs.
   const Command cmd = found;
@@ -119,9 +128,13 @@ int CommandStack::invoke(const Command &found, bool transparent) {
   // Each outermost command is one undo step of the drawing it ran in, and
   // holds the document locked for automatic writes while it runs.
   const bool bracket = doc != nullptr && !transparent;
+  size_t stepsBefore = 0;
   if (bracket) {
     session_.documents().lockDocument(*doc, LockMode::AutoWrite, cmd.globalName);
-    if (outer && !cmd.undoCommand) doc->database().beginUndoGroup();
+    if (outer && !cmd.undoCommand) {
+      stepsBefore = doc->database().undoSteps();
+      doc->database().beginUndoGroup();
+    }
   }
   active_.push_back(cmd.globalName);
   session_.notifyEditor([&](EditorReactor &r) { r.commandWillStart(cmd.globalName); });
@@ -138,7 +151,12 @@ int CommandStack::invoke(const Command &found, bool transparent) {
     DocumentManager &docs = session_.documents();
     for (int i = 0; i < docs.documentCount(); ++i)
       if (docs.document(i) == doc) {
-        if (outer && !cmd.undoCommand && doc->database().undoGroupOpen()) doc->database().endUndoGroup();
+        if (outer && !cmd.undoCommand && doc->database().undoGroupOpen()) {
+          doc->database().endUndoGroup();
+          // A failed command leaves the drawing as it found it.
+          if (status != RTNORM && status != RTCAN && doc->database().undoSteps() > stepsBefore)
+            doc->database().undo();
+        }
         docs.unlockDocument(*doc);
       }
   }

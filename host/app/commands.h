@@ -67,6 +67,10 @@ public:
   int run(const std::string &typed);
   // Runs a transparent command from inside a prompt ("'NAME").
   int runTransparent(const std::string &typed);
+  // A command run by a command (acedCommand style): tokens[0] names it, the
+  // rest answer its prompts; when they are used up the command is cancelled
+  // rather than reading on into the script. RTERROR for an empty list.
+  int runWithArguments(const std::vector<std::string> &tokens);
 
   // Global name of the command running now (innermost); empty when none.
   std::string activeCommand() const;

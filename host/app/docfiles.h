@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -11,9 +12,10 @@ class Database;
 class Document;
 class Editor;
 
-// The drawing at path read into db (a fresh one). False with *error naming
-// the file (and line) when it cannot be read.
-bool readDrawing(const std::string &path, Database &db, std::string *error);
+// The drawing at path; null with *error naming the file (and line) when it
+// cannot be read. Parts left out are added to *warnings.
+std::unique_ptr<Database> readDrawing(const std::string &path, std::string *error,
+                                      std::vector<std::string> *warnings);
 // db written to path as DXF, beside it first and renamed over it. False with
 // *error naming the file; the file is then as it was.
 bool writeDrawing(const Database &db, const std::string &path, std::string *error);

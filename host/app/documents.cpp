@@ -85,8 +85,10 @@ Document &DocumentManager::newDocument() {
 
 Document *DocumentManager::openDocument(const std::string &path, std::string *error) {
   session_.notifyEditor([&](EditorReactor &r) { r.beginOpen(path); });
-  auto db = std::make_unique<Database>();
-  if (!readDrawing(path, *db, error)) return nullptr;
+  std::vector<std::string> warnings;
+  std::unique_ptr<Database> db = readDrawing(path, error, &warnings);
+  for (const std::string &w : warnings) session_.print(w + "\n");
+  if (!db) return nullptr;
   std::error_code ec;
   const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
   const std::string title = std::filesystem::path(path).filename().string();

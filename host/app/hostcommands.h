@@ -12,3 +12,13 @@ inline constexpr const char *kHostCommandGroup = "ACAD";
 void registerHostCommands(Session &session);
 
 } // namespace host
+
+namespace host {
+
+// Each file of commands adds its own.
+void registerFileCommands(Session &session);
+void registerViewCommands(Session &session);
+void registerDrawCommands(Session &session);
+void registerEditCommands(Session &session);
+
+} // namespace host
