@@ -63,6 +63,7 @@ std::unique_ptr<Editor> makeDocumentEditor(Document &doc) {
   Session &session = doc.session();
   auto editor = std::make_unique<DocumentEditor>(session.answers(), doc.database());
   editor->setOutputSink([&session](std::string_view text) { session.print(text); });
+  editor->setEchoAnswers(session.options().echoAnswers);
   editor->setTransparentHook([&session](const std::string &name) {
     return session.commands().runTransparent(name.empty() || name.front() == '\'' ? name : "'" + name);
   });

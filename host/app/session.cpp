@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/app/commands.h"
+#include "host/app/facade.h"
 #include "host/app/help.h"
 #include "host/app/hostcommands.h"
 #include "host/app/lisp.h"
@@ -21,14 +22,20 @@ Session::Session(AnswerSource &answers, OutputSink out, SessionOptions options)
   classes_ = std::make_unique<ClassRegistry>();
   lisp_ = std::make_unique<LispFunctions>();
   help_ = std::make_unique<Help>(options_.headless);
-  progress_ = std::make_unique<ProgressMeter>(nullptr);
+  progress_ = std::make_unique<ProgressMeter>(options_.progressTerminal);
   boxes_ = std::make_unique<Boxes>(answers_);
   modules_ = std::make_unique<ModuleLoader>(*this);
   docs_ = std::make_unique<DocumentManager>(*this);
   registerHostCommands(*this);
+  // The newest session is the one modules talk to.
+  previousFacade_ = facadeSession();
+  bindFacade(this);
 }
 
-Session::~Session() { shutdown(); }
+Session::~Session() {
+  shutdown();
+  if (facadeSession() == this) bindFacade(previousFacade_);
+}
 
 void Session::shutdown() {
   if (shutDown_) return;
@@ -62,9 +69,13 @@ void Session::notifyEditor(const std::function<void(EditorReactor &)> &f) {
 
 int Session::runScript() {
   while (!quit_) {
+    if (!options_.echoAnswers) print("Command: ");
     std::optional<std::string> token = answers_.nextToken();
-    if (!token) return RTNORM;
-    if (token->empty()) continue; // Enter at the command prompt
+    if (!token) {
+      if (!options_.echoAnswers) print("\n");
+      return RTNORM;
+    }
+    if (token->empty() || *token == "^C") continue; // Enter or Esc at the command prompt
     // A cancelled command (Escape, or the script ended inside it) is not a
     // failure; the script goes on or ends.
     const int status = runToken(*token);
@@ -76,7 +87,7 @@ int Session::runScript() {
 int Session::runToken(const std::string &token) {
   if (token.size() >= 2 && token.front() == '(' && token.back() == ')') {
     const std::string name = token.substr(1, token.size() - 2);
-    print("Command: " + token + "\n");
+    if (options_.echoAnswers) print("Command: " + token + "\n");
     notifyEditor([&](EditorReactor &r) { r.lispWillStart(token); });
     const int status = lisp_->call(name, [&](Module *m) {
       if (m == nullptr) return RTERROR;
@@ -91,7 +102,7 @@ int Session::runToken(const std::string &token) {
     print(lisp_->result().text() + "\n");
     return RTNORM;
   }
-  print("Command: " + token + "\n");
+  if (options_.echoAnswers) print("Command: " + token + "\n");
   return commands_->run(token);
 }
 

@@ -9,6 +9,7 @@
 // during a notification takes effect after it).
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,6 +185,11 @@ struct SessionOptions {
   bool headless = true;
   // The program's own folder (support files, the default plug-in).
   std::string programDir;
+  // Scripted answers are echoed after their prompts; a terminal user's
+  // typing is already on the screen.
+  bool echoAnswers = true;
+  // Where the progress meter draws its bar (a terminal), or nowhere.
+  std::FILE *progressTerminal = nullptr;
 };
 
 class Session {
@@ -197,6 +203,7 @@ public:
   // list of a command run from inside a command.
   AnswerStack &answers() { return answers_; }
   const SessionOptions &options() const { return options_; }
+  SessionOptions &options() { return options_; }
 
   DocumentManager &documents() { return *docs_; }
   CommandStack &commands() { return *commands_; }
@@ -240,6 +247,7 @@ private:
   std::vector<EditorReactor *> editorReactors_;
   bool quit_ = false;
   bool shutDown_ = false;
+  Session *previousFacade_ = nullptr;
   std::unique_ptr<CommandStack> commands_;
   std::unique_ptr<ServiceDictionary> services_;
   std::unique_ptr<ClassRegistry> classes_;
