@@ -34,6 +34,7 @@
 namespace host {
 
 class Entity;
+class ComplexEntityBuilder;
 class SymbolTable;
 class BlockRecord;
 class Dictionary;
@@ -58,11 +59,11 @@ public:
 template <class T> class Opened {
 public:
   Opened() = default;
-  Opened(Opened &&o) noexcept : db_(o.db_), obj_(o.obj_), status_(o.status_) { o.db_ = nullptr, o.obj_ = nullptr; }
+  Opened(Opened &&o) noexcept : db_(o.db_), obj_(o.obj_), status_(o.status_), mode_(o.mode_) { o.db_ = nullptr, o.obj_ = nullptr; }
   Opened &operator=(Opened &&o) noexcept {
     if (this != &o) {
       close();
-      db_ = o.db_, obj_ = o.obj_, status_ = o.status_;
+      db_ = o.db_, obj_ = o.obj_, status_ = o.status_, mode_ = o.mode_;
       o.db_ = nullptr, o.obj_ = nullptr;
     }
     return *this;
@@ -81,10 +82,11 @@ public:
 
 private:
   friend class Database;
-  Opened(Database *db, T *obj, Es es) : db_(db), obj_(obj), status_(es) {}
+  Opened(Database *db, T *obj, Es es, OpenMode mode) : db_(db), obj_(obj), status_(es), mode_(mode) {}
   Database *db_ = nullptr;
   T *obj_ = nullptr;
   Es status_ = Es::NullId;
+  OpenMode mode_ = OpenMode::NotOpen;
 };
 
 class Database {
@@ -104,6 +106,9 @@ public:
   bool contains(ObjectId id) const;
   // The kind name without opening, or nullptr.
   const char *kindOf(ObjectId id) const;
+  // The object without opening it, for lookups inside the database's own
+  // classes (names, owners); nullptr for an unknown id. Never for changes.
+  const DbObject *peek(ObjectId id) const;
   // Every live id in creation order (for walking and saving).
   std::vector<ObjectId> allIds() const;
 
@@ -111,21 +116,24 @@ public:
   template <class T = DbObject> Opened<T> open(ObjectId id, OpenMode mode, bool openErased = false) {
     DbObject *raw = nullptr;
     Es es = openRaw(id, mode, openErased, &raw);
-    if (es != Es::Ok) return Opened<T>(nullptr, nullptr, es);
+    if (es != Es::Ok) return Opened<T>(nullptr, nullptr, es, OpenMode::NotOpen);
     if constexpr (std::is_same_v<T, DbObject>) {
-      return Opened<T>(this, raw, Es::Ok);
+      return Opened<T>(this, raw, Es::Ok, mode);
     } else {
       T *typed = dynamic_cast<T *>(raw);
       if (!typed) {
-        closeRaw(raw, false);
-        return Opened<T>(nullptr, nullptr, Es::WrongKind);
+        closeRaw(raw, mode, false);
+        return Opened<T>(nullptr, nullptr, Es::WrongKind, OpenMode::NotOpen);
       }
-      return Opened<T>(this, typed, Es::Ok);
+      return Opened<T>(this, typed, Es::Ok, mode);
     }
   }
   // Low-level open/close behind the handles.
   Es openRaw(ObjectId id, OpenMode mode, bool openErased, DbObject **out);
-  void closeRaw(DbObject *obj, bool abandon);
+  void closeRaw(DbObject *obj, OpenMode mode, bool abandon);
+  // Behind DbObject::upgradeOpen/downgradeOpen.
+  Es upgradeObject(DbObject &obj);
+  Es downgradeObject(DbObject &obj);
 
   // Adds an object owned by `owner` (null for none) and returns its id; the
   // object is not open afterwards. Entities go through appendEntity.
@@ -167,6 +175,9 @@ public:
   Es addImageDef(std::unique_ptr<class ImageDef> def, const std::string &name, ObjectId *out = nullptr);
   Es linkImage(ObjectId image, ObjectId def, ObjectId *reactor = nullptr);
 
+  // The sequence of lists entmake is assembling a complex entity from.
+  ComplexEntityBuilder &entmakeBuilder() { return *builder_; }
+
   SysVars &sysVars() { return *sysvars_; }
   const SysVars &sysVars() const { return *sysvars_; }
 
@@ -202,20 +213,23 @@ public:
   void noteSysVarChange(const std::string &name, const SysVarValue &old);
 
 private:
-  ObjectId newId();
-  ObjectId insertObject(std::unique_ptr<DbObject> obj, ObjectId owner);
-  void recordWrite(DbObject &obj);
+  UndoRecord *currentUndo();
+  void beginWrite(Slot &slot);
+  void endWrite(Slot &slot, bool abandon, bool fireClosed);
+  void recordWrite(const DbObject &obj);
   void recordAppend(ObjectId id);
-  void fireClose(DbObject &obj);
+  // Tells every reactor of a change from `before` to the object's state.
+  void notifyChange(DbObject &obj, const DbObject &before);
   void restore(UndoRecord &rec);
   bool anyOpen() const;
-  void deleteSlot(ObjectId id);
   void createDefaults();
+  ObjectId referencedBlock(const Entity &ent) const;
 
   std::uint64_t nextId_ = 1;
-  std::map<std::uint64_t, std::unique_ptr<Slot>> slots_;
+  std::map<ObjectId, std::unique_ptr<Slot>> slots_;
   std::vector<DatabaseReactor *> reactors_;
   std::unique_ptr<SysVars> sysvars_;
+  std::unique_ptr<ComplexEntityBuilder> builder_;
   ObjectId tables_[8];
   ObjectId modelSpace_, paperSpace_, nod_;
   std::vector<std::unique_ptr<UndoRecord>> undoSteps_;
@@ -227,13 +241,13 @@ private:
 };
 
 template <class T> void Opened<T>::close() {
-  if (obj_ && db_) db_->closeRaw(obj_, false);
+  if (obj_ && db_) db_->closeRaw(obj_, mode_, false);
   obj_ = nullptr;
   db_ = nullptr;
 }
 
 template <class T> void Opened<T>::abandon() {
-  if (obj_ && db_) db_->closeRaw(obj_, true);
+  if (obj_ && db_) db_->closeRaw(obj_, mode_, true);
   obj_ = nullptr;
   db_ = nullptr;
 }

@@ -77,6 +77,7 @@ private:
   friend class Database;
   SortentsTable(const SortentsTable &) = default;
   Es reorder(std::vector<ObjectId> order);
+  Es moveRelative(const std::vector<ObjectId> &ids, ObjectId target, bool above);
   ObjectId block_;
   std::vector<std::pair<ObjectId, std::uint64_t>> pairs_;
 };

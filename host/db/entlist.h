@@ -9,7 +9,7 @@
 
 namespace host {
 
-// The entity's list; KeyNotFound for an unknown id, WasErased for an erased
+// The entity's list; UnknownId for an unknown id, WasErased for an erased
 // one, WrongKind when the id names a non-entity.
 Es entGet(Database &db, ObjectId id, GroupList *out);
 // Makes an entity from a list and appends it to its owner block (330, model

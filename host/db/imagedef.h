@@ -8,17 +8,13 @@
 
 #include "host/core/geom.h"
 #include "host/db/object.h"
+#include "host/db/pixels.h"
 
 #include <memory>
 #include <string>
 
 namespace host {
 
-class PixelBuffer; // pixels.h
-
-// Units of a resolution or of the drawing for images (the file's codes).
-enum class ImageUnits { None = 0, Millimeter = 2, Centimeter = 3, Meter = 4, Kilometer = 5, Inch = 6,
-                        Foot = 7, Yard = 8, Mile = 9 };
 
 class RasterVariables : public DbObject {
 public:
@@ -28,7 +24,7 @@ public:
   bool sameState(const DbObject &other) const override;
   int frame = 1;         // 0 frames off, 1 on
   int quality = 1;       // 0 draft, 1 high
-  ImageUnits units = ImageUnits::Millimeter;
+  ResolutionUnit units = ResolutionUnit::Millimetre;
 
 private:
   RasterVariables(const RasterVariables &) = default;
@@ -45,7 +41,7 @@ public:
   std::string activeFile;  // where it was found
   int widthPx = 0, heightPx = 0;
   double resolutionX = 0, resolutionY = 0; // pixel size in `resolutionUnits`; 0 unknown
-  ImageUnits resolutionUnits = ImageUnits::None;
+  ResolutionUnit resolutionUnits = ResolutionUnit::None;
   bool modified = false;   // pixels changed since loaded
 
   bool isLoaded() const { return pixels_ != nullptr; }
@@ -54,9 +50,9 @@ public:
   Es setPixels(std::shared_ptr<PixelBuffer> pixels, int widthPx, int heightPx);
   Es unload();
 
-  // Entities referring to this definition through reactor objects.
+  // Image entities linked to this definition through reactor objects,
+  // erased ones not counted.
   int entityCount() const;
-  // A persistent reactor of an erased image (or of none) no longer counts.
 
   // A reactor object tells the definition of its image's changes.
   void onModified(const DbObject &notifier) override;

@@ -79,7 +79,8 @@ public:
   bool isErased() const { return erased_; }
   OpenMode openMode() const { return mode_; }
   bool isReadEnabled() const { return mode_ != OpenMode::NotOpen; }
-  bool isWriteEnabled() const { return mode_ == OpenMode::ForWrite; }
+  // An object not yet added to a database is freely writable.
+  bool isWriteEnabled() const { return !db_ || mode_ == OpenMode::ForWrite; }
 
   // The DXF name of the object's kind ("LINE", "LAYER", "DICTIONARY" ...).
   virtual const char *kindName() const = 0;
@@ -127,7 +128,7 @@ protected:
   DbObject(const DbObject &) = default;
   DbObject &operator=(const DbObject &) = default;
   // Write-guard used by subclass setters.
-  Es assertWrite() const { return mode_ == OpenMode::ForWrite ? Es::Ok : Es::NotOpenForWrite; }
+  Es assertWrite() const { return isWriteEnabled() ? Es::Ok : Es::NotOpenForWrite; }
 
 private:
   friend class Database;
@@ -136,10 +137,9 @@ private:
   Database *db_ = nullptr;
   bool erased_ = false;
   OpenMode mode_ = OpenMode::NotOpen;
-  int readers_ = 0;
-  bool modifiedInOpen_ = false;
-  bool graphicsModified_ = false;
-  bool eraseToggled_ = false;
+  int readers_ = 0;   // read opens
+  int notifiers_ = 0; // notify opens
+  bool writing_ = false;
   std::vector<ObjectId> persistent_;
   std::vector<ObjectReactor *> transient_;
   ObjectId extDict_;

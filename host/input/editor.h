@@ -150,15 +150,37 @@ public:
     enum Kind { End, Cancel, Enter, Text } kind;
     std::string text;
   };
-  // The next answer, transparent commands already run; echoes it.
-  Answer nextAnswer();
-  // Parses a point token in the UCS; *move is set for "~" tokens.
-  std::optional<Point3d> parsePoint(std::string_view token, const Point3d *base, bool *move) const;
-  // UCS point through the filter and the monitors; nullopt when refused.
+  // The next answer, echoed, with transparent commands already run (the
+  // prompt is shown again after each).
+  Answer nextAnswer(std::string_view prompt);
+  // A point token ("~" already removed) in the UCS; "@" refers to base
+  // (UCS) when given, else to the last point.
+  std::optional<Point3d> parsePoint(std::string_view token, const Point3d *base) const;
+  // A UCS point through the filter and the monitors; nullopt when the
+  // filter refused it. base is the request's base point (UCS) or null.
   std::optional<Point3d> filterPoint(Point3d ucsPoint, bool picked, const Point3d *base);
-  void setLastKeyword(std::string word) { lastKeyword_ = std::move(word); }
+  // Prints a complaint about an answer and shows the prompt again.
+  void reject(std::string_view why, std::string_view prompt);
+  void setLastKeyword(std::string word);
 
 private:
+  enum class Kind { Point, Corner, Dist, Angle, Real, Int, String, Kword };
+  struct Reply {
+    Point3d point;
+    double real = 0;
+    int integer = 0;
+    std::string text;
+  };
+  enum class Read { Taken, Waiting, Refused, NotValue, Cancelled };
+  int request(Kind kind, const Point3d *base, std::string_view prompt, Reply &reply, bool allowSpaces = false);
+  Read readValue(Kind kind, const Point3d *base, int bits, std::string_view body, bool move, Reply &reply,
+                 std::string *why);
+  Read pointValue(const Point3d *base, std::string_view body, bool move, bool box, Point3d *out);
+  int secondPoint(const Point3d &first, Point3d *out);
+  void notifyBegin(Kind kind, const Point3d *base, int bits, const std::string &keywords, bool allowSpaces);
+  void notifyEnd(Kind kind, int status, const Reply &reply);
+  void write(std::string_view text);
+
   AnswerSource &answers_;
   std::deque<std::string> injected_;
   std::string transcript_;
@@ -167,6 +189,7 @@ private:
 
   int bits_ = 0;
   KeywordList keywords_;
+  std::string keywordText_;
   std::string lastKeyword_;
   bool hasKeyword_ = false;
   Point3d lastPoint_;

@@ -6,7 +6,10 @@
 // "~x,y" (or "~number") is one sample that is shown and the drag goes on; a
 // plain point or number is the last sample and ends the drag; Enter, ^C, the
 // end of the script and keywords end it with their status. Acquired points
-// are world points (typed ones are UCS and converted), as on the platform.
+// are world points (typed ones are UCS and converted), as on the platform;
+// distances and angles from a point are measured in the xy plane from the
+// base, or from the last point when there is none. Each shown entity is
+// logged as a JigFrame followed by its JigVector events.
 #pragma once
 
 #include "host/core/geom.h"
@@ -97,7 +100,7 @@ private:
   int controls_ = 0;
   int cursor_ = 0;
   bool lastSample_ = false; // the sample just taken ends the drag
-  std::vector<GrVector> shown_;
+  bool acquired_ = false;   // sampler() asked for a sample
 };
 
 } // namespace host

@@ -19,7 +19,7 @@ struct RenderOptions {
 // Draws model space fitted into the picture (aspect kept, centred) and writes
 // it to path as PNG, beside it first and renamed over it. False with *error
 // set to "PATH: reason" when the size is refused or the file cannot be written.
-bool renderModelSpace(const Database &db, const std::string &path, const RenderOptions &options,
+bool renderModelSpace(Database &db, const std::string &path, const RenderOptions &options,
                       std::string *error);
 
 // Parses "WxH" (each side 1 to 16384) into the options; false when malformed.

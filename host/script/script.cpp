@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -97,18 +98,28 @@ ScriptSource::ScriptSource(std::string text, std::string name)
     : text_(std::move(text)), name_(std::move(name)) {}
 
 std::unique_ptr<ScriptSource> ScriptSource::fromFile(const std::string &path, std::string *error) {
+  std::error_code kindError;
+  if (std::filesystem::is_directory(path, kindError)) {
+    if (error) *error = path + ": is a folder, not a script";
+    return nullptr;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = path + ": " + std::strerror(errno);
     return nullptr;
   }
+  const auto tooLarge = [&] {
+    if (error) *error = path + ": script larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    return std::unique_ptr<ScriptSource>();
+  };
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxScriptBytes) return tooLarge();
+  // Bounded again while reading: the size of a pipe or a growing file is not known.
   std::string text;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScriptBytes) {
-      if (error) *error = path + ": script larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
-      return nullptr;
-    }
+    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScriptBytes) return tooLarge();
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) {

@@ -172,12 +172,12 @@ int DialogRuntime::newPositionedDialog(const std::string& name, int dclId, TileC
     open->parent.push_back(parent);
     for (auto it = tile->children.rbegin(); it != tile->children.rend(); ++it) stack.push_back({&*it, index});
   }
+  open->model = model.get();
   // A radio button given value "1" in the file is its cluster's choice.
   for (std::size_t i = 0; i < model->tiles.size(); ++i)
     if (model->tiles[i].type == "radio_button" && model->tiles[i].value == "1")
       open->selectRadio(static_cast<int>(i));
 
-  open->model = model.get();
   open->id = model->id;
   dialog = model->id;
   shown_.push_back(std::move(model));

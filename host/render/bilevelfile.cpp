@@ -1,0 +1,176 @@
+// Bi-level files through the raster file layer: its rows arrive as run lists
+// (start, end + 1 pairs of set pixels, ended by -1) and leave the same way.
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/render/imagecodecs.h"
+#include "korvane/rastheap.h"
+#include "korvane/rio/rcb.h"
+#include "korvane/rio/readfailure.h"
+
+namespace host::codec {
+
+namespace {
+
+void runsToRow(const int32_t *runs, uint8_t *row, int width) {
+  for (; runs[0] >= 0; runs += 2) {
+    const int start = std::max(0, runs[0]), end = std::min(width, runs[1]);
+    for (int x = start; x < end;) {
+      if ((x & 7) == 0 && x + 8 <= end) {
+        row[x >> 3] = 0xff;
+        x += 8;
+      } else {
+        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        ++x;
+      }
+    }
+  }
+}
+
+// The row's set pixels as runs; runs has room for ceil(width / 2) pairs and
+// the terminator, as the layer's row buffers do.
+void rowToRuns(const uint8_t *row, int width, int32_t *runs) {
+  auto set = [row](int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
+  int x = 0;
+  for (;;) {
+    while (x < width && !set(x)) x += (x & 7) == 0 && row[x >> 3] == 0 ? 8 : 1;
+    if (x >= width) break;
+    const int start = x;
+    while (x < width && set(x)) x += (x & 7) == 0 && row[x >> 3] == 0xff ? 8 : 1;
+    *runs++ = start;
+    *runs++ = std::min(x, width);
+  }
+  runs[0] = runs[1] = -1;
+}
+
+// The stream and control block of one read or write, closed on every path.
+struct RioSession {
+  rioStream *stream = nullptr;
+  RCB *rcb = nullptr;
+  ~RioSession() {
+    if (rcb) {
+      std::free(rcb->userData);
+      rcb->userData = nullptr;
+      rioCloseRaster(rcb);
+    }
+    if (stream) rioCloseStream(stream);
+  }
+};
+
+} // namespace
+
+bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, ImageFileInfo *info,
+                 std::string *reason) {
+  const RastScratchHeap scratch("host image read");
+  RioSession io;
+  io.stream = rioOpenStream(file, "r");
+  if (!io.stream) {
+    *reason = pixelStatusText(PixelStatus::NoMemory);
+    return false;
+  }
+  rioStatus status = RIO_OK;
+  io.rcb = rioOpenRasterRead(io.stream, RIO_FORMAT_DETECT, &status, nullptr);
+  if (!io.rcb) {
+    *reason = status == RIO_UNKNOWN_FORMAT ? std::string("not an image file the host reads")
+                                           : rioReadFailureText(status, rioGetStreamErrorDetail(io.stream));
+    return false;
+  }
+  const int32_t width = rioGetRasterColumns(io.rcb);
+  const int32_t declared = rioGetRasterRows(io.rcb);
+  const bool known = declared > 0 && declared != RIO_SIZE_UNSET;
+  std::vector<uint8_t> data;
+  // A page that does not say its rows grows as they come, each step checked.
+  if (!allocateRows(PixelModel::Bitonal, width, known ? declared : 1, limits, &data, reason)) return false;
+  const size_t rowBytes = (size_t(width) + 7) / 8;
+  int64_t rows = 0;
+  while (known ? rows < declared : true) {
+    const int32_t *runs = rioReadRasterSline(io.rcb);
+    if (!runs) break;
+    if (size_t(rows + 1) * rowBytes > data.size()) {
+      std::vector<uint8_t> more;
+      if (!allocateRows(PixelModel::Bitonal, width, rows * 2, limits, &more, reason)) return false;
+      std::copy(data.begin(), data.end(), more.begin());
+      data.swap(more);
+    }
+    runsToRow(runs, data.data() + size_t(rows) * rowBytes, width);
+    rioSwapRasterSlines(io.rcb);
+    ++rows;
+  }
+  status = rioGetRasterError(io.rcb);
+  if (status != RIO_OK && status != RIO_EOP) {
+    *reason = rioReadFailureText(status, rioGetRasterErrorDetail(io.rcb));
+    return false;
+  }
+  if (rows == 0) {
+    *reason = "the page holds no rows";
+    return false;
+  }
+  // A page that stops short of its declared rows keeps them white, as the
+  // toolkit's own import does.
+  if (!known) data.resize(size_t(rows) * rowBytes);
+  PixelBuffer read;
+  if (!adoptRows(PixelModel::Bitonal, width, int(known ? declared : rows), std::move(data), &read, reason))
+    return false;
+  const double xdpi = rioGetRasterColumnDPI(io.rcb), ydpi = rioGetRasterRowDPI(io.rcb);
+  if (xdpi > 0 && ydpi > 0) read.setResolution(xdpi, ydpi, ResolutionUnit::Inch);
+  info->rasterFormat = rioGetRasterReadFormat(io.rcb);
+  *out = std::move(read);
+  return true;
+}
+
+bool writeBilevel(FILE *file, const PixelBuffer &buffer, int rasterFormat, std::string *reason) {
+  if (rasterFormat <= 0 || rasterFormat > RIO_FORMAT_COUNT) {
+    *reason = "no bi-level format numbered " + std::to_string(rasterFormat);
+    return false;
+  }
+  const RastScratchHeap scratch("host image write");
+  RioSession io;
+  io.stream = rioOpenStream(file, "w");
+  if (!io.stream) {
+    *reason = pixelStatusText(PixelStatus::NoMemory);
+    return false;
+  }
+  rioStatus status = RIO_OK;
+  io.rcb = rioOpenRasterWrite(io.stream, buffer.width(), buffer.height(), rasterFormat, &status, nullptr);
+  if (!io.rcb) {
+    *reason = rioReadFailureText(status, nullptr);
+    return false;
+  }
+  if (buffer.xResolution() > 0 && buffer.yResolution() > 0 &&
+      millimetresPerUnit(buffer.resolutionUnit()) > 0) {
+    const double toInch = 25.4 / millimetresPerUnit(buffer.resolutionUnit());
+    rioSetRasterColumnDPI(io.rcb, buffer.xResolution() * toInch);
+    rioSetRasterRowDPI(io.rcb, buffer.yResolution() * toInch);
+  }
+  // A format may take fewer columns than asked for; the rows are cut to it.
+  const int columns = std::min(buffer.width(), int(rioGetRasterColumns(io.rcb)));
+  if (columns < buffer.width()) {
+    *reason = "the format holds at most " + std::to_string(columns) + " columns";
+    return false;
+  }
+  for (int y = 0; y < buffer.height(); ++y) {
+    rowToRuns(buffer.row(y), columns, rioGetRasterSline(io.rcb));
+    status = rioWriteRasterSline(io.rcb);
+    if (status != RIO_OK) {
+      *reason = rioReadFailureText(status, rioGetRasterErrorDetail(io.rcb));
+      return false;
+    }
+    rioSwapRasterSlines(io.rcb);
+  }
+  RCB *rcb = io.rcb;
+  io.rcb = nullptr;
+  status = rioCloseRaster(rcb);
+  const int32_t flushed = rioCloseStream(io.stream);
+  io.stream = nullptr;
+  if (status != RIO_OK && status != RIO_EOP) {
+    *reason = rioReadFailureText(status, nullptr);
+    return false;
+  }
+  if (!flushed || std::fflush(file) != 0) {
+    *reason = "cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+} // namespace host::codec

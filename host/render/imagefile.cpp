@@ -1,0 +1,131 @@
+// Image files: which reader a file goes to (by its first bytes, never by its
+// name), the checked allocation every reader shares, and writing beside the
+// target before renaming over it.
+#include "host/render/imagefile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "host/render/imagecodecs.h"
+#include "korvane/rio/outputfile.h"
+
+namespace host {
+
+namespace codec {
+
+bool allocateRows(PixelModel model, int64_t width, int64_t height, const ImageReadLimits &limits,
+                  std::vector<uint8_t> *data, std::string *reason) {
+  size_t rowBytes = 0, total = 0;
+  if (width <= 0 || height <= 0) {
+    *reason = "the file gives an image size of " + std::to_string(width) + " x " + std::to_string(height);
+    return false;
+  }
+  if (uint64_t(width) > limits.maxPixels / uint64_t(height) ||
+      PixelBuffer::checkedSize(model, width, height, &rowBytes, &total) != PixelStatus::Ok) {
+    *reason = "the image of " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels is larger than the host takes";
+    return false;
+  }
+  try {
+    data->assign(total, 0);
+  } catch (const std::bad_alloc &) {
+    *reason = pixelStatusText(PixelStatus::NoMemory);
+    return false;
+  }
+  return true;
+}
+
+bool adoptRows(PixelModel model, int width, int height, std::vector<uint8_t> &&data, PixelBuffer *out,
+               std::string *reason) {
+  const PixelStatus status = out->adopt(model, width, height, std::move(data));
+  if (status != PixelStatus::Ok) *reason = pixelStatusText(status);
+  return status == PixelStatus::Ok;
+}
+
+} // namespace codec
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const { std::fclose(f); }
+};
+
+ImageFileKind sniff(const unsigned char *head, size_t n) {
+  static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n >= 8 && std::memcmp(head, png, 8) == 0) return ImageFileKind::Png;
+  if (n >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) return ImageFileKind::Jpeg;
+  if (n >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+                 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
+    return ImageFileKind::Tiff;
+  return ImageFileKind::Bilevel;
+}
+
+} // namespace
+
+bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *info, std::string *error,
+                   const ImageReadLimits &limits) {
+  auto fail = [&](const std::string &reason) {
+    *error = path + ": " + reason;
+    return false;
+  };
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return fail(std::strerror(errno));
+  struct stat st {};
+  if (fstat(fileno(file.get()), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  unsigned char head[8] = {};
+  const size_t n = std::fread(head, 1, sizeof head, file.get());
+  if (n == 0) return fail("the file is empty");
+  std::rewind(file.get());
+
+  ImageFileInfo found;
+  found.kind = sniff(head, n);
+  PixelBuffer read;
+  std::string reason;
+  bool ok = false;
+  switch (found.kind) {
+  case ImageFileKind::Png: ok = codec::readPng(file.get(), limits, &read, &reason); break;
+  case ImageFileKind::Jpeg: ok = codec::readJpeg(file.get(), limits, &read, &reason); break;
+  case ImageFileKind::Tiff: ok = codec::readTiff(file.get(), limits, &read, &found, &reason); break;
+  default: ok = codec::readBilevel(file.get(), limits, &read, &found, &reason); break;
+  }
+  if (!ok) return fail(reason);
+  *out = std::move(read);
+  if (info) *info = found;
+  return true;
+}
+
+bool writeImageFile(const PixelBuffer &buffer, const std::string &path, const ImageWriteOptions &options,
+                    std::string *error) {
+  auto fail = [&](const std::string &reason) {
+    *error = path + ": " + reason;
+    return false;
+  };
+  if (buffer.empty()) return fail("the image is empty");
+  if (options.kind == ImageFileKind::Bilevel && buffer.model() != PixelModel::Bitonal)
+    return fail("only a bitonal image is written in a bi-level format");
+  if (options.kind != ImageFileKind::Png && options.kind != ImageFileKind::Tiff &&
+      options.kind != ImageFileKind::Bilevel)
+    return fail("images are written as PNG, TIFF or a bi-level format");
+  OutputFile file;
+  if (OpenOutputFile(path.c_str(), &file) == 0) return fail(std::strerror(errno));
+  std::string reason;
+  bool ok = false;
+  switch (options.kind) {
+  case ImageFileKind::Png: ok = codec::writePng(file.file, buffer, &reason); break;
+  case ImageFileKind::Tiff: ok = codec::writeTiff(file.file, buffer, options, &reason); break;
+  default: ok = codec::writeBilevel(file.file, buffer, options.rasterFormat, &reason); break;
+  }
+  if (!ok) {
+    DiscardOutputFile(&file);
+    return fail(reason);
+  }
+  if (CommitOutputFile(&file) == 0) return fail(std::strerror(errno));
+  return true;
+}
+
+} // namespace host
