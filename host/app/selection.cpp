@@ -62,8 +62,8 @@ int selectObjects(Session &session, Document &doc, std::vector<ObjectId> *out) {
   };
   const double aperture = std::max<double>(1e-9, db.sysVars().getReal("PICKBOX", 3) * 0.01);
   for (;;) {
-    ed.prompt(removing ? "Remove objects: " : "Select objects: ");
-    Editor::Answer a = ed.nextAnswer();
+    const std::string prompt = removing ? "Remove objects: " : "Select objects: ";
+    Editor::Answer a = ed.nextAnswer(prompt);
     if (a.kind == Editor::Answer::End || a.kind == Editor::Answer::Cancel) return RTCAN;
     if (a.kind == Editor::Answer::Enter) break;
     const std::string word = upper(a.text);
@@ -95,9 +95,9 @@ int selectObjects(Session &session, Document &doc, std::vector<ObjectId> *out) {
       if (*end == '\0' && ent) take(id);
       else ed.prompt("*Invalid selection*\n");
     } else {
-      bool move = false;
-      std::optional<Point3d> p = ed.parsePoint(a.text, nullptr, &move);
-      if (!p || move) {
+      std::optional<Point3d> p;
+      if (a.text.empty() || a.text[0] != '~') p = ed.parsePoint(a.text, nullptr);
+      if (!p) {
         ed.prompt("*Invalid selection*\n");
         continue;
       }

@@ -6,6 +6,7 @@
 // number of drawings loaded so far.
 #include "host/app/commands.h"
 #include "host/app/facade.h"
+#include "host/app/lisp.h"
 #include "host/app/modules.h"
 
 namespace {
