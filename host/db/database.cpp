@@ -139,23 +139,23 @@ void Database::endWrite(Slot &s, bool abandon, bool fireClosed) {
     return;
   }
   updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
-  ObjectId id = obj->id_;
-  if (before) notifyChange(*obj, *before);
-  if (!fireClosed) return;
-  if (Slot *now = slot(id))
-    for (ObjectReactor *r : std::vector<ObjectReactor *>(now->obj->transient_)) r->objectClosed(id);
+  if (before) notifyChange(*obj, *before, fireClosed);
 }
 
-void Database::notifyChange(DbObject &obj, const DbObject &before) {
+void Database::notifyChange(DbObject &obj, const DbObject &before, bool closing) {
   bool erasedChanged = before.erased_ != obj.erased_;
   // Compare the rest of the state with the erase flag taken out.
   bool wasErased = obj.erased_;
   obj.erased_ = before.erased_;
   bool changed = !obj.sameState(before);
   obj.erased_ = wasErased;
-  if (!changed && !erasedChanged) return;
-
   ObjectId id = obj.id_;
+  if (!changed && !erasedChanged) {
+    if (closing)
+      for (ObjectReactor *r : std::vector<ObjectReactor *>(obj.transient_)) r->objectClosed(id);
+    return;
+  }
+
   bool isEntity = dynamic_cast<Entity *>(&obj) != nullptr;
   std::vector<ObjectReactor *> transient = obj.transient_;
   std::vector<ObjectId> persistent = obj.persistent_;
@@ -182,6 +182,9 @@ void Database::notifyChange(DbObject &obj, const DbObject &before) {
       if (DbObject *o = self()) r->erased(*o, o->erased_);
     toPersistent([](DbObject &r, DbObject &o) { r.onErased(o, o.erased_); });
   }
+  if (closing)
+    for (ObjectReactor *r : transient)
+      if (self()) r->objectClosed(id);
   for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) {
     DbObject *o = self();
     if (!o) break;

@@ -218,8 +218,10 @@ private:
   void endWrite(Slot &slot, bool abandon, bool fireClosed);
   void recordWrite(const DbObject &obj);
   void recordAppend(ObjectId id);
-  // Tells every reactor of a change from `before` to the object's state.
-  void notifyChange(DbObject &obj, const DbObject &before);
+  // Tells every reactor of a change from `before` to the object's state:
+  // the object's reactors (objectClosed last when `closing`), then the
+  // database's.
+  void notifyChange(DbObject &obj, const DbObject &before, bool closing);
   void restore(UndoRecord &rec);
   bool anyOpen() const;
   void createDefaults();

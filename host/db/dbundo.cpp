@@ -84,7 +84,7 @@ void Database::restore(UndoRecord &rec) {
     copy->mode_ = OpenMode::NotOpen;
     std::unique_ptr<DbObject> replaced = std::move(s->obj);
     s->obj = std::move(copy);
-    notifyChange(*s->obj, *replaced);
+    notifyChange(*s->obj, *replaced, false);
   }
   for (auto it = rec.appended.rbegin(); it != rec.appended.rend(); ++it) {
     auto found = slots_.find(*it);

@@ -37,7 +37,8 @@ struct PngHeader {
 };
 
 // Reads the header and sets the transformations that bring every kind of PNG
-// to one of the buffer's models. False with io->message set on a bad file.
+// to one of the buffer's models, without taking memory for rows yet. False
+// with io->message set on a bad file.
 bool readPngHeader(PngIo *io, FILE *file, PngHeader *h) {
   if (setjmp(png_jmpbuf(io->png))) return false;
   png_init_io(io->png, file);
@@ -69,15 +70,21 @@ bool readPngHeader(PngIo *io, FILE *file, PngHeader *h) {
     png_set_add_alpha(io->png, 0xff, PNG_FILLER_AFTER);
     h->model = PixelModel::Rgba32;
   }
-  png_read_update_info(io->png, io->info);
   int unit = 0;
   if (png_get_pHYs(io->png, io->info, &h->xPerMetre, &h->yPerMetre, &unit) == 0 || unit != PNG_RESOLUTION_METER)
     h->xPerMetre = h->yPerMetre = 0;
   return true;
 }
 
-bool readPngRows(PngIo *io, png_bytepp rows) {
+// Starts the rows (libpng takes its row buffers here, so only once the size
+// has been checked) and reads them.
+bool readPngRows(PngIo *io, png_bytepp rows, size_t rowBytes) {
   if (setjmp(png_jmpbuf(io->png))) return false;
+  png_read_update_info(io->png, io->info);
+  if (png_get_rowbytes(io->png, io->info) != rowBytes) {
+    std::snprintf(io->message, sizeof io->message, "rows of an unexpected size");
+    return false;
+  }
   png_read_image(io->png, rows);
   png_read_end(io->png, nullptr);
   return true;
@@ -108,10 +115,6 @@ bool readPng(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
   if (!allocateRows(h.model, h.width, h.height, limits, &data, reason)) return false;
   size_t rowBytes = 0, total = 0;
   PixelBuffer::checkedSize(h.model, h.width, h.height, &rowBytes, &total);
-  if (png_get_rowbytes(io.png, io.info) != rowBytes) {
-    *reason = "the PNG rows are not of the size their kind gives";
-    return false;
-  }
   std::vector<png_bytep> rows;
   std::vector<Rgba> palette;
   try {
@@ -127,7 +130,7 @@ bool readPng(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
     *reason = pixelStatusText(PixelStatus::NoMemory);
     return false;
   }
-  if (!readPngRows(&io, rows.data())) {
+  if (!readPngRows(&io, rows.data(), rowBytes)) {
     *reason = std::string("bad PNG data: ") + io.message;
     return false;
   }
