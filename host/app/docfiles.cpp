@@ -48,20 +48,13 @@ private:
   const Database &db_;
 };
 
-// The editor with its UCS source; the provider lives as long as the editor.
-class DocumentEditor : public Editor {
-public:
-  DocumentEditor(AnswerSource &answers, const Database &db) : Editor(answers), ucs_(db) { setUcsProvider(&ucs_); }
-
-private:
-  DatabaseUcs ucs_;
-};
-
 } // namespace
 
-std::unique_ptr<Editor> makeDocumentEditor(Document &doc) {
+std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs) {
   Session &session = doc.session();
-  auto editor = std::make_unique<DocumentEditor>(session.answers(), doc.database());
+  *ucs = std::make_unique<DatabaseUcs>(doc.database());
+  auto editor = std::make_unique<Editor>(session.answers());
+  editor->setUcsProvider(ucs->get());
   editor->setOutputSink([&session](std::string_view text) { session.print(text); });
   editor->setEchoAnswers(session.options().echoAnswers);
   editor->setTransparentHook([&session](const std::string &name) {

@@ -11,6 +11,7 @@ namespace host {
 class Database;
 class Document;
 class Editor;
+class UcsProvider;
 
 // The drawing at path; null with *error naming the file (and line) when it
 // cannot be read. Parts left out are added to *warnings.
@@ -20,7 +21,9 @@ std::unique_ptr<Database> readDrawing(const std::string &path, std::string *erro
 // *error naming the file; the file is then as it was.
 bool writeDrawing(const Database &db, const std::string &path, std::string *error);
 
-std::unique_ptr<Editor> makeDocumentEditor(Document &doc);
+// The document's editor wired to the session (answers, output, transparent
+// commands, commands run by commands), reading its UCS through *ucs.
+std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs);
 
 // DWGNAME and DWGPREFIX from the document's title and file.
 void setDrawingNameVariables(Document &doc);

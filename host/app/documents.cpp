@@ -27,7 +27,7 @@ Document::Document(Session &session, std::unique_ptr<Database> db, std::string f
     : session_(session), db_(std::move(db)), fileName_(std::move(fileName)), title_(std::move(title)) {
   counter_ = std::make_unique<ChangeCounter>(changes_);
   db_->addReactor(counter_.get());
-  editor_ = makeDocumentEditor(*this);
+  editor_ = makeDocumentEditor(*this, &ucs_);
   setDrawingNameVariables(*this);
 }
 

@@ -24,6 +24,7 @@ namespace host {
 class AnswerSource;   // host/script/answers.h
 class Database;       // host/db/database.h
 class Editor;         // host/input/editor.h
+class UcsProvider;    // host/input/editor.h
 class CommandStack;   // host/app/commands.h
 class ModuleLoader;   // host/app/modules.h
 class ServiceDictionary; // host/app/services.h
@@ -76,6 +77,7 @@ private:
 
   Session &session_;
   std::unique_ptr<Database> db_;
+  std::unique_ptr<UcsProvider> ucs_; // the editor's view of the drawing's UCS
   std::unique_ptr<Editor> editor_;
   std::string fileName_;
   std::string title_;
