@@ -88,7 +88,7 @@ int circle(Session &session) {
   d.center = toWorld(ed, c);
   d.radius = radius;
   if (!appendToModelSpace(session, *doc, EntityData{d})) return RTERROR;
-  doc->database().sysVars().set("CIRCLERAD", radius);
+  if (doc->database().sysVars().has("CIRCLERAD")) doc->database().sysVars().set("CIRCLERAD", radius);
   return RTNORM;
 }
 

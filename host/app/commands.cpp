@@ -75,10 +75,12 @@ const Command *CommandStack::lookup(const std::string &typed, bool insidePrompt)
   }
   if (name.empty()) return nullptr;
   const Command *found = nullptr;
-  for (auto it = commands_.rbegin(); it != commands_.rend() && found == nullptr; ++it) {
-    if (builtIn && !sameName(it->group, "ACAD")) continue;
-    if (global ? sameName(it->globalName, name) : sameName(it->localName, name)) found = &*it;
-  }
+  // With "." the host's own command comes first, then any other.
+  for (int pass = builtIn ? 0 : 1; pass < 2 && found == nullptr; ++pass)
+    for (auto it = commands_.rbegin(); it != commands_.rend() && found == nullptr; ++it) {
+      if (pass == 0 && !sameName(it->group, "ACAD")) continue;
+      if (global ? sameName(it->globalName, name) : sameName(it->localName, name)) found = &*it;
+    }
   if (found != nullptr && apostrophe && !found->transparent()) return nullptr;
   return found;
 }

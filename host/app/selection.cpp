@@ -60,7 +60,10 @@ int selectObjects(Session &session, Document &doc, std::vector<ObjectId> *out) {
     if (removing && it != out->end()) out->erase(it);
     if (!removing && it == out->end()) out->push_back(id);
   };
-  const double aperture = std::max<double>(1e-9, db.sysVars().getReal("PICKBOX", 3) * 0.01);
+  // The pick box's half side in drawing units: PICKBOX pixels of the view.
+  const double screenHeight = std::max(1.0, db.sysVars().getPoint("SCREENSIZE").y);
+  const double aperture = std::max(1e-9, static_cast<double>(db.sysVars().getInt("PICKBOX", 3)) *
+                                             db.sysVars().getReal("VIEWSIZE", 1) / screenHeight);
   for (;;) {
     const std::string prompt = removing ? "Remove objects: " : "Select objects: ";
     Editor::Answer a = ed.nextAnswer(prompt);

@@ -43,15 +43,15 @@ TEST(HostCommands, LineUndoTakesTheLastSegmentBack) {
 }
 
 TEST(HostCommands, CircleByRadiusAndByDiameter) {
-  ScriptedSession s("CIRCLE 1,2 3\nCIRCLE 0,0 D 8\nCIRCLE 5,5 \n");
+  ScriptedSession s("CIRCLE 1,2 3\nCIRCLE 0,0 D 8\nCIRCLE 5,5 @0,2\n");
   ASSERT_EQ(s.run(), host::RTNORM);
   const auto ents = modelSpace(s.db());
   ASSERT_EQ(ents.size(), 3u);
   expectNear(std::get<CircleData>(ents[0]).center, {1, 2, 0});
   EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[0]).radius, 3);
   EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[1]).radius, 4);
-  // Enter takes the last radius.
-  EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[2]).radius, 4);
+  // A point gives the radius as its distance from the centre.
+  EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[2]).radius, 2);
 }
 
 TEST(HostCommands, ArcThroughThreePointsRunsFromFirstToLast) {

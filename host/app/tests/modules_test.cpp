@@ -54,7 +54,7 @@ TEST(Modules, ModuleCommandPromptsAndItsFunctionsAnswer) {
   EXPECT_NE(s.out.find("Your name: Ada"), std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Hello, Ada."), std::string::npos);
   EXPECT_NE(s.out.find("\"hello from the minimodule\""), std::string::npos);
-  EXPECT_NE(s.out.find("(MINIDOCS)\n1\n"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("(MINIDOCS)\nminimodule: message 5\n1\n"), std::string::npos) << s.out;
 }
 
 TEST(Modules, UnloadingRemovesTheModulesCommandsAndFunctions) {

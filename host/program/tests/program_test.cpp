@@ -129,6 +129,6 @@ TEST(Korvane, TheProgramLoadsItsDefaultPluginAndRunsItsCommand) {
   EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
   EXPECT_NE(out.find("minimodule: message 1"), std::string::npos) << out;
   EXPECT_NE(out.find("Hello, Grace Hopper."), std::string::npos) << out;
-  EXPECT_NE(out.find("(minidocs)\n1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("(minidocs)\nminimodule: message 5\n1\n"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(dir / "out.dxf"));
 }
