@@ -10,6 +10,7 @@ packages=(
   libtiff-tools netpbm imagemagick ghostscript poppler-utils hyperfine time python3-numpy python3-opencv python3-skimage potrace unpaper
   fonts-dejavu-core
   libtiff-dev libleptonica-dev libcairo2-dev libopencv-imgproc-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev libfontconfig-dev
   libdxflib-dev python3-ezdxf librecad
 )
 

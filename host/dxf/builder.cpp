@@ -57,8 +57,8 @@ public:
   }
 
   std::unique_ptr<Database> run() {
-    header();
     tables();
+    header(); // after the tables its current layer, linetype and styles name
     blocks();
     entities(file_.entities, {}, true);
     objects();
@@ -86,8 +86,8 @@ private:
   }
   void flushSkipped() {
     for (const auto &[what, entry] : skipped_)
-      warn(entry.second, std::to_string(entry.first) + " " + what + (entry.first == 1 ? " is" : "s are") +
-                             " not kept (the first here)");
+      warn(entry.second, what + " is not modelled and is left out (" + std::to_string(entry.first) +
+                             " in the file, the first here)");
   }
 
   ObjectId idOf(uint64_t handle) const {
@@ -100,13 +100,14 @@ private:
   }
   // The groups with every handle turned into an id; *unresolved counts those
   // with no id (yet).
-  GroupList resolved(const GroupList &groups, int *unresolved) const {
+  // keepUnresolved leaves the file's handle where no id is known yet.
+  GroupList resolved(const GroupList &groups, int *unresolved, bool keepUnresolved = false) const {
     GroupList out = groups;
     for (Group &g : out) {
       if (auto *h = std::get_if<ObjectId>(&g.value)) {
         const ObjectId id = idOf(h->value);
         if (!id && h->value && unresolved) ++*unresolved;
-        g.value = id;
+        if (id || !keepUnresolved) g.value = id;
       }
     }
     return out;
@@ -118,7 +119,9 @@ private:
     for (const HeaderVariable &v : file_.header) {
       const SysVarInfo *info = vars.info(v.name);
       if (!info || v.values.empty() || v.name == "ACADVER" || v.name == "HANDSEED") continue;
-      const Group &g = v.values[0];
+      Group g = v.values[0];
+      if (v.name == "CECOLOR" && g.isInt())
+        g = Group(62, g.asInt() == 256 ? std::string("BYLAYER") : g.asInt() == 0 ? std::string("BYBLOCK") : std::to_string(g.asInt()));
       SysVarValue value;
       bool ok = true;
       if (std::holds_alternative<std::int64_t>(info->value)) {
@@ -217,11 +220,13 @@ private:
   }
 
   // The list form: group 0, the kind's groups with angles in radians.
+  // An image keeps its definition's handle: the link is made once the
+  // definition exists.
   GroupList listForm(const FileObject &o, int *unresolved) const {
     GroupList list;
     list.reserve(o.groups.size() + 1);
     list.emplace_back(0, o.type);
-    for (const Group &g : resolved(o.groups, unresolved)) {
+    for (const Group &g : resolved(o.groups, unresolved, o.type == "IMAGE")) {
       if (isAngleCode(g.code) && g.isReal()) list.emplace_back(g.code, g.asReal() * kRadians);
       else list.push_back(g);
     }

@@ -14,14 +14,12 @@
 // Errors read "FILE:LINE: reason" (or "FILE: reason" when no line is to blame).
 #pragma once
 
+#include "host/db/database.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace host {
-class Database;
-}
 
 namespace host::dxf {
 

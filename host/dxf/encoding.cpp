@@ -71,6 +71,14 @@ void appendEscape(std::string &out, uint32_t unit) {
   for (int shift = 12; shift >= 0; shift -= 4) out += digits[(unit >> shift) & 0xF];
 }
 
+// The code page's byte for a character, or 0 when it has none.
+unsigned char cp1252Byte(uint32_t c) {
+  if (c >= 0xA0 && c <= 0xFF) return static_cast<unsigned char>(c);
+  for (int k = 0; k < 32; ++k)
+    if (kCp1252High[k] == c) return static_cast<unsigned char>(0x80 + k);
+  return 0;
+}
+
 } // namespace
 
 std::string encodeText(std::string_view utf8) {
@@ -80,6 +88,8 @@ std::string encodeText(std::string_view utf8) {
     const uint32_t c = nextUtf8(utf8, i);
     if (c < 0x80) {
       out += static_cast<char>(c);
+    } else if (const unsigned char b = cp1252Byte(c)) {
+      out += static_cast<char>(b);
     } else if (c < 0x10000) {
       appendEscape(out, c);
     } else {

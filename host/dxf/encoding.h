@@ -10,7 +10,7 @@
 
 namespace host::dxf {
 
-// For a 2000-format file: ASCII, everything else escaped.
+// For a 2000-format file: the code page's bytes, everything else escaped.
 std::string encodeText(std::string_view utf8);
 // bytesAreUtf8: the file is of 2007 or later.
 std::string decodeText(std::string_view raw, bool bytesAreUtf8);

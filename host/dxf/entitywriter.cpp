@@ -36,7 +36,7 @@ void writeKindGroups(WriteContext &c, const std::string &type, const GroupList &
   GroupList kind;
   kind.reserve(list.size());
   for (const Group &g : list)
-    if (g.code != 0 && g.code != 8 && g.code != 330 && g.code != -1) kind.push_back(g);
+    if (g.code != 0 && g.code != 8 && g.code != -1) kind.push_back(g);
   int counts[1100] = {};
   for (const Group &g : withSubclassMarkers(type, kind)) {
     const int index = g.code >= 0 && g.code < 1100 ? counts[g.code]++ : 0;

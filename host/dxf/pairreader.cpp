@@ -178,7 +178,7 @@ bool PairReader::next(Pair *out) {
 
 Pair PairReader::take() {
   Pair p;
-  if (!next(&p)) throw DxfError(lineNo_, "file ends in the middle of the drawing");
+  if (!next(&p)) throw DxfError(lineNo_, "the file ends in the middle of the drawing");
   return p;
 }
 

@@ -39,8 +39,10 @@ public:
   Pair take();
   // Bytes not yet read: an upper bound for any count the file announces.
   size_t remaining() const { return data_.size() - pos_; }
-  // Line of the last pair taken (or of the end).
+  // Line of the last pair taken.
   int line() const { return lastLine_; }
+  // Lines read so far: at the end of the data, the last line of the file.
+  int linesRead() const { return lineNo_; }
 
 private:
   bool readLine(std::string_view *out);

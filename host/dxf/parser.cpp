@@ -15,7 +15,7 @@ namespace host::dxf {
 namespace {
 
 bool isPointStart(int code) {
-  return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210 ||
+  return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 210 && code <= 213) ||
          (code >= 1010 && code <= 1013);
 }
 
@@ -62,7 +62,7 @@ private:
   Pair take() {
     Pair p;
     do {
-      if (!r_.next(&p)) throw DxfError(r_.line(), "the file ends early (truncated?): " + where_);
+      if (!r_.next(&p)) throw DxfError(r_.linesRead(), "the file ends early (truncated?): " + where_);
     } while (p.code == 999);
     return p;
   }
@@ -90,10 +90,12 @@ private:
 
   void readHeader() {
     where_ = "in the HEADER section";
+    int end = 0;
     while (true) {
       Pair p = take();
       if (p.code == 0) {
         if (trimmed(p.text) != "ENDSEC") throw DxfError(p.line, "ENDSEC expected at the end of the HEADER section");
+        end = p.line;
         break;
       }
       if (p.code != 9) throw DxfError(p.line, "a header variable ($NAME under group 9) expected");
@@ -108,7 +110,7 @@ private:
       file_.header.push_back(std::move(v));
     }
     if (file_.version.empty())
-      throw DxfError(0, "the header names no version ($ACADVER): only the 2000 format (AC1015) and later are read");
+      throw DxfError(end, "the header names no version ($ACADVER): only the 2000 format (AC1015) and later are read");
   }
 
   void checkVersion(const HeaderVariable &v) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/db/database.h"
+#include "host/db/imagedef.h"
 #include "host/dxf/parsedfile.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ void fillRecord(DbObject &record, const FileObject &o, double radiansPerDegree);
 // handles are already ids.
 void fillRecordReferences(DbObject &record, const GroupList &groups);
 
-void fillImageDef(class ImageDef &d, const FileObject &o);
-void fillRasterVariables(class RasterVariables &v, const FileObject &o);
+void fillImageDef(ImageDef &d, const FileObject &o);
+void fillRasterVariables(RasterVariables &v, const FileObject &o);
 
 } // namespace host::dxf

@@ -2,13 +2,16 @@
 #include "host/dxf/dxf.h"
 
 #include "host/db/entity.h"
+#include "host/db/names.h"
 #include "host/db/sysvars.h"
 #include "host/dxf/codes.h"
 #include "host/dxf/encoding.h"
 #include "host/dxf/error.h"
+#include "host/dxf/pairreader.h"
 #include "host/dxf/writecontext.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace host::dxf {
@@ -95,7 +98,11 @@ void writeHeader(WriteContext &c) {
     if (!v->saved || v->name == "ACADVER" || v->name == "DWGCODEPAGE" || v->name == "HANDSEED") continue;
     const auto special = kHeaderCodes.find(v->name);
     c.out.text(9, "$" + v->name);
-    if (const auto *i = std::get_if<std::int64_t>(&v->value)) {
+    if (v->name == "CECOLOR") {
+      // Kept as a word by the database, a colour number in the file.
+      const auto *word = std::get_if<std::string>(&v->value);
+      c.out.integer(62, !word || sameName(*word, "BYLAYER") ? 256 : sameName(*word, "BYBLOCK") ? 0 : std::atoi(word->c_str()));
+    } else if (const auto *i = std::get_if<std::int64_t>(&v->value)) {
       int code = *i >= -32768 && *i <= 32767 ? 70 : 90;
       if (special != kHeaderCodes.end() && (kindOf(special->second) != ValueKind::Bool || *i == 0 || *i == 1))
         code = special->second;

@@ -3,6 +3,12 @@
 // refused with a reason, and POLYLINE/INSERT sequences assemble.
 #include "host/db/entgroups.h"
 #include "host/db/entmakeseq.h"
+#include "host/db/extents.h"
+#include "host/db/intersect.h"
+#include "host/db/transform.h"
+
+#include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +295,69 @@ TEST(EntityGroups, BrokenSequencesAreRefusedAndDropped) {
   EXPECT_EQ(b.feed({{0, "VERTEX"}, {10, "x"}}, &out, &why), Step::Refused);
   EXPECT_EQ(why, "VERTEX: group 10 must hold a finite point; the pending entity is dropped");
   EXPECT_EQ(b.feed({{0, "SEQEND"}}, &out, &why), Step::Refused);
+}
+
+} // namespace
+
+namespace {
+
+// Seeded random lists of the codes the kinds use, with values of every kind
+// (huge, negative, non-finite): each is refused with a reason or read into a
+// record that writes back to the same record, and the record's geometry
+// calls run on it.
+TEST(EntityGroups, RandomListsAreReadOrRefusedCleanly) {
+  const char *types[] = {"POINT", "LINE", "RAY", "XLINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE",
+                         "SOLID", "TRACE", "TEXT", "MTEXT", "ATTDEF", "INSERT", "POLYLINE",
+                         "LWPOLYLINE", "HATCH", "LEADER", "SHAPE", "TOLERANCE", "DIMENSION",
+                         "IMAGE", "VERTEX", "ATTRIB", "SEQEND"};
+  const int codes[] = {1,  2,  3,  7,  10, 11, 12, 13, 14, 38, 39, 40, 41, 42, 43, 44, 45, 50,
+                       51, 52, 66, 70, 71, 72, 73, 74, 75, 76, 77, 78, 90, 91, 92, 93, 97, 98,
+                       210, 211, 280, 281, 330, 340, 360};
+  std::uint64_t state = 12345;
+  auto next = [&](std::uint64_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint64_t>((state >> 33) % n);
+  };
+  auto number = [&]() -> double {
+    const double special[] = {0, 1, -1, 0.5, 3, 1e300, -1e300, NAN, INFINITY};
+    return next(3) == 0 ? special[next(9)] : static_cast<double>(next(200)) / 8 - 10;
+  };
+  int accepted = 0;
+  ComplexEntityBuilder builder;
+  for (int round = 0; round < 12000; ++round) {
+    GroupList list{{0, types[next(std::size(types))]}};
+    size_t n = next(24);
+    for (size_t i = 0; i < n; ++i) {
+      int code = codes[next(std::size(codes))];
+      switch (next(6)) {
+      case 0: list.emplace_back(code, static_cast<int>(next(12)) - 2); break;
+      case 1: list.emplace_back(code, static_cast<std::int64_t>(next(2) ? INT64_MAX : 1000000000000)); break;
+      case 2: list.emplace_back(code, number()); break;
+      case 3: list.emplace_back(code, Point3d{number(), number(), next(4) ? 0 : number()}); break;
+      case 4: list.emplace_back(code, "S"); break;
+      default: list.emplace_back(code, ObjectId{next(5)}); break;
+      }
+    }
+    EntityData data;
+    std::string why;
+    EntityData made;
+    builder.feed(list, &made, &why);
+    if (!groupsToEntity(list, &data, &why)) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    ++accepted;
+    EntityData back;
+    ASSERT_TRUE(groupsToEntity(entityToGroups(data), &back, &why)) << why;
+    EXPECT_TRUE(back == data) << entityTypeName(data);
+    Extents3d e;
+    entityExtents(data, &e);
+    EntityData moved = data;
+    transformEntity(moved, Matrix3d::rotationZ(0.3) * Matrix3d::scaling(2), &why);
+    std::vector<Point3d> points;
+    intersectEntities(data, LineData{{-5, -5, 0}, {5, 5, 0}}, Extend::Both, &points, &why);
+  }
+  EXPECT_GT(accepted, 100);
 }
 
 } // namespace

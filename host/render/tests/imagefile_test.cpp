@@ -9,7 +9,9 @@
 
 #include "host/render/imagefile.h"
 #include "host/render/tests/netpbm.h"
+#include "korvane/rastheap.h"
 #include "korvane/rio/rioformat.h"
+#include "tests/support/oom_sweep.h"
 
 namespace {
 
@@ -206,6 +208,60 @@ TEST(ImageFileWrite, PngKeepsResolutionAndPaletteTransparency) {
   EXPECT_DOUBLE_EQ(back.xResolution(), 40);
   EXPECT_DOUBLE_EQ(back.yResolution(), 20);
   EXPECT_EQ(back.resolutionUnit(), host::ResolutionUnit::Centimetre);
+}
+
+} // namespace
+
+namespace {
+
+struct Attempt {
+  bool ok;
+  std::string error;
+  PixelBuffer out;
+  std::string target;
+};
+
+// Bi-level reading and writing take their working memory from the toolkit's
+// heap: each of those allocations failing in turn leaves the buffer or the
+// target file as it was, with a message.
+TEST(ImageFileMemory, EveryFailedAllocationOfTheFileLayerIsReported) {
+  const PixelBuffer bits = rendertest::toBuffer(rendertest::referenceBits());
+  for (const int format : {int(RIO_FMT_CALS), int(RIO_FMT_PCX), int(RIO_FMT_G4), int(RIO_FMT_RLC)}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const std::string source = rendertest::scratch("oom_source_" + std::to_string(format));
+    host::ImageWriteOptions options;
+    options.kind = ImageFileKind::Bilevel;
+    options.rasterFormat = format;
+    std::string error;
+    ASSERT_TRUE(host::writeImageFile(bits, source, options, &error)) << error;
+    testsupport::failEachAllocation(
+        [&] {
+          Attempt a;
+          a.out = marker();
+          a.ok = host::readImageFile(source, &a.out, nullptr, &a.error);
+          return a;
+        },
+        [&](const Attempt &a) {
+          EXPECT_FALSE(a.ok);
+          EXPECT_EQ(a.error.rfind(source + ": ", 0), 0u) << a.error;
+          EXPECT_EQ(a.out, marker());
+        });
+    const std::string target = rendertest::scratch("oom_target_" + std::to_string(format));
+    spill(target, "old contents");
+    testsupport::failEachAllocation(
+        [&] {
+          Attempt a;
+          a.ok = host::writeImageFile(bits, target, options, &a.error);
+          a.target = slurp(target);
+          if (a.ok) spill(target, "old contents");
+          return a;
+        },
+        [&](const Attempt &a) {
+          EXPECT_FALSE(a.ok);
+          EXPECT_EQ(a.error.rfind(target + ": ", 0), 0u) << a.error;
+          EXPECT_EQ(a.target, "old contents");
+        });
+  }
 }
 
 } // namespace

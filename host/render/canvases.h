@@ -1,0 +1,57 @@
+// The two canvases: one that measures what would be drawn, and one that
+// paints it with cairo through the map from model to device pixels.
+#pragma once
+
+#include <cairo.h>
+
+#include "host/render/canvas.h"
+
+namespace host {
+
+class ExtentsCanvas : public Canvas {
+public:
+  void polyline(const std::vector<Point3d> &points, bool closed, Rgba colour) override;
+  void area(const std::vector<std::vector<Point3d>> &rings, Rgba colour, bool outline) override;
+  void dot(Point3d p, Rgba colour) override;
+  void text(const TextRun &run, Rgba colour) override;
+  void image(const PixelBuffer &pixels, const Matrix3d &pixelToModel, const std::vector<Point3d> &clip,
+             Rgba colour) override;
+
+  bool empty() const { return !valid_; }
+  Point3d min() const { return min_; }
+  Point3d max() const { return max_; }
+
+private:
+  void add(Point3d p);
+  bool valid_ = false;
+  Point3d min_, max_;
+};
+
+// Device x = scale (model x - origin x) + offset x, device y = offset y -
+// scale (model y - origin y): model y runs up, device y down.
+struct DeviceMap {
+  double scale = 1;
+  Point3d origin;
+  double offsetX = 0, offsetY = 0;
+  double x(Point3d p) const { return scale * (p.x - origin.x) + offsetX; }
+  double y(Point3d p) const { return offsetY - scale * (p.y - origin.y); }
+};
+
+class CairoCanvas : public Canvas {
+public:
+  CairoCanvas(cairo_t *cr, const DeviceMap &map) : cr_(cr), map_(map) {}
+  void polyline(const std::vector<Point3d> &points, bool closed, Rgba colour) override;
+  void area(const std::vector<std::vector<Point3d>> &rings, Rgba colour, bool outline) override;
+  void dot(Point3d p, Rgba colour) override;
+  void text(const TextRun &run, Rgba colour) override;
+  void image(const PixelBuffer &pixels, const Matrix3d &pixelToModel, const std::vector<Point3d> &clip,
+             Rgba colour) override;
+
+private:
+  void path(const std::vector<Point3d> &points, bool closed);
+  void source(Rgba colour);
+  cairo_t *cr_;
+  DeviceMap map_;
+};
+
+} // namespace host
