@@ -26,12 +26,12 @@ fs::path scratch(const std::string &name) {
   return dir;
 }
 
-struct Run {
+struct Outcome {
   int status;
   std::string out, err;
 };
 
-Run run(const std::vector<std::string> &args, const std::string &dir = "") {
+Outcome run(const std::vector<std::string> &args, const std::string &dir = "") {
   std::istringstream in;
   std::ostringstream out, err;
   host::ProgramStreams io{in, out, err, false};
@@ -44,7 +44,7 @@ void write(const fs::path &p, const std::string &text) { std::ofstream(p) << tex
 } // namespace
 
 TEST(Korvane, HelpGoesToStandardOutput) {
-  const Run r = run({"--help"});
+  const Outcome r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: korvane"), std::string::npos);
   EXPECT_NE(r.out.find("exit status"), std::string::npos);
@@ -88,11 +88,16 @@ TEST(Korvane, ExitStatusesAndMessages) {
     std::string joined;
     for (const auto &a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const Run r = run(c.args);
+    const Outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.errHas.empty()) EXPECT_EQ(r.err, "");
-    else EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
-    if (c.status != 0) EXPECT_EQ(r.err.rfind("korvane: ", 0), 0u) << r.err;
+    if (c.errHas.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    }
+    if (c.status != 0) {
+      EXPECT_EQ(r.err.rfind("korvane: ", 0), 0u) << r.err;
+    }
   }
   EXPECT_FALSE(fs::exists(noDir));
 }
@@ -100,7 +105,7 @@ TEST(Korvane, ExitStatusesAndMessages) {
 TEST(Korvane, AFailedScriptWritesNothing) {
   const fs::path dir = scratch("failed");
   write(dir / "fail.scr", "CIRCLE 0,0 5\nTRIM\n");
-  const Run r = run({"--script", (dir / "fail.scr").string(), "--save", (dir / "out.dxf").string()});
+  const Outcome r = run({"--script", (dir / "fail.scr").string(), "--save", (dir / "out.dxf").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(dir / "out.dxf"));
   EXPECT_NE(r.out.find("TRIM is not available"), std::string::npos);
@@ -109,7 +114,7 @@ TEST(Korvane, AFailedScriptWritesNothing) {
 TEST(Korvane, ClosingTheLastDrawingLeavesNothingToSave) {
   const fs::path dir = scratch("closed");
   write(dir / "close.scr", "CLOSE\n");
-  const Run r = run({"--script", (dir / "close.scr").string(), "--save", (dir / "out.dxf").string()});
+  const Outcome r = run({"--script", (dir / "close.scr").string(), "--save", (dir / "out.dxf").string()});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("no drawing is open to save"), std::string::npos);
 }
