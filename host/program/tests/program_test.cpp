@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/program/korvane.h"
+#include "host/render/imagefile.h"
 
 namespace fs = std::filesystem;
 
@@ -136,4 +137,26 @@ TEST(Korvane, TheProgramLoadsItsDefaultPluginAndRunsItsCommand) {
   EXPECT_NE(out.find("Hello, Grace Hopper."), std::string::npos) << out;
   EXPECT_NE(out.find("(minidocs)\nminimodule: message 5\n1\n"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(dir / "out.dxf"));
+}
+
+TEST(Korvane, TheSampleSessionSavesAndRenders) {
+  const fs::path dir = scratch("sample");
+  const fs::path program = programDir() / "korvane";
+  ASSERT_TRUE(fs::exists(program));
+  const std::string command = "cd " + std::string(KORVANE_SOURCE_DIR) + " && " + program.string() +
+                              " --script data/samples/korvane-session.scr --save " + (dir / "s.dxf").string() +
+                              " --render " + (dir / "s.png").string() + " --size 400x300 > " +
+                              (dir / "out.txt").string() + " 2>&1 < /dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  host::PixelBuffer png;
+  host::ImageFileInfo info;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile((dir / "s.png").string(), &png, &info, &error)) << error;
+  EXPECT_EQ(png.width(), 400);
+  EXPECT_EQ(png.height(), 300);
+  // The saved drawing opens again with its image, frame, circle and arc.
+  const Outcome again = run({(dir / "s.dxf").string(), "--save", (dir / "again.dxf").string()});
+  EXPECT_EQ(again.status, 0) << again.err;
 }
