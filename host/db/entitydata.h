@@ -244,7 +244,10 @@ struct LwPolylineData {
   friend bool operator==(const LwPolylineData &, const LwPolylineData &) = default;
 };
 
-// Hatch boundary edges in the hatch's plane (z is the elevation).
+// Hatch boundary edges in the hatch's plane (z is the elevation). Curved
+// edges keep their angles as the file does: counter-clockwise ones as they
+// run, clockwise ones as the complements (360 - angle, so the edge runs
+// counter-clockwise from -endAngle to -startAngle).
 struct HatchLineEdge {
   Point3d start, end;
   friend bool operator==(const HatchLineEdge &, const HatchLineEdge &) = default;

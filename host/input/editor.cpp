@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace host {
 
@@ -47,7 +48,8 @@ void Editor::injectInput(std::string_view text) {
 Editor::Answer Editor::nextAnswer(std::string_view promptText) {
   while (true) {
     std::optional<std::string> token;
-    if (!injected_.empty()) {
+    const bool sent = !injected_.empty();
+    if (sent) {
       token = std::move(injected_.front());
       injected_.pop_front();
     } else {
@@ -60,8 +62,18 @@ Editor::Answer Editor::nextAnswer(std::string_view promptText) {
     if (echo_ && !token->starts_with('~')) write(*token + "\n");
     if (token->size() > 1 && token->front() == '\'') {
       const std::string name = token->substr(1);
-      if (transparent_) {
+      // Refused inside another transparent command and from sent text: a
+      // command that sends itself, or a script of nothing but transparent
+      // commands, would otherwise run without end or nest without bound.
+      if (inTransparent_ || sent) {
+        write("** " + name + " cannot be run transparently here **\n");
+      } else if (transparent_) {
+        // The command's own requests are its own, even inside a pick.
+        inTransparent_ = true;
+        const int quiet = std::exchange(quietRequests_, 0);
         transparent_(name);
+        quietRequests_ = quiet;
+        inTransparent_ = false;
       } else {
         write("Unknown command \"" + name + "\".\n");
       }

@@ -1,6 +1,7 @@
 // The editor of one document: the command line's prompts and output, the
 // input calls with their flags and keyword lists, transient graphics,
-// coordinate translation, and the document's input point manager.
+// coordinate translation, the document's input point manager, picking and
+// selection sets (selection.h). Jigs (jig.h) drag on an editor.
 //
 // Answers are the tokens of an AnswerSource (host/script/script.h). What a
 // token means to an input call:
@@ -14,7 +15,8 @@
 //   ~point          a cursor move, not a pick: filters, monitors, rubber bands
 //                   and jigs see it, and the request goes on waiting
 //   'NAME           a transparent command, run through the hook while the
-//                   request waits; the request then asks again
+//                   request waits; the request then asks again. Not inside
+//                   another transparent command, nor from injected text.
 //   number          for distances, angles (degrees), reals and integers
 //   word            a keyword of the current initGet list (full word or its
 //                   abbreviation, case-insensitive), or under RSG_OTHER any text
@@ -29,6 +31,7 @@
 #include "host/core/result.h"
 #include "host/input/keywords.h"
 #include "host/input/pointmanager.h"
+#include "host/input/selection.h"
 #include "host/input/transient.h"
 
 #include <deque>
@@ -114,8 +117,9 @@ public:
   // The keyword (its global name) or the text of the last RTKWORD result.
   int getInput(std::string *out) const;
 
-  // Answers the next requests before the script does (SendCommandLine):
-  // the text is split like a script line.
+  // Answers the next requests before the script does (SendCommandLine),
+  // after any text sent earlier and not yet taken. The text is split like
+  // script text (script.h: quotes, ';' and '!' lines included).
   void injectInput(std::string_view text);
 
   Point3d lastPoint() const { return lastPoint_; }
@@ -144,6 +148,33 @@ public:
   int command(const std::vector<std::string> &tokens);
 
   InputPointManager &inputPointManager() { return points_; }
+
+  // ---- picking and selection sets -------------------------------------------
+  // The drawing answers through the provider; without one nothing is found.
+  // The aperture is in drawing units (the pick box scaled to the view).
+  void setSelectionProvider(SelectionProvider *provider) { selection_ = provider; }
+  void setPickAperture(double drawingUnits) { aperture_ = drawingUnits; }
+  // One entity picked at a point. RTNORM; RTERROR for Enter or a pick that
+  // finds nothing; RTCAN; RTKWORD with initGet keywords.
+  int entSel(std::string_view prompt, ObjectId *entity, Point3d *pickPoint);
+  // As entSel, into block references; with a given pick point (UCS) no
+  // question is asked.
+  int nEntSelP(std::string_view prompt, NestedPick *out, const Point3d *givenPoint = nullptr);
+  // A selection set. mode (a leading "_" is ignored):
+  //   ""  asks "Select objects: " until Enter: a point picks an entity or,
+  //       on empty space, starts a box (drawn to the right: window, to the
+  //       left: crossing); W and C ask a window or crossing box; ALL, L(ast),
+  //       P(revious); R(emove) and A(dd) switch between taking out and adding.
+  //   "X" every entity of the drawing; "P" the previous set; "I" the implied
+  //   (pick-first) set; "L" the last entity; "W"/"C" the box p1-p2 (UCS).
+  // With a filter (host/db/filter.h) only entities passing it are taken; a
+  // filter that does not parse is RTERROR with the reason printed. RTNORM
+  // with a set that is not empty, RTERROR when nothing was selected, RTCAN;
+  // a set taken becomes the previous set.
+  int ssGet(std::string_view mode, const Point3d *p1, const Point3d *p2, const GroupList *filter,
+            SelectionSet *out);
+  // The document's named sets, previous and implied sets.
+  SelectionSets &selectionSets() { return sets_; }
 
   // ---- for jigs and the selection calls (not for plug-in code) -----------
   struct Answer {
@@ -197,8 +228,20 @@ private:
   TransientGraphics graphics_;
   const UcsProvider *ucs_ = nullptr;
   TransparentHook transparent_;
+  bool inTransparent_ = false;
+  // Point requests made by a pick or a selection are part of it: reactors
+  // hear of the pick or selection only.
+  int quietRequests_ = 0;
   CommandHook command_;
   InputPointManager points_;
+
+  int interactiveSelection(const SelectionFilter *filter, SelectionSet *out);
+  bool passes(ObjectId id, const SelectionFilter *filter);
+  std::vector<ObjectId> boxSelection(Point3d ucs1, Point3d ucs2, bool crossing);
+  Point3d toWorld(Point3d ucs) const;
+  SelectionProvider *selection_ = nullptr;
+  double aperture_ = 1e-6;
+  SelectionSets sets_;
 };
 
 } // namespace host

@@ -127,10 +127,8 @@ Jig::DragStatus Jig::acquire(Want want, const Point3d *worldBase, Point3d *point
       if (want == Want::Point) {
         *point = world;
       } else {
-        Point3d from = e.lastPoint();
-        if (worldBase) from = *worldBase;
-        else if (!e.trans(from, CoordSys::Ucs, CoordSys::World, false, &from)) from = e.lastPoint();
-        const Vector3d d = world - from;
+        // Measured in the UCS, like typed angles.
+        const Vector3d d = onPlane - (ucsBase ? *ucsBase : e.lastPoint());
         number = want == Want::Angle ? normalizeAngle(std::atan2(d.y, d.x)) : std::hypot(d.x, d.y);
       }
       if (!move) e.setLastPoint(*p);

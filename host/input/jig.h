@@ -7,8 +7,8 @@
 // plain point or number is the last sample and ends the drag; Enter, ^C, the
 // end of the script and keywords end it with their status. Acquired points
 // are world points (typed ones are UCS and converted), as on the platform;
-// distances and angles from a point are measured in the xy plane from the
-// base, or from the last point when there is none. Each shown entity is
+// distances and angles from a point are measured in the UCS xy plane from
+// the base, or from the last point when there is none. Each shown entity is
 // logged as a JigFrame followed by its JigVector events.
 #pragma once
 

@@ -77,7 +77,7 @@ Point3d InputPointManager::process(Point3d world, bool picked, const Point3d *ba
   }
   if (retry) *retry = record.retried;
   const Point3d result = record.result;
-  history_.push_back(std::move(record));
+  appendBounded(history_, std::move(record));
   return result;
 }
 

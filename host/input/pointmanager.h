@@ -9,6 +9,7 @@
 #pragma once
 
 #include "host/core/geom.h"
+#include "host/input/boundedlog.h"
 
 #include <string>
 #include <vector>
@@ -113,7 +114,8 @@ public:
   bool addInputContextReactor(InputContextReactor *reactor);
   bool removeInputContextReactor(InputContextReactor *reactor);
 
-  // Runs one point through the filter and the monitors and records it.
+  // Runs one point through the filter and the monitors and records it
+  // (the record keeps the latest points, see boundedlog.h).
   // Returns the point to use; *retry is set when the filter refused it.
   Point3d process(Point3d world, bool picked, const Point3d *base, bool *retry);
   const std::vector<InputPointRecord> &history() const { return history_; }

@@ -233,6 +233,7 @@ int Editor::request(Kind kind, const Point3d *base, std::string_view promptText,
 }
 
 void Editor::notifyBegin(Kind kind, const Point3d *base, int bits, const std::string &kw, bool allowSpaces) {
+  if (quietRequests_ > 0) return;
   points_.notify([&](InputContextReactor &r) {
     switch (kind) {
     case Kind::Point: r.beginGetPoint(base, bits, kw); break;
@@ -248,6 +249,7 @@ void Editor::notifyBegin(Kind kind, const Point3d *base, int bits, const std::st
 }
 
 void Editor::notifyEnd(Kind kind, int status, const Reply &reply) {
+  if (quietRequests_ > 0) return;
   const std::string keyword = status == RTKWORD || kind == Kind::Kword ? reply.text : std::string();
   points_.notify([&](InputContextReactor &r) {
     switch (kind) {

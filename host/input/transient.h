@@ -1,11 +1,12 @@
 // Transient graphics of one editor: vectors drawn over the drawing and never
 // stored in it (rubber bands, marker lines, dragged jig entities). Drawing a
 // vector that is already shown removes it again, as XOR drawing does on
-// screen; a redraw clears them all. Every change is logged so that tests and
-// the window see the same thing.
+// screen; a redraw clears them all. Every change is logged (the latest ones,
+// boundedlog.h) so that tests and the window see the same thing.
 #pragma once
 
 #include "host/core/geom.h"
+#include "host/input/boundedlog.h"
 
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
   // XOR: a vector equal to a shown one removes it.
   void draw(const GrVector &v);
   void clear();
-  void log(GraphicsEvent::Kind kind, const GrVector &v) { log_.push_back({kind, v}); }
+  void log(GraphicsEvent::Kind kind, const GrVector &v) { appendBounded(log_, GraphicsEvent{kind, v}); }
 
   const std::vector<GrVector> &shown() const { return shown_; }
   const std::vector<GraphicsEvent> &events() const { return log_; }

@@ -110,7 +110,7 @@ FileDialogResult Boxes::fileDialog(const FileDialogRequest& request) {
       break;
     }
     if (words->size() == 2 && (*words)[1] == "cancel") break;
-    std::string name = (*words)[1];
+    std::string name = (*words)[1].empty() ? request.name : (*words)[1];
     int chosen = index;
     if (words->size() == 3) {
       std::optional<long> n = parseAnswerInteger((*words)[2]);

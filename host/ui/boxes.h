@@ -2,8 +2,12 @@
 // from the script and records what it showed.
 //
 //   !msgbox ok|cancel|yes|no   the button pressed
-//   !file PATH [FILTERINDEX]   the name chosen (relative names are taken in the
-//                              dialog's initial folder) and the filter, 1-based
+//   !file PATH [FILTERINDEX]   the name chosen and the filter, 1-based. PATH may
+//                              be "quoted" (\" and \\ inside); "" keeps the name
+//                              the dialog opened with. A relative name is taken
+//                              in the dialog's initial folder. With another
+//                              filter than the one shown, the type-change hook
+//                              sees PATH as typed before the filter changed.
 //   !file cancel               the dialog is cancelled
 //
 // A message box with no answer left takes the button Enter would press, that

@@ -18,6 +18,7 @@
 
 #include "geomkit/geomkit.h"
 #include "geomkit/tests/geocheck.h"
+#include "tests/support/pyoracle.h"
 
 using geocheck::Figures;
 using geocheck::kPi;
@@ -99,36 +100,8 @@ with open(sys.argv[1]) as f, open(sys.argv[2], "w") as out:
         out.write(" ".join(repr(float(w)) for w in answer) + "\n")
 )PY";
 
-struct Oracle {
-  std::ostringstream questions;
-  template <typename... T>
-  void ask(const char* kind, T... values) {
-    questions.precision(17);
-    questions << kind;
-    ((questions << ' ' << values), ...);
-    questions << '\n';
-  }
-  // One answer line per question, in order.
-  std::vector<std::vector<double>> run() {
-    const std::filesystem::path dir =
-        std::filesystem::path(KORVANE_TEST_TMP) / ("geonumpy" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "oracle.py") << kOracle;
-    std::ofstream(dir / "in.txt") << questions.str();
-    const std::string command = "/usr/bin/python3 " + (dir / "oracle.py").string() + " " +
-                                (dir / "in.txt").string() + " " + (dir / "out.txt").string();
-    std::vector<std::vector<double>> answers;
-    if (std::system(command.c_str()) == 0) {
-      std::ifstream in(dir / "out.txt");
-      for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        answers.emplace_back();
-        for (double w; words >> w;) answers.back().push_back(w);
-      }
-    }
-    std::filesystem::remove_all(dir);
-    return answers;
-  }
+struct Oracle : PyOracle {
+  Oracle() : PyOracle(kOracle, "geonumpy") {}
 };
 
 TEST(GeoNumpy, LineEllipseCrossings) {

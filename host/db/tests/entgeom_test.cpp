@@ -5,6 +5,7 @@
 #include "host/db/extents.h"
 #include "host/db/ocs.h"
 #include "host/db/transform.h"
+#include "host/db/tests/expectnear.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using namespace host;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void expectNear(Point3d a, Point3d b, const char *what, double tol = 1e-9) {
-  EXPECT_NEAR(a.x, b.x, tol) << what;
-  EXPECT_NEAR(a.y, b.y, tol) << what;
-  EXPECT_NEAR(a.z, b.z, tol) << what;
-}
 
 TextData text(const char *s, Point3d at, double h) {
   TextData t;
@@ -57,8 +52,27 @@ TEST(EntityExtents, HandComputedBoxes) {
   ImageData clipped = image;
   clipped.clipped = true;
   clipped.clipBoundary = {{-0.5, -0.5, 0}, {9.5, 19.5, 0}}; // the top-left 10 x 20 pixels
+  MTextData mtext;
+  mtext.contents = "AB\\PCDE";
+  mtext.height = 1;
+  mtext.attachment = 5; // middle centre
+  HatchData hatch;
+  HatchPath path;
+  path.edges = {HatchLineEdge{{0, 0, 0}, {2, 0, 0}},
+                HatchArcEdge{{2, 1, 0}, 1, -kPi / 2, kPi / 2, true},
+                HatchLineEdge{{2, 2, 0}, {0, 2, 0}}, HatchLineEdge{{0, 2, 0}, {0, 0, 0}}};
+  hatch.paths = {path};
+  HatchData clockwise = hatch; // the same arc run the other way, angles stored as complements
+  std::get<HatchArcEdge>(clockwise.paths[0].edges[1]) = {{2, 1, 0}, 1, -kPi / 2, kPi / 2, false};
+  HatchData left = hatch; // an edge through the left of its circle
+  std::get<HatchArcEdge>(left.paths[0].edges[1]) = {{2, 1, 0}, 1, kPi / 2, 3 * kPi / 2, true};
   std::vector<Case> cases = {
       {"point", PointData{{1, 2, 3}}, {1, 2, 3}, {1, 2, 3}},
+      {"mtext: lines of 1.667 heights, longest line wide", mtext, {-1.5, -1.3335, 0},
+       {1.5, 1.3335, 0}},
+      {"hatch", hatch, {0, 0, 0}, {3, 2, 0}},
+      {"hatch, clockwise edge", clockwise, {0, 0, 0}, {3, 2, 0}},
+      {"hatch, edge on the left", left, {0, 0, 0}, {2, 2, 0}},
       {"line", LineData{{5, 1, 0}, {2, 7, 1}}, {2, 1, 0}, {5, 7, 1}},
       {"quarter arc", ArcData{{1, 1, 0}, 2, 0, kPi / 2}, {1, 1, 0}, {3, 3, 0}},
       {"arc across 0", ArcData{{0, 0, 0}, 1, 3 * kPi / 2, kPi / 2}, {0, -1, 0}, {1, 1, 0}},
@@ -227,6 +241,41 @@ TEST(EntityTransform, RefusalsLeaveTheRecord) {
     EXPECT_EQ(why, c.reason);
     EXPECT_TRUE(d == c.data);
   }
+}
+
+TEST(EntityTransform, TurnedHatchKeepsItsEdges) {
+  HatchData h;
+  HatchPath path;
+  path.edges = {HatchLineEdge{{0, 0, 0}, {2, 0, 0}},
+                HatchArcEdge{{2, 1, 0}, 1, -kPi / 2, kPi / 2, true},
+                HatchArcEdge{{2, 1, 0}, 1, -kPi / 2, kPi / 2, false},
+                HatchEllipseEdge{{0, 1, 0}, {0, 1, 0}, 0.5, 0, kPi, true}};
+  h.paths = {path};
+  h.patternAngle = 0.1;
+  EntityData d = h;
+  std::string why;
+  ASSERT_TRUE(transformEntity(d, Matrix3d::rotationZ(kPi / 2) * Matrix3d::scaling(2), &why)) << why;
+  const HatchData &out = std::get<HatchData>(d);
+  const auto &edges = out.paths[0].edges;
+  const auto &line = std::get<HatchLineEdge>(edges[0]);
+  expectNear(line.end, {0, 4, 0}, "line end");
+  const auto &ccw = std::get<HatchArcEdge>(edges[1]);
+  expectNear(ccw.center, {-2, 4, 0}, "arc centre");
+  EXPECT_NEAR(ccw.radius, 2, 1e-12);
+  EXPECT_NEAR(ccw.startAngle, 0, 1e-12);
+  EXPECT_NEAR(ccw.endAngle, kPi, 1e-12);
+  const auto &cw = std::get<HatchArcEdge>(edges[2]); // complements turn the other way
+  EXPECT_NEAR(cw.startAngle, -kPi, 1e-12);
+  EXPECT_NEAR(cw.endAngle, 0, 1e-12);
+  const auto &el = std::get<HatchEllipseEdge>(edges[3]);
+  expectNear(el.center, {-2, 0, 0}, "ellipse centre");
+  expectNear(Point3d{} + el.majorAxis, {-2, 0, 0}, "major axis");
+  EXPECT_NEAR(out.patternScale, 2, 1e-12);
+  EXPECT_NEAR(out.patternAngle, 0.1 + kPi / 2, 1e-12);
+  Extents3d e;
+  ASSERT_TRUE(entityExtents(d, &e));
+  expectNear(e.min, {-4, -1, 0}, "turned box min"); // the half ellipse reaches below
+  expectNear(e.max, {0, 6, 0}, "turned box max");
 }
 
 TEST(EntityTransform, MirroredPolylineTurnsItsBulges) {

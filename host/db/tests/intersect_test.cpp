@@ -1,6 +1,7 @@
 // Intersections table and the image pixel-to-model map both ways.
 #include "host/db/imagegeom.h"
 #include "host/db/intersect.h"
+#include "host/db/tests/expectnear.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,7 @@ TEST(Intersections, Table) {
     got = sorted(got);
     std::vector<Point3d> want = sorted(c.want);
     ASSERT_EQ(got.size(), want.size()) << c.name;
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << c.name;
-      EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << c.name;
-      EXPECT_NEAR(got[i].z, want[i].z, 1e-9) << c.name;
-    }
+    for (size_t i = 0; i < got.size(); ++i) expectNear(got[i], want[i], c.name);
   }
 }
 
@@ -144,12 +141,8 @@ TEST(ImagePixels, TopLeftPixelOriginWithModelYUp) {
   for (const Case &c : cases) {
     Matrix3d toModel = imagePixelToModel(c.im), toPixel;
     ASSERT_TRUE(imageModelToPixel(c.im, &toPixel));
-    Point3d m = toModel.apply(c.pixel), p = toPixel.apply(c.model);
-    EXPECT_NEAR(m.x, c.model.x, 1e-12) << c.name;
-    EXPECT_NEAR(m.y, c.model.y, 1e-12) << c.name;
-    EXPECT_NEAR(p.x, c.pixel.x, 1e-12) << c.name;
-    EXPECT_NEAR(p.y, c.pixel.y, 1e-12) << c.name;
-    EXPECT_NEAR(p.z, 0, 1e-12) << c.name;
+    expectNear(toModel.apply(c.pixel), c.model, c.name, 1e-12);
+    expectNear(toPixel.apply(c.model), c.pixel, c.name, 1e-12);
   }
   EXPECT_EQ(imageCorners(turned)[0], (Point3d{-15, 20, 0}));
   Matrix3d none;

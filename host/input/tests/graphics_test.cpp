@@ -68,6 +68,15 @@ TEST(HostTransient, PointRequestsShowRubberBandsAndBoxes) {
   EXPECT_TRUE(e.graphics().shown().empty());
 }
 
+TEST(HostTransient, LogStaysBoundedInALongSession) {
+  host::TransientGraphics g;
+  for (std::size_t i = 0; i < 3 * host::kMaxRecords; ++i)
+    g.log(GraphicsEvent::RubberBand, {{double(i), 0, 0}, {}, 7, false});
+  EXPECT_LE(g.events().size(), host::kMaxRecords);
+  EXPECT_GE(g.events().size(), host::kMaxRecords / 2);
+  EXPECT_EQ(g.events().back().vector.from.x, double(3 * host::kMaxRecords - 1));
+}
+
 struct FixedUcs : host::UcsProvider {
   host::Ucs ucs;
   host::Ucs currentUcs() const override { return ucs; }

@@ -162,6 +162,23 @@ TEST(HostJig, SamplerThatAsksNothingCannotSpin) {
   EXPECT_EQ(jig.drag(editor), Jig::kCancel);
 }
 
+TEST(HostJig, AnglesAreMeasuredInTheUcs) {
+  struct Turned : host::UcsProvider {
+    host::Ucs currentUcs() const override { return {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}}; }
+  } ucs;
+  host::ScriptSource script("1,0\n");
+  host::Editor editor(script);
+  editor.setUcsProvider(&ucs);
+  struct AngleJig : Jig {
+    double angle = -1;
+    DragStatus sampler() override { return acquireAngle(angle, {0, 0, 0}); }
+    bool update() override { return true; }
+    const host::JigEntity *entity() const override { return nullptr; }
+  } jig;
+  EXPECT_EQ(jig.drag(editor), Jig::kNormal);
+  EXPECT_DOUBLE_EQ(jig.angle, 0); // along the UCS x axis, which is world y
+}
+
 TEST(HostJig, PointsAreWorldPointsUnderAUcs) {
   struct Shifted : host::UcsProvider {
     host::Ucs currentUcs() const override { return {{100, 0, 0}, {1, 0, 0}, {0, 1, 0}}; }

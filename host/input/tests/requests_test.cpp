@@ -31,7 +31,9 @@ int ask(Editor &e, const std::string &kind, std::string *value, const Point3d *b
     std::snprintf(buf, sizeof buf, "%g,%g,%g", p.x, p.y, p.z);
   } else if (kind == "dist" || kind == "angle" || kind == "real") {
     double d = -99;
-    rc = kind == "dist" ? e.getDist(base, "D: ", &d) : kind == "angle" ? e.getAngle(base, "A: ", &d) : e.getReal("R: ", &d);
+    rc = kind == "dist"    ? e.getDist(base, "D: ", &d)
+         : kind == "angle" ? e.getAngle(base, "A: ", &d)
+                           : e.getReal("R: ", &d);
     if (kind == "angle") d = d * 180 / std::numbers::pi;
     std::snprintf(buf, sizeof buf, "%.6g", d);
   } else if (kind == "int") {
@@ -206,6 +208,40 @@ TEST(HostRequests, DistanceAndAngleWithoutBaseAskASecondPoint) {
   EXPECT_EQ(t.editor.getReal("R: ", &d), host::RTNORM); // the script goes on after Esc
 }
 
+// Sequences the plug-in's composite inputs make, answered as a user would.
+TEST(HostRequests, CompositeInputSequences) {
+  using namespace host;
+  Session s("2,2 \n"           // a window whose second corner is Enter
+            "25 0 4\n"          // a box size typed: width as text, then a height
+            "5,5 r 6,7 9,11\n"); // base point, then scale by reference corners
+  Editor &e = s.editor;
+  Point3d first, second;
+  e.initGet(RSG_NONULL);
+  ASSERT_EQ(e.getPoint(nullptr, "First corner: ", &first), RTNORM);
+  e.initGet(0);
+  EXPECT_EQ(e.getPoint(&first, "Other corner: ", &second), RTNONE);
+
+  e.initGet(RSG_OTHER);
+  EXPECT_EQ(e.getPoint(nullptr, "Width or corner: ", &first), RTKWORD);
+  std::string text;
+  ASSERT_EQ(e.getInput(&text), RTNORM);
+  EXPECT_EQ(text, "25");
+  double height = 0;
+  e.initGet(RSG_NOZERO);
+  EXPECT_EQ(e.getReal("Height: ", &height), RTNORM);
+  EXPECT_EQ(height, 4);
+
+  Point3d base, c1, c2;
+  e.initGet(RSG_NONULL | RSG_NOZERO | RSG_NONEG);
+  ASSERT_EQ(e.getPoint(nullptr, "Base: ", &base), RTNORM);
+  e.initGet(RSG_NOZERO | RSG_NONEG, "Reference");
+  EXPECT_EQ(e.getPoint(nullptr, "Factors: ", &c1), RTKWORD);
+  ASSERT_EQ(e.getCorner(base, "First reference corner: ", &c1), RTNORM);
+  ASSERT_EQ(e.getCorner(base, "Second reference corner: ", &c2), RTNORM);
+  EXPECT_EQ((c2.x - base.x) / (c1.x - base.x), 4);
+  EXPECT_EQ((c2.y - base.y) / (c1.y - base.y), 3);
+}
+
 TEST(HostRequests, Rsg2dMeasuresInThePlane) {
   const Point3d base{0, 0, 0};
   Session s("3,4,12 3,4,12\n");
@@ -246,6 +282,26 @@ TEST(HostRequests, TransparentCommandAnswersTheWaitingPrompt) {
   EXPECT_EQ(ran, std::vector<std::string>{"SNAP"});
   // The inner question met the end of the script; the prompt was shown again.
   EXPECT_EQ(s.editor.transcript(), "P: 'SNAP\ninner: *Cancel*\nP: 4.000000,5.000000\n");
+}
+
+TEST(HostRequests, TransparentCommandsDoNotNestOrSendThemselves) {
+  Session s("'A 'B 1,1 'A\n");
+  int runs = 0;
+  s.editor.setTransparentHook([&](const std::string &) {
+    if (++runs == 1) {
+      // Inside A, the script's 'B is refused and 1,1 answers A's question.
+      host::Point3d q;
+      EXPECT_EQ(s.editor.getPoint(nullptr, "A: ", &q), host::RTNORM);
+    } else {
+      s.editor.injectInput("'A"); // sends itself: refused
+    }
+    return host::RTNORM;
+  });
+  host::Point3d p;
+  EXPECT_EQ(s.editor.getPoint(nullptr, "P: ", &p), host::RTCAN);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(s.editor.transcript(), "P: 'A\nA: 'B\n** B cannot be run transparently here **\nA: 1,1\n"
+                                   "P: 'A\nP: 'A\n** A cannot be run transparently here **\nP: *Cancel*\n");
 }
 
 TEST(HostRequests, TransparentCommandWithoutHookIsUnknown) {

@@ -141,7 +141,7 @@ TEST(ImageFileErrors, DamagedAndForeignFilesAreRefusedNamingTheFile) {
   spill(cut, slurp(png).substr(0, 200));
   const std::string text = rendertest::scratch("notes.txt");
   spill(text, "these are not pixels\n");
-  const std::string empty = rendertest::scratch("empty.png");
+  const std::string empty = rendertest::scratch("empty_file.png");
   spill(empty, "");
   const std::string tifCut = rendertest::scratch("cut.tif");
   const std::string tif = rendertest::scratch("whole.tif");

@@ -103,6 +103,20 @@ TEST_F(FileDialogTest, OpenTakesAnExistingFileInTheInitialFolder) {
   EXPECT_EQ(rec.request.title, "Open");
 }
 
+TEST_F(FileDialogTest, AnEmptyAnswerKeepsTheNameTheDialogOpenedWith) {
+  ListAnswers answers({"!file \"\"", "!file \"\" 2"});
+  Boxes boxes(answers);
+  FileDialogRequest req = request(true);
+  req.name = "my plan.tif";
+  FileDialogResult r = boxes.fileDialog(req);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(fs::path(r.path), folder_ / "my plan.tif");
+  req.name = "";
+  r = boxes.fileDialog(req);
+  EXPECT_FALSE(r.ok); // nothing in the name box, and then no answer left
+  EXPECT_NE(boxes.fileDialogs()[1].refused[0].find("no name"), std::string::npos);
+}
+
 TEST_F(FileDialogTest, CancelAndMissingAnswersCancel) {
   for (std::vector<std::string> script : {std::vector<std::string>{"!file cancel"}, std::vector<std::string>{},
                                           std::vector<std::string>{"!msgbox ok"}}) {

@@ -8,14 +8,11 @@
 #include "host/db/imagegeom.h"
 #include "host/db/ocs.h"
 #include "host/db/transform.h"
+#include "tests/support/pyoracle.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -61,35 +58,9 @@ for line in open(sys.argv[1]):
         out.write(' '.join(str(c) for c in codes) + '\n')
 )PY";
 
-struct Oracle {
-  std::ostringstream questions;
+struct Oracle : PyOracle {
+  Oracle() : PyOracle(kOracle, "ezdxfgeom") {}
   void askCodes(const char *type) { questions << "codes " << type << "\n"; }
-  template <typename... T> void ask(const char *kind, T... values) {
-    questions.precision(17);
-    questions << kind;
-    ((questions << ' ' << values), ...);
-    questions << '\n';
-  }
-  std::vector<std::vector<double>> run() {
-    const std::filesystem::path dir =
-        std::filesystem::path(KORVANE_TEST_TMP) / ("ezdxfgeom" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "oracle.py") << kOracle;
-    std::ofstream(dir / "in.txt") << questions.str();
-    const std::string command = "/usr/bin/python3 " + (dir / "oracle.py").string() + " " +
-                                (dir / "in.txt").string() + " " + (dir / "out.txt").string();
-    std::vector<std::vector<double>> answers;
-    if (std::system(command.c_str()) == 0) {
-      std::ifstream in(dir / "out.txt");
-      for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        answers.emplace_back();
-        for (double w; words >> w;) answers.back().push_back(w);
-      }
-    }
-    std::filesystem::remove_all(dir);
-    return answers;
-  }
 };
 
 TEST(EzdxfGeometry, ImageOutlines) {
@@ -119,7 +90,6 @@ TEST(EzdxfGeometry, ImageOutlines) {
     im.clipBoundary = c.clip;
     images.push_back(im);
     std::ostringstream &q = oracle.questions;
-    q.precision(17);
     q << "image " << im.origin.x << ' ' << im.origin.y << ' ' << c.u.x << ' ' << c.u.y << ' '
       << c.v.x << ' ' << c.v.y << ' ' << im.width << ' ' << im.height << ' ' << c.clip.size();
     for (Point3d p : c.clip) q << ' ' << p.x << ' ' << p.y;
