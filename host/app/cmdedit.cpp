@@ -1,8 +1,7 @@
 // ERASE, EXPLODE, UNDO and U, and the commands the plug-in may invoke that
 // this host does not carry out.
-#include <cmath>
-#include <cstdlib>
-#include <numbers>
+#include <memory>
+#include <string>
 
 #include "host/app/cmdsupport.h"
 #include "host/app/commands.h"
@@ -10,7 +9,9 @@
 #include "host/app/session.h"
 #include "host/db/database.h"
 #include "host/db/entity.h"
+#include "host/db/block.h"
 #include "host/db/entitydata.h"
+#include "host/db/explode.h"
 #include "host/input/editor.h"
 
 namespace host {
@@ -30,43 +31,26 @@ int erase(Session &session) {
   return RTNORM;
 }
 
-// The pieces of a light polyline: a line for each straight segment, an arc
-// for each bulged one, each keeping the polyline's properties.
-std::vector<EntityData> explodeLwPolyline(const LwPolylineData &p) {
-  std::vector<EntityData> out;
-  const size_t n = p.vertices.size();
-  const size_t segments = p.closed ? n : (n == 0 ? 0 : n - 1);
-  for (size_t i = 0; i < segments; ++i) {
-    const LwPolylineVertex &a = p.vertices[i], &b = p.vertices[(i + 1) % n];
-    const Point3d pa{a.x, a.y, p.elevation}, pb{b.x, b.y, p.elevation};
-    if (pa == pb) continue;
-    if (a.bulge == 0) {
-      LineData l;
-      l.start = pa, l.end = pb, l.normal = p.normal, l.thickness = p.thickness;
-      out.emplace_back(l);
-      continue;
+// The records an entity explodes into: a polyline's lines and arcs, a block
+// reference's block entities in place. False with the reason otherwise.
+bool explodeRecord(Database &db, const EntityData &data, std::vector<EntityData> *pieces, std::string *why) {
+  if (const auto *ref = std::get_if<BlockReferenceData>(&data)) {
+    ObjectId blockId = ref->blockId;
+    if (!blockId && db.blockId(ref->blockName, &blockId) != Es::Ok) {
+      *why = "its block is missing";
+      return false;
     }
-    // Included angle 4 atan(bulge), positive anticlockwise.
-    const double theta = 4 * std::atan(a.bulge);
-    const double chord = pa.distanceTo(pb);
-    const double radius = chord / (2 * std::sin(std::fabs(theta) / 2));
-    const Point3d mid{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, p.elevation};
-    const double h = radius * std::cos(theta / 2); // centre's distance from the chord
-    const Vector3d along{(pb.x - pa.x) / chord, (pb.y - pa.y) / chord, 0};
-    const Vector3d left{-along.y, along.x, 0};
-    const double side = a.bulge > 0 ? 1 : -1;
-    ArcData arc;
-    arc.center = mid + (side * h) * left;
-    arc.radius = radius;
-    const double sa = std::atan2(pa.y - arc.center.y, pa.x - arc.center.x);
-    const double sb = std::atan2(pb.y - arc.center.y, pb.x - arc.center.x);
-    const double tau = 2 * std::numbers::pi;
-    arc.startAngle = std::fmod((a.bulge > 0 ? sa : sb) + tau, tau);
-    arc.endAngle = std::fmod((a.bulge > 0 ? sb : sa) + tau, tau);
-    arc.normal = p.normal, arc.thickness = p.thickness;
-    out.emplace_back(arc);
+    auto block = db.open<BlockRecord>(blockId, OpenMode::ForRead);
+    if (!block) {
+      *why = "its block cannot be read";
+      return false;
+    }
+    std::vector<EntityData> inner;
+    for (ObjectId id : block->entities())
+      if (auto ent = db.open<Entity>(id, OpenMode::ForRead)) inner.push_back(ent->data());
+    return explodeBlockReference(*ref, block->origin, inner, pieces, why);
   }
-  return out;
+  return explodePolyline(data, pieces, why);
 }
 
 int explode(Session &session) {
@@ -75,35 +59,23 @@ int explode(Session &session) {
   Database &db = doc->database();
   std::vector<ObjectId> chosen;
   if (int r = selectObjects(session, *doc, &chosen); r != RTNORM) return r;
-  int refused = 0;
   for (ObjectId id : chosen) {
     std::vector<EntityData> pieces;
+    std::string why;
     std::unique_ptr<Entity> props;
     {
       auto ent = db.open<Entity>(id, OpenMode::ForRead);
       if (!ent) continue;
-      if (const auto *p = std::get_if<LwPolylineData>(&ent->data())) pieces = explodeLwPolyline(*p);
-      else {
-        ++refused;
+      if (!explodeRecord(db, ent->data(), &pieces, &why)) {
+        session.print("An object cannot be exploded: " + why + "\n");
         continue;
       }
       props = std::unique_ptr<Entity>(static_cast<Entity *>(ent->clone().release()));
     }
-    for (const EntityData &piece : pieces) {
-      auto e = std::make_unique<Entity>(piece);
-      e->setLayer(props->layer());
-      e->setColorIndex(props->colorIndex());
-      e->setLinetype(props->linetype());
-      e->setLinetypeScale(props->linetypeScale());
-      e->setLineWeight(props->lineWeight());
-      if (Es es = db.appendEntity(std::move(e), props->blockId()); es != Es::Ok) {
-        session.print(std::string("A piece could not be added: ") + statusText(es) + "\n");
-        return RTERROR;
-      }
-    }
+    for (const EntityData &piece : pieces)
+      if (!appendEntity(session, db, piece, props->blockId(), props.get())) return RTERROR;
     db.erase(id);
   }
-  if (refused > 0) session.print(std::to_string(refused) + " object(s) could not be exploded.\n");
   return RTNORM;
 }
 

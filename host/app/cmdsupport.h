@@ -16,7 +16,9 @@ class Session;
 class Document;
 class Editor;
 class Database;
+class Entity;
 struct EntityData;
+struct Extents3d;
 
 // The current document, or null after printing that none is open.
 Document *commandDocument(Session &session);
@@ -24,21 +26,22 @@ Document *commandDocument(Session &session);
 // Appends the entity to model space on the current layer (CLAYER); the id,
 // or null after printing why it was refused.
 ObjectId appendToModelSpace(Session &session, Document &doc, const EntityData &data);
+// Appends the entity to block (model space when null) with the properties
+// of `like` (layer, colour, linetype, its scale, lineweight), or on the
+// current layer when like is null.
+ObjectId appendEntity(Session &session, Database &db, const EntityData &data, ObjectId block, const Entity *like);
 
 // A UCS point from the editor in world coordinates.
 Point3d toWorld(Editor &ed, Point3d ucs);
 
-// "Select objects:" until Enter. Answers: a point picks the topmost entity
-// whose extents hold it, "L" the last entity, "ALL" every one, "W" and "C"
-// a window or crossing box by two corners, "#N" the entity with id N (how a
-// command passes an entity to another), "R"/"A" remove/add mode. RTNORM
-// (possibly with nothing chosen), or RTCAN.
+// "Select objects:" until Enter, through the editor's selection (points,
+// W, C, ALL, L, P, R, A). RTNORM, possibly with nothing chosen, or RTCAN.
 int selectObjects(Session &session, Document &doc, std::vector<ObjectId> *out);
 
-// Extents of one entity (in world coordinates); false for kinds without
-// bounded extents (rays, construction lines) or empty ones.
-bool entityExtents(const EntityData &data, Point3d *min, Point3d *max);
+// Extents of one entity in world coordinates, block references through
+// their blocks; false for kinds without extents (rays, construction lines).
+bool entityBox(Database &db, const EntityData &data, Extents3d *out);
 // Extents of every visible, not erased entity of model space.
-bool modelSpaceExtents(const Database &db, Point3d *min, Point3d *max);
+bool modelSpaceExtents(Database &db, Extents3d *out);
 
 } // namespace host

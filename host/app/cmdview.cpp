@@ -9,6 +9,7 @@
 #include "host/app/hostcommands.h"
 #include "host/app/session.h"
 #include "host/db/database.h"
+#include "host/db/extents.h"
 #include "host/input/editor.h"
 
 namespace host {
@@ -36,8 +37,9 @@ void setView(Database &db, Point3d lo, Point3d hi) {
 
 int zoomExtents(Session &session, Document &doc, bool all) {
   Database &db = doc.database();
-  Point3d lo, hi;
-  const bool any = modelSpaceExtents(db, &lo, &hi);
+  Extents3d ext;
+  const bool any = modelSpaceExtents(db, &ext);
+  Point3d lo = ext.min, hi = ext.max;
   if (any) {
     db.sysVars().setInternal("EXTMIN", lo);
     db.sysVars().setInternal("EXTMAX", hi);

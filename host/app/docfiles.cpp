@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/app/commands.h"
+#include "host/app/docselect.h"
 #include "host/app/session.h"
 #include "host/db/database.h"
 #include "host/dxf/dxf.h"
@@ -50,11 +51,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs) {
+std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs,
+                                           std::unique_ptr<SelectionProvider> *selection) {
   Session &session = doc.session();
   *ucs = std::make_unique<DatabaseUcs>(doc.database());
+  *selection = std::make_unique<DocumentSelection>(doc.database());
   auto editor = std::make_unique<Editor>(session.answers());
   editor->setUcsProvider(ucs->get());
+  editor->setSelectionProvider(selection->get());
+  editor->setPickAperture(pickAperture(doc.database()));
   editor->setOutputSink([&session](std::string_view text) { session.print(text); });
   editor->setEchoAnswers(session.options().echoAnswers);
   editor->setTransparentHook([&session](const std::string &name) {

@@ -12,6 +12,7 @@ class Database;
 class Document;
 class Editor;
 class UcsProvider;
+class SelectionProvider;
 
 // The drawing at path; null with *error naming the file (and line) when it
 // cannot be read. Parts left out are added to *warnings.
@@ -22,8 +23,10 @@ std::unique_ptr<Database> readDrawing(const std::string &path, std::string *erro
 bool writeDrawing(const Database &db, const std::string &path, std::string *error);
 
 // The document's editor wired to the session (answers, output, transparent
-// commands, commands run by commands), reading its UCS through *ucs.
-std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs);
+// commands, commands run by commands), reading its UCS through *ucs and
+// finding entities through *selection (both made here, kept by the document).
+std::unique_ptr<Editor> makeDocumentEditor(Document &doc, std::unique_ptr<UcsProvider> *ucs,
+                                           std::unique_ptr<SelectionProvider> *selection);
 
 // DWGNAME and DWGPREFIX from the document's title and file.
 void setDrawingNameVariables(Document &doc);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/app/docfiles.h"
+#include "host/input/selection.h"
 #include "host/app/modules.h"
 #include "host/app/session.h"
 #include "host/db/database.h"
@@ -27,7 +28,7 @@ Document::Document(Session &session, std::unique_ptr<Database> db, std::string f
     : session_(session), db_(std::move(db)), fileName_(std::move(fileName)), title_(std::move(title)) {
   counter_ = std::make_unique<ChangeCounter>(changes_);
   db_->addReactor(counter_.get());
-  editor_ = makeDocumentEditor(*this, &ucs_);
+  editor_ = makeDocumentEditor(*this, &ucs_, &selection_);
   setDrawingNameVariables(*this);
 }
 

@@ -25,6 +25,7 @@ class AnswerSource;   // host/script/answers.h
 class Database;       // host/db/database.h
 class Editor;         // host/input/editor.h
 class UcsProvider;    // host/input/editor.h
+class SelectionProvider; // host/input/selection.h
 class CommandStack;   // host/app/commands.h
 class ModuleLoader;   // host/app/modules.h
 class ServiceDictionary; // host/app/services.h
@@ -77,7 +78,9 @@ private:
 
   Session &session_;
   std::unique_ptr<Database> db_;
-  std::unique_ptr<UcsProvider> ucs_; // the editor's view of the drawing's UCS
+  // The editor's views of the drawing: its UCS, and its entities for picks.
+  std::unique_ptr<UcsProvider> ucs_;
+  std::unique_ptr<SelectionProvider> selection_;
   std::unique_ptr<Editor> editor_;
   std::string fileName_;
   std::string title_;

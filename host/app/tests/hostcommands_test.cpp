@@ -6,6 +6,9 @@
 
 #include "host/app/tests/apptest.h"
 
+#include "host/db/entlist.h"
+#include "host/db/symtab.h"
+
 using apptest::modelSpace;
 using apptest::ScriptedSession;
 using host::ArcData;
@@ -124,20 +127,36 @@ TEST(HostCommands, ExplodeTurnsAPolylineIntoLinesAndArcs) {
   ScriptedSession s("EXPLODE L \n");
   host::LwPolylineData p;
   p.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 1}, {10, 10, 0, 0, 0}};
-  {
-    auto ent = std::make_unique<host::Entity>(host::EntityData{p});
-    ASSERT_EQ(s.db().appendEntity(std::move(ent)), host::Es::Ok);
-  }
+  host::ObjectId id;
+  ASSERT_EQ(s.db().appendEntity(std::make_unique<host::Entity>(host::EntityData{p}), {}, &id), host::Es::Ok);
+  s.db().open<host::Entity>(id, host::OpenMode::ForWrite)->setColorIndex(3);
   ASSERT_EQ(s.run(), host::RTNORM);
   const auto ents = modelSpace(s.db());
   ASSERT_EQ(ents.size(), 2u);
+  // The pieces keep the polyline's colour.
+  auto first = s.db().open<host::Entity>(host::entLast(s.db()), host::OpenMode::ForRead);
+  EXPECT_EQ(first->colorIndex(), 3);
   expectNear(std::get<LineData>(ents[0]).end, {10, 0, 0});
   // Bulge 1: a half circle anticlockwise from (10,0) to (10,10).
   const ArcData &a = std::get<ArcData>(ents[1]);
   expectNear(a.center, {10, 5, 0});
   EXPECT_NEAR(a.radius, 5, 1e-9);
-  EXPECT_NEAR(a.startAngle, 3 * std::numbers::pi / 2, 1e-9);
-  EXPECT_NEAR(a.endAngle, std::numbers::pi / 2, 1e-9);
+  const double tau = 2 * std::numbers::pi;
+  EXPECT_NEAR(std::fmod(a.startAngle + tau, tau), 3 * std::numbers::pi / 2, 1e-9);
+  EXPECT_NEAR(std::fmod(a.endAngle + tau, tau), std::numbers::pi / 2, 1e-9);
+}
+
+TEST(HostCommands, NewEntitiesGoOnTheCurrentLayer) {
+  ScriptedSession s("CIRCLE 0,0 1\n");
+  {
+    auto layer = std::make_unique<host::LayerRecord>("walls");
+    ASSERT_EQ(s.db().addRecord(host::TableKind::Layer, std::move(layer)), host::Es::Ok);
+  }
+  ASSERT_EQ(s.db().sysVars().set("CLAYER", std::string("walls")), host::Es::Ok);
+  ASSERT_EQ(s.run(), host::RTNORM);
+  auto ent = s.db().open<host::Entity>(host::entLast(s.db()), host::OpenMode::ForRead);
+  ASSERT_TRUE(ent);
+  EXPECT_EQ(ent->layer(), "walls");
 }
 
 TEST(HostCommands, CommandsThisHostLacksSayNotAvailable) {
