@@ -78,8 +78,11 @@ void setDrawingNameVariables(Document &doc) {
     prefix = std::filesystem::path(doc.fileName()).parent_path().string();
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   }
+  // The file's name is not a change to the drawing: nothing to undo.
+  doc.database().setUndoRecording(false);
   if (vars.has("DWGNAME")) vars.setInternal("DWGNAME", doc.title());
   if (vars.has("DWGPREFIX")) vars.setInternal("DWGPREFIX", prefix);
+  doc.database().setUndoRecording(true);
 }
 
 } // namespace host
