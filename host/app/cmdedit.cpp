@@ -135,7 +135,7 @@ void registerEditCommands(Session &session) {
     return doc == nullptr ? RTERROR : undoSteps(*s, doc->database(), 1);
   });
   for (const char *name : {"UNDO", "U"}) cs.findMutable(name)->undoCommand = true;
-  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET", "ROTATE", "SCALE"}) {
+  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET"}) {
     const std::string n = name;
     cs.addCommand(kHostCommandGroup, n, n, ACRX_CMD_MODAL, [s, n] {
       s->print(n + " is not available in this host.\n");

@@ -8,6 +8,7 @@ void registerHostCommands(Session &session) {
   registerViewCommands(session);
   registerDrawCommands(session);
   registerEditCommands(session);
+  registerTransformCommands(session);
 }
 
 } // namespace host

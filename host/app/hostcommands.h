@@ -1,5 +1,5 @@
 // The host's own commands (group "ACAD"): files, views, drawing, images,
-// erase, explode and undo, each prompting through the current document's
+// erase, explode, rotate, scale and undo, each prompting through the current document's
 // editor so that a script answers it as a user would.
 #pragma once
 
@@ -20,5 +20,6 @@ void registerFileCommands(Session &session);
 void registerViewCommands(Session &session);
 void registerDrawCommands(Session &session);
 void registerEditCommands(Session &session);
+void registerTransformCommands(Session &session);
 
 } // namespace host

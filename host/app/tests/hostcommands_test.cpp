@@ -6,7 +6,9 @@
 
 #include "host/app/tests/apptest.h"
 
+#include "host/app/commands.h"
 #include "host/db/entlist.h"
+#include "host/input/editor.h"
 #include "host/db/symtab.h"
 
 using apptest::modelSpace;
@@ -146,6 +148,48 @@ TEST(HostCommands, ExplodeTurnsAPolylineIntoLinesAndArcs) {
   EXPECT_NEAR(std::fmod(a.endAngle + tau, tau), std::numbers::pi / 2, 1e-9);
 }
 
+TEST(HostCommands, RotateAndScaleAboutABasePoint) {
+  // A line turned 90 degrees about its start, then by reference from its
+  // own direction to 45 degrees; a circle scaled by 2 and by reference 4 -> 2.
+  ScriptedSession s("LINE 10,0 20,0 \nROTATE L  10,0 90\n"
+                    "CIRCLE 0,0 1\nSCALE L  0,0 2\nSCALE L  0,0 R 4 2\n");
+  ASSERT_EQ(s.run(), host::RTNORM) << s.out;
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  expectNear(std::get<LineData>(ents[0]).end, {10, 10, 0});
+  EXPECT_NEAR(std::get<CircleData>(ents[1]).radius, 1, 1e-12);
+  ScriptedSession t("LINE 0,0 10,0 \nROTATE L  5,0 R 0,0 10,0 10,5\n");
+  ASSERT_EQ(t.run(), host::RTNORM) << t.out;
+  const auto turned = modelSpace(t.db());
+  const LineData &l = std::get<LineData>(turned[0]);
+  const double h = 5 / std::sqrt(2.0);
+  expectNear(l.start, {5 - h, -h, 0});
+  expectNear(l.end, {5 + h, h, 0});
+}
+
+TEST(HostCommands, ZeroIsNoScaleFactor) {
+  ScriptedSession s("LINE 0,0 10,0 \nCIRCLE 5,5 1\nSCALE ALL  0,0 0\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  expectNear(std::get<LineData>(ents[0]).end, {10, 0, 0});
+  EXPECT_EQ(std::get<CircleData>(ents[1]).radius, 1);
+}
+
+TEST(HostCommands, AFailedCommandLeavesTheDrawingAsItFoundIt) {
+  // The command draws through a host command, changes a circle, then fails.
+  ScriptedSession s("CIRCLE 0,0 1\nHALFWAY\n");
+  s.session.commands().addCommand("T_", "HALFWAY", "HALFWAY", host::ACRX_CMD_MODAL, [&] {
+    s.session.documents().curDocument()->editor().command({"_LINE", "0,0", "5,5", ""});
+    s.session.documents().curDocument()->editor().command({"_SCALE", "ALL", "", "0,0", "3"});
+    return host::RTERROR;
+  });
+  EXPECT_EQ(s.run(), host::RTERROR);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(std::get<CircleData>(ents[0]).radius, 1);
+}
+
 TEST(HostCommands, NewEntitiesGoOnTheCurrentLayer) {
   ScriptedSession s("CIRCLE 0,0 1\n");
   {
@@ -160,7 +204,7 @@ TEST(HostCommands, NewEntitiesGoOnTheCurrentLayer) {
 }
 
 TEST(HostCommands, CommandsThisHostLacksSayNotAvailable) {
-  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET", "ROTATE", "SCALE"}) {
+  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET"}) {
     ScriptedSession s(std::string(name) + "\n");
     EXPECT_EQ(s.run(), host::RTERROR) << name;
     EXPECT_NE(s.out.find(std::string(name) + " is not available"), std::string::npos) << name;
