@@ -23,9 +23,8 @@ Module *ModuleLoader::load(const std::string &path, std::string *error) {
     if (error) *error = path + ": no such module file";
     return nullptr;
   }
-  if (Module *m = find(abs.string())) {
+  if (find(abs.string()) != nullptr) {
     if (error) *error = path + ": module already loaded";
-    (void)m;
     return nullptr;
   }
   void *handle = dlopen(abs.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -40,12 +39,12 @@ Module *ModuleLoader::load(const std::string &path, std::string *error) {
     if (error) *error = path + ": not a module: it has no entry point acrxEntryPoint";
     return nullptr;
   }
-  auto *m = new Module;
+  auto m = std::make_unique<Module>();
   m->path_ = abs.string();
   m->name_ = abs.filename().string();
   m->handle_ = handle;
   m->entry_ = entry;
-  return adopt(m, error);
+  return adopt(std::move(m));
 }
 
 Module *ModuleLoader::loadLinked(const std::string &name, EntryPoint entry, std::string *error) {
@@ -53,19 +52,30 @@ Module *ModuleLoader::loadLinked(const std::string &name, EntryPoint entry, std:
     if (error) *error = name + ": cannot load module";
     return nullptr;
   }
-  auto *m = new Module;
+  auto m = std::make_unique<Module>();
   m->path_ = name;
   m->name_ = name;
   m->entry_ = entry;
-  return adopt(m, error);
+  return adopt(std::move(m));
 }
 
-Module *ModuleLoader::adopt(Module *m, std::string *) {
-  order_.push_back(m);
+Module *ModuleLoader::adopt(std::unique_ptr<Module> owned) {
+  Module *m = owned.get();
+  order_.push_back(std::move(owned));
   send(*m, kInitAppMsg, m);
   DocumentManager &docs = session_.documents();
   for (int i = 0; i < docs.documentCount(); ++i) send(*m, kLoadDwgMsg, docs.document(i));
   return m;
+}
+
+bool ModuleLoader::loaded(const Module *m) const {
+  return std::any_of(order_.begin(), order_.end(), [&](const auto &p) { return p.get() == m; });
+}
+
+std::vector<Module *> ModuleLoader::modules() const {
+  std::vector<Module *> out;
+  for (const auto &m : order_) out.push_back(m.get());
+  return out;
 }
 
 int ModuleLoader::send(Module &m, int message, void *packet) {
@@ -79,32 +89,31 @@ int ModuleLoader::send(Module &m, int message, void *packet) {
 
 void ModuleLoader::broadcast(int message, void *packet) {
   // A copy: a module may be unloaded by a message it receives.
-  const std::vector<Module *> now = order_;
-  for (Module *m : now)
-    if (std::find(order_.begin(), order_.end(), m) != order_.end()) send(*m, message, packet);
+  for (Module *m : modules())
+    if (loaded(m)) send(*m, message, packet);
 }
 
 bool ModuleLoader::unload(Module &m) {
   if (!m.unlocked) return false;
   send(m, kUnloadAppMsg, &m);
   session_.functions().removeModule(&m);
-  std::erase(order_, &m);
-  if (m.handle_ != nullptr) dlclose(m.handle_);
-  delete &m;
+  void *handle = m.handle_;
+  std::erase_if(order_, [&](const auto &p) { return p.get() == &m; });
+  if (handle != nullptr) dlclose(handle);
   return true;
 }
 
 void ModuleLoader::unloadAll() {
   while (!order_.empty()) {
-    Module *m = order_.back();
-    m->unlocked = true;
-    unload(*m);
+    Module &m = *order_.back();
+    m.unlocked = true;
+    unload(m);
   }
 }
 
 Module *ModuleLoader::find(const std::string &nameOrPath) const {
-  for (Module *m : order_)
-    if (m->path_ == nameOrPath || m->name_ == nameOrPath) return m;
+  for (const auto &m : order_)
+    if (m->path_ == nameOrPath || m->name_ == nameOrPath) return m.get();
   return nullptr;
 }
 

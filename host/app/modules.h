@@ -11,6 +11,7 @@
 // drawing messages is the Document.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
   void unloadAll();
 
   Module *find(const std::string &nameOrPath) const;
-  const std::vector<Module *> &modules() const { return order_; }
+  std::vector<Module *> modules() const;
 
   // Sends one message to every module in load order.
   void broadcast(int message, void *packet);
@@ -79,10 +80,11 @@ public:
   const std::vector<std::string> &log() const { return log_; }
 
 private:
-  Module *adopt(Module *m, std::string *error);
+  Module *adopt(std::unique_ptr<Module> m);
+  bool loaded(const Module *m) const;
 
   Session &session_;
-  std::vector<Module *> order_;
+  std::vector<std::unique_ptr<Module>> order_; // load order
   Module *current_ = nullptr;
   std::vector<std::string> log_;
 };
