@@ -1,0 +1,78 @@
+// The calls a plug-in module makes of the host, under the names and with the
+// result codes the plug-in uses. They act on the session that is running
+// (one per process); with none running they answer RTERROR (or nothing).
+// The program exports these symbols so that a module loaded at run time
+// finds them.
+#pragma once
+
+#include <cstddef>
+
+#include "host/core/result.h"
+
+namespace host {
+class Session;
+class CommandStack;
+// Makes session the one the calls act on (null: none).
+void bindFacade(Session *session);
+Session *facadeSession();
+} // namespace host
+
+typedef double ads_point[3];
+typedef double ads_real;
+
+// The command stack (acedRegCmds in the platform's headers).
+host::CommandStack *acedRegCmds();
+
+extern "C" {
+
+// Command-line output.
+int acutPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int acedPrompt(const char *text);
+
+// LISP-style functions.
+int acedDefun(const char *name, int code);
+int acedUndef(const char *name, int code);
+int acedRegFunc(int (*fn)(), int code);
+int acedGetFunCode();
+int acedRetInt(int value);
+int acedRetReal(ads_real value);
+int acedRetStr(const char *text);
+int acedRetNil();
+int acedRetVoid();
+int acedSetFunHelp(const char *name, const char *helpFile, const char *topic, int command);
+
+// Input through the current document's editor.
+int acedInitGet(int bits, const char *keywords);
+int acedGetPoint(const ads_point base, const char *prompt, ads_point result);
+int acedGetCorner(const ads_point base, const char *prompt, ads_point result);
+int acedGetDist(const ads_point base, const char *prompt, ads_real *result);
+int acedGetAngle(const ads_point base, const char *prompt, ads_real *result);
+int acedGetReal(const char *prompt, ads_real *result);
+int acedGetInt(const char *prompt, int *result);
+// The text goes into result (size bytes, ended by a NUL); RTERROR when it
+// does not fit.
+int acedGetString(int allowSpaces, const char *prompt, char *result, size_t size);
+int acedGetKword(const char *prompt, char *result, size_t size);
+int acedGetInput(char *result, size_t size);
+
+// Application services.
+int acrxRegisterService(const char *name);
+int acrxServiceIsRegistered(const char *name);
+int acrxUnregisterService(const char *name);
+int acrxUnlockApplication(void *appPacket);
+int acrxRegisterAppMDIAware(void *appPacket);
+// A module named by text is loaded only when it already is (RTNORM); the
+// host never loads a module whose name came from a data file.
+int acrxLoadModule(const char *name, int printIt);
+
+// Files, units, progress.
+int acedFindFile(const char *name, char *result, size_t size);
+int acutCvUnit(ads_real value, const char *from, const char *to, ads_real *result);
+int acedSetStatusBarProgressMeter(const char *label, int minimum, int maximum);
+int acedSetStatusBarProgressMeterPos(int position);
+void acedRestoreStatusBar();
+// Runs a host command from inside a command: tokens[0] names it, the rest
+// are its answers as a script types them ("#N" passes entity N).
+int acedCommandS(const char *const *tokens, int count);
+
+} // extern "C"

@@ -1,0 +1,14 @@
+// Registration of the host's own command group.
+#include "host/app/hostcommands.h"
+
+namespace host {
+
+void registerHostCommands(Session &session) {
+  registerFileCommands(session);
+  registerViewCommands(session);
+  registerDrawCommands(session);
+  registerEditCommands(session);
+  registerTransformCommands(session);
+}
+
+} // namespace host

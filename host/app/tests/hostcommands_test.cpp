@@ -1,0 +1,219 @@
+// The host's own commands answered from scripts: what they draw, erase,
+// explode and undo, the view ZOOM leaves, and the drawing left as it was by
+// a command that fails.
+#include <cmath>
+#include <numbers>
+
+#include "host/app/tests/apptest.h"
+
+#include "host/app/commands.h"
+#include "host/db/entlist.h"
+#include "host/input/editor.h"
+#include "host/db/symtab.h"
+
+using apptest::modelSpace;
+using apptest::ScriptedSession;
+using host::ArcData;
+using host::CircleData;
+using host::LineData;
+using host::Point3d;
+
+namespace {
+
+void expectNear(Point3d a, Point3d b) {
+  EXPECT_NEAR(a.x, b.x, 1e-9);
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+  EXPECT_NEAR(a.z, b.z, 1e-9);
+}
+
+} // namespace
+
+TEST(HostCommands, LineDrawsEachSegmentAndCloses) {
+  ScriptedSession s("LINE 0,0 10,0 @0,5 C\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 3u);
+  expectNear(std::get<LineData>(ents[1]).end, {10, 5, 0});
+  expectNear(std::get<LineData>(ents[2]).start, {10, 5, 0});
+  expectNear(std::get<LineData>(ents[2]).end, {0, 0, 0});
+}
+
+TEST(HostCommands, LineUndoTakesTheLastSegmentBack) {
+  ScriptedSession s("LINE 0,0 10,0 20,0 U 5,5 \n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  expectNear(std::get<LineData>(ents[1]).start, {10, 0, 0});
+  expectNear(std::get<LineData>(ents[1]).end, {5, 5, 0});
+}
+
+TEST(HostCommands, CircleByRadiusAndByDiameter) {
+  ScriptedSession s("CIRCLE 1,2 3\nCIRCLE 0,0 D 8\nCIRCLE 5,5 @0,2\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 3u);
+  expectNear(std::get<CircleData>(ents[0]).center, {1, 2, 0});
+  EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[0]).radius, 3);
+  EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[1]).radius, 4);
+  // A point gives the radius as its distance from the centre.
+  EXPECT_DOUBLE_EQ(std::get<CircleData>(ents[2]).radius, 2);
+}
+
+TEST(HostCommands, ArcThroughThreePointsRunsFromFirstToLast) {
+  // Counter-clockwise through the top, and clockwise through the bottom
+  // (stored counter-clockwise from the last point to the first).
+  ScriptedSession s("ARC 10,0 0,10 -10,0\nARC 10,0 0,-10 -10,0\nARC C 0,0 5,0 0,5\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 3u);
+  const double pi = std::numbers::pi;
+  const struct {
+    double start, end;
+  } want[] = {{0, pi}, {pi, 0}, {0, pi / 2}};
+  for (size_t i = 0; i < 3; ++i) {
+    const ArcData &a = std::get<ArcData>(ents[i]);
+    SCOPED_TRACE(i);
+    expectNear(a.center, {0, 0, 0});
+    EXPECT_NEAR(a.startAngle, want[i].start, 1e-9);
+    EXPECT_NEAR(a.endAngle, want[i].end, 1e-9);
+  }
+  EXPECT_NEAR(std::get<ArcData>(ents[2]).radius, 5, 1e-12);
+}
+
+TEST(HostCommands, ArcThroughPointsInOneLineFailsAndDrawsNothing) {
+  ScriptedSession s("ARC 0,0 1,1 2,2\n");
+  EXPECT_EQ(s.run(), host::RTERROR);
+  EXPECT_TRUE(modelSpace(s.db()).empty());
+}
+
+TEST(HostCommands, EraseLastWindowAndPick) {
+  ScriptedSession s("CIRCLE 0,0 1\nCIRCLE 10,0 1\nCIRCLE 20,0 1\nLINE 30,0 40,0 \n"
+                    "ERASE L \nERASE W 8,-2 12,2 \nERASE 19,0 \n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 1u);
+  expectNear(std::get<CircleData>(ents[0]).center, {0, 0, 0});
+}
+
+TEST(HostCommands, UndoTakesWholeCommandsBack) {
+  ScriptedSession s("LINE 0,0 10,0 20,0 \nCIRCLE 0,0 1\nCIRCLE 0,0 2\nUNDO 2\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u); // both segments of the LINE
+  ScriptedSession t("CIRCLE 0,0 1\nERASE L \nU\n");
+  ASSERT_EQ(t.run(), host::RTNORM);
+  ASSERT_EQ(modelSpace(t.db()).size(), 1u);
+}
+
+TEST(HostCommands, UndoBeyondTheFirstCommandSaysSo) {
+  ScriptedSession s("CIRCLE 0,0 1\nUNDO 5\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  EXPECT_TRUE(modelSpace(s.db()).empty());
+  EXPECT_NE(s.out.find("Everything has been undone"), std::string::npos);
+}
+
+TEST(HostCommands, ZoomSetsTheViewVariables) {
+  ScriptedSession s("LINE 0,0 40,0 40,10 \nZOOM E\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const host::SysVars &v = s.db().sysVars();
+  expectNear(v.getPoint("VIEWCTR"), {20, 5, 0});
+  // 40 wide on a 4:3 screen needs a height of 30.
+  EXPECT_NEAR(v.getReal("VIEWSIZE"), 30, 1e-9);
+  ScriptedSession w("ZOOM W 0,0 10,20\n");
+  ASSERT_EQ(w.run(), host::RTNORM);
+  expectNear(w.db().sysVars().getPoint("VIEWCTR"), {5, 10, 0});
+  EXPECT_NEAR(w.db().sysVars().getReal("VIEWSIZE"), 20, 1e-9);
+}
+
+TEST(HostCommands, ExplodeTurnsAPolylineIntoLinesAndArcs) {
+  ScriptedSession s("EXPLODE L \n");
+  host::LwPolylineData p;
+  p.vertices = {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 1}, {10, 10, 0, 0, 0}};
+  host::ObjectId id;
+  ASSERT_EQ(s.db().appendEntity(std::make_unique<host::Entity>(host::EntityData{p}), {}, &id), host::Es::Ok);
+  s.db().open<host::Entity>(id, host::OpenMode::ForWrite)->setColorIndex(3);
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  // The pieces keep the polyline's colour.
+  auto first = s.db().open<host::Entity>(host::entLast(s.db()), host::OpenMode::ForRead);
+  EXPECT_EQ(first->colorIndex(), 3);
+  expectNear(std::get<LineData>(ents[0]).end, {10, 0, 0});
+  // Bulge 1: a half circle anticlockwise from (10,0) to (10,10).
+  const ArcData &a = std::get<ArcData>(ents[1]);
+  expectNear(a.center, {10, 5, 0});
+  EXPECT_NEAR(a.radius, 5, 1e-9);
+  const double tau = 2 * std::numbers::pi;
+  EXPECT_NEAR(std::fmod(a.startAngle + tau, tau), 3 * std::numbers::pi / 2, 1e-9);
+  EXPECT_NEAR(std::fmod(a.endAngle + tau, tau), std::numbers::pi / 2, 1e-9);
+}
+
+TEST(HostCommands, RotateAndScaleAboutABasePoint) {
+  // A line turned 90 degrees about its start, then by reference from its
+  // own direction to 45 degrees; a circle scaled by 2 and by reference 4 -> 2.
+  ScriptedSession s("LINE 10,0 20,0 \nROTATE L  10,0 90\n"
+                    "CIRCLE 0,0 1\nSCALE L  0,0 2\nSCALE L  0,0 R 4 2\n");
+  ASSERT_EQ(s.run(), host::RTNORM) << s.out;
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  expectNear(std::get<LineData>(ents[0]).end, {10, 10, 0});
+  EXPECT_NEAR(std::get<CircleData>(ents[1]).radius, 1, 1e-12);
+  ScriptedSession t("LINE 0,0 10,0 \nROTATE L  5,0 R 0,0 10,0 10,5\n");
+  ASSERT_EQ(t.run(), host::RTNORM) << t.out;
+  const auto turned = modelSpace(t.db());
+  const LineData &l = std::get<LineData>(turned[0]);
+  const double h = 5 / std::sqrt(2.0);
+  expectNear(l.start, {5 - h, -h, 0});
+  expectNear(l.end, {5 + h, h, 0});
+}
+
+TEST(HostCommands, ZeroIsNoScaleFactor) {
+  ScriptedSession s("LINE 0,0 10,0 \nCIRCLE 5,5 1\nSCALE ALL  0,0 0\n");
+  ASSERT_EQ(s.run(), host::RTNORM);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 2u);
+  expectNear(std::get<LineData>(ents[0]).end, {10, 0, 0});
+  EXPECT_EQ(std::get<CircleData>(ents[1]).radius, 1);
+}
+
+TEST(HostCommands, AFailedCommandLeavesTheDrawingAsItFoundIt) {
+  // The command draws through a host command, changes a circle, then fails.
+  ScriptedSession s("CIRCLE 0,0 1\nHALFWAY\n");
+  s.session.commands().addCommand("T_", "HALFWAY", "HALFWAY", host::ACRX_CMD_MODAL, [&] {
+    s.session.documents().curDocument()->editor().command({"_LINE", "0,0", "5,5", ""});
+    s.session.documents().curDocument()->editor().command({"_SCALE", "ALL", "", "0,0", "3"});
+    return host::RTERROR;
+  });
+  EXPECT_EQ(s.run(), host::RTERROR);
+  const auto ents = modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(std::get<CircleData>(ents[0]).radius, 1);
+}
+
+TEST(HostCommands, NewEntitiesGoOnTheCurrentLayer) {
+  ScriptedSession s("CIRCLE 0,0 1\n");
+  {
+    auto layer = std::make_unique<host::LayerRecord>("walls");
+    ASSERT_EQ(s.db().addRecord(host::TableKind::Layer, std::move(layer)), host::Es::Ok);
+  }
+  ASSERT_EQ(s.db().sysVars().set("CLAYER", std::string("walls")), host::Es::Ok);
+  ASSERT_EQ(s.run(), host::RTNORM);
+  auto ent = s.db().open<host::Entity>(host::entLast(s.db()), host::OpenMode::ForRead);
+  ASSERT_TRUE(ent);
+  EXPECT_EQ(ent->layer(), "walls");
+}
+
+TEST(HostCommands, CommandsThisHostLacksSayNotAvailable) {
+  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET"}) {
+    ScriptedSession s(std::string(name) + "\n");
+    EXPECT_EQ(s.run(), host::RTERROR) << name;
+    EXPECT_NE(s.out.find(std::string(name) + " is not available"), std::string::npos) << name;
+  }
+}
+
+TEST(HostCommands, TheEndOfTheScriptCancelsAWaitingCommand) {
+  ScriptedSession s("LINE 0,0 10,0");
+  EXPECT_EQ(s.run(), host::RTNORM);
+  // The segment drawn before the cancel stays, as it does for a user.
+  EXPECT_EQ(modelSpace(s.db()).size(), 1u);
+}
