@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "cr2vlib/vrerror.h"
@@ -61,13 +62,18 @@ vrRecord* twinBridge(vrRecord* line) {
 // joined by two tiny lines, and one blob takes three branches: no branch
 // pairing sees the crossing, and the polyline growth meets a tie there that
 // can chain one curve onto the other. Both tiny lines go and the two blobs
-// become one four-way crossing, as a single bridge would.
+// become one four-way crossing, as a single bridge would. The pair's first
+// line in list order is the one collapsed (it decides which blob is kept and
+// the order of the crossing's branches), never the one at the lower address.
 void collapseTwinBridges() {
   std::vector<std::pair<vrRecord*, vrRecord*>> twins;
+  std::unordered_set<vrRecord*> taken;
   V_Select_records(uint16_t(1u << VR_LINE), 0);
   while (vrRecord* line = V_Next_record())
-    if (vrRecord* twin = twinBridge(line); twin != nullptr && line < twin)
+    if (vrRecord* twin = twinBridge(line); twin != nullptr && !taken.contains(line)) {
       twins.push_back({line, twin});
+      taken.insert(twin);
+    }
   V_End_selection();
   for (auto [line, twin] : twins) {
     if (twinBridge(line) != twin) continue;  // changed by an earlier collapse

@@ -37,10 +37,10 @@ inline void attach(vrRecord* junction, vrRecord* r) {
   }
 }
 
-// A straight piece from a to b between the junctions, widthPx pixels wide.
-inline vrLine* straight(vrRecord* ja, P a, vrRecord* jb, P b, uint16_t widthPx,
-                        uint16_t type = VR_LINE) {
-  vrLine* l = vrAsLine(V_Create_record(type));
+// A straight piece from a to b between the junctions, widthPx pixels wide,
+// made in a record the caller took (so that a test may choose which of two
+// records gets which piece).
+inline vrLine* straightIn(vrLine* l, vrRecord* ja, P a, vrRecord* jb, P b, uint16_t widthPx) {
   l->startJunction = ja;
   l->endJunction = jb;
   V_Set_compact_ends(l, a.x, a.y, b.x, b.y);
@@ -55,6 +55,11 @@ inline vrLine* straight(vrRecord* ja, P a, vrRecord* jb, P b, uint16_t widthPx,
   attach(ja, l);
   attach(jb, l);
   return l;
+}
+
+inline vrLine* straight(vrRecord* ja, P a, vrRecord* jb, P b, uint16_t widthPx,
+                        uint16_t type = VR_LINE) {
+  return straightIn(vrAsLine(V_Create_record(type)), ja, a, jb, b, widthPx);
 }
 
 inline vrLine* endLine(vrRecord* curve, P from, P to, vrRecord* junction) {

@@ -1,7 +1,8 @@
 // MAP junction preparation on hand-built crossings: two lines crossing at a
 // shallow angle, split by the vectorizer into two three-way junctions and a
 // short bridge, come back as one four-way junction whose branches are paired
-// straight through, and then as two whole polylines; a rung between two
+// straight through, and then as two whole polylines; a pinhole's two tiny
+// lines collapse the same wherever their records lie; a rung between two
 // lines is no bridge; the limit tables and the side test of four-way
 // junctions.
 #include "cr2vlib/vrmapjunc.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cr2vlib/tests/mapgraph.h"
 #include "cr2vlib/tests/vrtest.h"
@@ -51,6 +55,35 @@ class JunctionPreparation : public vrtest::WithMemory {
     bRight = straight(j2, {201 + half, 99}, b1, {388, 32}, 2);
   }
 
+  // The pinhole scene of the test below; its two tiny lines are made in the
+  // records given.
+  void pinhole(vrLine* upperRecord, vrLine* lowerRecord, vrLine** upper, vrLine** lower) {
+    vrRecord* a0 = blobAt(0, 100);
+    vrRecord* a1 = blobAt(400, 100);
+    vrRecord* b0 = blobAt(150, 187);
+    vrRecord* b1 = blobAt(250, 13);
+    vrRecord* right = blobAt(202, 100);
+    vrRecord* left = blobAt(198, 100);
+    aLeft = straight(a0, {0, 100}, left, {197, 100}, 2);
+    aRight = straight(right, {203, 100}, a1, {400, 100}, 2);
+    bLeft = straight(b0, {150, 187}, right, {201, 102}, 2);
+    bRight = straight(right, {202, 98}, b1, {250, 13}, 2);
+    *upper = vrtest::straightIn(upperRecord, left, {198, 99}, right, {201, 99}, 2);
+    *lower = vrtest::straightIn(lowerRecord, right, {201, 101}, left, {198, 101}, 2);
+  }
+
+  // The crossing a pinhole became: where it lies and its branches in order.
+  std::string crossingSeen() const {
+    vrRecord* hub = aLeft->endJunction;
+    std::string seen = std::to_string(vrAsJunction(hub)->centreX) + "," +
+                       std::to_string(vrAsJunction(hub)->centreY) + ":";
+    for (int16_t i = 0; i < V_Ref_count(hub); ++i) {
+      const vrRecord* r = V_Get_topo_ref(hub, i);
+      seen += r == aLeft ? " aLeft" : r == aRight ? " aRight" : r == bLeft ? " bLeft" : r == bRight ? " bRight" : " other";
+    }
+    return seen;
+  }
+
   vrRecord* object = nullptr;
   vrRecord *j1 = nullptr, *j2 = nullptr;
   vrLine *aLeft = nullptr, *aRight = nullptr, *bLeft = nullptr, *bRight = nullptr, *bridge = nullptr;
@@ -62,18 +95,10 @@ class JunctionPreparation : public vrtest::WithMemory {
 // the blobs become one four-way crossing and each curve is paired straight
 // through it.
 TEST_F(JunctionPreparation, TwoTinyLinesRingingAPinholeBecomeOneCrossing) {
-  vrRecord* a0 = blobAt(0, 100);
-  vrRecord* a1 = blobAt(400, 100);
-  vrRecord* b0 = blobAt(150, 187);
-  vrRecord* b1 = blobAt(250, 13);
-  vrRecord* right = blobAt(202, 100);
-  vrRecord* left = blobAt(198, 100);
-  aLeft = straight(a0, {0, 100}, left, {197, 100}, 2);
-  aRight = straight(right, {203, 100}, a1, {400, 100}, 2);
-  bLeft = straight(b0, {150, 187}, right, {201, 102}, 2);
-  bRight = straight(right, {202, 98}, b1, {250, 13}, 2);
-  vrLine* upper = straight(left, {198, 99}, right, {201, 99}, 2);
-  vrLine* lower = straight(right, {201, 101}, left, {198, 101}, 2);
+  vrLine* upper = nullptr;
+  vrLine* lower = nullptr;
+  pinhole(vrAsLine(V_Create_record(VR_LINE)), vrAsLine(V_Create_record(VR_LINE)), &upper, &lower);
+  vrRecord* right = upper->endJunction;
   ASSERT_EQ(V_Ref_count(right), 5);
   int32_t width = 0;
   EXPECT_EQ(Bridge_between_junctions(upper, &width), 0);
@@ -89,6 +114,30 @@ TEST_F(JunctionPreparation, TwoTinyLinesRingingAPinholeBecomeOneCrossing) {
   EXPECT_EQ(aLeft->endPartner, aRight);
   EXPECT_EQ(bLeft->endPartner, bRight);
   EXPECT_EQ(vrtest::consistent(), 1);
+}
+
+// Which of the two tiny lines is collapsed (and so which blob is kept and in
+// what order the crossing lists its branches) follows the records, not where
+// memory put them: the scene built with the two lines in either address
+// order comes out the same.
+TEST_F(JunctionPreparation, PinholeCollapseDoesNotFollowRecordAddresses) {
+  std::vector<std::string> seen;
+  for (bool upperHigher : {false, true}) {
+    SCOPED_TRACE(upperHigher);
+    TearDown();
+    SetUp();
+    vrLine* low = vrAsLine(V_Create_record(VR_LINE));
+    vrLine* high = vrAsLine(V_Create_record(VR_LINE));
+    if (std::less<vrRecord*>()(high, low)) std::swap(low, high);
+    vrLine* upper = nullptr;
+    vrLine* lower = nullptr;
+    pinhole(upperHigher ? high : low, upperHigher ? low : high, &upper, &lower);
+    Collapse_crossing_bridges(18, VR_ANGLE_30, VR_ANGLE_20);
+    EXPECT_EQ(vrtest::listOf(object, VR_LINE).size(), 4u);
+    EXPECT_EQ(vrtest::consistent(), 1);
+    seen.push_back(crossingSeen());
+  }
+  EXPECT_EQ(seen[0], seen[1]);
 }
 
 TEST_F(JunctionPreparation, ShallowCrossingBecomesOneFourWayJunctionPairedStraight) {
