@@ -4,9 +4,9 @@
 // solid pieces.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <numbers>
+#include <unordered_map>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/ogmm.h"
@@ -19,7 +19,8 @@ namespace {
 struct Owned {
   vrRecord* owner;
   vrRecord* member;
-  size_t order;  // keeps members in the store's order within an owner
+  size_t order;      // keeps members in the store's order within an owner
+  size_t ownerRank;  // where the owner was first met
 };
 
 struct PointD {
@@ -261,14 +262,19 @@ void r2vFindDashes() {
         for (vrRecord* r = vrAsObject(object)->lists[type]; r != nullptr; r = r->next) {
           vrLine* l = vrAsLine(r);
           if (vrIsExtended(r)) {
-            if (l->own.x.owner != nullptr) owned[count] = {l->own.x.owner, r, count}, ++count;
+            if (l->own.x.owner != nullptr) owned[count] = {l->own.x.owner, r, count, 0}, ++count;
             continue;
           }
           for (vrRecord* o : l->own.owners)
-            if (o != nullptr) owned[count] = {o, r, count}, ++count;
+            if (o != nullptr) owned[count] = {o, r, count, 0}, ++count;
         }
+    // Owners are taken in the order they are first met, never by address, so
+    // the records the splitter makes come out the same wherever memory lies.
+    std::unordered_map<vrRecord*, size_t> firstMet;
+    for (size_t k = 0; k < count; ++k) firstMet.try_emplace(owned[k].owner, k);
+    for (size_t k = 0; k < count; ++k) owned[k].ownerRank = firstMet.at(owned[k].owner);
     std::sort(owned, owned + count, [](const Owned& x, const Owned& y) {
-      return x.owner != y.owner ? std::less<vrRecord*>()(x.owner, y.owner) : x.order < y.order;
+      return x.ownerRank != y.ownerRank ? x.ownerRank < y.ownerRank : x.order < y.order;
     });
     for (size_t i = 0; i < count;) {
       size_t j = i;
