@@ -8,9 +8,9 @@
 int32_t eraseSelection() {
   rastImage& c = engine.current;
   if (engine.sel.pickHeld) {
-    // Whole-image and speckle picks fill the selection image even while a
-    // pick is held: its pixels go into the journal with the held ones, merged
-    // in a copy so that a failure leaves both where they were.
+    // A settled whole-image pick fills the selection image even while a pick
+    // is held: its pixels go into the journal with the held ones, merged in a
+    // copy so that a failure leaves both where they were.
     rastImage erased = rastCopyImage(engine.register1);
     if (!erased || !rastOrImage(erased, engine.selection, 0)) {
       if (erased) rastFreeImage(erased);
