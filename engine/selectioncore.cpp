@@ -15,8 +15,11 @@ bool settleAllSelection() {
   const SelectionState& s = engine.sel;
   if (s.lastPickCode != REDIT_ALL || s.unpicked) return true;
   const bool lastAdd = s.lastPickMode == REDIT_MODE_ADD, nowAdd = s.mode == REDIT_MODE_ADD;
-  if (lastAdd == nowAdd) return rastOrImage(engine.selection, engine.current, 1) != 0;
-  return rastOrImage(engine.current, engine.selection, 1) != 0;
+  // While white speckles are picked the selection holds copies, which
+  // cancelling drops: the whole picture is copied there, not moved.
+  const int32_t consume = s.speckle && s.speckleMode == 0 ? 0 : 1;
+  if (lastAdd == nowAdd) return rastOrImage(engine.selection, engine.current, consume) != 0;
+  return rastOrImage(engine.current, engine.selection, consume) != 0;
 }
 
 bool settleForOperation() {

@@ -601,6 +601,30 @@ TEST_F(OomSweep, HeldSpecklePicksAndTheirEnd) {
          [] { return run(REDIT_SPECK_END, nullptr); }, nullptr, nullptr, true});
 }
 
+// Everything selected while white speckles are picked: the pick after it and
+// cancelling copy the picture into the selection, never move it there.
+TEST_F(OomSweep, WhiteSpecklePicksAfterEverything) {
+  const auto allSelected = [] {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, page, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    reditSpeckle sp{2, 2, 0};
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+  };
+  // The pick settles everything into the selection before it can fail, and a
+  // failure leaves it settled: the selection then holds the picture's copy.
+  sweep({"white speckle pick after all", allSelected,
+         [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }});
+  sweep({"cancel after all", allSelected, [] { return run(REDIT_CANCEL, nullptr); }, nullptr,
+         nullptr, true});
+  allSelected();
+  ASSERT_EQ(run(REDIT_CANCEL, nullptr), 0);
+  EXPECT_TRUE(samePixels(engine.current, page));
+}
+
 // Held object, segment, polyline, crossing and inside picks, each twice on
 // the page of blobs: what a pick holds is in the first register image alone,
 // never in the selection image too; under failures all or nothing.

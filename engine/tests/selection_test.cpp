@@ -459,12 +459,12 @@ bool noPixelTwice(const BitmapModel& like) {
 // pick leaves the picture as it was, or as an erase leaves it, with undo
 // exact.
 TEST_F(Selection, HeldPicksDuringSpeckleRemovalKeepThePicture) {
-  enum End { kCancel, kNewPickMode, kErase, kSpeckleEnd };
+  enum End { kCancel, kNewPickMode, kErase, kSpeckleEnd, kUnpick };
   const BitmapModel m = holesAndSpeckles();
   BitmapModel speckles(64, 64);
   speckles.set(50, 5, 1), speckles.set(55, 50, 1), speckles.set(56, 50, 1), speckles.set(5, 55, 1);
   for (int32_t mode : {-1, 0, 1})
-    for (End end : {kCancel, kNewPickMode, kErase, kSpeckleEnd}) {
+    for (End end : {kCancel, kNewPickMode, kErase, kSpeckleEnd, kUnpick}) {
       SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " end " << end);
       resetEngineState();
       ASSERT_EQ(create(64, 64), 0);
@@ -498,6 +498,15 @@ TEST_F(Selection, HeldPicksDuringSpeckleRemovalKeepThePicture) {
           after = minus(m, held);
           break;
         case kSpeckleEnd: ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0); break;
+        case kUnpick:
+          ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+          EXPECT_TRUE(current(m) == m);
+          EXPECT_TRUE(noPixelTwice(m));
+          ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+          EXPECT_TRUE(current(m) == minus(m, held));
+          EXPECT_TRUE(noPixelTwice(m));
+          ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+          break;
       }
       EXPECT_TRUE(current(m) == after);
       EXPECT_TRUE(noPixelTwice(m));
@@ -506,6 +515,32 @@ TEST_F(Selection, HeldPicksDuringSpeckleRemovalKeepThePicture) {
         EXPECT_TRUE(current(m) == m);
       }
       if (HasFailure()) break;
+    }
+}
+
+// Everything selected while speckles are picked, then cancelled, with or
+// without a speckle pick after it: white-speckle picks hold copies, so the
+// picture is copied into the selection, never moved there and dropped.
+TEST_F(Selection, AllDuringSpeckleRemovalThenCancelKeepsThePicture) {
+  const BitmapModel m = holesAndSpeckles();
+  for (int32_t mode : {0, 1})
+    for (bool pick : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " pick " << pick);
+      resetEngineState();
+      ASSERT_EQ(create(64, 64), 0);
+      ASSERT_TRUE(putModel(m));
+      zoom(64, 64, 64, 64);
+      reditSpeckle sp{3, 3, mode};
+      ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+      ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+      // Black speckles: the whole picture is selected, none is left to find.
+      if (pick) {
+        EXPECT_EQ(window(0, 0, 63, 63), mode == 0 ? 0 : REDIT_ST_NOTHING);
+      }
+      ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+      EXPECT_TRUE(current(m) == m);
+      ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), 0);
+      EXPECT_TRUE(current(m) == m);
     }
 }
 
