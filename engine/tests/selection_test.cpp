@@ -442,6 +442,19 @@ BitmapModel holesAndSpeckles() {
   return m;
 }
 
+// A fresh engine on the picture, picking speckles up to 3 pixels in the mode
+// given (none when negative).
+void speckling(const BitmapModel& m, int32_t mode) {
+  resetEngineState();
+  ASSERT_EQ(create(m.columns, m.rows), 0);
+  ASSERT_TRUE(putModel(m));
+  zoom(m.columns, m.rows, m.rows, m.columns);
+  reditSpeckle sp{3, 3, mode};
+  if (mode >= 0) {
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+  }
+}
+
 // No pixel in two of the current image, the selection image and a held pick.
 bool noPixelTwice(const BitmapModel& like) {
   const BitmapModel c = current(like), s = selected(like);
@@ -466,14 +479,7 @@ TEST_F(Selection, HeldPicksDuringSpeckleRemovalKeepThePicture) {
   for (int32_t mode : {-1, 0, 1})
     for (End end : {kCancel, kNewPickMode, kErase, kSpeckleEnd, kUnpick}) {
       SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " end " << end);
-      resetEngineState();
-      ASSERT_EQ(create(64, 64), 0);
-      ASSERT_TRUE(putModel(m));
-      zoom(64, 64, 64, 64);
-      reditSpeckle sp{3, 3, mode};
-      if (mode >= 0) {
-        ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
-      }
+      ASSERT_NO_FATAL_FAILURE(speckling(m, mode));
       ASSERT_EQ(RasterEdit(REDIT_PICK_ENT, nullptr), 0);
       ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
       // A white-speckle pick holds nothing, a black one the speckles, a plain
@@ -526,12 +532,7 @@ TEST_F(Selection, AllDuringSpeckleRemovalThenCancelKeepsThePicture) {
   for (int32_t mode : {0, 1})
     for (bool pick : {false, true}) {
       SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " pick " << pick);
-      resetEngineState();
-      ASSERT_EQ(create(64, 64), 0);
-      ASSERT_TRUE(putModel(m));
-      zoom(64, 64, 64, 64);
-      reditSpeckle sp{3, 3, mode};
-      ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+      ASSERT_NO_FATAL_FAILURE(speckling(m, mode));
       ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
       // Black speckles: the whole picture is selected, none is left to find.
       if (pick) {
