@@ -62,9 +62,13 @@ bool mergeSelectionBack() {
   bool merged = true;
   // Held picks wait in the first register image.
   if (s.pickHeld && engine.register1) merged = rastOrImage(c, engine.register1, 1) != 0;
-  // White speckles are copies of holes, not pixels taken from the picture.
-  if (s.speckle && s.speckleMode == 0) rastClearImage(engine.selection);
-  else if (merged && engine.selection) merged = rastOrImage(c, engine.selection, 1) != 0;
+  // White speckles are copies of holes, not pixels taken from the picture;
+  // in remove mode the current image holds them and the selection image the
+  // picture.
+  if (merged && s.speckle && s.speckleMode == 0) {
+    if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
+    rastClearImage(engine.selection);
+  } else if (merged && engine.selection) merged = rastOrImage(c, engine.selection, 1) != 0;
   // What did not fit stays where it was, so the two halves still hold every pixel.
   if (!merged) return false;
   forgetSelection();

@@ -545,6 +545,27 @@ TEST_F(Selection, AllDuringSpeckleRemovalThenCancelKeepsThePicture) {
     }
 }
 
+// White speckles picked, then remove mode (the current image holds the
+// copies, the selection image the picture): a command that first puts the
+// selection back keeps the picture and drops the copies.
+TEST_F(Selection, CommandsAfterWhiteSpecklesInRemoveModeKeepThePicture) {
+  const BitmapModel m = holesAndSpeckles();
+  reditRasterize draw{1};
+  const struct {
+    int32_t code;
+    void* record;
+    int times;
+  } cases[] = {{REDIT_BEGIN_RASTERIZE, &draw, 1}, {REDIT_INVERT, nullptr, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NO_FATAL_FAILURE(speckling(m, 0));
+    ASSERT_EQ(window(0, 0, 63, 63), 0);
+    ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+    for (int i = 0; i < c.times; ++i) ASSERT_EQ(RasterEdit(c.code, c.record), 0);
+    EXPECT_TRUE(current(m) == m);
+  }
+}
+
 TEST_F(Selection, PickModeAfterAnOpenSelectionKeepsItsPixels) {
   const BitmapModel m = loaded(64, 64, 14);
   startAdding();
