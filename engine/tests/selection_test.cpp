@@ -566,6 +566,25 @@ TEST_F(Selection, CommandsAfterWhiteSpecklesInRemoveModeKeepThePicture) {
   }
 }
 
+// Erasing white speckles, which are copies of holes, takes nothing out of the
+// picture, in either mode, and undo after it gives the picture as it was, not
+// with its holes filled.
+TEST_F(Selection, EraseOfWhiteSpecklesLeavesThePictureAndUndoExact) {
+  const BitmapModel m = holesAndSpeckles();
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    ASSERT_NO_FATAL_FAILURE(speckling(m, 0));
+    ASSERT_EQ(window(0, 0, 63, 63), 0);
+    if (remove) {
+      ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+    }
+    ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+    EXPECT_TRUE(current(m) == m);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(current(m) == m);
+  }
+}
+
 TEST_F(Selection, PickModeAfterAnOpenSelectionKeepsItsPixels) {
   const BitmapModel m = loaded(64, 64, 14);
   startAdding();
