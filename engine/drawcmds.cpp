@@ -190,11 +190,23 @@ int32_t drawFont(reditPolygon* record) {
 
 // The speckles merge into the current image inside its journal: black ones
 // are then taken out again by a toggle (undo brings them back), white ones
-// fill their holes. The merge's tiles are taken first, so that a merge that
-// cannot have them leaves every image as it was.
+// fill their holes. A held pick is no speckle found: it goes back into the
+// picture as it was taken, outside the journal. The merge's tiles are taken
+// first, so that a merge that cannot have them leaves every image as it was.
 int32_t endSpeckle() {
-  rastImage c = engine.current, s = engine.selection;
-  if (!TPictureReserveJournaledCombine(c, s, TPICTURE_OR)) return REDIT_ST_NO_MEMORY;
+  rastImage c = engine.current, s = engine.selection, a = engine.register1;
+  SelectionState& sel = engine.sel;
+  if (sel.pickHeld) rastUndoDisableImage(c);
+  if (sel.pickHeld && !rastOrImage(c, a, 0)) return REDIT_ST_NO_MEMORY;
+  if (!TPictureReserveJournaledCombine(c, s, TPICTURE_OR)) {
+    // Held again; a pick that cannot leave the picture again is no longer held.
+    if (sel.pickHeld && !rastAndNotImage(c, a, 0)) {
+      rastClearImage(a);
+      sel.pickHeld = 0;
+    }
+    return REDIT_ST_NO_MEMORY;
+  }
+  sel.pickHeld = 0;
   rastClearImage(engine.register1);
   rastClearImage(engine.register2);
   rastUndoEnableImage(c);

@@ -7,10 +7,13 @@
 
 int32_t eraseSelection() {
   rastImage& c = engine.current;
+  // White speckles are copies of holes, not pixels of the picture: nothing is
+  // taken out, and the journal must not hold the holes filled.
+  if (engine.sel.speckle && engine.sel.speckleMode == 0) rastClearImage(engine.selection);
   if (engine.sel.pickHeld) {
-    // Whole-image and speckle picks fill the selection image even while a
-    // pick is held: its pixels go into the journal with the held ones, merged
-    // in a copy so that a failure leaves both where they were.
+    // A settled whole-image pick fills the selection image even while a pick
+    // is held: its pixels go into the journal with the held ones, merged in a
+    // copy so that a failure leaves both where they were.
     rastImage erased = rastCopyImage(engine.register1);
     if (!erased || !rastOrImage(erased, engine.selection, 0)) {
       if (erased) rastFreeImage(erased);

@@ -2,12 +2,12 @@
 // polylines, crossing and inside picks, lines, circles and arcs. Each finds
 // pixels of the current image with a selection back end and moves them into
 // the selection image, leaving every pixel taken in the first register image
-// and the newly selected ones in the second (a held pick other than a speckle
-// pick keeps them in the first register image alone). A failing picture
-// operation changes nothing; before pixels leave the current image, the
-// selection's pool takes the tiles that moving them all into it would need,
-// so that the rescue after a later failure cannot run out of memory and the
-// images still hold every pixel.
+// and the newly selected ones in the second (a held pick keeps them in the
+// first register image alone; held white speckles, being copies, are not
+// kept at all). A failing picture operation changes nothing; before pixels
+// leave the current image, the selection's pool takes the tiles that moving
+// them all into it would need, so that the rescue after a later failure
+// cannot run out of memory and the images still hold every pixel.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -93,9 +93,20 @@ int32_t holdTaken(const Pictures& p) {
   return REDIT_ST_NO_MEMORY;
 }
 
+// White speckles are copies of holes, not pixels of the picture: a held pick
+// of them holds nothing, so that putting it back can never fill the holes.
+int32_t holdNothing(const Pictures& p) {
+  rastClearImage(p.a);
+  rastClearImage(p.b);
+  return REDIT_OK;
+}
+
+// A held pick: what it found leaves C into A alone.
+int32_t hold(const Pictures& p) { return whiteSpeckles() ? holdNothing(p) : holdTaken(p); }
+
 // B holds the area, A the black pixels of C in it: they leave C.
 int32_t takeArea(const Pictures& p) {
-  if (engine.sel.pickHeld && !whiteSpeckles()) return holdTaken(p);
+  if (engine.sel.pickHeld) return hold(p);
   // Once the pixels have left C, A is all that holds them: the selection's
   // pool takes beforehand the tiles that moving A into it would need, so that
   // the rescue below cannot run out of memory.
@@ -117,6 +128,7 @@ int32_t takeArea(const Pictures& p) {
 
 // A holds the speckles found: black ones move into S, white ones are copied.
 int32_t takeSpeckles(const Pictures& p) {
+  if (engine.sel.pickHeld) return hold(p);
   // B is a copy of A; black speckles leave C only once the selection has the
   // tiles that taking B would need.
   const bool black = engine.sel.speckleMode != 0;

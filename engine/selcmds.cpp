@@ -63,7 +63,7 @@ int32_t unpickHeld() {
 
 int32_t unpickPixels() {
   const SelectionState& s = engine.sel;
-  if (s.pickHeld && !s.speckle) return unpickHeld();
+  if (s.pickHeld) return unpickHeld();
   rastImage c = engine.current, sel = engine.selection, a = engine.register1,
             b = engine.register2;
   const bool unpicked = s.unpicked != 0;
@@ -251,8 +251,7 @@ int32_t cancelSelection() {
         if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
         return REDIT_ST_NO_MEMORY;
       }
-      // A settled whole-image pick and black speckle picks also left pixels
-      // in the selection image.
+      // A settled whole-image pick also left pixels in the selection image.
       if (!(s.speckle && s.speckleMode == 0) && !rastOrImage(engine.current, engine.selection, 0))
         rastOrImage(engine.current, engine.selection, 1);
     } else if (!s.speckle) {

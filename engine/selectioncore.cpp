@@ -15,8 +15,11 @@ bool settleAllSelection() {
   const SelectionState& s = engine.sel;
   if (s.lastPickCode != REDIT_ALL || s.unpicked) return true;
   const bool lastAdd = s.lastPickMode == REDIT_MODE_ADD, nowAdd = s.mode == REDIT_MODE_ADD;
-  if (lastAdd == nowAdd) return rastOrImage(engine.selection, engine.current, 1) != 0;
-  return rastOrImage(engine.current, engine.selection, 1) != 0;
+  // While white speckles are picked the selection holds copies, which
+  // cancelling drops: the whole picture is copied there, not moved.
+  const int32_t consume = s.speckle && s.speckleMode == 0 ? 0 : 1;
+  if (lastAdd == nowAdd) return rastOrImage(engine.selection, engine.current, consume) != 0;
+  return rastOrImage(engine.current, engine.selection, consume) != 0;
 }
 
 bool settleForOperation() {
@@ -59,9 +62,13 @@ bool mergeSelectionBack() {
   bool merged = true;
   // Held picks wait in the first register image.
   if (s.pickHeld && engine.register1) merged = rastOrImage(c, engine.register1, 1) != 0;
-  // White speckles are copies of holes, not pixels taken from the picture.
-  if (s.speckle && s.speckleMode == 0) rastClearImage(engine.selection);
-  else if (merged && engine.selection) merged = rastOrImage(c, engine.selection, 1) != 0;
+  // White speckles are copies of holes, not pixels taken from the picture;
+  // in remove mode the current image holds them and the selection image the
+  // picture.
+  if (merged && s.speckle && s.speckleMode == 0) {
+    if (s.mode == REDIT_MODE_REMOVE) exchangeCurrentAndSelection();
+    rastClearImage(engine.selection);
+  } else if (merged && engine.selection) merged = rastOrImage(c, engine.selection, 1) != 0;
   // What did not fit stays where it was, so the two halves still hold every pixel.
   if (!merged) return false;
   forgetSelection();

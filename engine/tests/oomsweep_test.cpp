@@ -560,6 +560,71 @@ TEST_F(OomSweep, HeldWindowPicks) {
          nullptr, true});
 }
 
+// Held speckle picks on the page of blobs, black ones taking the blobs out
+// of the picture into the first register image alone, white ones (copies of
+// holes) holding nothing; ending the speckle pick puts a held pick back as it
+// was taken. Under failures all or nothing.
+TEST_F(OomSweep, HeldSpecklePicksAndTheirEnd) {
+  // White speckles: the blobs as holes in a black page.
+  rastImage holes = rastCopyImage(blobs);
+  ASSERT_EQ(rastNotImage(holes), 1);
+  const auto speckleHolding = [=](int32_t mode) {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, mode == 0 ? holes : blobs, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    reditSpeckle sp{5, 5, mode};
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+    ASSERT_EQ(RasterEdit(REDIT_PICK_ENT, nullptr), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+  };
+  const auto pick = [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); };
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    speckleHolding(mode);
+    ASSERT_EQ(pick(), 0);
+    ASSERT_EQ(pick(), 0);
+    EXPECT_TRUE(noPixelTwice());
+    EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+    EXPECT_EQ(rastImageIsAllWhite(engine.register1), mode == 0 ? 1 : 0);
+    rastImage all = everyPixel();
+    EXPECT_TRUE(samePixels(all, mode == 0 ? holes : blobs));
+    rastFreeImage(all);
+    ASSERT_EQ(run(REDIT_SPECK_END, nullptr), 0);
+    EXPECT_TRUE(samePixels(engine.current, mode == 0 ? holes : blobs));
+  }
+  rastFreeImage(holes);
+  const auto blackHolding = [=] { speckleHolding(1); };
+  sweep({"held black speckle pick", blackHolding, pick, nullptr, nullptr, true});
+  sweep({"speckle end with a held pick", [=] { blackHolding(); ASSERT_EQ(pick(), 0); },
+         [] { return run(REDIT_SPECK_END, nullptr); }, nullptr, nullptr, true});
+}
+
+// Everything selected while white speckles are picked: the pick after it and
+// cancelling copy the picture into the selection, never move it there.
+TEST_F(OomSweep, WhiteSpecklePicksAfterEverything) {
+  const auto allSelected = [] {
+    resetEngineState();
+    ASSERT_EQ(create(kSide, kSide), 0);
+    ASSERT_EQ(rastOrImage(engine.current, page, 0), 1);
+    rastUndoResetImage(engine.current);
+    zoom(kSide, kSide, kSide, kSide);
+    reditSpeckle sp{2, 2, 0};
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+    ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+  };
+  // The pick settles everything into the selection before it can fail, and a
+  // failure leaves it settled: the selection then holds the picture's copy.
+  sweep({"white speckle pick after all", allSelected,
+         [] { reditWindow w{kWindow}; return run(REDIT_WINDOW, &w); }});
+  sweep({"cancel after all", allSelected, [] { return run(REDIT_CANCEL, nullptr); }, nullptr,
+         nullptr, true});
+  allSelected();
+  ASSERT_EQ(run(REDIT_CANCEL, nullptr), 0);
+  EXPECT_TRUE(samePixels(engine.current, page));
+}
+
 // Held object, segment, polyline, crossing and inside picks, each twice on
 // the page of blobs: what a pick holds is in the first register image alone,
 // never in the selection image too; under failures all or nothing.

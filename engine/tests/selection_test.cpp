@@ -426,6 +426,165 @@ TEST_F(Selection, BlackSpecklesMoveIntoTheSelection) {
   EXPECT_TRUE(everyPixel(m) == m);
 }
 
+// A black block with white holes in it, black speckles around it and a line
+// too long to be a speckle.
+BitmapModel holesAndSpeckles() {
+  BitmapModel m(64, 64);
+  for (uint32_t y = 8; y <= 40; ++y)
+    for (uint32_t x = 8; x <= 40; ++x) m.set(x, y, 1);
+  m.set(12, 12, 0);
+  m.set(20, 20, 0), m.set(21, 20, 0), m.set(20, 21, 0), m.set(21, 21, 0);
+  m.set(30, 14, 0), m.set(31, 14, 0);
+  m.set(50, 5, 1);
+  m.set(55, 50, 1), m.set(56, 50, 1);
+  m.set(5, 55, 1);
+  for (uint32_t x = 2; x < 62; ++x) m.set(x, 60, 1);
+  return m;
+}
+
+// A fresh engine on the picture, picking speckles up to 3 pixels in the mode
+// given (none when negative).
+void speckling(const BitmapModel& m, int32_t mode) {
+  resetEngineState();
+  ASSERT_EQ(create(m.columns, m.rows), 0);
+  ASSERT_TRUE(putModel(m));
+  zoom(m.columns, m.rows, m.rows, m.columns);
+  reditSpeckle sp{3, 3, mode};
+  if (mode >= 0) {
+    ASSERT_EQ(RasterEdit(REDIT_SPECKLE, &sp), 0);
+  }
+}
+
+// No pixel in two of the current image, the selection image and a held pick.
+bool noPixelTwice(const BitmapModel& like) {
+  const BitmapModel c = current(like), s = selected(like);
+  const BitmapModel a = imageModel(engine.register1, like.rows, like.columns);
+  for (size_t i = 0; i < c.pixels.size(); ++i) {
+    const int held = engine.sel.pickHeld ? a.pixels[i] : 0;
+    if (c.pixels[i] + s.pixels[i] + held > 1) return false;
+  }
+  return true;
+}
+
+// Held picks while a speckle removal is open (white or black speckles, or
+// none): a held pick is put back exactly as it was taken, white speckles are
+// copies of holes that never reach the picture, and whatever ends the held
+// pick leaves the picture as it was, or as an erase leaves it, with undo
+// exact.
+TEST_F(Selection, HeldPicksDuringSpeckleRemovalKeepThePicture) {
+  enum End { kCancel, kNewPickMode, kErase, kSpeckleEnd, kUnpick };
+  const BitmapModel m = holesAndSpeckles();
+  BitmapModel speckles(64, 64);
+  speckles.set(50, 5, 1), speckles.set(55, 50, 1), speckles.set(56, 50, 1), speckles.set(5, 55, 1);
+  for (int32_t mode : {-1, 0, 1})
+    for (End end : {kCancel, kNewPickMode, kErase, kSpeckleEnd, kUnpick}) {
+      SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " end " << end);
+      ASSERT_NO_FATAL_FAILURE(speckling(m, mode));
+      ASSERT_EQ(RasterEdit(REDIT_PICK_ENT, nullptr), 0);
+      ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
+      // A white-speckle pick holds nothing, a black one the speckles, a plain
+      // one the window.
+      const BitmapModel held = mode == 0 ? BitmapModel(64, 64) : mode == 1 ? speckles : m;
+      for (int pick = 0; pick < 2; ++pick) {
+        ASSERT_EQ(window(0, 0, 63, 63), 0) << pick;
+        EXPECT_TRUE(noPixelTwice(m));
+        EXPECT_TRUE(everyPixel(m) == m);
+        EXPECT_TRUE(current(m) == minus(m, held));
+      }
+      BitmapModel after = m;
+      switch (end) {
+        case kCancel: ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0); break;
+        case kNewPickMode:
+          ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), 0);
+          EXPECT_TRUE(current(m) == m);
+          ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+          break;
+        case kErase:
+          ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+          after = minus(m, held);
+          break;
+        case kSpeckleEnd: ASSERT_EQ(RasterEdit(REDIT_SPECK_END, nullptr), 0); break;
+        case kUnpick:
+          ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+          EXPECT_TRUE(current(m) == m);
+          EXPECT_TRUE(noPixelTwice(m));
+          ASSERT_EQ(RasterEdit(REDIT_UNPICK, nullptr), 0);
+          EXPECT_TRUE(current(m) == minus(m, held));
+          EXPECT_TRUE(noPixelTwice(m));
+          ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+          break;
+      }
+      EXPECT_TRUE(current(m) == after);
+      EXPECT_TRUE(noPixelTwice(m));
+      if (end == kErase || end == kSpeckleEnd) {
+        ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+        EXPECT_TRUE(current(m) == m);
+      }
+      if (HasFailure()) break;
+    }
+}
+
+// Everything selected while speckles are picked, then cancelled, with or
+// without a speckle pick after it: white-speckle picks hold copies, so the
+// picture is copied into the selection, never moved there and dropped.
+TEST_F(Selection, AllDuringSpeckleRemovalThenCancelKeepsThePicture) {
+  const BitmapModel m = holesAndSpeckles();
+  for (int32_t mode : {0, 1})
+    for (bool pick : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "speckle mode " << mode << " pick " << pick);
+      ASSERT_NO_FATAL_FAILURE(speckling(m, mode));
+      ASSERT_EQ(RasterEdit(REDIT_ALL, nullptr), 0);
+      // Black speckles: the whole picture is selected, none is left to find.
+      if (pick) {
+        EXPECT_EQ(window(0, 0, 63, 63), mode == 0 ? 0 : REDIT_ST_NOTHING);
+      }
+      ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+      EXPECT_TRUE(current(m) == m);
+      ASSERT_EQ(RasterEdit(REDIT_PICK_CUT, nullptr), 0);
+      EXPECT_TRUE(current(m) == m);
+    }
+}
+
+// White speckles picked, then remove mode (the current image holds the
+// copies, the selection image the picture): a command that first puts the
+// selection back keeps the picture and drops the copies.
+TEST_F(Selection, CommandsAfterWhiteSpecklesInRemoveModeKeepThePicture) {
+  const BitmapModel m = holesAndSpeckles();
+  reditRasterize draw{1};
+  const struct {
+    int32_t code;
+    void* record;
+    int times;
+  } cases[] = {{REDIT_BEGIN_RASTERIZE, &draw, 1}, {REDIT_INVERT, nullptr, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_NO_FATAL_FAILURE(speckling(m, 0));
+    ASSERT_EQ(window(0, 0, 63, 63), 0);
+    ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+    for (int i = 0; i < c.times; ++i) ASSERT_EQ(RasterEdit(c.code, c.record), 0);
+    EXPECT_TRUE(current(m) == m);
+  }
+}
+
+// Erasing white speckles, which are copies of holes, takes nothing out of the
+// picture, in either mode, and undo after it gives the picture as it was, not
+// with its holes filled.
+TEST_F(Selection, EraseOfWhiteSpecklesLeavesThePictureAndUndoExact) {
+  const BitmapModel m = holesAndSpeckles();
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    ASSERT_NO_FATAL_FAILURE(speckling(m, 0));
+    ASSERT_EQ(window(0, 0, 63, 63), 0);
+    if (remove) {
+      ASSERT_EQ(RasterEdit(REDIT_REMOVE, nullptr), 0);
+    }
+    ASSERT_EQ(RasterEdit(REDIT_ERASE, nullptr), 0);
+    EXPECT_TRUE(current(m) == m);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(current(m) == m);
+  }
+}
+
 TEST_F(Selection, PickModeAfterAnOpenSelectionKeepsItsPixels) {
   const BitmapModel m = loaded(64, 64, 14);
   startAdding();
