@@ -223,14 +223,21 @@ void expectLines(host::Database &db, const std::vector<std::pair<Point3d, Point3
   }
 }
 
-// A square light polyline from (20,-5) to (30,5), appended before the script runs.
-void addSquare(host::Database &db) {
+// A square light polyline from (20,-5) to (30,5) and a square 2-D polyline
+// from (40,-5) to (50,5), appended before the script runs.
+void addSquares(host::Database &db) {
   host::LwPolylineData square;
   for (auto [x, y] : {std::pair{20.0, -5.0}, {30.0, -5.0}, {30.0, 5.0}, {20.0, 5.0}})
     square.vertices.push_back({x, y});
   square.closed = true;
   host::ObjectId id;
   ASSERT_EQ(db.appendEntity(std::make_unique<host::Entity>(host::EntityData(square)), db.modelSpaceId(), &id),
+            host::Es::Ok);
+  host::Polyline2dData heavy;
+  for (auto [x, y] : {std::pair{40.0, -5.0}, {50.0, -5.0}, {50.0, 5.0}, {40.0, 5.0}})
+    heavy.vertices.push_back({Point3d{x, y, 0}});
+  heavy.flags = host::kPolyClosed;
+  ASSERT_EQ(db.appendEntity(std::make_unique<host::Entity>(host::EntityData(heavy)), db.modelSpaceId(), &id),
             host::Es::Ok);
 }
 
@@ -255,6 +262,12 @@ const EditCase kEditCases[] = {
     {"trim by a polyline", "LINE 15,0 35,0 \n", "TRIM 25,5\n\n33,0\n\n",
      {{{15, 0, 0}, {35, 0, 0}}},
      {{{15, 0, 0}, {30, 0, 0}}}},
+    {"trim by an arc", "ARC 10,0 0,10 -10,0\nLINE 5,0 5,20 \n", "TRIM -10,0\n\n5,15\n\n",
+     {{{5, 0, 0}, {5, 20, 0}}},
+     {{{5, 0, 0}, {5, std::sqrt(75.0), 0}}}},
+    {"trim by a 2-D polyline", "LINE 45,-10 45,0 \n", "TRIM 41,-5\n\n45,-2\n\n",
+     {{{45, -10, 0}, {45, 0, 0}}},
+     {{{45, -10, 0}, {45, -5, 0}}}},
     // The picked end runs to the first boundary beyond it.
     {"extend to a line", "LINE 5,-5 5,5 \nLINE 8,-5 8,5 \nLINE 0,0 3,0 \n", "_extend\n5,3\n8,3\n\n2.5,0\n\n",
      {{{5, -5, 0}, {5, 5, 0}}, {{8, -5, 0}, {8, 5, 0}}, {{0, 0, 0}, {3, 0, 0}}},
@@ -265,6 +278,9 @@ const EditCase kEditCases[] = {
     {"extend to a polyline", "LINE 10,0 15,0 \n", "EXTEND 25,5\n\n14,0\n\n",
      {{{10, 0, 0}, {15, 0, 0}}},
      {{{10, 0, 0}, {20, 0, 0}}}},
+    {"extend to a 2-D polyline", "LINE 35,0 38,0 \n", "EXTEND 45,5\n\n37,0\n\n",
+     {{{35, 0, 0}, {38, 0, 0}}},
+     {{{35, 0, 0}, {40, 0, 0}}}},
     // Radius 0: both lines meet at their crossing, keeping the sides picked,
     // one trimmed and one extended.
     {"fillet a sharp corner", "LINE 0,0 10,0 \nLINE 5,-3 5,-1 \n", "_fillet\n2,0\n5,-2\n",
@@ -285,7 +301,7 @@ TEST(HostCommands, TrimExtendFilletAndChangeEditLinesAndUndoRestoresThem) {
     SCOPED_TRACE(c.name);
     for (bool undo : {false, true}) {
       ScriptedSession s(std::string(c.drawing) + c.command + (undo ? "U\n" : ""));
-      addSquare(s.db());
+      addSquares(s.db());
       EXPECT_EQ(s.run(), host::RTNORM) << s.out;
       expectLines(s.db(), undo ? c.before : c.after);
     }
