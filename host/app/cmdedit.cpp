@@ -1,5 +1,4 @@
-// ERASE, EXPLODE, UNDO and U, and the commands the plug-in may invoke that
-// this host does not carry out.
+// ERASE, EXPLODE, UNDO and U.
 #include <memory>
 #include <string>
 
@@ -135,13 +134,6 @@ void registerEditCommands(Session &session) {
     return doc == nullptr ? RTERROR : undoSteps(*s, doc->database(), 1);
   });
   for (const char *name : {"UNDO", "U"}) cs.findMutable(name)->undoCommand = true;
-  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET"}) {
-    const std::string n = name;
-    cs.addCommand(kHostCommandGroup, n, n, ACRX_CMD_MODAL, [s, n] {
-      s->print(n + " is not available in this host.\n");
-      return RTFAIL;
-    });
-  }
 }
 
 } // namespace host

@@ -9,6 +9,8 @@ void registerHostCommands(Session &session) {
   registerDrawCommands(session);
   registerEditCommands(session);
   registerTransformCommands(session);
+  registerTrimCommands(session);
+  registerChangeCommand(session);
 }
 
 } // namespace host

@@ -21,5 +21,7 @@ void registerViewCommands(Session &session);
 void registerDrawCommands(Session &session);
 void registerEditCommands(Session &session);
 void registerTransformCommands(Session &session);
+void registerTrimCommands(Session &session);
+void registerChangeCommand(Session &session);
 
 } // namespace host

@@ -203,12 +203,134 @@ TEST(HostCommands, NewEntitiesGoOnTheCurrentLayer) {
   EXPECT_EQ(ent->layer(), "walls");
 }
 
-TEST(HostCommands, CommandsThisHostLacksSayNotAvailable) {
-  for (const char *name : {"CHANGE", "TRIM", "EXTEND", "FILLET"}) {
-    ScriptedSession s(std::string(name) + "\n");
-    EXPECT_EQ(s.run(), host::RTERROR) << name;
-    EXPECT_NE(s.out.find(std::string(name) + " is not available"), std::string::npos) << name;
+namespace {
+
+// The lines of model space as start and end points, in drawing order.
+std::vector<std::pair<Point3d, Point3d>> linesOf(host::Database &db) {
+  std::vector<std::pair<Point3d, Point3d>> out;
+  for (const auto &e : modelSpace(db))
+    if (const auto *l = std::get_if<LineData>(&e)) out.emplace_back(l->start, l->end);
+  return out;
+}
+
+void expectLines(host::Database &db, const std::vector<std::pair<Point3d, Point3d>> &want) {
+  const auto got = linesOf(db);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    expectNear(got[i].first, want[i].first);
+    expectNear(got[i].second, want[i].second);
   }
+}
+
+// A square light polyline from (20,-5) to (30,5) and a square 2-D polyline
+// from (40,-5) to (50,5), appended before the script runs.
+void addSquares(host::Database &db) {
+  host::LwPolylineData square;
+  for (auto [x, y] : {std::pair{20.0, -5.0}, {30.0, -5.0}, {30.0, 5.0}, {20.0, 5.0}})
+    square.vertices.push_back({x, y});
+  square.closed = true;
+  host::ObjectId id;
+  ASSERT_EQ(db.appendEntity(std::make_unique<host::Entity>(host::EntityData(square)), db.modelSpaceId(), &id),
+            host::Es::Ok);
+  host::Polyline2dData heavy;
+  for (auto [x, y] : {std::pair{40.0, -5.0}, {50.0, -5.0}, {50.0, 5.0}, {40.0, 5.0}})
+    heavy.vertices.push_back({Point3d{x, y, 0}});
+  heavy.flags = host::kPolyClosed;
+  ASSERT_EQ(db.appendEntity(std::make_unique<host::Entity>(host::EntityData(heavy)), db.modelSpaceId(), &id),
+            host::Es::Ok);
+}
+
+// Each case draws its lines, runs one editing command on them and, with
+// "U" after it, must find every line as it was drawn.
+struct EditCase {
+  const char *name;
+  const char *drawing;
+  const char *command;
+  std::vector<std::pair<Point3d, Point3d>> before, after;
+};
+
+const EditCase kEditCases[] = {
+    // The picked side goes at the nearest crossing: a line, then a circle
+    // crossing on both sides of the pick, which leaves two lines.
+    {"trim by a line", "LINE 5,-5 5,5 \nLINE 0,0 10,0 \n", "_trim\n5,3\n\n8,0\n\n",
+     {{{5, -5, 0}, {5, 5, 0}}, {{0, 0, 0}, {10, 0, 0}}},
+     {{{5, -5, 0}, {5, 5, 0}}, {{0, 0, 0}, {5, 0, 0}}}},
+    {"trim inside a circle", "CIRCLE 10,0 2\nLINE 0,0 20,0 \n", "TRIM 10,2\n\n10,0\n\n",
+     {{{0, 0, 0}, {20, 0, 0}}},
+     {{{0, 0, 0}, {8, 0, 0}}, {{12, 0, 0}, {20, 0, 0}}}},
+    {"trim by a polyline", "LINE 15,0 35,0 \n", "TRIM 25,5\n\n33,0\n\n",
+     {{{15, 0, 0}, {35, 0, 0}}},
+     {{{15, 0, 0}, {30, 0, 0}}}},
+    {"trim by an arc", "ARC 10,0 0,10 -10,0\nLINE 5,0 5,20 \n", "TRIM -10,0\n\n5,15\n\n",
+     {{{5, 0, 0}, {5, 20, 0}}},
+     {{{5, 0, 0}, {5, std::sqrt(75.0), 0}}}},
+    {"trim by a 2-D polyline", "LINE 45,-10 45,0 \n", "TRIM 41,-5\n\n45,-2\n\n",
+     {{{45, -10, 0}, {45, 0, 0}}},
+     {{{45, -10, 0}, {45, -5, 0}}}},
+    // The picked end runs to the first boundary beyond it.
+    {"extend to a line", "LINE 5,-5 5,5 \nLINE 8,-5 8,5 \nLINE 0,0 3,0 \n", "_extend\n5,3\n8,3\n\n2.5,0\n\n",
+     {{{5, -5, 0}, {5, 5, 0}}, {{8, -5, 0}, {8, 5, 0}}, {{0, 0, 0}, {3, 0, 0}}},
+     {{{5, -5, 0}, {5, 5, 0}}, {{8, -5, 0}, {8, 5, 0}}, {{0, 0, 0}, {5, 0, 0}}}},
+    {"extend the start to a circle", "CIRCLE 0,0 2\nLINE 5,0 10,0 \n", "EXTEND 0,2\n\n6,0\n\n",
+     {{{5, 0, 0}, {10, 0, 0}}},
+     {{{2, 0, 0}, {10, 0, 0}}}},
+    {"extend to a polyline", "LINE 10,0 15,0 \n", "EXTEND 25,5\n\n14,0\n\n",
+     {{{10, 0, 0}, {15, 0, 0}}},
+     {{{10, 0, 0}, {20, 0, 0}}}},
+    {"extend to a 2-D polyline", "LINE 35,0 38,0 \n", "EXTEND 45,5\n\n37,0\n\n",
+     {{{35, 0, 0}, {38, 0, 0}}},
+     {{{35, 0, 0}, {40, 0, 0}}}},
+    // Radius 0: both lines meet at their crossing, keeping the sides picked,
+    // one trimmed and one extended.
+    {"fillet a sharp corner", "LINE 0,0 10,0 \nLINE 5,-3 5,-1 \n", "_fillet\n2,0\n5,-2\n",
+     {{{0, 0, 0}, {10, 0, 0}}, {{5, -3, 0}, {5, -1, 0}}},
+     {{{0, 0, 0}, {5, 0, 0}}, {{5, -3, 0}, {5, 0, 0}}}},
+    {"change elevation", "LINE 0,0 10,0 \nLINE 0,5 10,5 \n", "_.change\n5,0\n\n_P\n_E\n7\n\n",
+     {{{0, 0, 0}, {10, 0, 0}}, {{0, 5, 0}, {10, 5, 0}}},
+     {{{0, 0, 7}, {10, 0, 7}}, {{0, 5, 0}, {10, 5, 0}}}},
+    {"change point moves the nearer end", "LINE 0,0 10,0 \n", "CHANGE 5,0\n\n9,3\n",
+     {{{0, 0, 0}, {10, 0, 0}}},
+     {{{0, 0, 0}, {9, 3, 0}}}},
+};
+
+} // namespace
+
+TEST(HostCommands, TrimExtendFilletAndChangeEditLinesAndUndoRestoresThem) {
+  for (const EditCase &c : kEditCases) {
+    SCOPED_TRACE(c.name);
+    for (bool undo : {false, true}) {
+      ScriptedSession s(std::string(c.drawing) + c.command + (undo ? "U\n" : ""));
+      addSquares(s.db());
+      EXPECT_EQ(s.run(), host::RTNORM) << s.out;
+      expectLines(s.db(), undo ? c.before : c.after);
+    }
+  }
+}
+
+TEST(HostCommands, ChangeSetsLayerAndColour) {
+  ScriptedSession s("LINE 0,0 10,0 \nCHANGE L \nP\nLA\nwalls\nC\n1\nE\n2.5\n\n");
+  ASSERT_EQ(s.db().addRecord(host::TableKind::Layer, std::make_unique<host::LayerRecord>("walls")), host::Es::Ok);
+  ASSERT_EQ(s.run(), host::RTNORM) << s.out;
+  auto ent = s.db().open<host::Entity>(host::entLast(s.db()), host::OpenMode::ForRead);
+  ASSERT_TRUE(ent);
+  EXPECT_EQ(ent->layer(), "walls");
+  EXPECT_EQ(ent->colorIndex(), 1);
+  EXPECT_DOUBLE_EQ(std::get<LineData>(ent->data()).end.z, 2.5);
+}
+
+TEST(HostCommands, FilletWithARadiusSaysOnlyZeroIsDone) {
+  ScriptedSession s("LINE 0,0 10,0 \nLINE 5,-3 5,-1 \nFILLET R 2 2,0 5,-2\n");
+  EXPECT_EQ(s.run(), host::RTERROR);
+  EXPECT_NE(s.out.find("radius of 0 only"), std::string::npos);
+  expectLines(s.db(), {{{0, 0, 0}, {10, 0, 0}}, {{5, -3, 0}, {5, -1, 0}}});
+}
+
+TEST(HostCommands, ParallelLinesDoNotFillet) {
+  ScriptedSession s("LINE 0,0 10,0 \nLINE 0,5 10,5 \nFILLET 2,0 2,5\n");
+  EXPECT_EQ(s.run(), host::RTERROR);
+  EXPECT_NE(s.out.find("parallel"), std::string::npos);
+  expectLines(s.db(), {{{0, 0, 0}, {10, 0, 0}}, {{0, 5, 0}, {10, 5, 0}}});
 }
 
 TEST(HostCommands, TheEndOfTheScriptCancelsAWaitingCommand) {

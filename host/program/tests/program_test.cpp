@@ -105,11 +105,11 @@ TEST(Korvane, ExitStatusesAndMessages) {
 
 TEST(Korvane, AFailedScriptWritesNothing) {
   const fs::path dir = scratch("failed");
-  write(dir / "fail.scr", "CIRCLE 0,0 5\nTRIM\n");
+  write(dir / "fail.scr", "CIRCLE 0,0 5\nARC 0,0 1,1 2,2\n");
   const Outcome r = run({"--script", (dir / "fail.scr").string(), "--save", (dir / "out.dxf").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(dir / "out.dxf"));
-  EXPECT_NE(r.out.find("TRIM is not available"), std::string::npos);
+  EXPECT_NE(r.out.find("no arc"), std::string::npos);
 }
 
 TEST(Korvane, ClosingTheLastDrawingLeavesNothingToSave) {
