@@ -9,6 +9,7 @@
 
 #include "host/app/resbuf.h"
 #include "host/core/result.h"
+#include "host/db/object.h"
 
 namespace host {
 class Session;
@@ -20,6 +21,10 @@ Session *facadeSession();
 
 typedef double ads_point[3];
 typedef double ads_real;
+
+// Entity names and object ids, one for the other. NullId for a null one.
+host::Es acdbGetAdsName(ads_name &name, host::ObjectId id);
+host::Es acdbGetObjectId(host::ObjectId &id, const ads_name name);
 
 // The command stack (acedRegCmds in the platform's headers).
 host::CommandStack *acedRegCmds();

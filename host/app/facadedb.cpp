@@ -50,6 +50,16 @@ bool sysVarValue(const resbuf &rb, host::SysVarValue *out) {
 
 } // namespace
 
+host::Es acdbGetAdsName(ads_name &name, host::ObjectId id) {
+  nameOf(id, name);
+  return id.isNull() ? host::Es::NullId : host::Es::Ok;
+}
+
+host::Es acdbGetObjectId(host::ObjectId &id, const ads_name name) {
+  id = idOf(name);
+  return id.isNull() ? host::Es::NullId : host::Es::Ok;
+}
+
 extern "C" {
 
 int acedGetVar(const char *name, resbuf *out) {

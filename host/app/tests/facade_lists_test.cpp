@@ -8,6 +8,7 @@
 #include "host/app/tests/apptest.h"
 
 #include "host/app/facade.h"
+#include "host/db/entlist.h"
 
 using apptest::ScriptedSession;
 
@@ -128,6 +129,13 @@ TEST(FacadeLists, ModDelNextAndUpdOnNames) {
   ASSERT_EQ(acdbEntLast(last), host::RTNORM);
   EXPECT_EQ(last[0], second[0]);
   EXPECT_EQ(acdbEntUpd(second), host::RTNORM);
+  host::ObjectId id;
+  ASSERT_EQ(acdbGetObjectId(id, second), host::Es::Ok);
+  EXPECT_EQ(id, host::entLast(s.db()));
+  ads_name again{};
+  ASSERT_EQ(acdbGetAdsName(again, id), host::Es::Ok);
+  EXPECT_EQ(again[0], second[0]);
+  EXPECT_EQ(acdbGetAdsName(again, {}), host::Es::NullId);
 
   // The radius changes through the list read back.
   resbuf *got = acdbEntGet(second);
