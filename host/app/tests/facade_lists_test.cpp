@@ -38,6 +38,10 @@ std::vector<EntCase> entCases() {
   return {
       {"LINE", [] { return acutBuildList(host::RTDXF0, "LINE", 8, "EDGES", 62, 3, 10, p1, 11, p2, 0); }},
       {"CIRCLE", [] { return acutBuildList(host::RTDXF0, "CIRCLE", 8, "0", 10, p3, 40, 2.5, 0); }},
+      {"ARC",
+       [] { return acutBuildList(host::RTDXF0, "ARC", 8, "0", 10, p3, 40, 2.5, 62, 5, 50, 0.25, 51, 2.0, 0); }},
+      // The fourth corner repeats the third: a triangle.
+      {"SOLID", [] { return acutBuildList(host::RTDXF0, "SOLID", 8, "FILL", 10, p1, 11, p2, 12, p3, 13, p3, 0); }},
       {"TEXT",
        [] {
          return acutBuildList(host::RTDXF0, "TEXT", 8, "NOTES", 10, p1, 40, 3.5, 7, "Standard", 1, "Sheet 4", 62, 1,
@@ -84,10 +88,9 @@ TEST(FacadeLists, EntMakeThenEntGetGivesTheListBack) {
 
 TEST(FacadeLists, PolylineFromVertexListsEndsAtSeqend) {
   ScriptedSession s("");
-  const double elev[3] = {0, 0, 0};
-  resbuf *head = acutBuildList(host::RTDXF0, "POLYLINE", 8, "CONTOURS", 66, 1, 10, elev, 70, 0, 0);
-  resbuf *v1 = acutBuildList(host::RTDXF0, "VERTEX", 10, p1, 42, 0.5, 0);
-  resbuf *v2 = acutBuildList(host::RTDXF0, "VERTEX", 10, p2, 0);
+  resbuf *head = acutBuildList(host::RTDXF0, "POLYLINE", 8, "CONTOURS", 62, 2, 38, 0.0, 66, 1, 0);
+  resbuf *v1 = acutBuildList(host::RTDXF0, "VERTEX", 8, "CONTOURS", 10, p1, 42, 0.5, 0);
+  resbuf *v2 = acutBuildList(host::RTDXF0, "VERTEX", 8, "CONTOURS", 10, p2, 0);
   resbuf *end = acutBuildList(host::RTDXF0, "SEQEND", 0);
   ASSERT_EQ(acdbEntMake(head), host::RTNORM);
   ASSERT_EQ(acdbEntMake(v1), host::RTNORM);
@@ -109,6 +112,7 @@ TEST(FacadeLists, PolylineFromVertexListsEndsAtSeqend) {
   const host::GroupList list = groupsOf(got);
   EXPECT_EQ(host::findGroup(list, 0)->asString(), "POLYLINE");
   EXPECT_EQ(host::findGroup(list, 8)->asString(), "CONTOURS");
+  EXPECT_EQ(host::findGroup(list, 62)->asInt(), 2);
   EXPECT_EQ(host::findGroup(list, 66)->asInt(), 1);
   // A vertex list with no polyline pending is refused.
   EXPECT_EQ(acdbEntMake(v1), host::RTERROR);
