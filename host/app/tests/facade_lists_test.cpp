@@ -9,6 +9,7 @@
 
 #include "host/app/facade.h"
 #include "host/db/entlist.h"
+#include "host/db/symtab.h"
 
 using apptest::ScriptedSession;
 
@@ -278,4 +279,22 @@ TEST(FacadeLists, NoDrawingNoLists) {
   ads_name last{};
   EXPECT_EQ(acdbEntLast(last), host::RTERROR);
   EXPECT_EQ(acdbEntGet(last), nullptr);
+}
+
+TEST(FacadeLists, ExtendedDataTravelsAfterMinus3) {
+  ScriptedSession s("");
+  ASSERT_EQ(s.db().addRecord(host::TableKind::AppId, std::make_unique<host::AppIdRecord>("KVTAG")), host::Es::Ok);
+  const double at[3] = {5, 6, 7};
+  resbuf *made = acutBuildList(host::RTDXF0, "CIRCLE", 10, p3, 40, 1.0, -3, 1001, "KVTAG", 1000, "scan 12", 1040,
+                               0.75, 1070, 3, 1071, 100000, 1010, at, 0);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(acdbEntMake(made), host::RTNORM);
+  ads_name last{};
+  ASSERT_EQ(acdbEntLast(last), host::RTNORM);
+  resbuf *got = acdbEntGet(last);
+  auto want = byCode(groupsOf(made)), have = byCode(groupsOf(got));
+  for (int code : {1001, 1000, 1040, 1070, 1071, 1010}) EXPECT_EQ(have[code], want[code]) << "group " << code;
+  EXPECT_EQ(have[-3].size(), 1u);
+  acutRelRb(made);
+  acutRelRb(got);
 }
