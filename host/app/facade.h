@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
+#include "host/app/resbuf.h"
 #include "host/core/result.h"
+#include "host/db/object.h"
 
 namespace host {
 class Session;
@@ -19,6 +21,10 @@ Session *facadeSession();
 
 typedef double ads_point[3];
 typedef double ads_real;
+
+// Entity names and object ids, one for the other. NullId for a null one.
+host::Es acdbGetAdsName(ads_name &name, host::ObjectId id);
+host::Es acdbGetObjectId(host::ObjectId &id, const ads_name name);
 
 // The command stack (acedRegCmds in the platform's headers).
 host::CommandStack *acedRegCmds();
@@ -74,5 +80,26 @@ void acedRestoreStatusBar();
 // Runs a host command from inside a command: tokens[0] names it, the rest
 // are its answers as a script types them ("#N" passes entity N).
 int acedCommandS(const char *const *tokens, int count);
+
+// System variables of the current drawing. A string value is malloc'ed for
+// the caller. RTERROR for an unknown name, RTREJ for a read-only variable or
+// a value of the wrong kind. Integers come back as RTSHORT when they fit in
+// 16 bits, else RTLONG.
+int acedGetVar(const char *name, resbuf *result);
+int acedSetVar(const char *name, const resbuf *value);
+
+// Group-code lists of the current drawing's entities (the host's entget
+// form as result buffers: points as one node under 10, 11 ..., references as
+// names under -1, 330, 340 ...). Lists given back are the caller's to
+// release with acutRelRb. RTERROR when refused.
+int acdbEntMake(const resbuf *list);
+resbuf *acdbEntGet(const ads_name name);
+int acdbEntMod(const resbuf *list);
+int acdbEntDel(const ads_name name);
+// The first entity when name is null; RTERROR at the end.
+int acdbEntNext(const ads_name name, ads_name result);
+int acdbEntLast(ads_name result);
+// Redisplays the entity: the headless host only checks that it is there.
+int acdbEntUpd(const ads_name name);
 
 } // extern "C"

@@ -160,3 +160,19 @@ TEST(Korvane, TheSampleSessionSavesAndRenders) {
   const Outcome again = run({(dir / "s.dxf").string(), "--save", (dir / "again.dxf").string()});
   EXPECT_EQ(again.status, 0) << again.err;
 }
+
+// Modules loaded at run time find every call of the facade in the program,
+// the ones the program itself never uses included.
+TEST(Korvane, TheProgramExportsTheCallsModulesMake) {
+  const std::string command = "nm -D --defined-only '" + (programDir() / "korvane").string() + "'";
+  FILE *pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string symbols;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) symbols.append(buf, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  for (const char *name : {"acutPrintf", "acedGetPoint", "acutBuildList", "acutRelRb", "acedGetVar", "acedSetVar",
+                           "acdbEntMake", "acdbEntGet", "acdbEntMod", "acdbEntDel", "acdbEntNext", "acdbEntLast",
+                           "acdbEntUpd"})
+    EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+}
