@@ -23,8 +23,10 @@ Database::Database()
 
 // Objects say goodbye as they go; database reactors are not told.
 Database::~Database() {
-  for (auto &[id, slot] : slots_)
-    for (ObjectReactor *r : std::vector<ObjectReactor *>(slot->obj->transient_)) r->goodbye(*slot->obj);
+  for (auto &[id, slot] : slots_) {
+    DbObject &obj = *slot->obj;
+    forEachSnapshot<ObjectReactor *>([&] { return &obj.transient_; }, [&](ObjectReactor *r) { r->goodbye(obj); });
+  }
 }
 
 ObjectId Database::tableId(TableKind kind) const { return tables_[int(kind)]; }
@@ -87,13 +89,42 @@ Es Database::openRaw(ObjectId id, OpenMode mode, bool openErased, DbObject **out
   return Es::Ok;
 }
 
+// Everything the close will need is taken here, so that running out of
+// memory fails the open and the close cannot fail.
 void Database::beginWrite(Slot &s) {
   DbObject &obj = *s.obj;
-  recordWrite(obj);
-  s.openCopy = obj.clone();
+  std::unique_ptr<DbObject> copy = obj.clone();
+  try {
+    recordWrite(obj);
+  } catch (...) {
+    dropRedundantStep();
+    throw;
+  }
+  s.openCopy = std::move(copy);
   obj.writing_ = true;
   updateMode(obj, obj.mode_, obj.readers_, obj.notifiers_, obj.writing_);
-  for (ObjectReactor *r : std::vector<ObjectReactor *>(obj.transient_)) r->openedForModify(obj);
+  ObjectId id = obj.id_;
+  forEachSnapshot<ObjectReactor *>([&] { return transientOf(id); }, [&](ObjectReactor *r) {
+    if (DbObject *o = peekLive(id)) r->openedForModify(*o);
+  });
+}
+
+// A step of its own that ended up recording nothing goes.
+void Database::dropRedundantStep() {
+  if (groupDepth_ == 0 && undoRecording_ && !undoSteps_.empty()) {
+    pruneStep(*undoSteps_.back(), false);
+    if (undoSteps_.back()->empty()) undoSteps_.pop_back();
+  }
+}
+
+DbObject *Database::peekLive(ObjectId id) const {
+  Slot *s = slot(id);
+  return s ? s->obj.get() : nullptr;
+}
+
+const std::vector<ObjectReactor *> *Database::transientOf(ObjectId id) const {
+  DbObject *o = peekLive(id);
+  return o ? &o->transient_ : nullptr;
 }
 
 void Database::closeRaw(DbObject *obj, OpenMode mode, bool abandon) {
@@ -119,8 +150,10 @@ void Database::closeRaw(DbObject *obj, OpenMode mode, bool abandon) {
     return;
   }
   updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
-  if (mode == OpenMode::ForRead)
-    for (ObjectReactor *r : std::vector<ObjectReactor *>(obj->transient_)) r->objectClosed(obj->id_);
+  if (mode == OpenMode::ForRead) {
+    ObjectId id = obj->id_;
+    forEachSnapshot<ObjectReactor *>([&] { return transientOf(id); }, [&](ObjectReactor *r) { r->objectClosed(id); });
+  }
 }
 
 void Database::endWrite(Slot &s, bool abandon, bool fireClosed) {
@@ -128,23 +161,23 @@ void Database::endWrite(Slot &s, bool abandon, bool fireClosed) {
   DbObject *obj = s.obj.get();
   obj->writing_ = false;
   if (abandon && before) {
-    before->transient_ = obj->transient_;
+    before->transient_.swap(obj->transient_);
     before->notifiers_ = obj->notifiers_;
     before->readers_ = 0;
     before->writing_ = false;
     s.obj = std::move(before);
     obj = s.obj.get();
     updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
-    for (ObjectReactor *r : std::vector<ObjectReactor *>(obj->transient_)) r->cancelled(*obj);
+    ObjectId id = obj->id_;
+    forEachSnapshot<ObjectReactor *>([&] { return transientOf(id); }, [&](ObjectReactor *r) {
+      if (DbObject *o = peekLive(id)) r->cancelled(*o);
+    });
   } else {
     updateMode(*obj, obj->mode_, obj->readers_, obj->notifiers_, obj->writing_);
     if (before) notifyChange(*obj, *before, fireClosed);
   }
   // A write open outside any group that changed nothing leaves no step.
-  if (groupDepth_ == 0 && undoRecording_ && !undoSteps_.empty()) {
-    pruneStep(*undoSteps_.back());
-    if (undoSteps_.back()->empty()) undoSteps_.pop_back();
-  }
+  dropRedundantStep();
 }
 
 void Database::notifyChange(DbObject &obj, const DbObject &before, bool closing) {
@@ -155,47 +188,45 @@ void Database::notifyChange(DbObject &obj, const DbObject &before, bool closing)
   bool changed = !obj.sameState(before);
   obj.erased_ = wasErased;
   ObjectId id = obj.id_;
+  auto transient = [&] { return transientOf(id); };
+  auto toTransient = [&](auto &&call) {
+    forEachSnapshot<ObjectReactor *>(transient, [&](ObjectReactor *r) {
+      if (DbObject *o = peekLive(id)) call(*r, *o);
+    });
+  };
   if (!changed && !erasedChanged) {
-    if (closing)
-      for (ObjectReactor *r : std::vector<ObjectReactor *>(obj.transient_)) r->objectClosed(id);
+    if (closing) forEachSnapshot<ObjectReactor *>(transient, [&](ObjectReactor *r) { r->objectClosed(id); });
     return;
   }
 
   bool isEntity = dynamic_cast<Entity *>(&obj) != nullptr;
-  std::vector<ObjectReactor *> transient = obj.transient_;
-  std::vector<ObjectId> persistent = obj.persistent_;
   // Reactors may open the object for read meanwhile; it is not open for write.
-  auto self = [&]() -> DbObject * {
-    Slot *s = slot(id);
-    return s ? s->obj.get() : nullptr;
-  };
   auto toPersistent = [&](auto &&call) {
-    for (ObjectId rid : persistent)
+    auto persistent = [&]() -> const std::vector<ObjectId> * {
+      DbObject *o = peekLive(id);
+      return o ? &o->persistent_ : nullptr;
+    };
+    forEachSnapshot<ObjectId>(persistent, [&](ObjectId rid) {
       if (auto r = open(rid, OpenMode::ForNotify))
-        if (DbObject *o = self()) call(*r, *o);
+        if (DbObject *o = peekLive(id)) call(*r, *o);
+    });
   };
   if (changed) {
-    for (ObjectReactor *r : transient)
-      if (DbObject *o = self()) r->modified(*o);
-    if (isEntity)
-      for (ObjectReactor *r : transient)
-        if (DbObject *o = self()) r->modifiedGraphics(*o);
+    toTransient([](ObjectReactor &r, DbObject &o) { r.modified(o); });
+    if (isEntity) toTransient([](ObjectReactor &r, DbObject &o) { r.modifiedGraphics(o); });
     toPersistent([](DbObject &r, DbObject &o) { r.onModified(o); });
   }
   if (erasedChanged) {
-    for (ObjectReactor *r : transient)
-      if (DbObject *o = self()) r->erased(*o, o->erased_);
+    toTransient([](ObjectReactor &r, DbObject &o) { r.erased(o, o.erased_); });
     toPersistent([](DbObject &r, DbObject &o) { r.onErased(o, o.erased_); });
   }
-  if (closing)
-    for (ObjectReactor *r : transient)
-      if (self()) r->objectClosed(id);
-  for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) {
-    DbObject *o = self();
-    if (!o) break;
+  if (closing) forEachSnapshot<ObjectReactor *>(transient, [&](ObjectReactor *r) { r->objectClosed(id); });
+  forEachSnapshot<DatabaseReactor *>([&] { return &reactors_; }, [&](DatabaseReactor *r) {
+    DbObject *o = peekLive(id);
+    if (!o) return;
     if (changed) r->objectModified(*this, *o);
     if (erasedChanged) r->objectErased(*this, *o, o->erased_);
-  }
+  });
 }
 
 Es Database::upgradeObject(DbObject &obj) {
@@ -203,8 +234,9 @@ Es Database::upgradeObject(DbObject &obj) {
   if (!s || s->obj.get() != &obj) return Es::UnknownId;
   if (obj.writing_) return Es::Ok;
   if (obj.readers_ != 1) return obj.readers_ == 0 ? Es::InvalidInput : Es::WasOpenForRead;
-  obj.readers_ = 0;
   beginWrite(*s);
+  obj.readers_ = 0;
+  updateMode(obj, obj.mode_, obj.readers_, obj.notifiers_, obj.writing_);
   return Es::Ok;
 }
 
@@ -238,8 +270,16 @@ Es Database::addObject(std::unique_ptr<DbObject> obj, ObjectId owner, ObjectId *
   s->obj = std::move(obj);
   DbObject &added = *s->obj;
   slots_.emplace(id, std::move(s));
-  recordAppend(id);
-  for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) r->objectAppended(*this, added);
+  try {
+    recordAppend(id);
+  } catch (...) {
+    slots_.erase(id);
+    dropRedundantStep();
+    throw;
+  }
+  forEachSnapshot<DatabaseReactor *>([&] { return &reactors_; }, [&](DatabaseReactor *r) {
+    if (contains(id)) r->objectAppended(*this, added);
+  });
   if (out) *out = id;
   return Es::Ok;
 }
@@ -309,10 +349,19 @@ Es Database::appendEntity(std::unique_ptr<Entity> ent, ObjectId block, ObjectId 
   }
   // The block's list grows in place rather than through a write open: a
   // copy of a 100,000-entity list per append would make loading quadratic.
-  // Taking the append back removes the id again.
+  // Taking the append back removes the id again. When the block is open for
+  // write, the state its open started from gains the entity too, so that
+  // abandoning that open keeps the entity in the list. Room is made first:
+  // once the entity is in, nothing may fail.
+  Slot &owner = *slot(block);
+  auto &list = static_cast<BlockRecord &>(*owner.obj).entities_;
+  auto *atOpen = dynamic_cast<BlockRecord *>(owner.openCopy.get());
+  reserveOneMore(list);
+  if (atOpen) reserveOneMore(atOpen->entities_);
   ObjectId id;
   if (Es es = addObject(std::move(ent), block, &id); es != Es::Ok) return es;
-  static_cast<BlockRecord &>(*slot(block)->obj).entities_.push_back(id);
+  list.push_back(id);
+  if (atOpen) atOpen->entities_.push_back(id);
   if (out) *out = id;
   return Es::Ok;
 }

@@ -210,7 +210,10 @@ public:
   // Implementation detail shared with the record classes.
   struct Slot;
   Slot *slot(ObjectId id) const;
+  // A system variable is about to change from `old`: recorded for undo
+  // before the change, so that a failure here leaves it unchanged.
   void noteSysVarChange(const std::string &name, const SysVarValue &old);
+  void sysVarChanged(const std::string &name);
 
 private:
   UndoRecord *currentUndo();
@@ -223,7 +226,12 @@ private:
   // database's.
   void notifyChange(DbObject &obj, const DbObject &before, bool closing);
   void restore(UndoRecord &rec);
-  void pruneStep(UndoRecord &rec) const;
+  // Drops what a step no longer needs; system variables only when asked,
+  // as comparing them may copy a string.
+  void pruneStep(UndoRecord &rec, bool sysvars = true) const;
+  void dropRedundantStep();
+  DbObject *peekLive(ObjectId id) const;
+  const std::vector<ObjectReactor *> *transientOf(ObjectId id) const;
   bool anyOpen() const;
   void createDefaults();
   ObjectId referencedBlock(const Entity &ent) const;

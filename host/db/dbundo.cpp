@@ -15,10 +15,14 @@ UndoRecord *Database::currentUndo() {
   return undoSteps_.back().get();
 }
 
+// Each record either takes the object whole or not at all.
 static void noteWrite(UndoRecord &rec, const DbObject &obj) {
   ObjectId id = obj.id();
-  if (rec.appendedSet.count(id) || !rec.copied.insert(id).second) return;
-  rec.before.emplace_back(id, obj.clone());
+  if (rec.appendedSet.count(id) || rec.copied.count(id)) return;
+  std::unique_ptr<DbObject> copy = obj.clone();
+  reserveOneMore(rec.before);
+  rec.copied.insert(id);
+  rec.before.emplace_back(id, std::move(copy));
 }
 
 void Database::recordWrite(const DbObject &obj) {
@@ -27,6 +31,7 @@ void Database::recordWrite(const DbObject &obj) {
 }
 
 static void noteAppend(UndoRecord &rec, ObjectId id) {
+  reserveOneMore(rec.appended);
   if (rec.appendedSet.insert(id).second) rec.appended.push_back(id);
 }
 
@@ -36,31 +41,52 @@ void Database::recordAppend(ObjectId id) {
 }
 
 static void noteSysVar(UndoRecord &rec, const std::string &name, const SysVarValue &old) {
-  if (rec.sysvarsSeen.insert(name).second) rec.sysvars.emplace_back(name, old);
+  if (rec.sysvarsSeen.count(name)) return;
+  std::pair<std::string, SysVarValue> entry(name, old);
+  reserveOneMore(rec.sysvars);
+  rec.sysvarsSeen.insert(name);
+  rec.sysvars.push_back(std::move(entry));
 }
 
 void Database::noteSysVarChange(const std::string &name, const SysVarValue &old) {
-  if (UndoRecord *rec = currentUndo()) noteSysVar(*rec, name, old);
-  for (auto &t : transactions_) noteSysVar(*t, name, old);
-  for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) r->sysVarChanged(*this, name);
+  try {
+    if (UndoRecord *rec = currentUndo()) noteSysVar(*rec, name, old);
+    for (auto &t : transactions_) noteSysVar(*t, name, old);
+  } catch (...) {
+    if (groupDepth_ == 0 && undoRecording_ && !undoSteps_.empty()) {
+      pruneStep(*undoSteps_.back());
+      if (undoSteps_.back()->empty()) undoSteps_.pop_back();
+    }
+    throw;
+  }
 }
 
+void Database::sysVarChanged(const std::string &name) {
+  forEachSnapshot<DatabaseReactor *>([&] { return &reactors_; }, [&](DatabaseReactor *r) { r->sysVarChanged(*this, name); });
+}
+
+// The room for the step is taken here: ending a group runs in destructors.
 void Database::beginUndoGroup() {
-  if (groupDepth_++ == 0) openGroup_ = std::make_unique<UndoRecord>();
+  if (groupDepth_ == 0) {
+    reserveOneMore(undoSteps_);
+    openGroup_ = std::make_unique<UndoRecord>();
+  }
+  ++groupDepth_;
 }
 
 // What a step no longer needs: appends taken back (an aborted transaction)
 // and copies equal to the object as it is now. A group that changed nothing
 // then leaves no step.
-void Database::pruneStep(UndoRecord &rec) const {
+void Database::pruneStep(UndoRecord &rec, bool sysvars) const {
   std::erase_if(rec.appended, [&](ObjectId id) { return !contains(id); });
   std::erase_if(rec.before, [&](const auto &entry) {
     const DbObject *now = peek(entry.first);
     return !now || now->sameState(*entry.second);
   });
+  if (!sysvars) return;
   std::erase_if(rec.sysvars, [&](const auto &entry) {
-    SysVarValue now;
-    return sysvars_->get(entry.first, &now) == Es::Ok && now == entry.second;
+    const SysVarInfo *now = sysvars_->info(entry.first);
+    return now && now->value == entry.second;
   });
 }
 
@@ -92,14 +118,14 @@ Es Database::undo() {
 // reactors what changed), then takes the appended objects out, newest first.
 void Database::restore(UndoRecord &rec) {
   for (auto it = rec.sysvars.rbegin(); it != rec.sysvars.rend(); ++it) {
-    sysvars_->restore(it->first, it->second);
-    for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) r->sysVarChanged(*this, it->first);
+    sysvars_->restore(it->first, std::move(it->second));
+    forEachSnapshot<DatabaseReactor *>([&] { return &reactors_; }, [&](DatabaseReactor *r) { r->sysVarChanged(*this, it->first); });
   }
   for (auto it = rec.before.rbegin(); it != rec.before.rend(); ++it) {
     Slot *s = slot(it->first);
     if (!s || !it->second) continue;
     std::unique_ptr<DbObject> copy = std::move(it->second);
-    copy->transient_ = s->obj->transient_;
+    copy->transient_.swap(s->obj->transient_);
     copy->readers_ = copy->notifiers_ = 0;
     copy->writing_ = false;
     copy->mode_ = OpenMode::NotOpen;
@@ -117,8 +143,9 @@ void Database::restore(UndoRecord &rec) {
         auto &list = block->entities_;
         if (auto at = std::find(list.rbegin(), list.rend(), *it); at != list.rend()) list.erase(std::next(at).base());
       }
-    for (DatabaseReactor *r : std::vector<DatabaseReactor *>(reactors_)) r->objectUnappended(*this, *gone->obj);
-    for (ObjectReactor *r : std::vector<ObjectReactor *>(gone->obj->transient_)) r->goodbye(*gone->obj);
+    DbObject &obj = *gone->obj;
+    forEachSnapshot<DatabaseReactor *>([&] { return &reactors_; }, [&](DatabaseReactor *r) { r->objectUnappended(*this, obj); });
+    forEachSnapshot<ObjectReactor *>([&] { return &obj.transient_; }, [&](ObjectReactor *r) { r->goodbye(obj); });
   }
 }
 

@@ -155,9 +155,9 @@ Es SysVars::store(SysVarInfo &var, const SysVarValue &value) {
   if (auto *s = std::get_if<std::string>(&converted))
     if (Es es = checkRecordName(db_, var.name, *s); es != Es::Ok) return es;
   if (converted == var.value) return Es::Ok;
-  SysVarValue old = var.value;
+  if (db_) db_->noteSysVarChange(var.name, var.value);
   var.value = std::move(converted);
-  if (db_) db_->noteSysVarChange(var.name, old);
+  if (db_) db_->sysVarChanged(var.name);
   return Es::Ok;
 }
 
@@ -196,9 +196,9 @@ std::vector<const SysVarInfo *> SysVars::all() const {
 }
 
 // Undo puts a value back without the checks a user's set goes through.
-void SysVars::restore(const std::string &name, const SysVarValue &value) {
+void SysVars::restore(const std::string &name, SysVarValue &&value) {
   auto it = vars_.find(upperName(name));
-  if (it != vars_.end()) it->second.value = value;
+  if (it != vars_.end()) it->second.value = std::move(value);
 }
 
 } // namespace host

@@ -53,7 +53,7 @@ public:
   // All variables in name order.
   std::vector<const SysVarInfo *> all() const;
   // Puts a value back unchecked and unrecorded (undo and abort).
-  void restore(const std::string &name, const SysVarValue &value);
+  void restore(const std::string &name, SysVarValue &&value);
 
 private:
   Es store(SysVarInfo &var, const SysVarValue &value);

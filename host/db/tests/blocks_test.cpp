@@ -93,3 +93,32 @@ TEST(Blocks, EntmakeAndEntmodRefuseCycles) {
   findGroup(list, 2)->value = std::string("B");
   EXPECT_EQ(entMod(db, list), Es::SelfReference);
 }
+
+// An entity appended while its block is open for write keeps its place when
+// that open is abandoned, and undo still takes it back.
+TEST(Blocks, AppendSurvivesAbandoningTheBlocksOpen) {
+  for (bool abandon : {true, false}) {
+    Database db;
+    ObjectId bolt = makeBlock(db, "BOLT");
+    ObjectId first = append(db, line(0, 0, 1, 1), bolt);
+    db.beginUndoGroup();
+    ObjectId added;
+    {
+      auto b = db.open<BlockRecord>(bolt, OpenMode::ForWrite);
+      ASSERT_TRUE(b);
+      b->description = "changed";
+      ASSERT_EQ(db.appendEntity(circle(0, 0, 1), bolt, &added), Es::Ok);
+      if (abandon) b.abandon();
+    }
+    db.endUndoGroup();
+    auto b = db.open<BlockRecord>(bolt, OpenMode::ForRead);
+    EXPECT_EQ(b->entities(), (std::vector<ObjectId>{first, added})) << abandon;
+    EXPECT_EQ(b->description, abandon ? "" : "changed");
+    b.close();
+    ASSERT_EQ(db.undo(), Es::Ok);
+    EXPECT_FALSE(db.contains(added));
+    auto after = db.open<BlockRecord>(bolt, OpenMode::ForRead);
+    EXPECT_EQ(after->entities(), (std::vector<ObjectId>{first}));
+    EXPECT_EQ(after->description, "");
+  }
+}
