@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "cr2vlib/intgeom.h"
-#include "cr2vlib/vrblobpieces.h"
+#include "cr2vlib/vrblobcells.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrstruct.h"

@@ -5,33 +5,14 @@
 
 #include "host/db/block.h"
 
+#include "tests/support/failing_new.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <new>
-
-namespace {
-
-std::atomic<long> countdown{-1}; // allocations left before one fails; -1: never
-std::atomic<unsigned long long> bytesAsked{0};
-
-void *allocate(std::size_t size) {
-  if (countdown.load() >= 0 && countdown.fetch_sub(1) == 0) throw std::bad_alloc();
-  bytesAsked += size;
-  if (void *p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-} // namespace
-
-void *operator new(std::size_t size) { return allocate(size); }
-void *operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,8 +34,8 @@ struct Counter : ObjectReactor, DatabaseReactor {
 
 // A snapshot taken with failures held off.
 struct Paused {
-  long saved = countdown.exchange(-1);
-  ~Paused() { countdown = saved; }
+  long saved = testsupport::allocationsLeft.exchange(-1);
+  ~Paused() { testsupport::allocationsLeft = saved; }
 };
 
 struct Drawing {
@@ -115,7 +96,7 @@ TEST(DbAllocationFailure, EveryCallSucceedsOrLeavesTheDrawingAsItWas) {
   const std::vector<Step> &steps = sequence();
   for (long n = 0; !completed && n < 100000; ++n) {
     Drawing d;
-    countdown = n;
+    testsupport::allocationsLeft = n;
     std::size_t step = 0;
     for (; step < steps.size(); ++step) {
       std::unique_ptr<Snapshot> before;
@@ -140,7 +121,7 @@ TEST(DbAllocationFailure, EveryCallSucceedsOrLeavesTheDrawingAsItWas) {
       EXPECT_EQ(d.db.undoGroupOpen(), groupOpen);
       break;
     }
-    countdown = -1;
+    testsupport::allocationsLeft = -1;
     completed = step == steps.size();
     if (::testing::Test::HasFailure()) break;
   }
@@ -153,9 +134,9 @@ TEST(DbAllocationFailure, EveryCallSucceedsOrLeavesTheDrawingAsItWas) {
 TEST(DbAllocationFailure, AppendDoesNotCopyTheBlockList) {
   Database db;
   auto bytesFor = [&](int count) {
-    unsigned long long start = bytesAsked;
+    unsigned long long start = testsupport::bytesAsked;
     for (int i = 0; i < count; ++i) append(db, line(i, 0, i, 1));
-    return bytesAsked - start;
+    return testsupport::bytesAsked - start;
   };
   unsigned long long first = bytesFor(1000);
   bytesFor(18000);

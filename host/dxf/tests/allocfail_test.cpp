@@ -1,35 +1,18 @@
 // Parsing and writing a drawing with every allocation failed in turn: each
 // run either completes or reports that memory ran out, and never crashes or
-// leaks (the sanitizer build checks the leaks). Building the database is left
-// out: the database's close path allocates in destructors.
+// leaks (the sanitizer build checks the leaks). The database's own calls are
+// swept in its tests.
 #include "host/dxf/dxf.h"
 #include "host/dxf/parsedfile.h"
 #include "sampledrawing.h"
+
+#include "tests/support/failing_new.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-
-std::atomic<long> countdown{-1}; // allocations left before one fails; -1: never
-
-void *allocate(std::size_t size) {
-  if (countdown.load() >= 0 && countdown.fetch_sub(1) == 0) throw std::bad_alloc();
-  if (void *p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-} // namespace
-
-void *operator new(std::size_t size) { return allocate(size); }
-void *operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -60,14 +43,14 @@ TEST(DxfAllocationFailure, ParseFailsCleanlyAtEveryAllocation) {
   bool completed = false;
   long failures = 0;
   for (long n = 0; !completed && n < 200000; ++n) {
-    countdown = n;
+    testsupport::allocationsLeft = n;
     try {
       const dxf::ParsedFile file = dxf::parseDxf(text);
       completed = true;
     } catch (const std::bad_alloc &) {
       ++failures;
     }
-    countdown = -1;
+    testsupport::allocationsLeft = -1;
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(failures, 100);
@@ -78,9 +61,9 @@ TEST(DxfAllocationFailure, WriteFailsCleanlyAtEveryAllocation) {
   bool completed = false;
   for (long n = 0; !completed && n < 200000; ++n) {
     std::string text, error;
-    countdown = n;
+    testsupport::allocationsLeft = n;
     const bool ok = dxf::writeDxf(*db, &text, &error);
-    countdown = -1;
+    testsupport::allocationsLeft = -1;
     completed = ok;
     if (!ok) {
       EXPECT_NE(error.find("memory"), std::string::npos) << n << ": " << error;

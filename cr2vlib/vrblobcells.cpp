@@ -1,5 +1,5 @@
 // Reading, gridding and searching the pieces of big blobs for line joining.
-#include "cr2vlib/vrblobpieces.h"
+#include "cr2vlib/vrblobcells.h"
 
 #include <algorithm>
 #include <cmath>

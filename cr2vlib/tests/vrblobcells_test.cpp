@@ -1,7 +1,7 @@
 // The pieces of a big blob as line joining searches them: in the order of the
 // topological read (the oracle), every piece with an end in the band behind a
 // chain end found, and small junctions left to the read.
-#include "cr2vlib/vrblobpieces.h"
+#include "cr2vlib/vrblobcells.h"
 
 #include <gtest/gtest.h>
 
