@@ -5,6 +5,7 @@
 
 #include "host/app/tests/apptest.h"
 
+#include "host/app/docfiles.h"
 #include "host/app/modules.h"
 #include "host/db/imagedef.h"
 
@@ -50,6 +51,49 @@ TEST(Files, DrawAttachSaveReopenCompare) {
   auto def = reopened.database().open<host::ImageDef>(img1.definition, host::OpenMode::ForRead);
   ASSERT_TRUE(def);
   EXPECT_EQ(fs::path(def->sourceFile).filename(), "drawing.tif");
+  // Its pixels are loaded again, so the reopened image shows.
+  ASSERT_TRUE(def->isLoaded());
+  EXPECT_EQ(def->pixels()->width(), img0.width);
+}
+
+// An image named relative to its drawing is found beside the drawing, wherever
+// the program runs; one whose file is gone leaves the drawing readable and
+// says which file is missing.
+TEST(Files, ReopenedImagesAreFoundBesideTheDrawingOrNamed) {
+  const fs::path dir = apptest::scratch("besides");
+  fs::copy_file(sample("drawing.tif"), dir / "scan.tif", fs::copy_options::overwrite_existing);
+  ScriptedSession s("IMAGEATTACH \"" + (dir / "scan.tif").string() + "\" 0,0 10 0\n");
+  ASSERT_EQ(s.run(), host::RTNORM) << s.out;
+  host::Database &db = s.session.documents().curDocument()->database();
+  const auto img = std::get<host::ImageData>(modelSpace(db).back());
+  {
+    auto def = db.open<host::ImageDef>(img.definition, host::OpenMode::ForWrite);
+    ASSERT_TRUE(def);
+    def->sourceFile = "scan.tif";
+    def->activeFile.clear();
+  }
+  const std::string drawing = (dir / "relative.dxf").string();
+  std::string error;
+  ASSERT_TRUE(host::writeDrawing(db, drawing, &error)) << error;
+
+  std::vector<std::string> warnings;
+  auto found = host::readDrawing(drawing, &error, &warnings);
+  ASSERT_TRUE(found) << error;
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  {
+    auto def = found->open<host::ImageDef>(std::get<host::ImageData>(modelSpace(*found).back()).definition,
+                                           host::OpenMode::ForRead);
+    ASSERT_TRUE(def);
+    EXPECT_TRUE(def->isLoaded());
+    EXPECT_EQ(fs::path(def->activeFile), dir / "scan.tif");
+  }
+
+  fs::remove(dir / "scan.tif");
+  auto missing = host::readDrawing(drawing, &error, &warnings);
+  ASSERT_TRUE(missing) << error;
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("scan.tif"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("not shown"), std::string::npos) << warnings[0];
 }
 
 TEST(Files, SaveEventsInOrderWithTheModulesSaveMessage) {
