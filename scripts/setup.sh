@@ -12,6 +12,7 @@ packages=(
   libtiff-dev libleptonica-dev libcairo2-dev libopencv-imgproc-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfontconfig-dev
   libdxflib-dev python3-ezdxf python3-matplotlib librecad
+  qt6-base-dev libgl-dev xvfb xauth tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()
