@@ -5,6 +5,7 @@
 // document at the time of the call.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,14 @@ int MakePolylineEntity(int count, const double *points, double tolerance, int pe
 
 // Database objects.
 int MakeSplineEntity(int count, const double *points, double tolerance, int colour, const char *layer);
-host::Es AppendToModelSpace(host::Entity *entity, host::ObjectId *id);
+// The database takes the entity on success; on failure the caller keeps it.
+host::Es AppendToModelSpace(std::unique_ptr<host::Entity> &entity, host::ObjectId *id);
 // Model space open for read (mode 0) or write (1); an empty handle on failure.
 host::Opened<host::BlockRecord> OpenModelSpace(int mode);
 host::Es GetModelSpaceId(host::ObjectId *id);
 host::Es EraseObject(host::ObjectId id);
 int DrawEntity(host::ObjectId id);
+// extents: xmin, ymin, xmax, ymax.
 int GetEntityExtents(host::ObjectId id, double *extents);
 bool IsOwnedBy(host::ObjectId owner, host::ObjectId id);
 int EnsureLayer(const char *name, int colourIndex);
@@ -78,6 +81,7 @@ int GetSysvarInt(const char *name, int *value);
 int GetSysvarString(const char *name, char **value);
 char *GetSysvarStringInto(const char *name, char *buffer, int length);
 bool IsPaperSpaceCurrent();
+// extensions: null-terminated list of ".ext"; path holds pathSize bytes.
 int FindDrawingFile(char *path, size_t pathSize, const char **extension, const char *const *extensions);
 bool LoadModuleByName(const char *name);
 const char *UnitName(int code);
