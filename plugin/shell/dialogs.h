@@ -59,4 +59,6 @@ int CinfoDialog();
 void PenSizeDialog(const host::CallbackPacket &packet);
 // Digits and one '.' only, else 0.
 double ParseDialogNumber(const char *text);
+// The training dialog of text recognition, in the module's DCL file.
+int TextTrainDialog(std::string *characters, int *orientation);
 void FillImageTile(host::DialogId dialog, const char *key, int colour, int framed);

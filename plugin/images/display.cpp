@@ -1,0 +1,362 @@
+// The display path: the engine paints a change as runs of set pixels per
+// row; the callbacks collect them for the target image, and at the end of the
+// paint the runs are pasted into the target definition's pixels. Closing the
+// written definition is what makes the host show the change.
+#include "plugin/images/display.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "host/app/facade.h"
+#include "host/app/facadegraphics.h"
+#include "host/db/database.h"
+#include "host/db/entity.h"
+#include "host/db/entitydata.h"
+#include "host/db/imagedef.h"
+#include "plugin/commands/enginedisplay.h"
+#include "plugin/images/activeimage.h"
+#include "plugin/shell/dbhelpers.h"
+
+namespace {
+
+// The engine's row buffer: at least this many integers plus the end pair.
+constexpr size_t kMinRowBuffer = 8192;
+
+std::unique_ptr<int32_t[]> RowBuffer;
+size_t RowBufferCapacity = 0;
+DisplayContext Context{0, nullptr};
+bool Pending = false;
+int WriteMode = 1;
+
+// The runs of one paint, one slot per row of the target image.
+class DrawRunList {
+public:
+  // Keeps a large enough slot array (emptied), else makes one of rows slots.
+  bool Resize(int rows) {
+    if (rows < 0) return false;
+    if (rows_.size() >= static_cast<size_t>(rows)) {
+      ClearRows();
+      return true;
+    }
+    try {
+      std::vector<std::vector<int32_t>> fresh(static_cast<size_t>(rows));
+      rows_.swap(fresh);
+    } catch (const std::bad_alloc &) {
+      rows_.clear();
+      rows_.shrink_to_fit();
+      return false;
+    }
+    return true;
+  }
+  // A copy of the runs up to and with their end pair; a row without runs
+  // keeps nothing. limit bounds the scan to the buffer the engine filled.
+  bool SetRow(int row, const int32_t *runs, size_t limit) {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return true;
+    size_t n = 0;
+    while (n + 1 < limit && runs[n] != -1 && runs[n + 1] != -1) n += 2;
+    if (n == 0) return true;
+    try {
+      rows_[static_cast<size_t>(row)].assign(runs, runs + n);
+      rows_[static_cast<size_t>(row)].push_back(-1);
+      rows_[static_cast<size_t>(row)].push_back(-1);
+    } catch (const std::bad_alloc &) {
+      outOfMemory_ = true;
+      return false;
+    }
+    return true;
+  }
+  void ClearRows() {
+    for (auto &r : rows_) {
+      r.clear();
+      r.shrink_to_fit();
+    }
+  }
+  const std::vector<int32_t> *Row(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size() || rows_[static_cast<size_t>(row)].empty()) return nullptr;
+    return &rows_[static_cast<size_t>(row)];
+  }
+  bool outOfMemory() const { return outOfMemory_; }
+  void clearOutOfMemory() { outOfMemory_ = false; }
+
+private:
+  std::vector<std::vector<int32_t>> rows_;
+  bool outOfMemory_ = false;
+};
+
+DrawRunList *RunList = nullptr;
+
+// The engine's colour callback has no result; the display's answers one.
+void colourCallback(int32_t colour, int32_t second) { DrawingColor(colour, second); }
+
+// The definition shown by an image entity; null when it cannot be opened.
+host::ObjectId definitionOf(host::Database &db, host::ObjectId image) {
+  auto ent = db.open<host::Entity>(image, host::OpenMode::ForRead);
+  if (!ent) return {};
+  const auto *data = std::get_if<host::ImageData>(&ent->data());
+  return data != nullptr ? data->definition : host::ObjectId{};
+}
+
+// Rows of an image passed on with the runs of the paint applied: the filter
+// through which the paste goes.
+class CDrawAtil {
+public:
+  explicit CDrawAtil(const host::PixelBuffer &input)
+      : input_(input), width_(input.width()), height_(input.height()), remaining_(input.height()) {}
+  bool Valid() const { return input_.model() == host::PixelModel::Bitonal && !input_.empty(); }
+  int RowsRemaining() const { return remaining_; }
+  // The next row into out (rowBytes long).
+  void NextRow(uint8_t *out) {
+    if (remaining_ < 1) return;
+    const int row = height_ - remaining_;
+    std::memcpy(out, input_.row(row), input_.rowBytes());
+    ApplyRowRuns(row, out, width_);
+    --remaining_;
+  }
+
+private:
+  const host::PixelBuffer &input_;
+  int width_, height_, remaining_;
+};
+
+} // namespace
+
+// ---- installing --------------------------------------------------------------
+
+size_t DrawBufferCapacity() { return RowBufferCapacity; }
+
+int PrepareDisplay(double width, double height) {
+  size_t n = static_cast<size_t>(std::max(std::max(width, height), 0.0));
+  n = std::max(n, kMinRowBuffer);
+  if (RowBufferCapacity < n + 2) {
+    RowBuffer.reset();
+    RowBufferCapacity = 0;
+    RowBuffer.reset(new (std::nothrow) int32_t[n + 2]);
+    if (!RowBuffer) {
+      acutPrintf("\n  Error: Out of memory\n");
+      return 0;
+    }
+    RowBufferCapacity = n + 2;
+  }
+  RowBuffer[0] = RowBuffer[1] = -1;
+  Context.row = 0;
+  Context.buffer = RowBuffer.get();
+  ZevSetDrawCallbacks();
+  return 1;
+}
+
+void ZevSetDrawCallbacks() {
+  ReditSetDisplayFunction(0, RowBuffer.get(), &Context, colourCallback, DrawingInitializer, DrawingSline,
+                          DrawingTerminator);
+}
+
+void ZevClearDrawCallbacks() { ReditClearDisplayFunction(); }
+
+void ZevCancelPick() {
+  ZevClearDrawCallbacks();
+  RasterEdit(REDIT_CANCEL, nullptr);
+  ZevSetDrawCallbacks();
+}
+
+void FreeDrawBuffer() {
+  RowBuffer.reset();
+  RowBufferCapacity = 0;
+  Context.buffer = nullptr;
+}
+
+// ---- the callbacks -------------------------------------------------------------
+
+// Background clears; in the pick image only the highlight sets.
+int DrawingColor(int32_t colour, int32_t /*second*/) {
+  WriteMode = colour == 2 ? 0 : 1;
+  if (GetZevState().GetMode() == 2) {
+    if (colour == 0) WriteMode = 0;
+    return 0;
+  }
+  return GetZevState().GetMode();
+}
+
+int32_t DrawingInitializer(void *context, int32_t top, int32_t, int32_t, int32_t) {
+  if (context == nullptr) {
+    acutPrintf(" DrawingInitializer() Context is NULL\n");
+    return 0;
+  }
+  static_cast<DisplayContext *>(context)->row = top;
+  return PrepareRunList(GetZevState().GetTargetId());
+}
+
+int32_t *DrawingSline(void *context) {
+  auto *c = static_cast<DisplayContext *>(context);
+  if (RunList != nullptr && c->buffer != nullptr) RunList->SetRow(c->row, c->buffer, RowBufferCapacity);
+  ++c->row;
+  return c->buffer;
+}
+
+int32_t DrawingTerminator(void *context) {
+  if (context != nullptr) static_cast<DisplayContext *>(context)->row = 0;
+  const CZevState &state = GetZevState();
+  if (!state.GetPickImageId().isNull()) MoveToTop(state.GetPickImageId());
+  ZevDraw(state.GetTargetId());
+  return 1;
+}
+
+// ---- drawing and copying ------------------------------------------------------
+
+int PrepareRunList(host::ObjectId target) {
+  host::Database *db = WorkingDatabase();
+  const host::ObjectId def = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
+  if (def.isNull()) {
+    acutPrintf(" Can't open image\n");
+    return 0;
+  }
+  if (RunList == nullptr) {
+    RunList = new (std::nothrow) DrawRunList;
+    if (RunList == nullptr) {
+      acutPrintf(" Out of memory\n");
+      return 0;
+    }
+  }
+  int height = 0;
+  {
+    auto d = db->open<host::ImageDef>(def, host::OpenMode::ForRead);
+    if (!d) {
+      acutPrintf(" Can't open image def\n");
+      return 0;
+    }
+    height = d->isLoaded() ? d->pixels()->height() : d->heightPx;
+  }
+  if (!RunList->Resize(height)) return 0;
+  Pending = true;
+  return 1;
+}
+
+// The collected runs are pasted into a fresh copy of the definition's pixels,
+// which replaces the old buffer only when it is whole: copies of the old one
+// (undo) keep what they showed, and a paint that runs out of memory leaves
+// the definition as it was.
+int ZevDraw(host::ObjectId target) {
+  if (!Pending) return 0;
+  Pending = false;
+  if (RunList->outOfMemory()) {
+    acutPrintf("\n  Error: Out of memory\n");
+    RunList->ClearRows();
+    RunList->clearOutOfMemory();
+    return 0;
+  }
+  host::Database *db = WorkingDatabase();
+  const host::ObjectId defId = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
+  if (defId.isNull()) {
+    acutPrintf(" Can't open image\n");
+    RunList->ClearRows();
+    return 0;
+  }
+  int result = 0;
+  {
+    auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite);
+    if (!def) {
+      acutPrintf("%s", acadErrorStatusText(def.status()));
+      acutPrintf(" Can't open image def for write\n");
+    } else if (!def->isLoaded()) {
+      def.abandon();
+      acutPrintf(" Can't open image (IeImg)\n");
+    } else {
+      const host::PixelBuffer &old = *def->pixels();
+      CDrawAtil filter(old);
+      auto fresh = std::make_shared<host::PixelBuffer>();
+      if (!filter.Valid()) {
+        def.abandon();
+        acutPrintf("\n pImage not valid\n");
+      } else if (fresh->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
+        def.abandon();
+        acutPrintf("\n ZevDraw - Failed to create pipe\n");
+      } else {
+        fresh->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
+        for (int y = 0; filter.RowsRemaining() > 0; ++y) filter.NextRow(fresh->row(y));
+        const int w = fresh->width(), h = fresh->height();
+        def->setPixels(std::move(fresh), w, h);
+        def->modified = true;
+        result = 1;
+      }
+    }
+  }
+  RunList->ClearRows();
+  return result;
+}
+
+int CopyImageToEngine() {
+  if (!IsImageActive()) return 0;
+  if (!CopyDefImageToEngine(GetZevState().GetImageDefId())) {
+    acutPrintf("CopyFromIeImage failed\n");
+    return 0;
+  }
+  return 1;
+}
+
+int CopyDefImageToEngine(host::ObjectId defId) {
+  host::Database *db = WorkingDatabase();
+  if (db == nullptr) return 0;
+  // Read only: nothing of the definition changes.
+  auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForRead);
+  if (!def) {
+    acutPrintf(" Can't open image def for write: %s \n", acadErrorStatusText(def.status()));
+    return 0;
+  }
+  if (!def->isLoaded()) {
+    acutPrintf(" Can't open image (IeImg): %s \n", acadErrorStatusText(host::Es::InvalidInput));
+    return 0;
+  }
+  const host::PixelBuffer &pixels = *def->pixels();
+  if (pixels.model() != host::PixelModel::Bitonal) {
+    acutPrintf("\n pImage not valid\n");
+    return 0;
+  }
+  std::vector<uint32_t> words;
+  try {
+    words.assign((static_cast<size_t>(pixels.width()) + 31) / 32, 0);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n Failed to create pipe\n");
+    return 0;
+  }
+  for (int y = 0; y < pixels.height(); ++y) {
+    std::memcpy(words.data(), pixels.row(y), pixels.rowBytes());
+    ReditPutRow(y, words.data());
+  }
+  return 1;
+}
+
+// ---- the runs --------------------------------------------------------------------
+
+// Whole bytes are set or cleared at once; the columns are clipped to the row
+// so that a run reaching past the width never writes beyond it.
+void SetRunBits(int32_t first, int32_t end, uint8_t *row, int32_t width) {
+  first = std::max(first, 0);
+  end = std::min(end, width);
+  if (first >= end) return;
+  const bool set = WriteMode == 1;
+  auto apply = [&](int32_t byte, uint8_t mask) {
+    if (set)
+      row[byte] |= mask;
+    else
+      row[byte] &= static_cast<uint8_t>(~mask);
+  };
+  const int32_t firstByte = first >> 3, lastByte = (end - 1) >> 3;
+  const auto headMask = static_cast<uint8_t>(0xFFu >> (first & 7));
+  const auto tailMask = static_cast<uint8_t>(0xFFu << (7 - ((end - 1) & 7)));
+  if (firstByte == lastByte) {
+    apply(firstByte, headMask & tailMask);
+    return;
+  }
+  apply(firstByte, headMask);
+  if (lastByte - firstByte > 1) std::memset(row + firstByte + 1, set ? 0xFF : 0x00, static_cast<size_t>(lastByte - firstByte - 1));
+  apply(lastByte, tailMask);
+}
+
+void ApplyRowRuns(int32_t row, uint8_t *data, int32_t width) {
+  if (RunList == nullptr) return;
+  const std::vector<int32_t> *runs = RunList->Row(row);
+  if (runs == nullptr) return;
+  for (size_t i = 0; i + 1 < runs->size() && (*runs)[i] != -1 && (*runs)[i + 1] != -1; i += 2)
+    SetRunBits((*runs)[i], (*runs)[i + 1], data, width);
+}
