@@ -1,4 +1,4 @@
-// Screen switches and error-status texts over the running session.
+// The text-screen switch over the running session.
 #include "host/app/facadescreen.h"
 
 #include "host/app/facade.h"
@@ -6,29 +6,8 @@
 #include "host/core/result.h"
 #include "host/input/editor.h"
 
-namespace {
-
-host::Editor *currentEditor() {
+extern "C" int acedTextPage() {
   host::Session *s = host::facadeSession();
-  if (s == nullptr) return nullptr;
-  host::Document *doc = s->documents().curDocument();
-  return doc != nullptr ? &doc->editor() : nullptr;
+  host::Document *doc = s != nullptr ? s->documents().curDocument() : nullptr;
+  return doc != nullptr ? doc->editor().textPage() : host::RTERROR;
 }
-
-} // namespace
-
-const char *acadErrorStatusText(host::Es status) { return host::statusText(status); }
-
-extern "C" {
-
-int acedGraphScr() {
-  host::Editor *ed = currentEditor();
-  return ed != nullptr ? ed->graphScr() : host::RTERROR;
-}
-
-int acedTextPage() {
-  host::Editor *ed = currentEditor();
-  return ed != nullptr ? ed->textPage() : host::RTERROR;
-}
-
-} // extern "C"

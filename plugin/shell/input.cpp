@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/app/facade.h"
+#include "host/app/facadegraphics.h"
 #include "host/app/facadescreen.h"
 #include "host/core/result.h"
 #include "plugin/shell/catalog.h"
