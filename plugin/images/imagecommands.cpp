@@ -134,6 +134,12 @@ int CreateImageRastLayer(double dpi, int width, int height, double unitsPerInch,
   state.named = 0;
   state.attached = 1;
   state.hidden = 0;
+  // The layer takes part in redraws; its colours are the display's
+  // (foreground 0, highlight 1), which the display callbacks map to pixels.
+  reditLayerVisible visible{1, layer};
+  RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
+  reditLayerColor colours{0, 1, layer};
+  RasterEdit(REDIT_SET_COLOR_BY_LAYER, &colours);
   return 1;
 }
 
