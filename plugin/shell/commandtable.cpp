@@ -15,7 +15,7 @@
 #include "host/app/facade.h"
 #include "plugin/commands/commandbodies.h"
 #include "plugin/shell/catalog.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ constexpr int HelpKey = 257;
 
 template <int Row> void RowWrapper() {
   const CommandSpec &spec = CommandSpecs[Row];
-  try {
+  RunCaught(spec.globalName, [&spec] {
     acedRetVoid();
     if (Row == GsaveRow) ImageSaveFlag = 1;
     if (spec.guarded) {
@@ -137,9 +137,7 @@ template <int Row> void RowWrapper() {
       BeginCommand();
     }
     spec.body();
-  } catch (...) {
-    DebugLog(spec.globalName, "Exception");
-  }
+  });
 }
 
 template <std::size_t... Row> constexpr auto wrappersOf(std::index_sequence<Row...>) {

@@ -19,7 +19,7 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/dbhelpers.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 #include "plugin/shell/docreactor.h"
 #include "plugin/shell/modulestate.h"
 #include "plugin/shell/savewatch.h"
@@ -104,11 +104,7 @@ void Dispatch(int message, void *packet) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void *packet) {
-  try {
-    Dispatch(message, packet);
-  } catch (...) {
-    DebugLog("mesg: ", "Exception");
-  }
+  RunCaught("mesg: ", [&] { Dispatch(message, packet); });
   return 0;
 }
 
