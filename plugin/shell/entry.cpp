@@ -9,7 +9,7 @@
 
 #include "host/app/facade.h"
 #include "host/app/modules.h"
-#include "host/app/session.h"
+#include "host/app/facadeui.h"
 #include "host/ui/boxes.h"
 #include "plugin/commands/pixeltransform.h"
 #include "plugin/commands/rasterlayers.h"
@@ -28,8 +28,7 @@ namespace {
 
 void ShowPromptFileError() {
   acedPrompt(PromptFileErrorLine);
-  if (host::Session *session = host::facadeSession())
-    session->boxes().messageBox(PromptFileErrorAlert, PromptFileErrorCaption, host::MB_OK | host::MB_ICONEXCLAMATION);
+  acedMessageBox(PromptFileErrorAlert, PromptFileErrorCaption, host::MB_OK | host::MB_ICONEXCLAMATION);
 }
 
 void InitAppMessage(void *packet) {
