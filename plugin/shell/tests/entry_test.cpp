@@ -155,3 +155,23 @@ TEST(Entry, InvokeFunctionRunsOnlyTheRowsCodes) {
   InvokeFunction();
   EXPECT_EQ(s.out, before);
 }
+
+TEST(Entry, RowsWithoutTheirCatalogueTextRegisterUnderTheirGlobalNames) {
+  shelltest::Texts main = shelltest::mainTexts();
+  main.erase(353);     // GTRACE: out of the catalogue
+  main[355] = "";      // GPASTE: empty
+  main[356] = "SAVE";  // GSAVE: no command name
+  main.erase(1213);    // GPDFSAVE: the last row, beyond the catalogue's end
+  SupportFolder support("sparse", true, true, main);
+  ModuleSession s("GTRACE\n", support);
+  s.session.documents().newDocument();
+  ASSERT_NE(s.load(), nullptr);
+  EXPECT_EQ(s.groupSize(), CommandCount);
+  for (const char *name : {"GTRACE", "GPASTE", "GSAVE", "GPDFSAVE", "TESTPLOT"}) {
+    const host::Command *c = s.session.commands().lookupGlobal(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(c->localName, name);
+    EXPECT_EQ(c->helpTopic, name);
+  }
+  EXPECT_EQ(SetCommandState("C:GTRACE", 2), 1);
+}
