@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/format.h"
+#include "plugin/shell/input.h"
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/paths.h"
 #include "plugin/shell/textrecsettings.h"
@@ -28,6 +31,7 @@
 namespace {
 
 // Catalogue texts of the reader (key names come through ConfigKeyTable).
+constexpr int kTextOutOfMemory = 1;
 constexpr int kTextBadLine = 740;
 constexpr int kTextBadLineEnd = 37;
 constexpr int kTextPenPrefix = 666;
@@ -568,6 +572,19 @@ bool Reader::apply(int code, const std::string &v) {
   }
 }
 
+void readFile(RastLayerState &record, const char *name) {
+  char path[PathBufferSize];
+  if (acedFindFile(name, path, sizeof path) != host::RTNORM) {
+    acutPrintf("Configuration file %s not found, using default values.\n", name);
+    return;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE *)> f{std::fopen(path, "r"), std::fclose};
+  if (f == nullptr) return;
+  Reader reader(record);
+  char line[kLineChars + 1];
+  while (std::fgets(line, sizeof line, f.get()) != nullptr) reader.line(line);
+}
+
 } // namespace
 
 double ParseConfigLength(const char *text, const RastLayerState *record) {
@@ -581,14 +598,15 @@ int ReadConfigFile(RastLayerState *record) { return ReadConfigFileNamed(record, 
 
 int ReadConfigFileNamed(RastLayerState *record, const char *name) {
   if (!SetSettingsDefaults(record, AttachExtensionTable)) return 0;
-  char path[PathBufferSize];
-  if (acedFindFile(name, path, sizeof path) != host::RTNORM) {
-    acutPrintf("Configuration file %s not found, using default values.\n", name);
-  } else if (std::FILE *f = std::fopen(path, "r")) {
-    Reader reader(*record);
-    char line[kLineChars + 1];
-    while (std::fgets(line, sizeof line, f) != nullptr) reader.line(line);
-    std::fclose(f);
+  // Memory running out midway stops the reading: the lines read so far
+  // stay, as after a bad line.
+  try {
+    readFile(*record, name);
+  } catch (const std::bad_alloc &) {
+    try {
+      PromptLine(PromptText(kTextOutOfMemory));
+    } catch (const std::bad_alloc &) {
+    }
   }
   RastLayerState &r = *record;
   if (r.units == 1 && r.paperSize >= 5 && r.paperSize <= 9) r.paperSize -= 5;

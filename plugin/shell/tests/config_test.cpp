@@ -14,6 +14,7 @@
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "plugin/shell/textrecsettings.h"
+#include "tests/support/failing_new.h"
 
 using shelltest::PluginSession;
 
@@ -475,4 +476,33 @@ TEST(Config, TheModuleReadsTheShippedFileAtStartUp) {
   EXPECT_EQ(RasterSettings.saveFormat, 10);
   ASSERT_NE(RasterSettings.extensionList, nullptr);
   EXPECT_EQ(RasterSettings.extensionList->front(), ".cg4");
+}
+
+TEST(Config, EveryAllocationFailingInTurn) {
+  ConfigSession s;
+  const auto path = shelltest::scratch("sweep") / "vyrrast.cfg";
+  std::ofstream(path) << "COLOR = 5\nEXTENSIONS = tif g4 cg4\nPEN3 = 0.5\nTEXTWORDS = a b c\nNOSUCHKEY = 1\n"
+                         "TEXTDICTIONARY = " << path.string() << "\nHIGHLIGHTCOLOR = 6\n";
+  TextSettingsPending() = {};
+  long n = 0;
+  for (;; ++n) {
+    ASSERT_LT(n, 5000);
+    RasterSettings.color = 77;
+    testsupport::allocationsLeft = n;
+    const int result = ReadConfigFileNamed(&RasterSettings, path.c_str());
+    const bool failed = testsupport::allocationsLeft.load() < 0;
+    testsupport::allocationsLeft = -1;
+    if (!failed) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(RasterSettings.color, 5);
+      EXPECT_EQ(RasterSettings.highlightColor, 6);
+      break;
+    }
+    // Either the defaults failed (nothing changed) or the reading stopped.
+    if (result == 0) {
+      EXPECT_EQ(RasterSettings.color, 77) << n;
+    }
+  }
+  EXPECT_GT(n, 0);
+  TextSettingsPending() = {};
 }
