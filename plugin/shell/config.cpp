@@ -3,6 +3,7 @@
 // read and a key given twice takes its later value.
 #include "plugin/shell/config.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +14,6 @@
 #include <new>
 #include <numbers>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "host/app/facade.h"
@@ -26,6 +25,7 @@
 #include "plugin/shell/input.h"
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/paths.h"
+#include "plugin/shell/readablefile.h"
 #include "plugin/shell/textrecsettings.h"
 
 namespace {
@@ -105,11 +105,6 @@ bool readReal(const char *v, double *out) {
   return true;
 }
 bool readReal(const std::string &v, double *out) { return readReal(v.c_str(), out); }
-
-bool readableFile(const std::string &path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
-}
 
 // Items of a list value: runs of letters, digits, '*' (and '.' when dots);
 // the character after an item separates it, blanks after that are skipped,
@@ -512,7 +507,7 @@ bool Reader::apply(int code, const std::string &v) {
   case TextMaxSpaces: return intRange(v, 0, 100, &r.textMaxSpaces, 1);
   case TextAmbiguous: addAmbiguousChar(v.c_str()); return true;
   case TextFont:
-    if (readableFile(v)) addIcrFontFile(v.c_str());
+    if (IsReadableFile(v.c_str())) addIcrFontFile(v.c_str());
     return true;
   case AuxFlag1: return yesNo(v, &r.auxFlag1, 0);
   case DisableCommand: return SetCommandState(("C:" + u).c_str(), 2) == 1;
@@ -548,10 +543,10 @@ bool Reader::apply(int code, const std::string &v) {
   case TextTouch: return intRange(v, 0, 1, &r.textTouchFlag, 0);
   case TextConvertMethod: return intRange(v, 0, 1, &r.textConvertMethod, 1);
   case TextSimFile:
-    if (readableFile(v) && v.size() < sizeof r.textSimFile) CopySetting(r.textSimFile, v.c_str());
+    if (IsReadableFile(v.c_str()) && v.size() < sizeof r.textSimFile) CopySetting(r.textSimFile, v.c_str());
     return true;
   case TextDictionary:
-    if (readableFile(v)) addDictionaryFile(v.c_str());
+    if (IsReadableFile(v.c_str())) addDictionaryFile(v.c_str());
     return true;
   case AuxFlag3: return yesNo(v, &r.auxFlag3, 0);
   case AuxFlag4: return yesNo(v, &r.auxFlag4, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app/facade.h"
@@ -38,7 +39,11 @@ constexpr int kTextUndoKeyword = 535;
 
 void newLine() { acedPrompt("\n"); }
 
-void bell() { acedPrompt("\a"); }
+// The bell goes to the terminal, as the message boxes' fallback rings it.
+void bell() {
+  std::fputc(7, stdout);
+  std::fflush(stdout);
+}
 
 void storeXY(const ads_point p, double out[2]) {
   out[0] = p[0];
