@@ -134,6 +134,13 @@ std::vector<std::string> listItems(const std::string &v, bool dots, std::size_t 
   return items;
 }
 
+// The value of a keyword of table (looked up in upper case), else fallback.
+bool tableValue(const KeywordEntry *table, const std::string &v, int *out, int fallback) {
+  const int k = KeywordValueUpper(table, v.c_str());
+  *out = k >= 0 ? k : fallback;
+  return k >= 0;
+}
+
 bool isKeyword(const std::string &upperValue, int text) {
   const char *k = PromptText(text);
   return k != nullptr && *k != '\0' && upperValue == k;
@@ -255,9 +262,7 @@ bool Reader::lineWidth(const std::string &v, double *width, int *fromPens) {
 }
 
 bool Reader::yesNo(const std::string &v, int *out, int fallback) {
-  const int k = KeywordValueUpper(YesNoKeywordTable, v.c_str());
-  *out = k == 0 || k == 1 ? k : fallback;
-  return k == 0 || k == 1;
+  return tableValue(YesNoKeywordTable, v, out, fallback);
 }
 
 bool Reader::intRange(const std::string &v, int lo, int hi, int *out, int fallback) {
@@ -420,22 +425,13 @@ bool Reader::apply(int code, const std::string &v) {
     }
     r.createDpi = r.dpi = 200;
     return false;
-  case OutputOption: {
-    const int k = KeywordValueUpper(OutputOptionKeywordTable, v.c_str());
-    r.outputOption = k >= 0 ? k : 0;
-    return k >= 0;
-  }
+  case OutputOption: return tableValue(OutputOptionKeywordTable, v, &r.outputOption, 0);
   case OutputFormat: {
-    const int k = KeywordValueUpper(PlotFormatTable, v.c_str());
-    r.outputFormat = k >= 0 ? k : 12;
+    const bool ok = tableValue(PlotFormatTable, v, &r.outputFormat, 12);
     if (r.outputFormat == 9) r.outputDpi = 300;
-    return k >= 0;
+    return ok;
   }
-  case OutputLayout: {
-    const int k = KeywordValueUpper(OutputLayoutKeywordTable, v.c_str());
-    r.outputLayout = k >= 0 ? k : 1;
-    return k >= 0;
-  }
+  case OutputLayout: return tableValue(OutputLayoutKeywordTable, v, &r.outputLayout, 1);
   case PaperSize: {
     const int k = KeywordValueUpper(PaperSizeTable, v.c_str());
     if (k >= 0) {
