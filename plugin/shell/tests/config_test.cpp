@@ -445,9 +445,10 @@ TEST(Config, FoldersAndFiles) {
   EXPECT_EQ(TextSettingsPending().ambiguousChars, std::vector<std::string>{"rn=m"});
   EXPECT_EQ(RasterSettings.textSimFile, font.string());
   // A ninth character is refused with a message, not a bad-line report.
+  const std::size_t boxes = s.session.boxes().messageBoxes().size();
   s.read("TEXTAMBIGUOUS = abcdefghi\n");
   EXPECT_EQ(s.reports(), 0);
-  EXPECT_NE(s.output, "");
+  EXPECT_TRUE(s.output.find(PromptText(1)) != std::string::npos || s.session.boxes().messageBoxes().size() > boxes);
   EXPECT_EQ(TextSettingsPending().ambiguousChars.size(), 1u);
   TextSettingsPending() = {};
 }
