@@ -1,0 +1,43 @@
+// Test support for catalogue files: an encoder written from the byte format
+// (every plain byte stored as its complement, except that a plain 0xE5 is
+// stored as 0xE5; '$' header lines; records between '|'), and files written
+// into a private scratch folder.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace catalogtest {
+
+// The stored form of plain bytes.
+inline std::string stored(const std::string &plain) {
+  std::string out;
+  for (unsigned char c : plain) out += static_cast<char>(c == 0xE5 ? 0xE5 : 0xFF - c);
+  return out;
+}
+
+// A header line and the texts as records, one per line after its number.
+inline std::string catalogue(const std::initializer_list<std::string> &texts,
+                             const std::string &header = "$ test catalogue\n") {
+  std::string plain = header;
+  int n = 0;
+  for (const std::string &t : texts) plain += std::to_string(n++) + " |" + t + "|\n";
+  return stored(plain);
+}
+
+inline std::filesystem::path scratch(const std::string &name) {
+  const std::filesystem::path dir =
+      std::filesystem::path(KORVANE_TEST_TMP) / ("pluginshell-" + std::to_string(getpid())) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline void writeBytes(const std::filesystem::path &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace catalogtest
