@@ -1,0 +1,243 @@
+// The shipped catalogues: compiled at build time into the program's support
+// folder, they read back text for text as their sources give them; every
+// number the plug-in's code asks for has a text; every text the code formats
+// has the conversions its callers pass; the module finds and loads both
+// through the host's support path, and a missing or damaged one is reported.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogfixture.h"
+#include "host/app/session.h"
+#include "host/script/script.h"
+#include "plugin/shell/catalog.h"
+#include "plugin/shell/format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path source() { return fs::path(KORVANE_SOURCE_DIR); }
+// The build folder holds the scratch folder the tests are given.
+fs::path build() { return fs::path(KORVANE_TEST_TMP).parent_path(); }
+fs::path programDir() { return build() / "host" / "program"; }
+
+// The catalogue source read on its own terms: "number text" lines with
+// \n, \t and \\ escapes; '#' lines and blank lines are comments.
+std::map<int, std::string> readSource(const fs::path &path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  std::map<int, std::string> texts;
+  std::string line;
+  const std::regex form(R"(^(\d+)(?: (.*))?$)");
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(line, m, form)) << line;
+    std::string text;
+    const std::string raw = m[2];
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) {
+        const char c = raw[++i];
+        text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+      } else {
+        text += raw[i];
+      }
+    }
+    EXPECT_TRUE(texts.emplace(std::stoi(m[1]), text).second) << "twice: " << m[1];
+  }
+  return texts;
+}
+
+std::unique_ptr<PromptTable> readCompiled(const fs::path &path) {
+  std::FILE *f = std::fopen(path.c_str(), "r");
+  EXPECT_NE(f, nullptr) << path;
+  if (f == nullptr) return nullptr;
+  auto table = LoadPromptTable(f);
+  std::fclose(f);
+  return table;
+}
+
+struct Catalogue {
+  std::map<int, std::string> source;
+  std::unique_ptr<PromptTable> table;
+};
+
+Catalogue load(const std::string &name) {
+  Catalogue c;
+  c.source = readSource(source() / "data" / "catalog" / (name + ".txt"));
+  c.table = readCompiled(programDir() / "data" / (name + ".pmt"));
+  return c;
+}
+
+TEST(ShippedCatalogues, CompiledFilesReadBackTextForText) {
+  for (const std::string name : {"brel", "breldlg"}) {
+    Catalogue c = load(name);
+    ASSERT_TRUE(c.table) << name;
+    ASSERT_FALSE(c.source.empty());
+    EXPECT_EQ(c.table->count, c.source.rbegin()->first + 1) << name;
+    for (int n = 0; n < c.table->count; ++n) {
+      const auto found = c.source.find(n);
+      EXPECT_EQ(std::string(c.table->texts[n]), found == c.source.end() ? "" : found->second)
+          << name << " text " << n;
+    }
+  }
+}
+
+// Catalogue numbers the plug-in's code asks for by literal number.
+std::vector<std::pair<std::string, int>> numbersInCode() {
+  std::vector<std::pair<std::string, int>> used;
+  const std::regex call(R"(\b(Dlg)?PromptText\(\s*(\d+)\s*\)|GetPromptText\(\s*(Main|Dialog)PromptTable\s*,\s*(\d+)\s*\))");
+  for (const auto &entry : fs::recursive_directory_iterator(source() / "plugin")) {
+    const fs::path &p = entry.path();
+    if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
+    if (p.string().find("/tests/") != std::string::npos) continue;
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::sregex_iterator it(s.begin(), s.end(), call), end; it != end; ++it) {
+      const auto &m = *it;
+      if (m[2].matched) used.emplace_back(m[1].matched ? "breldlg" : "brel", std::stoi(m[2]));
+      else used.emplace_back(m[3] == "Dialog" ? "breldlg" : "brel", std::stoi(m[4]));
+    }
+  }
+  return used;
+}
+
+TEST(ShippedCatalogues, EveryNumberTheCodeAsksForHasAText) {
+  const auto used = numbersInCode();
+  EXPECT_FALSE(used.empty());
+  std::map<std::string, std::map<int, std::string>> sources;
+  for (const std::string name : {"brel", "breldlg"})
+    sources[name] = readSource(source() / "data" / "catalog" / (name + ".txt"));
+  for (const auto &[name, n] : used) {
+    const auto found = sources[name].find(n);
+    EXPECT_TRUE(found != sources[name].end() && !found->second.empty()) << name << " text " << n;
+  }
+}
+
+TEST(ShippedCatalogues, FormattedTextsHaveTheirCallersConversions) {
+  std::ifstream in(source() / "data" / "catalog" / "formats.txt");
+  ASSERT_TRUE(in);
+  Catalogue main = load("brel"), dialog = load("breldlg");
+  ASSERT_TRUE(main.table && dialog.table);
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string which, kinds;
+    int n = -1;
+    fields >> which >> n >> kinds;
+    ASSERT_TRUE(which == "main" || which == "dialog") << line;
+    const PromptTable *table = which == "main" ? main.table.get() : dialog.table.get();
+    ASSERT_TRUE(n >= 0 && n < table->count) << line;
+    std::vector<FormatArg::Kind> expected;
+    for (char k : kinds == "-" ? std::string() : kinds) {
+      ASSERT_TRUE(k == 's' || k == 'd' || k == 'f') << line;
+      expected.push_back(k == 's' ? FormatArg::Text : k == 'd' ? FormatArg::Int : FormatArg::Real);
+    }
+    std::vector<FormatArg::Kind> got;
+    EXPECT_TRUE(FormatConversions(table->texts[n], &got)) << line << ": " << table->texts[n];
+    EXPECT_EQ(got, expected) << line << ": " << table->texts[n];
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// A session whose program folder is the given one (its data/ is searched
+// first on the support path).
+struct Session {
+  explicit Session(const fs::path &program)
+      : script("", "t.scr"), session(script, [this](std::string_view t) { out.append(t); },
+                                     options(program)) {}
+  static host::SessionOptions options(const fs::path &program) {
+    host::SessionOptions o;
+    o.programDir = program.string();
+    return o;
+  }
+  std::string out;
+  host::ScriptSource script;
+  host::Session session;
+};
+
+TEST(CatalogueLoading, BothCataloguesLoadFromTheSupportPath) {
+  Session s(programDir());
+  ASSERT_EQ(LoadDialogPrompts(), 1) << s.out;
+  ASSERT_EQ(LoadMainPrompts(), 1) << s.out;
+  EXPECT_STREQ(PromptText(353), "C:GTRACE");
+  EXPECT_STREQ(PromptText(1213), "C:GPDFSAVE");
+  EXPECT_STREQ(PromptText(184), "POLYLINE");
+  EXPECT_STREQ(DlgPromptText(181), "Raster editor");
+  EXPECT_STREQ(PromptText(100000), "Prompt out of range of table!");
+  EXPECT_STREQ(DlgPromptText(-1), "Prompt out of range of table!");
+  EXPECT_EQ(s.out, "");
+}
+
+TEST(CatalogueLoading, MissingCatalogueIsReported) {
+  // A program folder without catalogues; the repository's data/ holds none.
+  const fs::path empty = catalogtest::scratch("no-catalogues");
+  ASSERT_FALSE(fs::exists(source() / "data" / "breldlg.pmt"));
+  unsetenv("KORVANE_SUPPORT_PATH");
+  Session s(empty);
+  EXPECT_EQ(LoadDialogPrompts(), 0);
+  EXPECT_EQ(s.out, "vyr_FindFile() cannot find breldlg.pmt.\n");
+}
+
+TEST(CatalogueLoading, DamagedCatalogueIsReportedOnBothOutputs) {
+  const fs::path program = catalogtest::scratch("damaged");
+  fs::create_directories(program / "data");
+  catalogtest::writeBytes(program / "data" / "breldlg.pmt", "not a catalogue");
+  Session s(program);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadDialogPrompts(), 0);
+  const std::string stdoutText = testing::internal::GetCapturedStdout();
+  const std::string message = "ERROR: breldlg.pmt: Initialization of prompt table failed.\n";
+  EXPECT_EQ(s.out, message);
+  EXPECT_EQ(stdoutText, message);
+}
+
+TEST(CatalogueLoading, LoadingAgainKeepsEarlierTextsValid) {
+  Session s(programDir());
+  ASSERT_EQ(LoadDialogPrompts(), 1);
+  const char *before = DlgPromptText(181);
+  ASSERT_EQ(LoadDialogPrompts(), 1);
+  EXPECT_STREQ(before, "Raster editor"); // the old table is still alive
+}
+
+TEST(CatalogueCompiler, RefusesTextsTheFormatCannotCarry) {
+  const fs::path dir = catalogtest::scratch("compiler");
+  const fs::path tool = build() / "plugin" / "catalogc";
+  ASSERT_TRUE(fs::exists(tool));
+  const auto compile = [&](const std::string &text) {
+    std::ofstream(dir / "in.txt") << text;
+    const std::string command = tool.string() + " " + (dir / "in.txt").string() + " " +
+                                (dir / "out.pmt").string() + " 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  EXPECT_NE(compile("1 a|b\n"), 0);
+  EXPECT_NE(compile("1 a\n1 b\n"), 0);
+  EXPECT_NE(compile("x text\n"), 0);
+  EXPECT_NE(compile("1 bad \xFF byte\n"), 0);
+  EXPECT_NE(compile("1 " + std::string(1025, 'x') + "\n"), 0);
+  ASSERT_EQ(compile("# comment\n2 tab\\there\n0 \xE5\xAD\x97\\n\\\\\n3 " + std::string(1024, 'y') + "\n"), 0);
+  auto table = readCompiled(dir / "out.pmt");
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->count, 4);
+  EXPECT_STREQ(table->texts[0], "\xE5\xAD\x97\n\\");
+  EXPECT_STREQ(table->texts[1], "");
+  EXPECT_STREQ(table->texts[2], "tab\there");
+  EXPECT_EQ(std::string(table->texts[3]), std::string(1024, 'y'));
+}
+
+} // namespace
