@@ -67,6 +67,10 @@ int acrxServiceIsRegistered(const char *name);
 int acrxUnregisterService(const char *name);
 int acrxUnlockApplication(void *appPacket);
 int acrxRegisterAppMDIAware(void *appPacket);
+// Registers the module as working with one document only (facadeapp.cpp).
+int acrxRegisterAppNotMDIAware(void *appPacket);
+// Reports a module's failure on the command line (facadeapp.cpp).
+int acdbFail(const char *message);
 // A module named by text is loaded only when it already is (RTNORM); the
 // host never loads a module whose name came from a data file.
 int acrxLoadModule(const char *name, int printIt);

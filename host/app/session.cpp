@@ -11,6 +11,7 @@
 #include "host/app/modules.h"
 #include "host/app/services.h"
 #include "host/ui/boxes.h"
+#include "host/ui/dialogs.h"
 #include "host/ui/progress.h"
 
 namespace host {
@@ -24,6 +25,7 @@ Session::Session(AnswerSource &answers, OutputSink out, SessionOptions options)
   help_ = std::make_unique<Help>(options_.headless);
   progress_ = std::make_unique<ProgressMeter>(options_.progressTerminal);
   boxes_ = std::make_unique<Boxes>(answers_);
+  dialogs_ = std::make_unique<DialogRuntime>(answers_);
   modules_ = std::make_unique<ModuleLoader>(*this);
   docs_ = std::make_unique<DocumentManager>(*this);
   registerHostCommands(*this);

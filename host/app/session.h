@@ -34,6 +34,7 @@ class LispFunctions;     // host/app/lisp.h
 class Help;              // host/app/help.h
 class ProgressMeter;     // host/ui/progress.h
 class Boxes;             // host/ui/boxes.h
+class DialogRuntime;     // host/ui/dialogs.h
 class Session;
 
 // Document lock modes; the bit values the plug-in compares against.
@@ -219,6 +220,8 @@ public:
   Help &help() { return *help_; }
   ProgressMeter &progress() { return *progress_; }
   Boxes &boxes() { return *boxes_; }
+  // The DCL runtime the modules' dialogs run in.
+  DialogRuntime &dialogs() { return *dialogs_; }
 
   // Command-line output (acutPrintf): to the sink and the transcript.
   void print(std::string_view text);
@@ -260,6 +263,7 @@ private:
   std::unique_ptr<Help> help_;
   std::unique_ptr<ProgressMeter> progress_;
   std::unique_ptr<Boxes> boxes_;
+  std::unique_ptr<DialogRuntime> dialogs_;
   std::unique_ptr<ModuleLoader> modules_;
   std::unique_ptr<DocumentManager> docs_;
 };

@@ -3,9 +3,9 @@
 // is a copy of it; closing all rasters copies the current record back.
 //
 // Strings are fixed, NUL-ended UTF-8 arrays (copy into them only with
-// CopySetting, which cuts at a character boundary). The extension list is
-// shared by the template and its copies; replacing the template's list
-// leaves earlier copies theirs.
+// CopySetting, which cuts at a character boundary). Records are copied by
+// assignment: the extension list is shared by the template and its copies,
+// and replacing the template's list leaves earlier copies theirs.
 #pragma once
 
 #include <cstddef>
@@ -119,6 +119,8 @@ extern int EraseBurntEntities;
 bool CopySetting(char *field, std::size_t size, const char *text);
 template <std::size_t N> bool CopySetting(char (&field)[N], const char *text) { return CopySetting(field, N, text); }
 
+// The default pens: pen k+1 of 0.01 (k+1) inch.
+void SetDefaultPens(RastLayerState *record);
 // Every default into record and a new default extension list built from
 // the attach-extension table; 0 when the list cannot be built.
 int SetSettingsDefaults(RastLayerState *record, const KeywordEntry *attachExtensionTable);

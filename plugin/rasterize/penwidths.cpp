@@ -1,0 +1,5 @@
+// The pen-width editor, not built yet: it changes nothing and answers
+// cancelled.
+#include "plugin/rasterize/rasterize.h"
+
+int EditPenWidths() { return 0; }
