@@ -73,7 +73,8 @@ TEST(Input, EscAtAFollowUpPointIsAbortNotCancel) {
 }
 
 TEST(Input, UndoKeywordAtAFollowUpPoint) {
-  PluginSession s(std::string(PromptText(535)) + "\n");
+  PluginSession s("undo\n");
+  ASSERT_STREQ(PromptText(535), "Undo"); // the keyword offered
   const double base[2] = {0, 0};
   double p[2] = {9, 9};
   int undo = 0;
@@ -255,4 +256,11 @@ TEST(Input, TheCataloguesAreLoaded) {
   PluginSession s("");
   ASSERT_NE(MainPromptTable, nullptr);
   EXPECT_STREQ(PromptText(82), "First corner: ");
+}
+
+TEST(Input, FormattedPrintIsChecked) {
+  PluginSession s("");
+  PrintFormatted("%d pixels of %s\n", 12, "scan.tif");
+  PrintFormatted("%s %s\n", 12); // does not fit its arguments: printed as it stands
+  EXPECT_EQ(s.take(), "12 pixels of scan.tif\n%s %s\n");
 }
