@@ -107,6 +107,14 @@ TEST(Input, ArbitraryTextLongerThanAKeywordMatchesNothing) {
   EXPECT_EQ(v, 1.5);
 }
 
+TEST(Input, TextLongerThanTheBufferIsUnreadable) {
+  PluginSession s(std::string(1500, 'q') + "\n");
+  double v = 1.5;
+  EXPECT_EQ(AskRealWithKeywords(host::RSG_OTHER, Choices, kChoiceWords, "Value: ", &v), 0);
+  EXPECT_EQ(LastInputStatus(nullptr), 102);
+  EXPECT_EQ(InputBuffer[0], '\0');
+}
+
 TEST(Input, RealAnswers) {
   PluginSession s("2.5 ^C\n\n");
   double v = 1;
