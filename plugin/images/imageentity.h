@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/db/object.h"
 #include "host/db/objectid.h"
@@ -55,7 +56,10 @@ double ResolutionToDpi(int units, double mmPerPixel);
 
 // Files attached when a drawing starts.
 int AttachLauncherImages();
-int AttachDrawingNamedImage(std::string &nameBuffer, std::string &extBuffer, const char *const *extensionList);
+// nameBuffer and extBuffer are the settings' fileName and defaultExt fields
+// (their sizes given); extensions the list of ".ext" tried in order.
+int AttachDrawingNamedImage(char *nameBuffer, size_t nameSize, char *extBuffer, size_t extSize,
+                            const std::vector<std::string> &extensions);
 int AttachImageFile(const std::string &path, const std::string &layerName);
 
 // Pick definition, pick image and the objects behind them.

@@ -8,6 +8,12 @@
 #include <fstream>
 
 #include "host/app/lisp.h"
+#include "host/db/database.h"
+#include "host/db/imagedef.h"
+#include "host/ui/progress.h"
+#include "plugin/rasterize/rasterize.h"
+#include "plugin/shell/docreactor.h"
+#include "plugin/shell/savewatch.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/modulestate.h"
 
@@ -174,4 +180,68 @@ TEST(Entry, RowsWithoutTheirCatalogueTextRegisterUnderTheirGlobalNames) {
     EXPECT_EQ(c->helpTopic, name);
   }
   EXPECT_EQ(SetCommandState("C:GTRACE", 2), 1);
+}
+
+TEST(Entry, RefusedRegistrationsAreReportedAndStartUpGoesOn) {
+  SupportFolder support("nopacket");
+  ModuleSession s("", support);
+  // No application packet: both registrations are refused.
+  EXPECT_EQ(acrxEntryPoint(host::kInitAppMsg, nullptr), 0);
+  EXPECT_NE(s.out.find("Error can't register app as MDI\nError can't register app as SDI\n"), std::string::npos)
+      << s.out;
+  EXPECT_EQ(PromptFileError, 0);
+  EXPECT_EQ(DocReactor(), nullptr); // installed only for a multi-document module
+}
+
+TEST(Entry, UnloadTakesTheReactorsAndTheService) {
+  SupportFolder support("unload");
+  ModuleSession s("", support);
+  s.session.documents().newDocument();
+  host::Module *m = s.load();
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(DocReactor(), nullptr);
+  EXPECT_EQ(SaveWatchInstalled(), 1);
+  EXPECT_EQ(acrxServiceIsRegistered("SAVER"), 1);
+  EXPECT_TRUE(s.session.modules().unload(*m));
+  EXPECT_EQ(DocReactor(), nullptr);
+  EXPECT_EQ(SaveWatchInstalled(), 0);
+  EXPECT_EQ(acrxServiceIsRegistered("SAVER"), 0);
+}
+
+TEST(Entry, ProgressGoesToTheStatusBar) {
+  SupportFolder support("progress");
+  ModuleSession s("", support);
+  ASSERT_NE(s.load(), nullptr);
+  s.session.progress().start("Converting", 0, 100);
+  SetProgressMeterPos(40);
+  ASSERT_FALSE(s.session.progress().events().empty());
+  EXPECT_EQ(s.session.progress().events().back().value, 40);
+}
+
+TEST(Entry, DrawingLoadSetsDraftImageQuality) {
+  SupportFolder support("quality");
+  ModuleSession s("", support);
+  host::Document &doc = s.session.documents().newDocument();
+  ASSERT_NE(s.load(), nullptr);
+  host::ObjectId id;
+  ASSERT_EQ(doc.database().rasterVariables(&id, false), host::Es::Ok);
+  auto vars = doc.database().open<host::RasterVariables>(id, host::OpenMode::ForRead);
+  ASSERT_TRUE(vars);
+  EXPECT_EQ(vars->quality, 0);
+}
+
+TEST(Entry, SystemVariableHelpers) {
+  SupportFolder support("sysvars");
+  ModuleSession s("", support);
+  s.session.documents().newDocument();
+  ASSERT_NE(s.load(), nullptr);
+  resbuf v{};
+  v.restype = host::RTSHORT;
+  v.resval.rint = 37;
+  ASSERT_EQ(acedSetVar("OSMODE", &v), host::RTNORM);
+  EXPECT_EQ(GetOsnapMode(), 37);
+  v.resval.rint = 1;
+  ASSERT_EQ(acedSetVar("CMDECHO", &v), host::RTNORM);
+  EXPECT_EQ(SwapPromptSysVar(0), 1);
+  EXPECT_EQ(SwapPromptSysVar(1), 0);
 }

@@ -1,0 +1,227 @@
+// Attaching an image file, activating an attached image and loading it into
+// the edit engine, with the small definition and entity services they use.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+#include <variant>
+
+#include "engine/rasteredit.h"
+#include "engine/reditcodes.h"
+#include "engine/reditrecords.h"
+#include "host/app/facade.h"
+#include "host/db/database.h"
+#include "host/db/entity.h"
+#include "host/db/entitydata.h"
+#include "host/db/imagedef.h"
+#include "plugin/commands/enginezoom.h"
+#include "plugin/commands/errorreport.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
+#include "plugin/commands/rasterlayers.h"
+#include "plugin/images/activeimage.h"
+#include "plugin/images/display.h"
+#include "plugin/images/imagecommands.h"
+#include "plugin/images/imageentity.h"
+#include "plugin/shell/catalog.h"
+#include "plugin/shell/dbhelpers.h"
+#include "plugin/shell/dialogs.h"
+#include "plugin/shell/format.h"
+#include "plugin/shell/input.h"
+
+namespace {
+
+// Sides of 0x1fff0 pixels and more are refused before the engine is asked.
+constexpr int kMaxRasterSide = 131056;
+
+int defChangedFlag = 0;
+std::string lastAttachedName;
+
+RastLayerState &currentState() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
+
+} // namespace
+
+const std::string &LastAttachedImageName() { return lastAttachedName; }
+
+void SetDefChangedFlag() { defChangedFlag = 1; }
+void ClearDefChangedFlag() { defChangedFlag = 0; }
+int DefChangedFlag() { return defChangedFlag; }
+
+int AttachImage(const std::string &path, int useDialogs, host::ObjectId *imageId, const double insertion[2],
+                const std::string &layerName, int color) {
+  const RastLayerState &state = currentState();
+  double scale = state.baseUnitsPerInch;
+  int inches = 1;
+  if (state.units == 2) {
+    scale /= 25.4;
+    inches = 0;
+  }
+  if (!layerName.empty()) EnsureLayer(layerName.c_str(), color);
+  std::string name = "image";
+  host::ObjectId id;
+  if (CreateImageDefAndEntity(name, path, insertion, scale, scale, 0, 0, 3, 1, inches, &id, layerName)) {
+    acedPrompt(FormatText(PromptText(789), "", name).c_str());
+    acutPrintf("\n%s\n", path.c_str());
+    lastAttachedName = name;
+    if (imageId) *imageId = id;
+    return 1;
+  }
+  PrintText(PromptText(788), path);
+  acutPrintf("\n");
+  if (useDialogs) AlertBox(PromptText(787));
+  return 0;
+}
+
+int ActivateAttachedImage(int useDialogs, host::ObjectId imageId, int noConversion) {
+  GINACTIVE();
+  if (!EnsureBitonalImage(useDialogs, imageId, noConversion)) {
+    PromptLine(PromptText(916));
+    acutPrintf("\n");
+    return 0;
+  }
+  if (imageId.isNull()) {
+    PromptLine(PromptText(916));
+    return 0;
+  }
+  if (!SetActiveImage(imageId)) {
+    ResetZevState();
+    return 0;
+  }
+  return LoadActiveImageRaster(useDialogs);
+}
+
+int LoadActiveImageRaster(int useDialogs) {
+  double dpiX = 0, dpiY = 0;
+  int width = 0, height = 0;
+  if (!ZevInitializeImageState(useDialogs, &dpiX, &dpiY, &width, &height)) {
+    ResetZevState();
+    return 0;
+  }
+  if (dpiX == 0 || dpiY == 0 || width == 0 || height == 0) {
+    PromptLine(PromptText(0));
+    return 0;
+  }
+  if (!CreateImageRastLayer(dpiX, width, height, 0, currentState().insertPoint)) return 0;
+  if (!CopyImageToEngine()) {
+    acutPrintf("\n");
+    return 0;
+  }
+  ReditShowLayer(0);
+  if (!PrepareDisplay(width, height)) return 0;
+  ZevSetDrawCallbacks();
+  ImageSaveFlag = 1;
+  return 1;
+}
+
+int CreateImageRastLayer(double dpi, int width, int height, double unitsPerInch, const double *) {
+  RastLayerState &state = currentState();
+  int32_t layer = RastLayerTable.currentIndex;
+  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);
+  state.dpi = std::trunc(dpi);
+  if (unitsPerInch != 0) state.unitsPerInch = unitsPerInch;
+  if ((state.maxImageArea != 0 && double(width) * double(height) > state.maxImageArea) || width >= kMaxRasterSide ||
+      height >= kMaxRasterSide) {
+    AlertBox(PromptText(756));
+    return 0;
+  }
+  reditCreate create{double(width), double(height), state.dpi, state.dpi};
+  if (int32_t status = RasterEdit(REDIT_CREATE, &create); status != 0) {
+    ReportError(status);
+    return 0;
+  }
+  if (RastLayerTable.currentIndex >= RastLayerTable.count) RastLayerTable.count = RastLayerTable.currentIndex + 1;
+  state.loaded = 1;
+  state.named = 0;
+  state.attached = 1;
+  state.hidden = 0;
+  // The layer takes part in redraws; its colours are the display's
+  // (foreground 0, highlight 1), which the display callbacks map to pixels.
+  reditLayerVisible visible{1, layer};
+  RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
+  reditLayerColor colours{0, 1, layer};
+  RasterEdit(REDIT_SET_COLOR_BY_LAYER, &colours);
+  return 1;
+}
+
+int GetDefResolution(host::ObjectId defId, double *dpiX, double *dpiY, int *width, int *height) {
+  DefReactorsOff off;
+  host::Database *db = WorkingDatabase();
+  auto def = db ? db->open<host::ImageDef>(defId, host::OpenMode::ForRead) : host::Opened<host::ImageDef>();
+  if (!def) {
+    acutPrintf(" Can't open image def\n");
+    return 8;
+  }
+  const int units = static_cast<int>(def->resolutionUnits);
+  const double mm = host::millimetresPerUnit(def->resolutionUnits);
+  if (dpiX) *dpiX = ResolutionToDpi(units, def->resolutionX * mm);
+  if (dpiY) *dpiY = ResolutionToDpi(units, def->resolutionY * mm);
+  if (width) *width = def->widthPx;
+  if (height) *height = def->heightPx;
+  return 0;
+}
+
+void SetDefModified(host::ObjectId defId, int modified) {
+  host::Database *db = WorkingDatabase();
+  if (!db) return;
+  if (auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite)) def->modified = modified != 0;
+}
+
+int IsDefModified(host::ObjectId defId, int *modified) {
+  host::Database *db = WorkingDatabase();
+  auto def = db ? db->open<host::ImageDef>(defId, host::OpenMode::ForRead) : host::Opened<host::ImageDef>();
+  if (!def) {
+    acutPrintf(" Can't open image def: %d\n", static_cast<int>(def.status()));
+    return 0;
+  }
+  if (def->modified) *modified = 1;
+  return 1;
+}
+
+int ResizeDefImage(int rows, int columns, host::ObjectId defId) {
+  host::Database *db = WorkingDatabase();
+  auto def = db ? db->open<host::ImageDef>(defId, host::OpenMode::ForWrite) : host::Opened<host::ImageDef>();
+  if (!def) return 0;
+  if (def->pixels() && def->widthPx == columns && def->heightPx == rows) {
+    def.close();
+    return TouchDefImage(defId);
+  }
+  auto image = std::make_shared<host::PixelBuffer>();
+  try {
+    if (image->create(host::PixelModel::Bitonal, columns, rows) != host::PixelStatus::Ok) {
+      acutPrintf("Resize error: New image could not be created.\n");
+      ReportError(1);
+      return 0;
+    }
+  } catch (const std::bad_alloc &) {
+    acutPrintf("Resize error: New image could not be created.\n");
+    ReportError(1);
+    return 0;
+  }
+  return def->setPixels(std::move(image), columns, rows) == host::Es::Ok ? 1 : 0;
+}
+
+int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const double scale[2], double angle) {
+  host::Database *db = WorkingDatabase();
+  auto image = db ? db->open<host::Entity>(imageId, host::OpenMode::ForWrite) : host::Opened<host::Entity>();
+  auto *data = image ? std::get_if<host::ImageData>(image->editData()) : nullptr;
+  if (!data) {
+    acutPrintf(" Can't open image to change attributes\n");
+    return 0;
+  }
+  host::Vector3d u{data->u.x * scale[0], data->u.y * scale[1], 0};
+  host::Vector3d v{data->v.x * scale[0], data->v.y * scale[1], 0};
+  if (angle != 0) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    u = {u.x * c - u.y * s, u.x * s + u.y * c, 0};
+    v = {v.x * c - v.y * s, v.x * s + v.y * c, 0};
+  }
+  if (!(cross(u, v).length() > 0)) {
+    image.abandon();
+    acutPrintf(" Can't modify image dimensions.  \n");
+    return 0;
+  }
+  data->origin = {origin[0], origin[1], 0};
+  data->u = u;
+  data->v = v;
+  return 1;
+}
