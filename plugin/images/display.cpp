@@ -5,6 +5,7 @@
 #include "plugin/images/display.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -121,6 +122,46 @@ private:
   int width_, height_, remaining_;
 };
 
+// Pastes the collected runs into the target's definition: 1 when pasted.
+int pasteRuns(host::ObjectId target) {
+  host::Database *db = WorkingDatabase();
+  const host::ObjectId defId = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
+  if (defId.isNull()) {
+    acutPrintf(" Can't open image\n");
+    return 0;
+  }
+  auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite);
+  if (!def) {
+    acutPrintf("%s", acadErrorStatusText(def.status()));
+    acutPrintf(" Can't open image def for write\n");
+    return 0;
+  }
+  if (!def->isLoaded()) {
+    def.abandon();
+    acutPrintf(" Can't open image (IeImg)\n");
+    return 0;
+  }
+  const host::PixelBuffer &old = *def->pixels();
+  CDrawAtil filter(old);
+  if (!filter.Valid()) {
+    def.abandon();
+    acutPrintf("\n pImage not valid\n");
+    return 0;
+  }
+  auto fresh = std::make_shared<host::PixelBuffer>();
+  if (fresh->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
+    def.abandon();
+    acutPrintf("\n ZevDraw - Failed to create pipe\n");
+    return 0;
+  }
+  fresh->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
+  for (int y = 0; filter.RowsRemaining() > 0; ++y) filter.NextRow(fresh->row(y));
+  const int w = fresh->width(), h = fresh->height();
+  def->setPixels(std::move(fresh), w, h);
+  def->modified = true;
+  return 1;
+}
+
 } // namespace
 
 // ---- installing --------------------------------------------------------------
@@ -133,8 +174,9 @@ int PrepareDisplay(double width, double height) {
   if (RowBufferCapacity < n + 2) {
     RowBuffer.reset();
     RowBufferCapacity = 0;
-    RowBuffer.reset(new (std::nothrow) int32_t[n + 2]);
-    if (!RowBuffer) {
+    try {
+      RowBuffer.reset(new int32_t[n + 2]);
+    } catch (const std::bad_alloc &) {
       acutPrintf("\n  Error: Out of memory\n");
       return 0;
     }
@@ -184,12 +226,20 @@ int32_t DrawingInitializer(void *context, int32_t top, int32_t, int32_t, int32_t
     return 0;
   }
   static_cast<DisplayContext *>(context)->row = top;
-  return PrepareRunList(GetZevState().GetTargetId());
+  // Nothing thrown may pass back through the engine.
+  try {
+    return PrepareRunList(GetZevState().GetTargetId());
+  } catch (const std::bad_alloc &) {
+    acutPrintf(" Out of memory\n");
+    return 0;
+  }
 }
 
 int32_t *DrawingSline(void *context) {
   auto *c = static_cast<DisplayContext *>(context);
-  if (RunList != nullptr && c->buffer != nullptr) RunList->SetRow(c->row, c->buffer, RowBufferCapacity);
+  // The scan stops at the end pair, and never past the row buffer's end.
+  const size_t limit = c->buffer == RowBuffer.get() ? RowBufferCapacity : SIZE_MAX;
+  if (RunList != nullptr && c->buffer != nullptr) RunList->SetRow(c->row, c->buffer, limit);
   ++c->row;
   return c->buffer;
 }
@@ -197,7 +247,11 @@ int32_t *DrawingSline(void *context) {
 int32_t DrawingTerminator(void *context) {
   if (context != nullptr) static_cast<DisplayContext *>(context)->row = 0;
   const CZevState &state = GetZevState();
-  if (!state.GetPickImageId().isNull()) MoveToTop(state.GetPickImageId());
+  try {
+    if (!state.GetPickImageId().isNull()) MoveToTop(state.GetPickImageId());
+  } catch (const std::bad_alloc &) {
+    acutPrintf(" Out of memory\n");
+  }
   ZevDraw(state.GetTargetId());
   return 1;
 }
@@ -212,8 +266,9 @@ int PrepareRunList(host::ObjectId target) {
     return 0;
   }
   if (RunList == nullptr) {
-    RunList = new (std::nothrow) DrawRunList;
-    if (RunList == nullptr) {
+    try {
+      RunList = new DrawRunList;
+    } catch (const std::bad_alloc &) {
       acutPrintf(" Out of memory\n");
       return 0;
     }
@@ -245,41 +300,11 @@ int ZevDraw(host::ObjectId target) {
     RunList->clearOutOfMemory();
     return 0;
   }
-  host::Database *db = WorkingDatabase();
-  const host::ObjectId defId = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
-  if (defId.isNull()) {
-    acutPrintf(" Can't open image\n");
-    RunList->ClearRows();
-    return 0;
-  }
   int result = 0;
-  {
-    auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite);
-    if (!def) {
-      acutPrintf("%s", acadErrorStatusText(def.status()));
-      acutPrintf(" Can't open image def for write\n");
-    } else if (!def->isLoaded()) {
-      def.abandon();
-      acutPrintf(" Can't open image (IeImg)\n");
-    } else {
-      const host::PixelBuffer &old = *def->pixels();
-      CDrawAtil filter(old);
-      auto fresh = std::make_shared<host::PixelBuffer>();
-      if (!filter.Valid()) {
-        def.abandon();
-        acutPrintf("\n pImage not valid\n");
-      } else if (fresh->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
-        def.abandon();
-        acutPrintf("\n ZevDraw - Failed to create pipe\n");
-      } else {
-        fresh->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
-        for (int y = 0; filter.RowsRemaining() > 0; ++y) filter.NextRow(fresh->row(y));
-        const int w = fresh->width(), h = fresh->height();
-        def->setPixels(std::move(fresh), w, h);
-        def->modified = true;
-        result = 1;
-      }
-    }
+  try {
+    result = pasteRuns(target);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n  Error: Out of memory\n");
   }
   RunList->ClearRows();
   return result;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <variant>
 
 #include "host/app/facade.h"
@@ -90,9 +91,34 @@ int AttachDefReactor(host::ObjectId defId, host::ObjectId entityId, host::Object
   return static_cast<int>(es);
 }
 
-int CreateImageDefAndEntity(std::string &name, const std::string &path, const double insertion[2], double scaleX,
-                            double scaleY, double rotation, double, int colorIndex, int keepColor,
-                            int drawingInInches, host::ObjectId *entityId, const std::string &layerName) {
+namespace {
+
+// The changes of one attach, undone unless committed: an attach that fails
+// at any step (a thrown allocation failure included) leaves the drawing as
+// it was.
+class AttachChanges {
+public:
+  explicit AttachChanges(host::Database *db) : db_(db) {
+    if (db_) db_->startTransaction();
+  }
+  ~AttachChanges() {
+    if (!db_) return;
+    if (kept_) db_->endTransaction();
+    else db_->abortTransaction();
+  }
+  AttachChanges(const AttachChanges &) = delete;
+  AttachChanges &operator=(const AttachChanges &) = delete;
+  void keep() { kept_ = true; }
+
+private:
+  host::Database *db_;
+  bool kept_ = false;
+};
+
+int attachOnce(std::string &name, const std::string &path, const double insertion[2], double scaleX, double scaleY,
+               double rotation, int colorIndex, int keepColor, int drawingInInches, host::ObjectId *entityId,
+               const std::string &layerName) {
+  AttachChanges changes(WorkingDatabase());
   host::ObjectId defId;
   int width = 0, height = 0, units = 0;
   double resolution[2] = {0, 0};
@@ -101,12 +127,27 @@ int CreateImageDefAndEntity(std::string &name, const std::string &path, const do
   double at[2] = {insertion[0], insertion[1]};
   host::ObjectId id;
   if (CreateImageEntity(&id, defId, width, height, units, resolution[0], resolution[1], at, scaleX, scaleY, rotation,
-                        colorIndex, keepColor, drawingInInches, layerName) != 0) {
-    acutPrintf("Image attached but no entity created\n");
+                        colorIndex, keepColor, drawingInInches, layerName) != 0)
+    return 0;
+  if (AttachDefReactor(defId, id, nullptr) != 0) return 0;
+  changes.keep();
+  if (entityId) *entityId = id;
+  return 1;
+}
+
+} // namespace
+
+int CreateImageDefAndEntity(std::string &name, const std::string &path, const double insertion[2], double scaleX,
+                            double scaleY, double rotation, double, int colorIndex, int keepColor,
+                            int drawingInInches, host::ObjectId *entityId, const std::string &layerName) {
+  try {
+    return attachOnce(name, path, insertion, scaleX, scaleY, rotation, colorIndex, keepColor, drawingInInches,
+                      entityId, layerName);
+  } catch (const std::bad_alloc &) {
+    PromptLine(PromptText(892));
+    acutPrintf("\n");
     return 0;
   }
-  if (entityId) *entityId = id;
-  return AttachDefReactor(defId, id, nullptr) == 0 ? 1 : 0;
 }
 
 int RemoveDefReactor(host::ObjectId defId, host::ObjectId reactorId) {

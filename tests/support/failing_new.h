@@ -27,6 +27,16 @@ inline void *failingAllocate(std::size_t size) {
 
 void *operator new(std::size_t size) { return testsupport::failingAllocate(size); }
 void *operator new[](std::size_t size) { return testsupport::failingAllocate(size); }
+// The nothrow forms fail the same way (and must, since the deletes below free
+// what they give).
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return testsupport::failingAllocate(size);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }

@@ -110,7 +110,7 @@ TEST_F(Makers, TextSizeNearestConfiguredOrTheVariable) {
     int units;
     double asked, expect;
   } cases[] = {{{0.1, 0.2}, 1, 0.17, 0.2}, {{0.1, 0.2}, 1, 0.12, 0.1}, {{0, 0}, 1, 0.17, 2.5},
-               {{0.1, 0}, 2, 3, 2.54},    {{0, 0.3}, 1, 0.0, 0.3}};
+               {{0.1, 0}, 2, 3, 2.54},    {{0, 0.3}, 1, 0.25, 0.3}, {{0, 0.3}, 1, 0.0, 2.5}};
   const double at[2] = {1, 2};
   for (const Case &c : cases) {
     RasterSettings.textSizes[0] = c.sizes[0];
