@@ -6,18 +6,9 @@
 
 #include "plugin/shell/commandtable.h"
 
-namespace {
-
-int NotBuilt() {
-  DisabledCommandStub();
-  return 0;
-}
-
-} // namespace
-
-int GTCONFIG(int) { return NotBuilt(); }
-int GTCONVRT(int) { return NotBuilt(); }
-int GTRAIN(int) { return NotBuilt(); }
+int GTCONFIG(int) { return CommandNotBuilt(); }
+int GTCONVRT(int) { return CommandNotBuilt(); }
+int GTRAIN(int) { return CommandNotBuilt(); }
 
 void textRecognitionShutdown(int) {}
 

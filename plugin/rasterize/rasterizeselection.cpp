@@ -7,16 +7,7 @@
 
 int RasterizeBurnFlag = 0;
 
-namespace {
-
-int NotBuilt() {
-  DisabledCommandStub();
-  return 0;
-}
-
-} // namespace
-
-int GRASTER() { return NotBuilt(); }
+int GRASTER() { return CommandNotBuilt(); }
 
 int RasterizeSelection(int) {
   RasterizeBurnFlag = 0;

@@ -2,15 +2,6 @@
 #include "plugin/rasterize/rasterize.h"
 #include "plugin/shell/commandtable.h"
 
-namespace {
-
-int NotBuilt() {
-  DisabledCommandStub();
-  return 0;
-}
-
-} // namespace
-
-int GTEXT() { return NotBuilt(); }
-int GCTEXT() { return NotBuilt(); }
-int GHTEXT() { return NotBuilt(); }
+int GTEXT() { return CommandNotBuilt(); }
+int GCTEXT() { return CommandNotBuilt(); }
+int GHTEXT() { return CommandNotBuilt(); }

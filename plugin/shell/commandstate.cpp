@@ -48,3 +48,8 @@ void EndCommand() {
 int IsCommandActive() { return CommandRunning; }
 
 void DisabledCommandStub() { PrintText(PromptText(853)); }
+
+int CommandNotBuilt() {
+  DisabledCommandStub();
+  return 0;
+}
