@@ -31,16 +31,16 @@ struct Session {
 };
 
 // The entity type, variable and message texts the helpers look up, as the
-// catalogue gives them.
+// main catalogue (data/catalog/brel.txt) gives them.
 inline std::map<int, std::string> drawingTexts() {
-  return {{32, "%s: "},        {42, "The drawing refused the entity.\n"},
-          {43, "Out of memory building the entity.\n"},
-          {57, "Cannot find %s\n"}, {165, "REGEN"},   {166, "ZOOM"},     {169, "CLAYER"},
-          {170, "Entity maker"}, {171, "EXTMAX"},     {172, "EXTMIN"},   {177, "DWGNAME"},
+  return {{32, "\n%s: "},      {42, "The drawing refused the new entity."},
+          {43, "The entity could not be built."},
+          {57, "File %s not found."}, {165, "REGENALL"},   {166, "ZOOM"},     {169, "CLAYER"},
+          {170, "Entity"}, {171, "EXTMAX"},     {172, "EXTMIN"},   {177, "DWGNAME"},
           {185, "ARC"},          {186, "CIRCLE"},     {187, "LINE"},     {191, "TEXT"},
           {194, "SOLID"},        {262, "CMDECHO"},    {577, "LIMMAX"},   {578, "LIMMIN"},
           {630, "TEXTSIZE"},     {631, "TEXTSTYLE"},  {725, "VERTEX"},   {726, "POLYLINE"},
-          {803, "Drawing1.dwg"}, {1074, "OSMODE"}};
+          {803, "Drawing1.dwg"}, {1074, "EXPERT"}};
 }
 
 class Catalogue {
