@@ -8,20 +8,7 @@
 
 #include "textrec/icrfont.h"
 #include "textrec/textpanel.h"
-
-struct textCharNode;
-
-// One result per extracted character, in the order of the characters.
-struct textCharResult {
-  textCharResult* next;
-  int32_t label[ICR_LABEL];  // the label's bytes, sign-extended; empty: 0 first
-  int32_t confidence;        // 0-100
-  int32_t orientation;       // degrees
-  int32_t size;
-  int32_t height;            // pixels across the baseline
-  double corner[2];
-  double extents[4];         // min x, max x, min y, max y
-};
+#include "textrec/textrecords.h"
 
 // The character verify callback: mode 1 asks whether to train, 3 does not.
 // Returns 0 cancel, below 0 ignore, above 0 accept (label, size, orientation

@@ -64,7 +64,8 @@ struct TextRecognitionLists {
   IcrFontNode* configuredFontList;
   IcrFontNode* fontList;
   OrientationNode* orientationList;
-  char** ambiguousTable;  // TEXT_AMBIGUOUS_COUNT entries once made; "" = free
+  // TEXT_AMBIGUOUS_COUNT UTF-8 entries of up to 8 characters once made; "" = free.
+  char (*ambiguousTable)[TEXT_AMBIGUOUS_CHARS * 4 + 1];
   int32_t dictionaryCount;
   char** dictionaryList;  // allocated with calloc, entries too
   int32_t dictTrainIndex;
@@ -81,6 +82,9 @@ void textFreeLists();
 // result; dictSave gets the sheet's answer.
 int editTextSettings(TextLayerSettings* layer, TextRecognitionLists* lists,
                      textConfigSheetFunc sheet, promptTextFunc text, int32_t* dictSave);
+
+// Creates the ambiguous table when missing: 0, or 1 without memory.
+int ensureAmbiguousTable(TextRecognitionLists* lists);
 
 // Configuration hooks (keys 40, 41, 69 and 37). Each returns 0, or 1 when it
 // ran out of memory or (for a font) the file cannot be read.
@@ -101,7 +105,8 @@ IcrFontNode* findFontNode(IcrFontNode* list, const char* path);
 // 0 added or present, 1 unreadable file or no memory.
 int addFontFileToList(IcrFontNode** list, const char* path);
 int addOrientationNode(OrientationNode** list, int16_t orientation);
-// One int16 per node, or {0} for an empty list: status 0, or 27 without memory.
+// One int16 per node, or {0} for an empty list, allocated with calloc:
+// status 0, or 27 without memory.
 int32_t buildOrientationArray(const OrientationNode* list, int16_t** array, int32_t* count);
 void freeFontList(IcrFontNode** list);
 void freeOrientationList(OrientationNode** list);
