@@ -18,6 +18,13 @@ typedef int32_t (*textStringFunc)(int32_t count, char** strings, double* heights
 // runs out (code 19): the blob being cut stays whole.
 int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t minSize);
 
+// Replaces *link's node by the pieces cut at xmin + positions[1 .. n-1] (each
+// piece runs from the column after the previous cut, the first from xmin);
+// pixels right of the last cut are dropped, empty pieces left out. 1, or 0
+// when memory runs out (code 19) with the node left whole.
+int32_t splitCharacterAt(textCharNode** link, int32_t xmin, const int32_t* positions,
+                         int32_t n);
+
 // Centre, box in the orientation's frame and insertion corner of every pair.
 void placeCharacters(textCharNode* chars, textCharResult* results);
 

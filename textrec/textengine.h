@@ -9,6 +9,7 @@
 #include "korvane/geometry.h"
 #include "rastapi/rastapi.h"
 #include "textrec/assemble.h"
+#include "textrec/icrfont.h"
 
 // Picks the text of the window (or of the corridor max pixels wide along the
 // line) from the current image into the selection image; long lines, arcs and
@@ -22,17 +23,18 @@ int32_t selectTextAlongLine(const G_LINE* line, uint32_t* min, uint32_t* max, ra
                             rastImage current, rastImage register1, rastImage register2,
                             rastImage selection);
 
-// Extracts, optionally splits, recognises, places and assembles the text of
-// the picture (consumed: it ends white) and hands each orientation's strings
-// to the callback. 1 done, 0 failed (the last error says why).
+// Extracts, optionally splits, recognises against the open fonts, places and
+// assembles the text of the picture (consumed: it ends white) and hands the
+// strings of each orientation of the template list, in its order, to the
+// callback. 1 done, 0 failed (the last error says why).
 int32_t convertText(rastImage picture, int32_t alignment, double spaceSize,
-                    textStringFunc callback, const int16_t* orientations,
-                    int32_t orientationCount, int32_t threshold, int32_t trainingAllowed,
+                    textStringFunc callback, const icrTemplate* orientations,
+                    int32_t threshold, int32_t trainingAllowed,
                     int32_t maxSpaces, int32_t minSize, int32_t maxSize, char** ambiguous,
                     int32_t ambiguousCount, void* charCallback, int32_t wordFlag,
                     int32_t forceFit, int32_t verify, void* wordCallback, int32_t touchFlag);
 
-// Reviews the glyphs of every training font. Returns 1.
+// Reviews the glyphs of every font that learns and holds glyphs. Returns 1.
 int32_t trainText(int32_t orientationCount, const int16_t* orientations, int32_t charCount,
                   char** chars, void* charCallback);
 
