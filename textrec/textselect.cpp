@@ -62,6 +62,9 @@ struct Region {
   }
 };
 
+// A selection that found nothing answers 0 and leaves the last error clear.
+bool selectionRan(int32_t result) { return result != 0 || rastLastError == 0; }
+
 int32_t failureStatus() { return rastIsLastError(RAST_ERR_NOMEM) ? 27 : 7; }
 
 // Puts the pictures' pixels back into the current image (and out of the
@@ -120,7 +123,8 @@ int32_t textSelectCore(Region& region, uint32_t min, uint32_t max, rastGC gc, ra
     return failureStatus();
   }
   // Character candidates: objects of character size.
-  if (!rastSelectWindowObjects(w, a, &region.window, 1, min, max, 0) ||
+  rastLastError = 0;
+  if (!selectionRan(rastSelectWindowObjects(w, a, &region.window, 1, min, max, 0)) ||
       !rastAndNotImage(w, a, 0)) {
     putBack(current, w, g, a, nullptr);
     return failureStatus();
@@ -131,10 +135,12 @@ int32_t textSelectCore(Region& region, uint32_t min, uint32_t max, rastGC gc, ra
   collectorFailed = false;
   const int vectorized = r2vCadImage(w, 0, 1, 0, 1, 1, 0, TextVectorCollector, nullptr, 0, 0, 0, 0);
   collecting = nullptr;
-  if (vectorized == R2V_NO_MEMORY || collectorFailed) {
-    rastLastError = RAST_ERR_NOMEM;
+  // Without the long geometry known, lines would be taken for text.
+  if ((vectorized != R2V_DONE && vectorized != R2V_NO_RESULT) || collectorFailed) {
+    const bool noMemory = vectorized == R2V_NO_MEMORY || collectorFailed;
+    if (noMemory) rastLastError = RAST_ERR_NOMEM;
     putBack(current, w, g, a, nullptr);
-    return 27;
+    return noMemory ? 27 : failureStatus();
   }
   while (!vectors.empty()) {
     const TextVector t = vectors.back();
@@ -147,7 +153,7 @@ int32_t textSelectCore(Region& region, uint32_t min, uint32_t max, rastGC gc, ra
   }
   rastLastError = 0;
   bool done = rastAndNotImage(w, g, 0) && rastClearImage(b) &&
-              rastSelectWindowObjects(w, b, &region.window, 1, min, 5.0 * max, 0) &&
+              selectionRan(rastSelectWindowObjects(w, b, &region.window, 1, min, 5.0 * max, 0)) &&
               rastOrImage(a, b, 0) && rastClearImage(g);
   // What the outline crosses is cut by the region's edge: not text of the region.
   if (done) {
@@ -156,8 +162,8 @@ int32_t textSelectCore(Region& region, uint32_t min, uint32_t max, rastGC gc, ra
     crossing.vertcnt = outline.vertcnt;
     crossing.closed = outline.closed;
     crossing.vertlst = outline.vertlst;
-    const bool selected = rastSelectObjectPolyLines(a, g, &crossing, &region.window, gc) != 0;
-    done = (selected || rastLastError == 0) && rastAndNotImage(a, g, 0) &&
+    done = selectionRan(rastSelectObjectPolyLines(a, g, &crossing, &region.window, gc)) &&
+           rastAndNotImage(a, g, 0) &&
            rastOrImage(current, g, 0) && rastAndNotImage(w, a, 0) && rastOrImage(current, w, 0) &&
            rastClearImage(w) && rastClearImage(g) && rastOrImage(w, a, 0) && rastOrImage(g, a, 0) &&
            rastOrImage(selection, a, 0) && rastAndNotImage(w, current, 0);
