@@ -4,6 +4,7 @@
 // dictionary. The shared word store and the similarity table come with word
 // verification; until then the other dictionaries are only opened (and
 // created when missing).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,6 +115,9 @@ int32_t textWordSave(int32_t* wordCount) {
   }
   const int fd = mkstemp(temp.data());
   if (fd < 0) return 1;
+  // The replacement keeps the old file's permissions.
+  struct stat old {};
+  if (stat(w.user.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   FILE* f = fdopen(fd, "w");
   if (!f) {
     close(fd);
