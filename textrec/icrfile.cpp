@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "korvane/rasterror.h"
+#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
 
 namespace {
@@ -96,7 +96,7 @@ int32_t readIcrFile(const char* path, icrFont* font, int32_t* count) {
     size_t got = std::fread(record, 1, sizeof record, f.get());
     if (got == 0 && std::feof(f.get())) break;
     if (got != sizeof record) return ICR_READ_BAD_RECORD;
-    auto* g = new (std::nothrow) icrGlyph;
+    auto* g = tryNew<icrGlyph>();
     if (!g) {
       rastFail(RAST_ERR_NOMEM, "ERROR: Out of memory");
       return ICR_READ_NO_MEMORY;

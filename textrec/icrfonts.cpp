@@ -1,7 +1,7 @@
 // The list of open fonts: opening a font file, choosing the font that learns,
 // saving and closing, and the ids the fonts are known by.
-#include <new>
 
+#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
 
 void icrComputeSumSquares(icrGlyph* glyph) {
@@ -48,7 +48,7 @@ int32_t icrOpen(const char* fileName, int32_t* fileID, int32_t* numOfChars, int3
   if (!fileName || !*fileName) {
     why = ICR_READ_CANNOT_OPEN;
     status = ICR_ST_FILE;
-  } else if (auto* font = new (std::nothrow) icrFont{nullptr, 0, -1, nullptr}) {
+  } else if (auto* font = tryNew<icrFont>(nullptr, 0u, -1, nullptr)) {
     int32_t read = readIcrFile(fileName, font, &count);
     if (read != ICR_READ_OK) {
       icrFreeFont(font);

@@ -1,15 +1,15 @@
 // The recogniser's fixed tables (cell weights, products of grey values) and
 // the orientation templates that map reference cells onto a turned character.
 #include <cmath>
-#include <new>
 
+#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
 
 namespace {
 
 bool buildWeightTable(icrModuleState& st) {
   if (st.weights) return true;
-  auto* w = new (std::nothrow) int[6][6];
+  auto* w = reinterpret_cast<int(*)[6]>(tryNewArray<int>(6 * 6));
   if (!w) return false;
   for (int j = 0; j < 6; ++j)
     for (int k = 0; k < 6; ++k) {
@@ -24,7 +24,7 @@ bool buildWeightTable(icrModuleState& st) {
 
 bool buildProductTable(icrModuleState& st) {
   if (st.products) return true;
-  auto* p = new (std::nothrow) int[256][256];
+  auto* p = reinterpret_cast<int(*)[256]>(tryNewArray<int>(256 * 256));
   if (!p) return false;
   for (int j = 0; j < 256; ++j)
     for (int k = 0; k < 256; ++k) p[j][k] = j * k;
@@ -40,7 +40,7 @@ void freeTemplates(icrModuleState& st) {
 }
 
 icrTemplate* makeTemplate(int16_t angle) {
-  auto* t = new (std::nothrow) icrTemplate;
+  auto* t = tryNew<icrTemplate>();
   if (!t) return nullptr;
   t->angle = angle;
   t->next = nullptr;
@@ -103,8 +103,8 @@ void icrShutdown() {
   }
   freeTemplates(st);
   std::vector<int16_t>().swap(st.orientations);
-  delete[] st.weights;
-  delete[] st.products;
+  delete[] reinterpret_cast<int*>(st.weights);
+  delete[] reinterpret_cast<int*>(st.products);
   st.weights = nullptr;
   st.products = nullptr;
   st.idCounter = 0;

@@ -4,9 +4,10 @@
 // 32-bit (they fit) but their products are taken in 64 bits and double.
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "textrec/recognize.h"
+#include "textrec/tryalloc.h"
 
 namespace {
 
@@ -52,14 +53,16 @@ int orientationInList(int16_t value, const int16_t* list, int n) {
   return 0;
 }
 
-textMatch matchGlyph(const icrGlyph* u, icrFont* fonts, const icrTemplate* templates) {
+int matchGlyph(const icrGlyph* u, icrFont* fonts, const icrTemplate* templates, textMatch* result) {
   textMatch best{};
   best.size = u->gsize;
   int bestScore = -32000;
   // The mappings depend on the template only, so they are made once per
   // character; references trained in one orientation use the identity.
-  std::vector<MappedGlyph> mapped;
-  for (const icrTemplate* t = templates; t; t = t->next) mapped.emplace_back();
+  size_t count = 0;
+  for (const icrTemplate* t = templates; t; t = t->next) ++count;
+  std::unique_ptr<MappedGlyph[]> mapped(tryNewArray<MappedGlyph>(count ? count : 1));
+  if (!mapped) return 0;
   size_t i = 0;
   for (const icrTemplate* t = templates; t; t = t->next) mapGlyph(u, t, &mapped[i++]);
   MappedGlyph identity;
@@ -107,5 +110,6 @@ textMatch matchGlyph(const icrGlyph* u, icrFont* fonts, const icrTemplate* templ
     }
   int confidence = bestScore * 100 / 255;
   best.confidence = confidence < 0 ? 0 : confidence;
-  return best;
+  *result = best;
+  return 1;
 }

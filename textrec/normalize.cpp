@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "textrec/tryalloc.h"
 #include "textrec/recognize.h"
 
 textCharBox charBoundingBox(const textCharNode* ch) {
@@ -58,7 +58,7 @@ int normalizeGlyph(const textCharNode* ch, int minCharSize, int maxCharSize, icr
   int d = std::max(box.xmax - box.xmin, box.ymax - box.ymin);
   if (d < minCharSize || d > maxCharSize) return GLYPH_REJECTED;
   if (d < 1) d = 1;
-  auto* g = new (std::nothrow) icrGlyph;
+  auto* g = tryNew<icrGlyph>();
   if (!g) return GLYPH_NO_MEMORY;
   std::memset(g, 0, sizeof *g);
   int step = 15 / d, half = step / 2;

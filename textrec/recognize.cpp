@@ -3,9 +3,9 @@
 // learning itself.
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "korvane/rasterror.h"
+#include "textrec/tryalloc.h"
 #include "textrec/recognize.h"
 
 namespace {
@@ -87,7 +87,7 @@ textCharResult* recognizeCharacters(textCharNode* chars, icrFont* fonts,
   const int mode = learnFlag && someFontLearns(fonts) ? 1 : 3;
   ResultList results;
   for (textCharNode* ch = chars; ch; ch = ch->next) {
-    auto* res = new (std::nothrow) textCharResult{};
+    auto* res = tryNew<textCharResult>();
     if (!res) {
       rastFail(RAST_ERR_FAILED, OUT_OF_MEMORY);
       return nullptr;
@@ -102,7 +102,11 @@ textCharResult* recognizeCharacters(textCharNode* chars, icrFont* fonts,
     if (normal == GLYPH_REJECTED) continue;
     std::unique_ptr<icrGlyph, GlyphDeleter> glyph(made);
 
-    textMatch match = matchGlyph(glyph.get(), fonts, templates);
+    textMatch match;
+    if (!matchGlyph(glyph.get(), fonts, templates, &match)) {
+      rastFail(RAST_ERR_INTERNAL, FAILURE);
+      return nullptr;
+    }
     char label[ICR_LABEL + 1] = {};
     std::memcpy(label, match.label, ICR_LABEL);
     res->confidence = match.confidence;
@@ -119,7 +123,7 @@ textCharResult* recognizeCharacters(textCharNode* chars, icrFont* fonts,
       panel->centreX = (box.xmax - box.xmin) / 2 + box.xmin;
       panel->centreY = (box.ymax - box.ymin) / 2 + box.ymin;
       panel->cell = res->size;
-      std::unique_ptr<double[]> points(new (std::nothrow) double[2 * static_cast<size_t>(ch->count) + 2]);
+      std::unique_ptr<double[]> points(tryNewArray<double>(2 * static_cast<size_t>(ch->count) + 2));
       if (!points) {
         rastFail(RAST_ERR_FAILED, OUT_OF_MEMORY);
         return nullptr;

@@ -42,8 +42,9 @@ struct textMatch {
   int size;
   icrGlyph* reference;
 };
-// Best reference of the open fonts for the character glyph u.
-textMatch matchGlyph(const icrGlyph* u, icrFont* fonts, const icrTemplate* templates);
+// Best reference of the open fonts for the character glyph u: 1, or 0 when
+// memory runs out.
+int matchGlyph(const icrGlyph* u, icrFont* fonts, const icrTemplate* templates, textMatch* best);
 
 // Makes the character glyph a reference of the font that learns. Returns 1
 // when it was taken; 0 when no font learns (the glyph is then freed).

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <span>
 
 #include <unistd.h>
 
+#include "textrec/tryalloc.h"
 #include "textrec/textsettings.h"
 #include "textrec/utf8text.h"
 
@@ -21,7 +21,7 @@ void textFreeLists() {
   freeFontList(&l->configuredFontList);
   freeFontList(&l->fontList);
   freeOrientationList(&l->orientationList);
-  delete[] l->ambiguousTable;
+  delete[] reinterpret_cast<char*>(l->ambiguousTable);
   l->ambiguousTable = nullptr;
   freeStringArray(l->dictionaryList, l->dictionaryCount);
   l->dictionaryList = nullptr;
@@ -34,7 +34,7 @@ void textFreeLists() {
 
 IcrFontNode* appendFontNode(IcrFontNode** list, const char* path, int16_t flags) {
   if (!path || utf8Length(path) > TEXT_FONT_PATH_MAX) return nullptr;
-  auto* node = new (std::nothrow) IcrFontNode{strdup(path), flags, 0, nullptr};
+  auto* node = tryNew<IcrFontNode>(strdup(path), flags, 0, nullptr);
   if (!node || !node->path) {
     delete node;
     return nullptr;
@@ -62,7 +62,7 @@ int addOrientationNode(OrientationNode** list, int16_t orientation) {
     if ((*list)->orientation == orientation) return 0;
     list = &(*list)->next;
   }
-  *list = new (std::nothrow) OrientationNode{orientation, nullptr};
+  *list = tryNew<OrientationNode>(orientation, nullptr);
   return *list ? 0 : 1;
 }
 
@@ -131,7 +131,7 @@ int askSaveTrainingData(IcrFontNode* list, char* userDictionaryName, int (*ask)(
 
 int ensureAmbiguousTable(TextRecognitionLists* lists) {
   if (!lists->ambiguousTable)
-    lists->ambiguousTable = new (std::nothrow) char[TEXT_AMBIGUOUS_COUNT][TEXT_AMBIGUOUS_CHARS * 4 + 1]{};
+    lists->ambiguousTable = reinterpret_cast<char(*)[TEXT_AMBIGUOUS_CHARS * 4 + 1]>(tryNewArray<char>(TEXT_AMBIGUOUS_COUNT * (TEXT_AMBIGUOUS_CHARS * 4 + 1)));
   return lists->ambiguousTable ? 0 : 1;
 }
 
