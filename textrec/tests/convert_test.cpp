@@ -156,6 +156,38 @@ TEST_F(Convert, EveryOrientationGetsItsGroupInOrder) {
   EXPECT_EQ(received.firsts, (std::vector<int32_t>{1, 0}));
 }
 
+std::vector<std::string> reviewed;
+
+// Renames every reviewed 'A' to 'a' and deletes every '2'.
+int review(int, char* label, int, double*, double*, int, ocrDrawFunc, ocrDrawFunc, int*) {
+  reviewed.push_back(label);
+  if (label[0] == '2') return -1;
+  if (label[0] == 'A') label[0] = 'a';
+  return 1;
+}
+
+// Glyph review walks the learning font's glyphs through the filters, and what
+// the answers change is what later recognition reads.
+TEST_F(Convert, ReviewRenamesAndDeletesTrainedGlyphs) {
+  openLearningFont({0});
+  const BitmapModel training = page(kTraining);
+  ASSERT_EQ(create(training.columns, training.rows), 0);
+  ASSERT_TRUE(putModel(training));
+  layout = &kTraining;
+  ASSERT_EQ(recognise(100, 1, 0), 0);
+  char a[] = "A", two[] = "2";
+  char* chars[] = {a, two};
+  int16_t orientations[] = {0};
+  reditTextTrain t{1, orientations, 2, chars, reinterpret_cast<void*>(review)};
+  EXPECT_EQ(RasterEdit(REDIT_TRAIN_TEXT, &t), 0);
+  EXPECT_EQ(reviewed, (std::vector<std::string>{"2", "A"}));
+  received = Received{};
+  ASSERT_EQ(recognise(0, 0, 0), 0);
+  ASSERT_EQ(received.strings.size(), 3u);
+  EXPECT_EQ(received.strings[0], "aBCDEFGHIJKLM");
+  EXPECT_NE(received.strings[2].substr(0, 1), "2");
+}
+
 int cancel(int, char*, int, double*, double*, int, ocrDrawFunc, ocrDrawFunc, int*) { return 0; }
 
 // Cancel in the character dialog gives up the recognition: no strings, and the
