@@ -59,6 +59,11 @@ int32_t collect(int32_t count, char** strings, double*, textPoint*, int16_t orie
   return 1;
 }
 
+const std::vector<textpages::Lettering> kTraining = {
+    {kLeft, 50, "ABCDEFGHIJKLM"}, {kLeft, 110, "NOPQRSTUVWXYZ"}, {kLeft, 170, "23456789"}};
+const std::vector<textpages::Lettering> kReading = {
+    {kLeft, 50, "WORD SAMPLE 2948"}, {kLeft, 110, "KEEP MOVING BOX"}, {kLeft, 170, "ZEBRA QUARTZ"}};
+
 class Convert : public EngineTest {
  protected:
   void SetUp() override {
@@ -92,6 +97,15 @@ class Convert : public EngineTest {
     ASSERT_EQ(RasterEdit(REDIT_TEXT_ICR_TRAIN, &train), 0);
   }
 
+  // The training page as the current picture, with an empty learning font.
+  BitmapModel loadTrainingPage(std::vector<int16_t> orientations) {
+    openLearningFont(orientations);
+    const BitmapModel training = page(kTraining);
+    EXPECT_EQ(create(training.columns, training.rows), 0);
+    EXPECT_TRUE(putModel(training));
+    return training;
+  }
+
   // Picks all text of the current picture and recognises it.
   int32_t recognise(int32_t threshold, int32_t learn, int32_t erase) {
     EXPECT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
@@ -113,16 +127,8 @@ class Convert : public EngineTest {
   }
 };
 
-const std::vector<textpages::Lettering> kTraining = {
-    {kLeft, 50, "ABCDEFGHIJKLM"}, {kLeft, 110, "NOPQRSTUVWXYZ"}, {kLeft, 170, "23456789"}};
-const std::vector<textpages::Lettering> kReading = {
-    {kLeft, 50, "WORD SAMPLE 2948"}, {kLeft, 110, "KEEP MOVING BOX"}, {kLeft, 170, "ZEBRA QUARTZ"}};
-
 TEST_F(Convert, TrainOnOnePageAndReadAnother) {
-  openLearningFont({0});
-  const BitmapModel training = page(kTraining);
-  ASSERT_EQ(create(training.columns, training.rows), 0);
-  ASSERT_TRUE(putModel(training));
+  const BitmapModel training = loadTrainingPage({0});
   layout = &kTraining;
   ASSERT_EQ(recognise(100, 1, 0), 0);
   EXPECT_GT(verifyCalls, 30);
@@ -146,10 +152,7 @@ TEST_F(Convert, TrainOnOnePageAndReadAnother) {
 }
 
 TEST_F(Convert, EveryOrientationGetsItsGroupInOrder) {
-  openLearningFont({0, 90});
-  const BitmapModel training = page(kTraining);
-  ASSERT_EQ(create(training.columns, training.rows), 0);
-  ASSERT_TRUE(putModel(training));
+  loadTrainingPage({0, 90});
   layout = &kTraining;
   ASSERT_EQ(recognise(100, 1, 0), 0);
   EXPECT_EQ(received.orientations, (std::vector<int16_t>{0, 90}));
@@ -169,10 +172,7 @@ int review(int, char* label, int, double*, double*, int, ocrDrawFunc, ocrDrawFun
 // Glyph review walks the learning font's glyphs through the filters, and what
 // the answers change is what later recognition reads.
 TEST_F(Convert, ReviewRenamesAndDeletesTrainedGlyphs) {
-  openLearningFont({0});
-  const BitmapModel training = page(kTraining);
-  ASSERT_EQ(create(training.columns, training.rows), 0);
-  ASSERT_TRUE(putModel(training));
+  loadTrainingPage({0});
   layout = &kTraining;
   ASSERT_EQ(recognise(100, 1, 0), 0);
   char a[] = "A", two[] = "2";
@@ -193,10 +193,7 @@ int cancel(int, char*, int, double*, double*, int, ocrDrawFunc, ocrDrawFunc, int
 // Cancel in the character dialog gives up the recognition: no strings, and the
 // raster stays though the record asked to erase it.
 TEST_F(Convert, CancelInTheDialogKeepsTheRaster) {
-  openLearningFont({0});
-  const BitmapModel training = page(kTraining);
-  ASSERT_EQ(create(training.columns, training.rows), 0);
-  ASSERT_TRUE(putModel(training));
+  const BitmapModel training = loadTrainingPage({0});
   ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
   ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
   reditTextWindow w{{0, 0, 559, 199}, 4, 40};

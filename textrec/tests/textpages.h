@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/bitmap_model.h"
-#include "tests/support/components.h"
+#include "tests/support/cvcomponents.h"
 #include "tests/support/pbm.h"
 
 namespace textpages {
@@ -62,29 +62,9 @@ inline std::optional<testsupport::BitmapModel> renderPage(const Scratch& s, cons
 // OpenCV's 8-connected components of the model's black pixels, sorted.
 inline std::vector<testsupport::Component> opencvComponents(const Scratch& s,
                                                             const testsupport::BitmapModel& m) {
-  const std::string pbm = s.file("oracle.pbm"), py = s.file("oracle.py");
+  const std::string pbm = s.file("oracle.pbm");
   EXPECT_TRUE(testsupport::writePbm(pbm, m));
-  FILE* f = std::fopen(py.c_str(), "w");
-  std::fputs(
-      "import sys, cv2\n"
-      "img = cv2.imread(sys.argv[1], cv2.IMREAD_GRAYSCALE)\n"
-      "n, _, st, _ = cv2.connectedComponentsWithStats((img == 0).astype('uint8'), "
-      "connectivity=8)\n"
-      "for s in st[1:]: print(s[0], s[1], s[0] + s[2] - 1, s[1] + s[3] - 1, s[4])\n",
-      f);
-  std::fclose(f);
-  std::vector<testsupport::Component> out;
-  FILE* p = popen(("/usr/bin/python3 " + py + " " + pbm).c_str(), "r");
-  if (!p) return out;
-  testsupport::Component c{};
-  long long area;
-  while (std::fscanf(p, "%d %d %d %d %lld", &c.minX, &c.minY, &c.maxX, &c.maxY, &area) == 5) {
-    c.area = area;
-    out.push_back(c);
-  }
-  EXPECT_EQ(pclose(p), 0);
-  std::sort(out.begin(), out.end());
-  return out;
+  return testsupport::opencvComponents(pbm);
 }
 
 }  // namespace textpages
