@@ -18,6 +18,10 @@ typedef int32_t (*textStringFunc)(int32_t count, char** strings, double* heights
 // runs out (code 19): the blob being cut stays whole.
 int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t minSize);
 
+// Whether a blob of width w and height h (last minus first pixel) is cut:
+// its larger side g has minSize <= g <= maxSize and g > 4, w < 200, h < 70.
+bool touchSplitCandidate(int32_t w, int32_t h, int32_t minSize, int32_t maxSize);
+
 // Replaces *link's node by the pieces cut at xmin + positions[1 .. n-1] (each
 // piece runs from the column after the previous cut, the first from xmin);
 // pixels right of the last cut are dropped, empty pieces left out. 1, or 0

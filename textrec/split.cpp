@@ -43,6 +43,11 @@ void freeNodes(textCharNode* n) {
 
 }  // namespace
 
+bool touchSplitCandidate(int32_t w, int32_t h, int32_t minSize, int32_t maxSize) {
+  const int32_t g = std::max(w, h);
+  return g >= minSize && g <= maxSize && w < TOUCH_GRID_COLUMNS && h < TOUCH_GRID_ROWS && g > 4;
+}
+
 int32_t splitCharacterAt(textCharNode** link, int32_t xmin, const int32_t* positions,
                          int32_t n) {
   textCharNode* whole = *link;
@@ -90,9 +95,7 @@ int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t m
   for (textCharNode** link = chars; *link;) {
     textCharNode* ch = *link;
     const Box b = boxOf(ch->points, ch->count);
-    const int32_t w = b.xmax - b.xmin, h = b.ymax - b.ymin, g = std::max(w, h);
-    if (ch->count == 0 || g < minSize || g > maxSize || w >= TOUCH_GRID_COLUMNS ||
-        h >= TOUCH_GRID_ROWS || g <= 4) {
+    if (ch->count == 0 || !touchSplitCandidate(b.xmax - b.xmin, b.ymax - b.ymin, minSize, maxSize)) {
       link = &ch->next;
       continue;
     }

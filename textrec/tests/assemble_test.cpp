@@ -160,6 +160,21 @@ TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
   EXPECT_EQ(l.chars->next->centreY, 4);
 }
 
+TEST(TouchingCharacters, OnlyBlobsOfTheRightSizeAreOffered) {
+  struct Case {
+    int32_t w, h, min, max;
+    bool cut;
+  };
+  const Case cases[] = {
+      {40, 30, 10, 50, true},   {250, 30, 1, 1000, false}, {199, 30, 1, 1000, true},
+      {40, 70, 1, 1000, false}, {40, 69, 1, 1000, true},   {4, 3, 1, 50, false},
+      {5, 3, 1, 50, true},      {40, 30, 41, 50, false},   {40, 30, 10, 39, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(touchSplitCandidate(c.w, c.h, c.min, c.max), c.cut)
+        << c.w << "x" << c.h << " in " << c.min << ".." << c.max;
+}
+
 TEST(TouchingCharacters, WithoutSplitPositionsNothingIsCut) {
   Lists l;
   make(l, {{0, 0, 30, 20, "?", 20, 20}, {300, 0, 560, 20, "?", 20, 20}});

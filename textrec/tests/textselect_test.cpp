@@ -5,6 +5,7 @@
 // picture left whole.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,23 +136,41 @@ TEST_F(TextSelect, CorridorAlongAHorizontalLine) {
   EXPECT_TRUE(readPicture(engine.current) == minus(*page, first));
 }
 
-TEST_F(TextSelect, CorridorAlongADiagonalHasTheSameWidthAcross) {
-  BitmapModel page(220, 220);
-  BitmapModel onLine(220, 220);
-  for (int k = 20; k <= 180; k += 16) {
-    square(onLine, k, k);
-    square(page, k, k);
-    // 21 pixels across the line on either side: outside a band 20 wide.
-    square(page, k + 15, k - 15);
-    square(page, k - 15, k + 15);
+// Marks 7 pixels from the line lie in a band 20 wide, marks 14 away do not,
+// along a horizontal line and along a diagonal alike.
+TEST_F(TextSelect, CorridorHasTheSameWidthAcrossAnyLine) {
+  struct Case {
+    const char* name;
+    G_LINE line;
+    int stepX, stepY;      // along the line
+    double acrossX, acrossY;  // unit step across it
+  };
+  const double d = std::sqrt(0.5);
+  const Case cases[] = {{"horizontal", {10, 110, 210, 110}, 16, 0, 0, 1},
+                        {"diagonal", {10, 10, 210, 210}, 16, 16, d, -d}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetEngineState();
+    BitmapModel page(220, 220), inside(220, 220);
+    for (int k = 1; k <= 11; ++k) {
+      const int x = int(c.line.x1) + k * c.stepX, y = int(c.line.y1) + k * c.stepY;
+      for (int side : {-1, 1}) {
+        const int nx = x + int(std::lround(side * 7 * c.acrossX)),
+                  ny = y + int(std::lround(side * 7 * c.acrossY));
+        square(page, nx, ny);
+        square(inside, nx, ny);
+        square(page, x + int(std::lround(side * 14 * c.acrossX)),
+               y + int(std::lround(side * 14 * c.acrossY)));
+      }
+    }
+    ASSERT_EQ(create(page.columns, page.rows), 0);
+    ASSERT_TRUE(putModel(page));
+    startAdding();
+    reditTextLine r{c.line, 1, 20};
+    ASSERT_EQ(RasterEdit(REDIT_TEXTLINE, &r), 0);
+    EXPECT_TRUE(readPicture(engine.selection) == inside);
+    EXPECT_TRUE(readPicture(engine.current) == minus(page, inside));
   }
-  ASSERT_EQ(create(page.columns, page.rows), 0);
-  ASSERT_TRUE(putModel(page));
-  startAdding();
-  reditTextLine r{{10, 10, 200, 200}, 1, 20};
-  ASSERT_EQ(RasterEdit(REDIT_TEXTLINE, &r), 0);
-  EXPECT_TRUE(readPicture(engine.selection) == onLine);
-  EXPECT_TRUE(readPicture(engine.current) == minus(page, onLine));
 }
 
 TEST_F(TextSelect, WithoutAnOpenSelectionNothingIsDone) {
