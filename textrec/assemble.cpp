@@ -116,7 +116,8 @@ std::vector<Assembled> join(const std::vector<Pair>& v, int16_t o, double overla
       for (long long k = 0; k < n; ++k) out.back().add(' ', c.r->height);
     }
     D = n == 0 ? E : -100;
-    for (int i = 0; i < 8 && c.r->label[i] != 0; ++i) out.back().add(char(c.r->label[i]), c.r->height);
+    for (int i = 0; i < 8 && c.r->label[i] != 0; ++i)
+      out.back().add(char(c.r->label[i]), c.r->height);
     p = &c;
   }
   if (!out.empty()) out.back().close();

@@ -95,7 +95,8 @@ int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t m
   for (textCharNode** link = chars; *link;) {
     textCharNode* ch = *link;
     const Box b = boxOf(ch->points, ch->count);
-    if (ch->count == 0 || !touchSplitCandidate(b.xmax - b.xmin, b.ymax - b.ymin, minSize, maxSize)) {
+    if (ch->count == 0 ||
+        !touchSplitCandidate(b.xmax - b.xmin, b.ymax - b.ymin, minSize, maxSize)) {
       link = &ch->next;
       continue;
     }

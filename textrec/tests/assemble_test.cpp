@@ -154,7 +154,8 @@ TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
     spans.push_back({lo, hi});
     counts.push_back(n->count);
   }
-  EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{0, 3}, {10, 15}, {16, 22}, {23, 25}, {40, 41}}));
+  EXPECT_EQ(spans,
+            (std::vector<std::pair<int, int>>{{0, 3}, {10, 15}, {16, 22}, {23, 25}, {40, 41}}));
   EXPECT_EQ(counts, (std::vector<int>{16, 60, 70, 30, 4}));
   EXPECT_EQ(l.chars->next->centreX, 12);
   EXPECT_EQ(l.chars->next->centreY, 4);

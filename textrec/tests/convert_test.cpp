@@ -132,7 +132,8 @@ TEST_F(Convert, TrainOnOnePageAndReadAnother) {
   layout = &kTraining;
   ASSERT_EQ(recognise(100, 1, 0), 0);
   EXPECT_GT(verifyCalls, 30);
-  EXPECT_EQ(received.strings, (std::vector<std::string>{"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "23456789"}));
+  EXPECT_EQ(received.strings,
+            (std::vector<std::string>{"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "23456789"}));
   EXPECT_TRUE(readModel() == training);
 
   // The second page: nothing is asked, every character is read, and the
