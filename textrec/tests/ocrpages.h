@@ -34,6 +34,7 @@ struct Page {
   int angle() const { return (360 - turn) % 360; }
   int width = 0, height = 0;       // upright size
   std::vector<int> lineCentres;    // upright row of each line's middle
+  int size = 0;                    // pixels: the point size at 72 dpi
   int cellStep = 0;                // training pages: the width of a character's cell
   int margin = 0;
 };
@@ -42,16 +43,20 @@ struct Page {
 // words per line given, training lines that hold every character once, each
 // drawn in a cell of its own so that its ink is known to be its own.
 inline Page makePage(const textpages::Scratch& s, const char* font, int size, unsigned seed, int lines,
-                     int wordsPerLine, int turn) {
+                     int wordsPerLine, int turn, int width = 0, int height = 0) {
   std::mt19937 rng(seed);
   Page page;
   page.turn = turn;
+  page.size = size;
   const int pitch = size * 2, margin = size * 2;
   const bool training = wordsPerLine == 0;
   page.cellStep = training ? size * 3 / 2 : 0;
   page.margin = margin;
   page.width = margin * 2 + (training ? static_cast<int>(kAlphabet.size()) * page.cellStep : wordsPerLine * 7 * size);
   page.height = margin * 2 + lines * pitch;
+  // A page size given (a sheet of paper) holds the lettering.
+  if (width) page.width = std::max(width, page.width);
+  if (height) page.height = std::max(height, page.height);
   std::vector<textpages::Lettering> lettering;
   for (int l = 0; l < lines; ++l) {
     std::string text;
