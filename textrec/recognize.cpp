@@ -55,6 +55,12 @@ int heightFor(int orientation, const textCharBox& box, int size) {
   return h < 1 ? 1 : h;
 }
 
+// A label of up to 8 bytes into a glyph's id, NUL-padded (8 bytes have no NUL).
+void setLabel(icrGlyph* g, const char* label) {
+  std::memset(g->id, 0, ICR_LABEL);
+  std::memcpy(g->id, label, strnlen(label, ICR_LABEL));
+}
+
 bool someFontLearns(const icrFont* fonts) {
   for (; fonts; fonts = fonts->next)
     if (fonts->trainOn == 1) return true;
@@ -75,7 +81,7 @@ int learnGlyph(icrFont* fonts, icrGlyph* glyph, const char* label, int size, int
   }
   glyph->orient = static_cast<int16_t>(orientation);
   glyph->size = static_cast<int16_t>(size);
-  std::strncpy(glyph->id, label, ICR_LABEL);
+  setLabel(glyph, label);
   pushGlyph(learner, glyph);
   return 1;
 }
@@ -199,7 +205,7 @@ int reviewFontGlyphs(icrFont* font, int numOrients, const int16_t* SearchOrienta
       icrFreeGlyph(g);
       continue;
     }
-    std::strncpy(g->id, id, ICR_LABEL);
+    setLabel(g, id);
     g->size = static_cast<int16_t>(size);
     g->orient = static_cast<int16_t>(orientation);
     link = &g->next;
