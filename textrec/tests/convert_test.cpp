@@ -107,7 +107,8 @@ class Convert : public EngineTest {
   }
 
   // Picks all text of the current picture and recognises it.
-  int32_t recognise(int32_t threshold, int32_t learn, int32_t erase) {
+  int32_t recognise(int32_t threshold, int32_t learn, int32_t erase,
+                    textVerifyFunc verify = answerFromLayout) {
     EXPECT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
     EXPECT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
     reditTextWindow w{{0, 0, 559, 199}, 4, 40};
@@ -122,7 +123,7 @@ class Convert : public EngineTest {
     r.maxSpaces = 3;
     r.minCharSize = 4;
     r.maxCharSize = 40;
-    r.ptrVerifyFunction = reinterpret_cast<void*>(answerFromLayout);
+    r.ptrVerifyFunction = reinterpret_cast<void*>(verify);
     return RasterEdit(REDIT_CONVERT_TEXT, &r);
   }
 };
@@ -195,19 +196,7 @@ int cancel(int, char*, int, double*, double*, int, ocrDrawFunc, ocrDrawFunc, int
 // raster stays though the record asked to erase it.
 TEST_F(Convert, CancelInTheDialogKeepsTheRaster) {
   const BitmapModel training = loadTrainingPage({0});
-  ASSERT_EQ(RasterEdit(REDIT_PICK_SELECT, nullptr), 0);
-  ASSERT_EQ(RasterEdit(REDIT_ADD, nullptr), 0);
-  reditTextWindow w{{0, 0, 559, 199}, 4, 40};
-  ASSERT_EQ(RasterEdit(REDIT_TEXTWINDOW, &w), 0);
-  reditTextConvert r{};
-  r.recogthresh = 100;
-  r.callback = reinterpret_cast<void*>(collect);
-  r.delraster = 1;
-  r.maxSpaces = 3;
-  r.minCharSize = 4;
-  r.maxCharSize = 40;
-  r.ptrVerifyFunction = reinterpret_cast<void*>(cancel);
-  EXPECT_EQ(RasterEdit(REDIT_CONVERT_TEXT, &r), 0);
+  EXPECT_EQ(recognise(100, 1, 1, cancel), 0);
   EXPECT_TRUE(received.orientations.empty());
   EXPECT_TRUE(readModel() == training);
 }
