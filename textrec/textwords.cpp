@@ -34,8 +34,9 @@ void dropUser() {
   words().userWords.clear();
 }
 
-// A line's word: its first token after leading blanks and tabs; escapes stay
-// as written, so that they are written back the same.
+// A line's word: its first token after leading blanks and tabs, up to a
+// blank, tab, carriage return or NUL; escapes stay as written, so that they
+// are written back the same.
 void readWords(FILE* f, std::vector<std::string>& out) {
   std::string line;
   for (int ch; (ch = std::fgetc(f)) != EOF || !line.empty();) {
@@ -43,6 +44,8 @@ void readWords(FILE* f, std::vector<std::string>& out) {
       line.push_back(char(ch));
       continue;
     }
+    // A word is a C string: a NUL ends the line's text.
+    if (const size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     const size_t start = line.find_first_not_of(" \t\r");
     if (start != std::string::npos) {
       const size_t end = line.find_first_of(" \t\r", start);

@@ -53,13 +53,14 @@ TEST_F(TextWords, MissingDictionariesAreCreatedEmpty) {
 }
 
 TEST_F(TextWords, UserWordsAreWrittenBackOverTheFile) {
-  write(path("user.dct"), "  WIDTH rest of line\n\n\tR\\d\\d\nM6\n");
+  // A NUL ends a line's text as it ends a C string.
+  write(path("user.dct"), std::string("  WIDTH rest of line\n\n\tR\\d\\d\nM6\nAB\0CD\n\0EF\n", 42));
   std::vector<int32_t> flags;
   ASSERT_EQ(init({path("other.dct"), path("user.dct")}, 1, &flags), 0);
   reditTextWordSave save{};
   EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_SAVE, &save), 0);
-  EXPECT_EQ(save.numOfWords, 3);
-  EXPECT_EQ(fileBytes(path("user.dct")), "WIDTH\nR\\d\\d\nM6\n");
+  EXPECT_EQ(save.numOfWords, 4);
+  EXPECT_EQ(fileBytes(path("user.dct")), "WIDTH\nR\\d\\d\nM6\nAB\n");
   // No scratch file is left beside it.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
