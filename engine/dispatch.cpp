@@ -11,6 +11,7 @@
 #include "engine/handoffcmds.h"
 #include "engine/layercmds.h"
 #include "engine/pending.h"
+#include "engine/texthooks.h"
 #include "engine/selcmds.h"
 
 namespace {
@@ -332,15 +333,10 @@ int32_t dispatchCounted(int32_t code, void* handle) {
       return onSelection([&] { return arraySelection(code, handle); });
     case REDIT_LAYER: toggleLayerDisplay(); return REDIT_OK;
     case REDIT_LAYER_ZOOM: setLayerView(as<reditLayerZoom>(handle)); return REDIT_OK;
-    case REDIT_TRAIN_TEXT: return trainText(as<reditTextTrain>(handle));
-    case REDIT_TEXT_ICR_INIT: return icrInit(as<reditICRInit>(handle));
-    case REDIT_TEXT_ICR_OPEN: return icrOpen(as<reditICROpen>(handle));
-    case REDIT_TEXT_ICR_TRAIN: return icrTrain(as<reditICRTrain>(handle));
-    case REDIT_TEXT_ICR_SAVE: return icrSave(as<reditICRSave>(handle));
-    case REDIT_TEXT_ICR_CLOSE: return icrClose(as<reditICRClose>(handle));
-    case REDIT_TEXT_WORD_INIT: return textWordInit(as<reditTextWordInit>(handle));
-    case REDIT_TEXT_WORD_SAVE: return textWordSave(as<reditTextWordSave>(handle));
-    case REDIT_TEXT_TOUCH_INIT: return textTouchInit(as<reditTextTouchInit>(handle));
+    case REDIT_TRAIN_TEXT: case REDIT_TEXT_ICR_INIT: case REDIT_TEXT_ICR_OPEN:
+    case REDIT_TEXT_ICR_TRAIN: case REDIT_TEXT_ICR_SAVE: case REDIT_TEXT_ICR_CLOSE:
+    case REDIT_TEXT_WORD_INIT: case REDIT_TEXT_WORD_SAVE: case REDIT_TEXT_TOUCH_INIT:
+      return runTextCode(code, handle);
     case REDIT_WARP: return warpImage(as<reditWarp>(handle));
     case REDIT_HIGHLIGHT_REDRAW: redrawHighlight(); return REDIT_OK;
     case REDIT_FOREGROUND_REDRAW: redrawForeground(); return REDIT_OK;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/engineops.h"
-#include "engine/pending.h"
+#include "engine/texthooks.h"
 #include "engine/selcmds.h"
 
 namespace {
