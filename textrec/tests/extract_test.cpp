@@ -14,18 +14,6 @@
 #include "tests/support/failing_new.h"
 #include "textrec/extract.h"
 
-// The library takes its memory with nothrow new: those forms fail in turn too.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return testsupport::failingAllocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-
 namespace {
 
 using testsupport::BitmapModel;
