@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "korvane/rasterror.h"
-#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
+#include "textrec/tryalloc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The list of open fonts: opening a font file, choosing the font that learns,
 // saving and closing, and the ids the fonts are known by.
 
-#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
+#include "textrec/tryalloc.h"
 
 void icrComputeSumSquares(icrGlyph* glyph) {
   int64_t sum = 0;

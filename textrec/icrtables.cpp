@@ -2,8 +2,8 @@
 // the orientation templates that map reference cells onto a turned character.
 #include <cmath>
 
-#include "textrec/tryalloc.h"
 #include "textrec/icrstate.h"
+#include "textrec/tryalloc.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "textrec/tryalloc.h"
 #include "textrec/recognize.h"
+#include "textrec/tryalloc.h"
 
 textCharBox charBoundingBox(const textCharNode* ch) {
   double xmin = 1000000, xmax = 0, ymin = 1000000, ymax = 0;

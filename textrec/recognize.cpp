@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "korvane/rasterror.h"
-#include "textrec/tryalloc.h"
 #include "textrec/recognize.h"
+#include "textrec/tryalloc.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "textrec/tryalloc.h"
 #include "textrec/textsettings.h"
+#include "textrec/tryalloc.h"
 #include "textrec/utf8text.h"
 
 TextRecognitionLists* textLists() {

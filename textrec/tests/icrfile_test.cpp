@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "textrec/tests/failing_guard.h"
 #include "textrec/tests/icrhelpers.h"
 
 using namespace icrtest;
@@ -301,6 +302,28 @@ TEST_F(IcrFile, OneFontLearnsAtATime) {
   icrTrain(two, 0);
   EXPECT_EQ(findFont(one)->trainOn, 1u);
   EXPECT_EQ(findFont(two)->trainOn, 0u);
+}
+
+TEST_F(IcrFile, OpenFailsCleanlyWhenEachAllocationFails) {
+  fs::path dir = scratch("oom");
+  fs::path path = dir / "f.icr";
+  int32_t keep = savedFont(path);
+  for (long n = 0;; ++n) {
+    int32_t id = 9, count = 9, detail = 9;
+    failAllocation(n);
+    int32_t status = icrOpen(path.c_str(), &id, &count, &detail);
+    bool reached = allocationFailed();
+    failAllocation(-1);
+    if (!reached) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(count, 3);
+      break;
+    }
+    EXPECT_EQ(status, 27) << n;
+    EXPECT_EQ(id, 0) << n;
+    EXPECT_EQ(icrFontList()->fileID, keep) << n;
+    EXPECT_EQ(icrFontList()->next, nullptr) << n;
+  }
 }
 
 }  // namespace
