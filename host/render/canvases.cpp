@@ -156,9 +156,11 @@ void CairoCanvas::image(const PixelBuffer &pixels, const Matrix3d &pixelToModel,
   const Point3d o = pixelToModel.apply({0, 0, 0});
   const Vector3d u = pixelToModel.applyVector({1, 0, 0}), v = pixelToModel.applyVector({0, 1, 0});
   const double s = map_.scale;
-  // One surface pixel for about one device pixel at most.
+  // One surface pixel for at least one device pixel: a reduced pixel drawn
+  // smaller than a device pixel could fall between samples, and the thin
+  // lines the reduction kept would vanish again.
   const double edge = s * std::min(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-  int k = edge > 0 && edge < 1 ? int(std::min(65536.0, std::floor(1 / edge))) : 1;
+  int k = edge > 0 && edge < 1 ? int(std::min(65536.0, std::ceil(1 / edge - 1e-9))) : 1;
   // The surface covers the visible area only: reduce further when even that
   // would pass cairo's side limit.
   double vx0, vy0, vx1, vy1;

@@ -27,16 +27,18 @@ TEST(WindowScreenshot, SampleDrawingMatchesTheRender) {
   ASSERT_TRUE(script) << error;
   WindowKit kit;
   kit.session.answers().push(*script);
+  kit.session.options().echoAnswers = true; // the transcript reads as if typed
   kit.session.documents().newDocument();
   ASSERT_EQ(kit.session.runScript(), RTNORM);
+  kit.session.options().echoAnswers = false;
   kit.session.answers().pop();
 
-  const int w = 800, h = 560;
-  kit.open(w, h);
+  kit.open(0, 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(kit.window));
   kit.view()->fitDrawing();
   kit.window->commandLine()->append("Command: ");
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(kit.window));
   QTest::qWait(300);
+  const int w = kit.view()->width(), h = kit.view()->height();
   QScreen *screen = kit.window->screen();
   const QPoint corner = kit.view()->mapToGlobal(QPoint(0, 0));
   const QImage shown =

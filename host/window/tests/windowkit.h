@@ -35,10 +35,10 @@ struct WindowKit {
     return o;
   }
 
-  // Opens the window with the view w x h pixels.
+  // Opens the window with the view w x h pixels (0: as the window lays it out).
   void open(int w = 400, int h = 300) {
     window = &host.open(session);
-    view()->setFixedSize(w, h);
+    if (w > 0 && h > 0) view()->setFixedSize(w, h);
     QApplication::processEvents();
     host.windowAnswers().setWaitingHook([this] {
       view()->refresh();
