@@ -42,7 +42,7 @@ int runKorvane(const std::vector<std::string> &args, ProgramStreams io, const st
   // Every input is read or found before the session starts.
   std::unique_ptr<AnswerSource> answers;
   std::unique_ptr<WindowHost> window;
-  const bool windowed = io.allowWindow && o.script.empty() && o.save.empty() && o.render.empty() && displayAvailable();
+  const bool windowed = windowWanted(o, io.allowWindow, displayAvailable());
   const bool interactive = o.script.empty() && io.terminal && !windowed;
   if (windowed) {
     window = std::make_unique<WindowHost>();

@@ -24,6 +24,10 @@ const char *const kProgramUsage =
     "             written then), 2 bad arguments or an unreadable drawing, script\n"
     "             or plug-in, 3 an output could not be written\n";
 
+bool windowWanted(const ProgramOptions &o, bool allowWindow, bool display) {
+  return allowWindow && display && !o.help && o.script.empty() && o.save.empty() && o.render.empty();
+}
+
 bool sameFile(const std::string &a, const std::string &b) {
   namespace fs = std::filesystem;
   std::error_code ec;

@@ -193,7 +193,7 @@ void CairoCanvas::image(const PixelBuffer &pixels, const Matrix3d &pixelToModel,
   region.y = int(std::clamp(std::floor(cy0) - 1, 0.0, double(whole.height)));
   region.width = int(std::clamp(std::ceil(cx1) + 1, 0.0, double(whole.width))) - region.x;
   region.height = int(std::clamp(std::ceil(cy1) + 1, 0.0, double(whole.height))) - region.y;
-  cairo_surface_t *surface = imageSurface(pixels, k, colour, region);
+  cairo_surface_t *surface = imageSurface(pixels, k, colour, region, scratch_);
   if (!surface) {
     cairo_restore(cr_);
     return;

@@ -53,13 +53,23 @@ SurfaceRegion wholeReduced(const PixelBuffer &pixels, int reduction) {
   return {0, 0, (pixels.width() + k - 1) / k, (pixels.height() + k - 1) / k};
 }
 
-cairo_surface_t *imageSurface(const PixelBuffer &pixels, int reduction, Rgba colour, const SurfaceRegion &r) {
+cairo_surface_t *imageSurface(const PixelBuffer &pixels, int reduction, Rgba colour, const SurfaceRegion &r,
+                              SurfaceScratch *scratch) {
   const int k = std::max(1, reduction);
   const SurfaceRegion whole = wholeReduced(pixels, k);
   if (pixels.empty() || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.x + r.width > whole.width ||
       r.y + r.height > whole.height || r.width > 32767 || r.height > 32767)
     return nullptr;
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
+  cairo_surface_t *surface = nullptr;
+  if (scratch) {
+    // Every pixel of the region is written below, so old contents do not matter.
+    const size_t count = size_t(r.width) * size_t(r.height);
+    if (scratch->pixels.size() < count) scratch->pixels.resize(count);
+    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(scratch->pixels.data()),
+                                                  CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4);
+  } else {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
+  }
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;

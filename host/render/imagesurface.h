@@ -8,6 +8,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "host/db/pixels.h"
 
 namespace host {
@@ -20,10 +23,18 @@ struct SurfaceRegion {
 // The whole reduced picture.
 SurfaceRegion wholeReduced(const PixelBuffer &pixels, int reduction);
 
+// Memory a caller that draws often (a window's view) keeps between frames,
+// so each frame's surface reuses pages instead of faulting in fresh ones.
+struct SurfaceScratch {
+  std::vector<uint32_t> pixels;
+};
+
 // Null when the surface cannot be made or the region is empty or not inside
 // the reduced picture. Pixel (0, 0) of the surface is the region's corner.
 // Bitonal set pixels take colour, clear ones are transparent; the other
-// models keep their own colours.
-cairo_surface_t *imageSurface(const PixelBuffer &pixels, int reduction, Rgba colour, const SurfaceRegion &region);
+// models keep their own colours. With scratch, the surface's pixels live in
+// it and are valid until the scratch is used again.
+cairo_surface_t *imageSurface(const PixelBuffer &pixels, int reduction, Rgba colour, const SurfaceRegion &region,
+                              SurfaceScratch *scratch = nullptr);
 
 } // namespace host

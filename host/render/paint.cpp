@@ -28,12 +28,12 @@ bool fitModelSpace(Database &db, int width, int height, int margin, DeviceMap *m
   return true;
 }
 
-void paintModelSpace(Database &db, cairo_t *cr, const DeviceMap &map) {
+void paintModelSpace(Database &db, cairo_t *cr, const DeviceMap &map, SurfaceScratch *scratch) {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_restore(cr);
-  CairoCanvas canvas(cr, map);
+  CairoCanvas canvas(cr, map, scratch);
   drawModelSpace(db, canvas);
 }
 

@@ -19,7 +19,8 @@ DeviceMap fitDeviceMap(Point3d min, Point3d max, int width, int height, int marg
 // draws nothing.
 bool fitModelSpace(Database &db, int width, int height, int margin, DeviceMap *map);
 
-// White over the whole target, then model space through the map.
-void paintModelSpace(Database &db, cairo_t *cr, const DeviceMap &map);
+// White over the whole target, then model space through the map; scratch
+// as for CairoCanvas.
+void paintModelSpace(Database &db, cairo_t *cr, const DeviceMap &map, SurfaceScratch *scratch = nullptr);
 
 } // namespace host

@@ -14,9 +14,9 @@
 #include "host/input/editor.h"
 #include "host/render/colours.h"
 #include "host/render/paint.h"
+#include "host/script/script.h"
 #include "host/window/answers.h"
 #include "host/window/requests.h"
-#include "host/window/viewimage.h"
 
 namespace host {
 
@@ -116,16 +116,18 @@ std::string DrawingView::pointToken(QPointF pixel) const {
 }
 
 void DrawingView::paintEvent(QPaintEvent *) {
-  if (!baseValid_ || base_.size() != size()) {
-    if (Document *doc = document()) base_ = paintView(doc->database(), map_, size());
-    else {
-      base_ = QImage(size(), QImage::Format_RGB32);
-      base_.fill(Qt::white);
+  if (!baseValid_ || base_->size() != size()) {
+    if (Document *doc = document()) {
+      base_ = &painter_.paint(doc->database(), map_, size());
+    } else {
+      blank_ = QImage(size(), QImage::Format_RGB32);
+      blank_.fill(Qt::white);
+      base_ = &blank_;
     }
     baseValid_ = true;
   }
   QPainter painter(this);
-  painter.drawImage(0, 0, base_);
+  painter.drawImage(0, 0, *base_);
   paintOverlays(painter);
 }
 
@@ -216,6 +218,9 @@ void DrawingView::keyPressEvent(QKeyEvent *e) {
   case Qt::Key_Right: c.x += step; break;
   case Qt::Key_Up: c.y += step; break;
   case Qt::Key_Down: c.y -= step; break;
+  case Qt::Key_Escape:
+    if (answers_.waiting()) answers_.push(std::string(kCancelToken));
+    return;
   default: QWidget::keyPressEvent(e); return;
   }
   setView(c, map_.scale);

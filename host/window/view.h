@@ -13,6 +13,7 @@
 
 #include "host/core/geom.h"
 #include "host/render/canvases.h"
+#include "host/window/viewimage.h"
 
 namespace host {
 
@@ -66,7 +67,9 @@ private:
   WindowAnswers &answers_;
   const PointRequests &requests_;
   DeviceMap map_;
-  QImage base_;
+  ViewPainter painter_;
+  QImage blank_; // shown when no drawing is open
+  const QImage *base_ = &blank_;
   bool baseValid_ = false;
   const Document *shown_ = nullptr;
   // The view variables last seen in the drawing: a change is a command's.

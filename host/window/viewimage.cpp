@@ -6,17 +6,17 @@
 
 namespace host {
 
-QImage paintView(Database &db, const DeviceMap &map, QSize size) {
-  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  cairo_surface_t *surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_RGB24, image.width(),
-                                                                 image.height(), int(image.bytesPerLine()));
+const QImage &ViewPainter::paint(Database &db, const DeviceMap &map, QSize size) {
+  size = size.expandedTo(QSize(1, 1));
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  cairo_surface_t *surface = cairo_image_surface_create_for_data(image_.bits(), CAIRO_FORMAT_RGB24, image_.width(),
+                                                                 image_.height(), int(image_.bytesPerLine()));
   cairo_t *cr = cairo_create(surface);
-  paintModelSpace(db, cr, map);
+  paintModelSpace(db, cr, map, &scratch_);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   cairo_surface_destroy(surface);
-  return image;
+  return image_;
 }
 
 } // namespace host

@@ -134,6 +134,56 @@ TEST(WindowSession, ViewFollowsZoomAndPansAndZooms) {
   kit.session.shutdown();
 }
 
+// Snaps every cursor move to (50, 50) and asks for its marker.
+class SnapFilter : public InputPointFilter {
+public:
+  int processInputPoint(const InputPoint &input, InputPointFilterResult &result) override {
+    if (input.picked) return 0;
+    result.setNewPoint({50, 50, 0});
+    result.setDisplayOsnapGlyph(true);
+    return 0;
+  }
+};
+
+TEST(WindowSession, CursorMovesShowTheSnapMarkerAndTheTransientGraphics) {
+  WindowKit kit;
+  kit.session.documents().newDocument();
+  Editor &ed = kit.session.documents().curDocument()->editor();
+  SnapFilter filter;
+  ASSERT_TRUE(ed.inputPointManager().registerPointFilter(&filter));
+  kit.open();
+  kit.view()->setView({200, 150, 0}, 1.0);
+  kit.type("LINE");
+  kit.click(at(10, 10));
+  kit.steps.push_back([&] { QTest::mouseMove(kit.view(), at(80, 40)); });
+  QImage shown;
+  kit.steps.push_back([&] {
+    ed.grDraw({100, 200, 0}, {300, 200, 0}, 1, false); // a red transient line
+    shown = kit.view()->grab().toImage();
+  });
+  kit.type("^C");
+  kit.run();
+  ed.inputPointManager().revokePointFilter();
+  ASSERT_FALSE(shown.isNull());
+  // The marker is drawn round the snapped point, not under the cursor, and
+  // the rubber band runs from the first point to it.
+  const auto orange = [&](QPoint p) {
+    const QColor c = shown.pixelColor(p);
+    return c.red() > 180 && c.green() > 80 && c.green() < 160 && c.blue() < 60;
+  };
+  int marker = 0;
+  for (int y = -6; y <= 6; ++y)
+    for (int x = -6; x <= 6; ++x) marker += orange(at(50, 50) + QPoint(x, y));
+  EXPECT_GT(marker, 10);
+  EXPECT_FALSE(orange(at(80, 40)));
+  int band = 0;
+  for (int t = 15; t <= 45; ++t) band += shown.pixelColor(at(t, t)).red() < 200;
+  EXPECT_GT(band, 10) << "the rubber band from (10, 10) to (50, 50)";
+  const QColor red = shown.pixelColor(at(200, 200));
+  EXPECT_EQ(red, QColor(255, 0, 0));
+  kit.session.shutdown();
+}
+
 TEST(WindowSession, ProgressShowsWhileTheWindowKeepsHandlingEvents) {
   WindowKit kit;
   kit.session.documents().newDocument();
