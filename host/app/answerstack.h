@@ -32,6 +32,8 @@ public:
   std::optional<std::string> nextToken() override { return stack_.back()->nextToken(); }
   std::optional<std::string> nextDialogAnswer() override { return stack_.back()->nextDialogAnswer(); }
   int line() const override { return stack_.front()->line(); }
+  // A command's argument list has no window: the dialogs it opens still show.
+  DialogFront *dialogFront() override { return stack_.front()->dialogFront(); }
 
   void push(AnswerSource &top) { stack_.push_back(&top); }
   void pop() {

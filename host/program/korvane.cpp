@@ -10,6 +10,7 @@
 #include "host/program/options.h"
 #include "host/render/render.h"
 #include "host/script/script.h"
+#include "host/window/host.h"
 
 namespace host {
 
@@ -40,8 +41,12 @@ int runKorvane(const std::vector<std::string> &args, ProgramStreams io, const st
 
   // Every input is read or found before the session starts.
   std::unique_ptr<AnswerSource> answers;
-  const bool interactive = o.script.empty() && io.terminal;
-  if (!o.script.empty()) {
+  std::unique_ptr<WindowHost> window;
+  const bool windowed = windowWanted(o, io.allowWindow, displayAvailable());
+  const bool interactive = o.script.empty() && io.terminal && !windowed;
+  if (windowed) {
+    window = std::make_unique<WindowHost>();
+  } else if (!o.script.empty()) {
     answers = ScriptSource::fromFile(o.script, &error);
     if (!answers) {
       io.err << "korvane: " << error << "\n";
@@ -60,13 +65,13 @@ int runKorvane(const std::vector<std::string> &args, ProgramStreams io, const st
   }
 
   SessionOptions options;
-  options.headless = !interactive;
+  options.headless = !interactive && !windowed;
   options.programDir = programDir;
-  options.echoAnswers = !interactive;
+  options.echoAnswers = !interactive && !windowed;
   options.progressTerminal = interactive ? stderr : nullptr;
   std::ostream &out = io.out;
-  Session session(*answers, [&out](std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
-                  options);
+  OutputSink sink = [&out](std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); };
+  Session session(windowed ? window->answers() : *answers, windowed ? window->sink() : sink, options);
 
   if (o.drawing.empty()) {
     session.documents().newDocument();
@@ -79,6 +84,13 @@ int runKorvane(const std::vector<std::string> &args, ProgramStreams io, const st
     return kExitBadInput;
   }
 
+  if (windowed) {
+    window->open(session);
+    window->run(session);
+    window->close();
+    session.shutdown();
+    return kExitDone;
+  }
   if (session.runScript() != RTNORM) {
     io.out.flush();
     io.err << "korvane: " << (o.script.empty() ? std::string("input") : o.script) << ": line "

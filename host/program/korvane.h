@@ -18,6 +18,9 @@ struct ProgramStreams {
   std::ostream &out; // the command line
   std::ostream &err; // messages naming files
   bool terminal = false; // in is a terminal: interactive without a script
+  // The program itself (not a test): without a headless option and with a
+  // display, the session runs in the window.
+  bool allowWindow = false;
 };
 
 // args excludes the program name. programDir: where the default plug-in

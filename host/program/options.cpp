@@ -9,7 +9,9 @@ const char *const kProgramUsage =
     "usage: korvane [DRAWING.dxf] [--script FILE] [--save OUT.dxf] [--render OUT.png [--size WxH]]\n"
     "               [--plugin PATH]\n"
     "  Opens the drawing (or starts a new one), loads the plug-in module, runs the\n"
-    "  script's commands and answers, then saves and renders when asked.\n"
+    "  script's commands and answers, then saves and renders when asked. On a\n"
+    "  desktop (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set) and without\n"
+    "  --script, --save or --render, it opens its window instead.\n"
     "  --script FILE   commands and answers in CAD script form; without one, a\n"
     "                  terminal gets an interactive command line (other input: none)\n"
     "  --save OUT      write the drawing as DXF when the script has run\n"
@@ -21,6 +23,10 @@ const char *const kProgramUsage =
     "exit status: 0 the script ran to its end, 1 a command failed (nothing is\n"
     "             written then), 2 bad arguments or an unreadable drawing, script\n"
     "             or plug-in, 3 an output could not be written\n";
+
+bool windowWanted(const ProgramOptions &o, bool allowWindow, bool display) {
+  return allowWindow && display && !o.help && o.script.empty() && o.save.empty() && o.render.empty();
+}
 
 bool sameFile(const std::string &a, const std::string &b) {
   namespace fs = std::filesystem;

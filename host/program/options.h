@@ -25,6 +25,11 @@ bool parseProgramOptions(const std::vector<std::string> &args, ProgramOptions *o
 // path when neither exists yet).
 bool sameFile(const std::string &a, const std::string &b);
 
+// Whether the session runs in the window: the program allows it, a display
+// is there, and no option asks for a headless run (--script, --save,
+// --render, --size, --help).
+bool windowWanted(const ProgramOptions &options, bool allowWindow, bool display);
+
 extern const char *const kProgramUsage;
 
 } // namespace host

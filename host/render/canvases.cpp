@@ -156,16 +156,21 @@ void CairoCanvas::image(const PixelBuffer &pixels, const Matrix3d &pixelToModel,
   const Point3d o = pixelToModel.apply({0, 0, 0});
   const Vector3d u = pixelToModel.applyVector({1, 0, 0}), v = pixelToModel.applyVector({0, 1, 0});
   const double s = map_.scale;
-  // One surface pixel for about one device pixel at most.
+  // One surface pixel for at least one device pixel: a reduced pixel drawn
+  // smaller than a device pixel could fall between samples, and the thin
+  // lines the reduction kept would vanish again.
   const double edge = s * std::min(std::hypot(u.x, u.y), std::hypot(v.x, v.y));
-  int k = edge > 0 && edge < 1 ? int(std::min(65536.0, std::floor(1 / edge))) : 1;
-  while (double((pixels.width() + k - 1) / k) * double((pixels.height() + k - 1) / k) > double(1 << 26)) k *= 2;
+  int k = edge > 0 && edge < 1 ? int(std::min(65536.0, std::ceil(1 / edge - 1e-9))) : 1;
+  // The surface covers the visible area only: reduce further when even that
+  // would pass cairo's side limit.
+  double vx0, vy0, vx1, vy1;
+  cairo_clip_extents(cr_, &vx0, &vy0, &vx1, &vy1);
+  if (edge > 0)
+    while (k < 65536 && std::max(vx1 - vx0, vy1 - vy0) / (edge * k) > 16384) k *= 2;
   cairo_matrix_t placed;
   cairo_matrix_init(&placed, s * k * u.x, -s * k * u.y, s * k * v.x, -s * k * v.y, map_.x(o), map_.y(o));
   if (cairo_matrix_invert(&placed) != CAIRO_STATUS_SUCCESS) return;
   cairo_matrix_invert(&placed);
-  cairo_surface_t *surface = imageSurface(pixels, k, colour);
-  if (!surface) return;
   cairo_save(cr_);
   cairo_transform(cr_, &placed);
   cairo_new_path(cr_);
@@ -178,9 +183,24 @@ void CairoCanvas::image(const PixelBuffer &pixels, const Matrix3d &pixelToModel,
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr_);
   }
-  cairo_set_source_surface(cr_, surface, 0, 0);
+  // Only the reduced pixels under the visible area are made, one spare on
+  // each side for the sampling at its edges.
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  const SurfaceRegion whole = wholeReduced(pixels, k);
+  SurfaceRegion region;
+  region.x = int(std::clamp(std::floor(cx0) - 1, 0.0, double(whole.width)));
+  region.y = int(std::clamp(std::floor(cy0) - 1, 0.0, double(whole.height)));
+  region.width = int(std::clamp(std::ceil(cx1) + 1, 0.0, double(whole.width))) - region.x;
+  region.height = int(std::clamp(std::ceil(cy1) + 1, 0.0, double(whole.height))) - region.y;
+  cairo_surface_t *surface = imageSurface(pixels, k, colour, region, scratch_);
+  if (!surface) {
+    cairo_restore(cr_);
+    return;
+  }
+  cairo_set_source_surface(cr_, surface, region.x, region.y);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr_, 0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  cairo_rectangle(cr_, region.x, region.y, region.width, region.height);
   cairo_fill(cr_);
   cairo_restore(cr_);
   cairo_surface_destroy(surface);

@@ -6,6 +6,7 @@
 
 #include "host/db/extents.h"
 #include "host/render/canvas.h"
+#include "host/render/imagesurface.h"
 
 namespace host {
 
@@ -39,7 +40,9 @@ struct DeviceMap {
 
 class CairoCanvas : public Canvas {
 public:
-  CairoCanvas(cairo_t *cr, const DeviceMap &map) : cr_(cr), map_(map) {}
+  // scratch (may be null): kept by a caller that paints often, see imagesurface.h.
+  CairoCanvas(cairo_t *cr, const DeviceMap &map, SurfaceScratch *scratch = nullptr)
+      : cr_(cr), map_(map), scratch_(scratch) {}
   void polyline(const std::vector<Point3d> &points, bool closed, Rgba colour) override;
   void area(const std::vector<std::vector<Point3d>> &rings, Rgba colour, bool outline) override;
   void dot(Point3d p, Rgba colour) override;
@@ -52,6 +55,7 @@ private:
   void source(Rgba colour);
   cairo_t *cr_;
   DeviceMap map_;
+  SurfaceScratch *scratch_;
 };
 
 } // namespace host

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/render/canvases.h"
-#include "host/render/drawwalk.h"
+#include "host/render/paint.h"
 #include "korvane/rio/outputfile.h"
 
 namespace host {
@@ -21,21 +20,6 @@ constexpr double kMaxPixels = double(1 << 27);
 cairo_status_t writeToFile(void *closure, const unsigned char *data, unsigned int length) {
   return std::fwrite(data, 1, length, static_cast<FILE *>(closure)) == length ? CAIRO_STATUS_SUCCESS
                                                                               : CAIRO_STATUS_WRITE_ERROR;
-}
-
-// The map that fits the extents into the picture less its margin, centred,
-// one drawing unit as large across as up.
-DeviceMap fit(const ExtentsCanvas &extents, const RenderOptions &o) {
-  DeviceMap map;
-  const double roomX = std::max(1, o.width - 2 * o.margin), roomY = std::max(1, o.height - 2 * o.margin);
-  const double dx = extents.max().x - extents.min().x, dy = extents.max().y - extents.min().y;
-  if (dx > 0 && dy > 0) map.scale = std::min(roomX / dx, roomY / dy);
-  else if (dx > 0) map.scale = roomX / dx;
-  else if (dy > 0) map.scale = roomY / dy;
-  map.origin = {(extents.min().x + extents.max().x) / 2, (extents.min().y + extents.max().y) / 2, 0};
-  map.offsetX = o.width / 2.0;
-  map.offsetY = o.height / 2.0;
-  return map;
 }
 
 } // namespace
@@ -65,15 +49,14 @@ bool renderModelSpace(Database &db, const std::string &path, const RenderOptions
     return fail("the picture size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                 " is beyond the render's limits (1 to " + std::to_string(kMaxSide) + " a side, " +
                 std::to_string(long(kMaxPixels)) + " pixels in all)");
-  ExtentsCanvas extents;
-  drawModelSpace(db, extents);
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
   cairo_t *cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  if (!extents.empty()) {
-    CairoCanvas canvas(cr, fit(extents, options));
-    drawModelSpace(db, canvas);
+  DeviceMap map;
+  if (fitModelSpace(db, options.width, options.height, options.margin, &map)) {
+    paintModelSpace(db, cr, map);
+  } else {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
   }
   const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);

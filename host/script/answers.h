@@ -9,6 +9,8 @@
 
 namespace host {
 
+class DialogFront; // host/ui/front.h
+
 class AnswerSource {
 public:
   virtual ~AnswerSource() = default;
@@ -25,6 +27,10 @@ public:
 
   // 1-based line of the answer last taken, for messages naming the script.
   virtual int line() const = 0;
+
+  // The window that shows dialogs and boxes and answers them, or null when
+  // they take their answers from nextDialogAnswer().
+  virtual DialogFront *dialogFront() { return nullptr; }
 };
 
 } // namespace host

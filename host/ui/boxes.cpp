@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/ui/answerline.h"
+#include "host/ui/front.h"
 
 namespace host {
 
@@ -73,7 +74,8 @@ int Boxes::messageBox(const std::string& text, const std::string& caption, int s
   r.icon = iconOf(style);
   std::size_t def = static_cast<std::size_t>((style & 0xF00) >> 8);
   r.result = r.buttons[def < r.buttons.size() ? def : 0];
-  if (std::optional<std::string> answer = answers_.nextDialogAnswer()) {
+  DialogFront* front = answers_.dialogFront();
+  if (std::optional<std::string> answer = front ? front->messageBoxAnswer(r) : answers_.nextDialogAnswer()) {
     auto words = splitAnswerWords(*answer);
     if (words && words->size() == 2 && (*words)[0] == "msgbox") {
       int id = buttonNamed((*words)[1]);
@@ -102,7 +104,8 @@ FileDialogResult Boxes::fileDialog(const FileDialogRequest& request) {
   FileDialogResult result;
   result.filterIndex = index;
   while (true) {
-    std::optional<std::string> answer = answers_.nextDialogAnswer();
+    DialogFront* front = answers_.dialogFront();
+    std::optional<std::string> answer = front ? front->fileDialogAnswer(record, index) : answers_.nextDialogAnswer();
     if (!answer) break;
     auto words = splitAnswerWords(*answer);
     if (!words || words->empty() || (*words)[0] != "file" || words->size() < 2 || words->size() > 3) {

@@ -11,6 +11,7 @@
 #include "host/ui/dclbase.h"
 #include "host/ui/dialogopen.h"
 #include "host/ui/dialogs.h"
+#include "host/ui/front.h"
 
 namespace host {
 
@@ -62,7 +63,8 @@ int DialogRuntime::startDialog(DialogId dialog, int& status) {
   open->running = true;
   open->model->started = true;
   while (!open->finished) {
-    std::optional<std::string> answer = answers_.nextDialogAnswer();
+    DialogFront* front = answers_.dialogFront();
+    std::optional<std::string> answer = front ? front->dialogAnswer(*open->model) : answers_.nextDialogAnswer();
     if (!answer) {
       open->model->events.push_back({"answer", "", "(none)"});
       doneDialog(dialog, DLGCANCEL);
@@ -77,6 +79,7 @@ int DialogRuntime::startDialog(DialogId dialog, int& status) {
   status = open->status;
   open->model->status = status;
   open->model->finished = true;
+  if (DialogFront* front = answers_.dialogFront()) front->dialogClosed(*open->model);
   std::erase_if(open_, [open](const std::unique_ptr<Open>& o) { return o.get() == open; });
   return RTNORM;
 }

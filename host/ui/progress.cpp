@@ -19,6 +19,7 @@ int ProgressMeter::start(const std::string& label, int minimum, int maximum) {
   percent_ = 0;
   events_.push_back({ProgressEvent::Kind::Start, label, maximum, 0});
   draw();
+  if (view_) view_(*this);
   return RTNORM;
 }
 
@@ -32,6 +33,7 @@ int ProgressMeter::pos(int position) {
     percent_ = percent;
     draw();
   }
+  if (view_) view_(*this);
   return RTNORM;
 }
 
@@ -44,6 +46,7 @@ int ProgressMeter::restore() {
   active_ = false;
   percent_ = -1;
   events_.push_back({ProgressEvent::Kind::Restore, label_, 0, 0});
+  if (view_) view_(*this);
   return RTNORM;
 }
 

@@ -1,9 +1,11 @@
 // The status bar's progress meter: a label and a position in a range. The
 // model records every start, move and restore; a terminal view draws it as a
-// text bar on a stream, redrawn only when the shown percentage changes.
+// text bar on a stream, redrawn only when the shown percentage changes; a
+// window shows it in its status bar.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ public:
   int percent() const { return percent_; }
   const std::string& label() const { return label_; }
   const std::vector<ProgressEvent>& events() const { return events_; }
+
+  // A window's status bar: told of every start, move and restore after the
+  // model has taken it (the window keeps itself responsive from there).
+  using View = std::function<void(const ProgressMeter&)>;
+  void setView(View view) { view_ = std::move(view); }
   int redraws() const { return redraws_; }
 
 private:
@@ -43,6 +50,7 @@ private:
   bool active_ = false;
   int redraws_ = 0;
   std::vector<ProgressEvent> events_;
+  View view_;
 };
 
 } // namespace host

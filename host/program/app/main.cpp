@@ -10,6 +10,6 @@
 
 int main(int argc, char **argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  host::ProgramStreams streams{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1};
+  host::ProgramStreams streams{std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1, true};
   return host::runKorvane(args, streams, host::programFolder());
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/program/korvane.h"
+#include "host/program/options.h"
 #include "host/render/imagefile.h"
 
 namespace fs = std::filesystem;
@@ -175,4 +176,27 @@ TEST(Korvane, TheProgramExportsTheCallsModulesMake) {
                            "acdbEntMake", "acdbEntGet", "acdbEntMod", "acdbEntDel", "acdbEntNext", "acdbEntLast",
                            "acdbEntUpd"})
     EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+}
+
+TEST(Korvane, TheWindowOpensOnlyOnADisplayWithoutHeadlessOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool allow, display, window;
+  };
+  const Case cases[] = {
+      {{}, true, true, true},
+      {{"plan.dxf", "--plugin", "mod.so"}, true, true, true},
+      {{"plan.dxf"}, true, false, false},  // no display: the headless command line
+      {{"plan.dxf"}, false, true, false},  // in-process runs (tests) stay headless
+      {{"--script", "s.scr"}, true, true, false},
+      {{"--save", "out.dxf"}, true, true, false},
+      {{"--render", "out.png", "--size", "10x10"}, true, true, false},
+      {{"--help"}, true, true, false},
+  };
+  for (const Case &c : cases) {
+    host::ProgramOptions o;
+    std::string error;
+    ASSERT_TRUE(host::parseProgramOptions(c.args, &o, &error)) << error;
+    EXPECT_EQ(host::windowWanted(o, c.allow, c.display), c.window) << (c.args.empty() ? "" : c.args[0]);
+  }
 }

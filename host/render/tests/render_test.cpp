@@ -139,6 +139,28 @@ TEST(RenderImage, BitonalPixelsTakeTheColourClearOnesShowWhatLiesBelow) {
   EXPECT_EQ(clipped.colour(int(clipFit.x(29)), int(clipFit.y(1))), kWhite); // where pixel (3, 3) was
 }
 
+TEST(RenderImage, EveryThinLineOfAScanDrawnSmallShows) {
+  // Ten one-pixel lines, each in its own tenth of the scan and each on a
+  // different row, drawn at 0.6 and 0.3 device pixels a scan pixel: every
+  // line must leave ink in its tenth whatever row it falls on.
+  host::Database db;
+  auto pixels = std::make_shared<host::PixelBuffer>();
+  ASSERT_EQ(pixels->create(host::PixelModel::Bitonal, 1000, 100), host::PixelStatus::Ok);
+  for (int i = 0; i < 10; ++i)
+    for (int x = 100 * i + 10; x < 100 * i + 90; ++x) pixels->setBit(x, 40 + i, true);
+  rendertest::addImage(db, pixels, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 7);
+  for (const int width : {620, 320}) {
+    const host::PixelBuffer picture = rendertest::render(db, "thin_lines_" + std::to_string(width), width, 200);
+    const Fit fit(0, 0, 1000, 100, width, 200, 10);
+    for (int i = 0; i < 10; ++i) {
+      bool ink = false;
+      for (int x = int(fit.x(100 * i + 20)); x < int(fit.x(100 * i + 80)); ++x)
+        for (int y = int(fit.y(100)); y <= int(fit.y(0)); ++y) ink = ink || rendertest::inked(picture.colour(x, y));
+      EXPECT_TRUE(ink) << "line " << i << " at width " << width;
+    }
+  }
+}
+
 TEST(RenderLayers, OffAndFrozenLayersAreNotDrawnAndColoursFollowLayerAndBlock) {
   host::Database db;
   rendertest::addLayer(db, "SHOWN", 3);
