@@ -9,6 +9,7 @@
 #include "plugin/commands/openrasters.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/keywords.h"
+#include "plugin/shell/utf8text.h"
 
 RastLayerState RasterSettings{};
 char HatchLayerName[256] = "VyrHatches";
@@ -30,16 +31,11 @@ constexpr int kDefaultListFormats[] = {6, 10, 5, 4, 3, 7};
 bool CopySetting(char *field, std::size_t size, const char *text) {
   if (size == 0) return false;
   if (text == nullptr) text = "";
-  std::size_t n = std::strlen(text);
-  const bool fits = n < size;
-  if (!fits) {
-    n = size - 1;
-    // Do not leave half a character: back up over continuation bytes.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
+  const std::size_t length = std::strlen(text);
+  const std::size_t n = length < size ? length : Utf8PrefixLength(text, size - 1);
   std::memmove(field, text, n);
   field[n] = '\0';
-  return fits;
+  return n == length;
 }
 
 void SetDefaultPens(RastLayerState *record) {

@@ -15,7 +15,7 @@
 #include "host/app/facade.h"
 #include "plugin/commands/commandbodies.h"
 #include "plugin/shell/catalog.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ constexpr int HelpKey = 257;
 
 template <int Row> void RowWrapper() {
   const CommandSpec &spec = CommandSpecs[Row];
-  try {
+  RunCaught(spec.globalName, [&spec] {
     acedRetVoid();
     if (Row == GsaveRow) ImageSaveFlag = 1;
     if (spec.guarded) {
@@ -137,9 +137,7 @@ template <int Row> void RowWrapper() {
       BeginCommand();
     }
     spec.body();
-  } catch (...) {
-    DebugLog(spec.globalName, "Exception");
-  }
+  });
 }
 
 template <std::size_t... Row> constexpr auto wrappersOf(std::index_sequence<Row...>) {
@@ -172,12 +170,31 @@ const bool TableRowsSet = setTableRows();
 
 } // namespace
 
+namespace {
+
+// "C:" + the global name, for rows whose catalogue text is missing or is no
+// command name: without it such rows would share one local name and the
+// group could not be registered.
+std::array<std::string, CommandCount> FallbackNames;
+
+} // namespace
+
 void FillCommandNames() {
   (void)TableRowsSet;
   for (int i = 0; i < CommandCount; ++i) {
     const CommandSpec &spec = CommandSpecs[i];
     CommandTable[i].globalName = spec.globalName;
-    CommandTable[i].localName = spec.text != 0 ? PromptText(spec.text) : spec.globalName;
+    if (spec.text == 0) {
+      CommandTable[i].localName = spec.globalName;
+      continue;
+    }
+    const char *text = PromptText(spec.text);
+    if (std::strncmp(text, "C:", 2) == 0 && text[2] != '\0') {
+      CommandTable[i].localName = text;
+    } else {
+      FallbackNames[static_cast<std::size_t>(i)] = std::string("C:") + spec.globalName;
+      CommandTable[i].localName = FallbackNames[static_cast<std::size_t>(i)].c_str();
+    }
   }
 }
 

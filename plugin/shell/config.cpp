@@ -3,16 +3,17 @@
 // read and a key given twice takes its later value.
 #include "plugin/shell/config.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <numbers>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "host/app/facade.h"
@@ -21,13 +22,16 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/format.h"
+#include "plugin/shell/input.h"
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/paths.h"
+#include "plugin/shell/readablefile.h"
 #include "plugin/shell/textrecsettings.h"
 
 namespace {
 
 // Catalogue texts of the reader (key names come through ConfigKeyTable).
+constexpr int kTextOutOfMemory = 1;
 constexpr int kTextBadLine = 740;
 constexpr int kTextBadLineEnd = 37;
 constexpr int kTextPenPrefix = 666;
@@ -102,11 +106,6 @@ bool readReal(const char *v, double *out) {
 }
 bool readReal(const std::string &v, double *out) { return readReal(v.c_str(), out); }
 
-bool readableFile(const std::string &path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
-}
-
 // Items of a list value: runs of letters, digits, '*' (and '.' when dots);
 // the character after an item separates it, blanks after that are skipped,
 // and the end, a line feed or a second separator ends the list. An item
@@ -133,6 +132,13 @@ std::vector<std::string> listItems(const std::string &v, bool dots, std::size_t 
     while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
   }
   return items;
+}
+
+// The value of a keyword of table (looked up in upper case), else fallback.
+bool tableValue(const KeywordEntry *table, const std::string &v, int *out, int fallback) {
+  const int k = KeywordValueUpper(table, v.c_str());
+  *out = k >= 0 ? k : fallback;
+  return k >= 0;
 }
 
 bool isKeyword(const std::string &upperValue, int text) {
@@ -256,9 +262,7 @@ bool Reader::lineWidth(const std::string &v, double *width, int *fromPens) {
 }
 
 bool Reader::yesNo(const std::string &v, int *out, int fallback) {
-  const int k = KeywordValueUpper(YesNoKeywordTable, v.c_str());
-  *out = k == 0 || k == 1 ? k : fallback;
-  return k == 0 || k == 1;
+  return tableValue(YesNoKeywordTable, v, out, fallback);
 }
 
 bool Reader::intRange(const std::string &v, int lo, int hi, int *out, int fallback) {
@@ -421,22 +425,13 @@ bool Reader::apply(int code, const std::string &v) {
     }
     r.createDpi = r.dpi = 200;
     return false;
-  case OutputOption: {
-    const int k = KeywordValueUpper(OutputOptionKeywordTable, v.c_str());
-    r.outputOption = k >= 0 ? k : 0;
-    return k >= 0;
-  }
+  case OutputOption: return tableValue(OutputOptionKeywordTable, v, &r.outputOption, 0);
   case OutputFormat: {
-    const int k = KeywordValueUpper(PlotFormatTable, v.c_str());
-    r.outputFormat = k >= 0 ? k : 12;
+    const bool ok = tableValue(PlotFormatTable, v, &r.outputFormat, 12);
     if (r.outputFormat == 9) r.outputDpi = 300;
-    return k >= 0;
+    return ok;
   }
-  case OutputLayout: {
-    const int k = KeywordValueUpper(OutputLayoutKeywordTable, v.c_str());
-    r.outputLayout = k >= 0 ? k : 1;
-    return k >= 0;
-  }
+  case OutputLayout: return tableValue(OutputLayoutKeywordTable, v, &r.outputLayout, 1);
   case PaperSize: {
     const int k = KeywordValueUpper(PaperSizeTable, v.c_str());
     if (k >= 0) {
@@ -508,7 +503,7 @@ bool Reader::apply(int code, const std::string &v) {
   case TextMaxSpaces: return intRange(v, 0, 100, &r.textMaxSpaces, 1);
   case TextAmbiguous: addAmbiguousChar(v.c_str()); return true;
   case TextFont:
-    if (readableFile(v)) addIcrFontFile(v.c_str());
+    if (IsReadableFile(v.c_str())) addIcrFontFile(v.c_str());
     return true;
   case AuxFlag1: return yesNo(v, &r.auxFlag1, 0);
   case DisableCommand: return SetCommandState(("C:" + u).c_str(), 2) == 1;
@@ -544,10 +539,10 @@ bool Reader::apply(int code, const std::string &v) {
   case TextTouch: return intRange(v, 0, 1, &r.textTouchFlag, 0);
   case TextConvertMethod: return intRange(v, 0, 1, &r.textConvertMethod, 1);
   case TextSimFile:
-    if (readableFile(v) && v.size() < sizeof r.textSimFile) CopySetting(r.textSimFile, v.c_str());
+    if (IsReadableFile(v.c_str()) && v.size() < sizeof r.textSimFile) CopySetting(r.textSimFile, v.c_str());
     return true;
   case TextDictionary:
-    if (readableFile(v)) addDictionaryFile(v.c_str());
+    if (IsReadableFile(v.c_str())) addDictionaryFile(v.c_str());
     return true;
   case AuxFlag3: return yesNo(v, &r.auxFlag3, 0);
   case AuxFlag4: return yesNo(v, &r.auxFlag4, 0);
@@ -568,6 +563,19 @@ bool Reader::apply(int code, const std::string &v) {
   }
 }
 
+void readFile(RastLayerState &record, const char *name) {
+  char path[PathBufferSize];
+  if (acedFindFile(name, path, sizeof path) != host::RTNORM) {
+    acutPrintf("Configuration file %s not found, using default values.\n", name);
+    return;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE *)> f{std::fopen(path, "r"), std::fclose};
+  if (f == nullptr) return;
+  Reader reader(record);
+  char line[kLineChars + 1];
+  while (std::fgets(line, sizeof line, f.get()) != nullptr) reader.line(line);
+}
+
 } // namespace
 
 double ParseConfigLength(const char *text, const RastLayerState *record) {
@@ -581,14 +589,15 @@ int ReadConfigFile(RastLayerState *record) { return ReadConfigFileNamed(record, 
 
 int ReadConfigFileNamed(RastLayerState *record, const char *name) {
   if (!SetSettingsDefaults(record, AttachExtensionTable)) return 0;
-  char path[PathBufferSize];
-  if (acedFindFile(name, path, sizeof path) != host::RTNORM) {
-    acutPrintf("Configuration file %s not found, using default values.\n", name);
-  } else if (std::FILE *f = std::fopen(path, "r")) {
-    Reader reader(*record);
-    char line[kLineChars + 1];
-    while (std::fgets(line, sizeof line, f) != nullptr) reader.line(line);
-    std::fclose(f);
+  // Memory running out midway stops the reading: the lines read so far
+  // stay, as after a bad line.
+  try {
+    readFile(*record, name);
+  } catch (const std::bad_alloc &) {
+    try {
+      PromptLine(PromptText(kTextOutOfMemory));
+    } catch (const std::bad_alloc &) {
+    }
   }
   RastLayerState &r = *record;
   if (r.units == 1 && r.paperSize >= 5 && r.paperSize <= 9) r.paperSize -= 5;

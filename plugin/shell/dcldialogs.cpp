@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/app/facade.h"
-#include "host/app/session.h"
+#include "host/app/facadeui.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/textcommands.h"
@@ -26,11 +26,6 @@ namespace {
 constexpr const char *DclFileName = "brel.dcl";
 constexpr double MillimetresPerInch = 25.4;
 
-host::DialogRuntime *Runtime() {
-  host::Session *session = host::facadeSession();
-  return session != nullptr ? &session->dialogs() : nullptr;
-}
-
 std::string Fixed(const char *format, double value) { return FormatText(format, value); }
 
 bool InchUnits() { return RastLayerTable.current != nullptr && RastLayerTable.current->units == 1; }
@@ -45,21 +40,22 @@ std::string PenRowText(int i) {
   return FormatText(DlgPromptText(54), i + 1, e.pen, width);
 }
 
-void ReplacePenRow(host::DialogRuntime &rt, host::DialogId dialog, int row) {
-  rt.startList(dialog, "width_select", host::LIST_CHANGE, row);
-  rt.addList(PenRowText(row));
-  rt.endList();
+void ReplacePenRow(host::DialogId dialog, int row) {
+  ads_start_list(dialog, "width_select", host::LIST_CHANGE, row);
+  ads_add_list(PenRowText(row).c_str());
+  ads_end_list();
+}
+
+void SetTile(host::DialogId dialog, const std::string &key, const std::string &value) {
+  ads_set_tile(dialog, key.c_str(), value.c_str());
 }
 
 } // namespace
 
 int LoadDclFile() {
   CachedDialogFlags = 0;
-  host::DialogRuntime *rt = Runtime();
-  char path[4096];
   int id = 0;
-  if (rt == nullptr || acedFindFile(DclFileName, path, sizeof path) != host::RTNORM ||
-      rt->loadDialog(path, id) != host::RTNORM) {
+  if (ads_load_dialog(DclFileName, &id) != host::RTNORM) {
     acdbFail((std::string(DlgPromptText(0)) + DclFileName).c_str());
     return 0;
   }
@@ -69,35 +65,33 @@ int LoadDclFile() {
 }
 
 int OpenModuleDialog(const char *name, host::DialogId &dialog) {
-  host::DialogRuntime *rt = Runtime();
-  if (rt == nullptr || rt->newDialog(name, DclFileId, nullptr, dialog) != host::RTNORM) {
+  if (ads_new_dialog(name, DclFileId, nullptr, &dialog) != host::RTNORM) {
     acdbFail((std::string(DlgPromptText(1)) + "\"" + name + "\"\n").c_str());
     return 0;
   }
-  rt->actionTile(dialog, "accept", [rt](const host::CallbackPacket &p) { rt->doneDialog(p.dialog, 1); });
-  rt->actionTile(dialog, "cancel", [rt](const host::CallbackPacket &p) { rt->doneDialog(p.dialog, 0); });
+  ads_action_tile(dialog, "accept", [](const host::CallbackPacket &p) { ads_done_dialog(p.dialog, 1); });
+  ads_action_tile(dialog, "cancel", [](const host::CallbackPacket &p) { ads_done_dialog(p.dialog, 0); });
   return 1;
 }
 
 int CinfoDialog() {
   host::DialogId dialog = 0;
   if (OpenModuleDialog("cinfo", dialog) == 0) return 0;
-  host::DialogRuntime &rt = *Runtime();
   double base = CinfoBaseElevation;
   double interval = CinfoInterval;
-  rt.setTile(dialog, "b_elev", Fixed("%.2f", base));
-  rt.setTile(dialog, "c_int", Fixed("%.2f", interval));
-  auto edit = [&rt](double &value) {
-    return [&rt, &value](const host::CallbackPacket &p) {
+  SetTile(dialog, "b_elev", Fixed("%.2f", base));
+  SetTile(dialog, "c_int", Fixed("%.2f", interval));
+  auto edit = [](double &value) {
+    return [&value](const host::CallbackPacket &p) {
       if (p.value.empty()) return;
       value = std::atof(p.value.c_str());
-      rt.setTile(p.dialog, p.key, Fixed("%.2f", value));
+      SetTile(p.dialog, p.key, Fixed("%.2f", value));
     };
   };
-  rt.actionTile(dialog, "b_elev", edit(base));
-  rt.actionTile(dialog, "c_int", edit(interval));
+  ads_action_tile(dialog, "b_elev", edit(base));
+  ads_action_tile(dialog, "c_int", edit(interval));
   int status = 0;
-  rt.startDialog(dialog, status);
+  ads_start_dialog(dialog, &status);
   if (status == 1) {
     CinfoBaseElevation = base;
     CinfoInterval = interval;
@@ -108,66 +102,65 @@ int CinfoDialog() {
 void PenSizeDialog(const host::CallbackPacket &packet) {
   host::DialogId dialog = 0;
   if (OpenModuleDialog("pensize_table", dialog) == 0) return;
-  host::DialogRuntime &rt = *Runtime();
-  if (packet.clientData == 0) rt.modeTile(dialog, "default_width", host::MODE_DISABLE);
+  if (packet.clientData == 0) ads_mode_tile(dialog, "default_width", host::MODE_DISABLE);
   double defaultWidth = DefaultWidth;
-  rt.setTile(dialog, "default_width", Fixed("%.3f", defaultWidth));
-  rt.setTile(dialog, "width_guide", DlgPromptText(InchUnits() ? 21 : 22));
-  rt.startList(dialog, "width_select", host::LIST_NEW);
+  SetTile(dialog, "default_width", Fixed("%.3f", defaultWidth));
+  SetTile(dialog, "width_guide", DlgPromptText(InchUnits() ? 21 : 22));
+  ads_start_list(dialog, "width_select", host::LIST_NEW, 0);
   for (int i = 0; i < PenTableSize; ++i) {
     PenEditTable[i] = PenWorkTable[i];
-    rt.addList(PenRowText(i));
+    ads_add_list(PenRowText(i).c_str());
   }
-  rt.endList();
+  ads_end_list();
   PenListSelection = -1;
 
-  auto showSelected = [&rt](host::DialogId d) {
+  auto showSelected = [](host::DialogId d) {
     const PenTableEntry &e = PenEditTable[PenListSelection];
-    rt.setTile(d, "p_width", Fixed("%.3f", DisplayWidth(e.width)));
-    rt.setTile(d, "color_number", FormatText("%d", e.pen));
+    SetTile(d, "p_width", Fixed("%.3f", DisplayWidth(e.width)));
+    SetTile(d, "color_number", FormatText("%d", e.pen));
     FillImageTile(d, "show_image_color", e.pen, 1);
   };
-  rt.actionTile(dialog, "width_select", [&](const host::CallbackPacket &p) {
+  ads_action_tile(dialog, "width_select", [&](const host::CallbackPacket &p) {
     if (p.value.empty()) return;
     const int row = std::atoi(p.value.c_str());
     if (row < 0 || row >= PenTableSize) return;
     PenListSelection = row;
     showSelected(p.dialog);
   });
-  rt.actionTile(dialog, "color_number", [&](const host::CallbackPacket &p) {
+  ads_action_tile(dialog, "color_number", [&](const host::CallbackPacket &p) {
     if (p.value.empty() || PenListSelection < 0) return;
     PenTableEntry &e = PenEditTable[PenListSelection];
     const int pen = std::atoi(p.value.c_str());
     if (pen < 1 || pen > 255) {
       AlertBox(DlgPromptText(14));
-      rt.setTile(p.dialog, p.key, FormatText("%d", e.pen));
+      SetTile(p.dialog, p.key, FormatText("%d", e.pen));
       return;
     }
-    rt.setTile(p.dialog, p.key, FormatText("%d", pen));
+    SetTile(p.dialog, p.key, FormatText("%d", pen));
     e.pen = pen;
     FillImageTile(p.dialog, "show_image_color", pen, 1);
-    ReplacePenRow(rt, p.dialog, PenListSelection);
+    ReplacePenRow(p.dialog, PenListSelection);
   });
-  rt.actionTile(dialog, "p_width", [&](const host::CallbackPacket &p) {
+  ads_action_tile(dialog, "p_width", [&](const host::CallbackPacket &p) {
     if (p.value.empty() || PenListSelection < 0) return;
     PenTableEntry &e = PenEditTable[PenListSelection];
     const double width = ParseDialogNumber(p.value.c_str());
     if (width == 0.0) {
       AlertBox(DlgPromptText(14));
-      rt.setTile(p.dialog, p.key, Fixed("%.3f", DisplayWidth(e.width)));
+      SetTile(p.dialog, p.key, Fixed("%.3f", DisplayWidth(e.width)));
       return;
     }
-    rt.setTile(p.dialog, p.key, Fixed("%.3f", width));
+    SetTile(p.dialog, p.key, Fixed("%.3f", width));
     e.width = InchUnits() ? width : width / MillimetresPerInch;
-    ReplacePenRow(rt, p.dialog, PenListSelection);
+    ReplacePenRow(p.dialog, PenListSelection);
   });
-  rt.actionTile(dialog, "default_width", [&](const host::CallbackPacket &p) {
+  ads_action_tile(dialog, "default_width", [&](const host::CallbackPacket &p) {
     if (p.value.empty()) return;
     defaultWidth = ParseDialogNumber(p.value.c_str());
-    rt.setTile(p.dialog, p.key, Fixed("%.3f", defaultWidth));
+    SetTile(p.dialog, p.key, Fixed("%.3f", defaultWidth));
   });
   int status = 0;
-  rt.startDialog(dialog, status);
+  ads_start_dialog(dialog, &status);
   if (status == 1) {
     for (int i = 0; i < PenTableSize; ++i) PenWorkTable[i] = PenEditTable[i];
     DefaultWidth = defaultWidth;
@@ -192,19 +185,16 @@ double ParseDialogNumber(const char *text) {
 }
 
 void FillImageTile(host::DialogId dialog, const char *key, int colour, int framed) {
-  host::DialogRuntime *rt = Runtime();
-  if (rt == nullptr) return;
   int width = 0, height = 0;
-  rt->dimxTile(dialog, key, width);
-  rt->dimyTile(dialog, key, height);
-  if (rt->startImage(dialog, key) != host::RTNORM) return;
-  rt->fillImage(0, 0, width, height, colour);
+  ads_dimensions_tile(dialog, key, &width, &height);
+  if (ads_start_image(dialog, key) != host::RTNORM) return;
+  ads_fill_image(0, 0, width, height, colour);
   if (framed != 0 && width > 0 && height > 0) {
     constexpr int FrameColour = 7;
-    rt->vectorImage(0, 0, width - 1, 0, FrameColour);
-    rt->vectorImage(width - 1, 0, width - 1, height - 1, FrameColour);
-    rt->vectorImage(width - 1, height - 1, 0, height - 1, FrameColour);
-    rt->vectorImage(0, height - 1, 0, 0, FrameColour);
+    ads_vector_image(0, 0, width - 1, 0, FrameColour);
+    ads_vector_image(width - 1, 0, width - 1, height - 1, FrameColour);
+    ads_vector_image(width - 1, height - 1, 0, height - 1, FrameColour);
+    ads_vector_image(0, height - 1, 0, 0, FrameColour);
   }
-  rt->endImage();
+  ads_end_image();
 }

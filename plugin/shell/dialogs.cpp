@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "host/app/facade.h"
-#include "host/app/session.h"
+#include "host/app/facadeui.h"
 #include "host/ui/boxes.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/input.h"
@@ -34,12 +34,6 @@ int VariableSet(int n) {
   }
 }
 
-int MessageBoxWith(const char *text, const char *caption, int style) {
-  host::Session *session = host::facadeSession();
-  if (session == nullptr) return host::IDCANCEL;
-  return session->boxes().messageBox(text != nullptr ? text : "", caption, style);
-}
-
 void ShowMessageWith(const char *text, bool bell) {
   if (AcadMajorVersion > 11 && CachedDialogFlags != 0) {
     AlertBox(text);
@@ -63,7 +57,7 @@ int UseDialogBoxes() {
   return AcadMajorVersion > 11 && (CachedDialogFlags & 1) != 0 ? 1 : 0;
 }
 
-int ShowMessageBox(const char *text, int style) { return MessageBoxWith(text, PromptText(663), style); }
+int ShowMessageBox(const char *text, int style) { return acedMessageBox(text, PromptText(663), style); }
 
 int AlertBox(const char *text) {
   ShowMessageBox(text, host::MB_OK | host::MB_ICONEXCLAMATION);
@@ -80,7 +74,7 @@ int OkCancelBox(const char *text, int *answer) {
 }
 
 int YesNoCancelBox(const char *text, int *answer) {
-  const int button = MessageBoxWith(text, DlgPromptText(181), host::MB_YESNOCANCEL | host::MB_ICONQUESTION);
+  const int button = acedMessageBox(text, DlgPromptText(181), host::MB_YESNOCANCEL | host::MB_ICONQUESTION);
   if (answer != nullptr) *answer = button == host::IDYES ? 1 : 0;
   return button == host::IDCANCEL ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/rasterlayers.h"
 #include "plugin/images/imagesave.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 #include "plugin/shell/dialogs.h"
 #include "plugin/shell/entry.h"
 #include "plugin/shell/modulestate.h"
@@ -20,18 +20,10 @@ namespace {
 std::unique_ptr<GCDocReactor> TheDocReactor;
 host::Session *ReactorSession = nullptr;
 
-template <class F> void Guarded(const char *where, F &&f) {
-  try {
-    f();
-  } catch (...) {
-    DebugLog(where, "Exception");
-  }
-}
-
 } // namespace
 
 void GCDocReactor::documentToBeDestroyed(host::Document &) {
-  Guarded("documentToBeDestroyed", [] {
+  RunCaught("documentToBeDestroyed", [] {
     if (RastLayerTable.current->keepImagesOnSave != 1 && QuitWithoutDialogs != 1)
       SaveModifiedImagesAsk(UseDialogBoxes());
     GINACTIVE();
@@ -44,7 +36,7 @@ void GCDocReactor::documentLockModeChanged(host::Document &doc, host::LockMode p
 }
 
 void GCDocReactor::documentBecameCurrent(host::Document &) {
-  Guarded("documentBecameCurrent", [] {
+  RunCaught("documentBecameCurrent", [] {
     GINACTIVE();
     ReloadSettings();
   });

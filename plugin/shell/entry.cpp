@@ -9,7 +9,7 @@
 
 #include "host/app/facade.h"
 #include "host/app/modules.h"
-#include "host/app/session.h"
+#include "host/app/facadeui.h"
 #include "host/ui/boxes.h"
 #include "plugin/commands/pixeltransform.h"
 #include "plugin/commands/rasterlayers.h"
@@ -19,7 +19,7 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/dbhelpers.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 #include "plugin/shell/docreactor.h"
 #include "plugin/shell/modulestate.h"
 #include "plugin/shell/savewatch.h"
@@ -28,8 +28,7 @@ namespace {
 
 void ShowPromptFileError() {
   acedPrompt(PromptFileErrorLine);
-  if (host::Session *session = host::facadeSession())
-    session->boxes().messageBox(PromptFileErrorAlert, PromptFileErrorCaption, host::MB_OK | host::MB_ICONEXCLAMATION);
+  acedMessageBox(PromptFileErrorAlert, PromptFileErrorCaption, host::MB_OK | host::MB_ICONEXCLAMATION);
 }
 
 void InitAppMessage(void *packet) {
@@ -104,11 +103,7 @@ void Dispatch(int message, void *packet) {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int message, void *packet) {
-  try {
-    Dispatch(message, packet);
-  } catch (...) {
-    DebugLog("mesg: ", "Exception");
-  }
+  RunCaught("mesg: ", [&] { Dispatch(message, packet); });
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/app/facade.h"
@@ -38,7 +39,11 @@ constexpr int kTextUndoKeyword = 535;
 
 void newLine() { acedPrompt("\n"); }
 
-void bell() { acedPrompt("\a"); }
+// The bell goes to the terminal, as the message boxes' fallback rings it.
+void bell() {
+  std::fputc(7, stdout);
+  std::fflush(stdout);
+}
 
 void storeXY(const ads_point p, double out[2]) {
   out[0] = p[0];
@@ -55,6 +60,15 @@ int readKeywordAnswer(const KeywordEntry *table) {
   }
   if (table == nullptr) return -1;
   return KeywordValueUpper(table, InputBuffer);
+}
+
+// The status of a first prompt that got no value: cancel, Enter, or the
+// keyword's value in table; 0, the prompt's result.
+int firstPromptFailed(int result, const KeywordEntry *table) {
+  if (result == RTCAN) SetInputStatus(INPUT_CANCEL);
+  if (result == RTNONE) SetInputStatus(INPUT_NONE);
+  if (result == RTKWORD) SetInputStatus(readKeywordAnswer(table));
+  return 0;
 }
 
 // The prompt for a question showing the current point: format with x and y.
@@ -112,16 +126,10 @@ int AskPoint(const KeywordEntry *table, const char *keywords, const char *prompt
   newLine();
   acedInitGet(0, keywords);
   ads_point p{};
-  switch (acedGetPoint(nullptr, prompt, p)) {
-  case RTNORM:
-    storeXY(p, point);
-    return 1;
-  case RTCAN: SetInputStatus(INPUT_CANCEL); break;
-  case RTNONE: SetInputStatus(INPUT_NONE); break;
-  case RTKWORD: SetInputStatus(readKeywordAnswer(table)); break;
-  default: break;
-  }
-  return 0;
+  const int r = acedGetPoint(nullptr, prompt, p);
+  if (r != RTNORM) return firstPromptFailed(r, table);
+  storeXY(p, point);
+  return 1;
 }
 
 int AskPointWithKeywords(const KeywordEntry *table, const char *keywords, const char *prompt, double point[2]) {
@@ -176,16 +184,10 @@ int AskRealWithKeywords(int bits, const KeywordEntry *table, const char *keyword
   newLine();
   acedInitGet(bits, keywords);
   double v = *value;
-  switch (acedGetReal(prompt, &v)) {
-  case RTNORM:
-    *value = v;
-    return 1;
-  case RTCAN: SetInputStatus(INPUT_CANCEL); break;
-  case RTNONE: SetInputStatus(INPUT_NONE); break;
-  case RTKWORD: SetInputStatus(readKeywordAnswer(table)); break;
-  default: break;
-  }
-  return 0;
+  const int r = acedGetReal(prompt, &v);
+  if (r != RTNORM) return firstPromptFailed(r, table);
+  *value = v;
+  return 1;
 }
 
 int AskReal(int bits, const char *prompt, double *value) {

@@ -8,7 +8,7 @@
 #include "host/app/facade.h"
 #include "host/app/session.h"
 #include "plugin/shell/commandtable.h"
-#include "plugin/shell/debuglog.h"
+#include "plugin/shell/caught.h"
 #include "plugin/shell/entry.h"
 #include "r2vtool/r2vtool.h"
 
@@ -24,13 +24,7 @@ public:
   int lastSaveVersion = 0;
 
 private:
-  static void End() {
-    try {
-      EndCommand();
-    } catch (...) {
-      DebugLog("EndCommand", "Exception");
-    }
-  }
+  static void End() { RunCaught("EndCommand", EndCommand); }
 };
 
 std::unique_ptr<SaveWatch> Tracker;

@@ -3,11 +3,10 @@
 #include "plugin/shell/textrecsettings.h"
 
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/dialogs.h"
+#include "plugin/shell/readablefile.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ void addAmbiguousChar(const char *text) {
 }
 
 void addIcrFontFile(const char *path) {
-  struct stat st {};
-  if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || access(path, R_OK) != 0) {
+  if (!IsReadableFile(path)) {
     ShowMessage(PromptText(kTextRefused));
     return;
   }

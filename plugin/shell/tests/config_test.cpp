@@ -14,12 +14,13 @@
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "plugin/shell/textrecsettings.h"
+#include "tests/support/failing_new.h"
 
 using shelltest::PluginSession;
 
 namespace {
 
-constexpr const char *kReport = "Bad configuration line: ";
+constexpr const char *kReport = "Configuration: bad line ";
 
 int count(const std::string &text, const std::string &what) {
   int n = 0;
@@ -207,7 +208,7 @@ TEST(Config, OutOfRangeValuesTakeTheirFallback) {
       {"LOADLEVEL = 8", &RastLayerState::loadLevel, 3, 1},
       {"LOADLEVEL = zero", &RastLayerState::loadLevel, 0, 0}, // a count: no number is 0
       {"TEXTMAXSPACES = 101", &RastLayerState::textMaxSpaces, 1, 1},
-      {"TEXTAUTOCONVERT = 99999999999999999999", &RastLayerState::textAutoConvertThreshold, 100, 1},
+      {"TEXTAUTOTHRESHOLD = 99999999999999999999", &RastLayerState::textAutoConvertThreshold, 100, 1},
       {"AUXNUMBER = 59", &RastLayerState::auxNumber, 60, 1},
       {"AUXNUMBER = 61", &RastLayerState::auxNumber, 61, 0},
       {"OUTPUTMODE = 7", &RastLayerState::outputMode, 0, 0},
@@ -216,11 +217,12 @@ TEST(Config, OutOfRangeValuesTakeTheirFallback) {
       {"BACKUP = maybe", &RastLayerState::makeBackup, 0, 1},
       {"ATTACHDRAWINGIMAGE = maybe", &RastLayerState::attachDrawingImage, 1, 1},
       {"ATTACHDRAWINGIMAGE = n", &RastLayerState::attachDrawingImage, 0, 0},
-      {"OUTPUTLAYOUT = landscape", &RastLayerState::outputLayout, 2, 0},
+      {"OUTPUTLAYOUT = portrait", &RastLayerState::outputLayout, 2, 0},
       {"OUTPUTLAYOUT = sideways", &RastLayerState::outputLayout, 1, 1},
       {"OUTPUTROTATION = 45", &RastLayerState::outputRotation, 0, 0},
       {"OUTPUTROTATION = 270", &RastLayerState::outputRotation, 3, 0},
-      {"REMOVED1 = 1", &RastLayerState::color, 1, 1},
+      {"OUTPUTPORT = 1", &RastLayerState::color, 1, 1},
+      {"IGNORED926 = 1", &RastLayerState::color, 1, 0},
   };
   ConfigSession s;
   for (const Case &c : cases) {
@@ -239,10 +241,10 @@ TEST(Config, RealsAndAngles) {
   EXPECT_EQ(s.read("TEXTSPACESIZE = abc\n").textSpaceSize, 1);
   EXPECT_EQ(s.reports(), 1);
   EXPECT_EQ(s.read("TEXTSPACESIZE = 2.5\n").textSpaceSize, 2.5);
-  EXPECT_EQ(s.read("RESOLUTION = 400\n").createDpi, 400);
+  EXPECT_EQ(s.read("DPI = 400\n").createDpi, 400);
   EXPECT_EQ(RasterSettings.dpi, 400);
-  EXPECT_EQ(s.read("RESOLUTION = ask\n").createDpi, 0);
-  EXPECT_EQ(s.read("RESOLUTION = 40000\n").createDpi, 200);
+  EXPECT_EQ(s.read("DPI = ask\n").createDpi, 0);
+  EXPECT_EQ(s.read("DPI = 40000\n").createDpi, 200);
   EXPECT_EQ(s.reports(), 1);
   EXPECT_EQ(s.read("MAXIMAGEAREA = -1\n").maxImageArea, 973440000.0);
   EXPECT_EQ(s.read("MAXIMAGEAREA = none\n").maxImageArea, 0);
@@ -253,10 +255,10 @@ TEST(Config, RealsAndAngles) {
 
 TEST(Config, OutputFormatDecidesTheOutputResolution) {
   ConfigSession s;
-  EXPECT_EQ(s.read("OUTPUTFORMAT = postscript\nOUTPUTRESOLUTION = 600\n").outputDpi, 300);
-  EXPECT_EQ(s.read("OUTPUTRESOLUTION = 600\nOUTPUTFORMAT = tif\n").outputDpi, 600);
+  EXPECT_EQ(s.read("OUTPUTFORMAT = postscript\nOUTPUTDPI = 600\n").outputDpi, 300);
+  EXPECT_EQ(s.read("OUTPUTDPI = 600\nOUTPUTFORMAT = tif\n").outputDpi, 600);
   EXPECT_EQ(RasterSettings.outputFormat, 10);
-  EXPECT_EQ(s.read("OUTPUTRESOLUTION = 0\n").outputDpi, 200);
+  EXPECT_EQ(s.read("OUTPUTDPI = 0\n").outputDpi, 200);
   EXPECT_EQ(s.reports(), 1);
 }
 
@@ -270,7 +272,7 @@ TEST(Config, UnitsChangeHowLaterLengthsRead) {
   EXPECT_EQ(s.read("UNITSPERMM = 0\n").unitsPerInch, 25.4);
   EXPECT_EQ(s.reports(), 1);
   // Line widths stay in drawing units; their fallback follows the units.
-  EXPECT_EQ(s.read("UNITSPERMM = 1\nLINEWIDTH = pens\n").lineWidth, 0.25);
+  EXPECT_EQ(s.read("UNITSPERMM = 1\nLINEWIDTH = bypen\n").lineWidth, 0.25);
   EXPECT_EQ(RasterSettings.lineWidthFromPens, 1);
   EXPECT_EQ(s.read("UNITSPERMM = 1\nLINEWIDTH = 0\n").lineWidth, 0.5 / 25.4);
   EXPECT_EQ(s.read("LINEWIDTH = 0\n").lineWidth, 0.02);
@@ -296,18 +298,18 @@ TEST(Config, PaperSizes) {
 
 TEST(Config, Pens) {
   ConfigSession s;
-  s.read("PEN0 = 0.1\nPEN256 = 0.1\nPEN = 0.1\nPENX = 0.1\nPEN3 = 0\n");
+  s.read("PENWIDTH0 = 0.1\nPENWIDTH256 = 0.1\nPENWIDTH = 0.1\nPENWIDTHX = 0.1\nPENWIDTH3 = 0\n");
   EXPECT_EQ(s.reports(), 5);
   EXPECT_EQ(RasterSettings.penTable[0].pen, 1);
 
   std::string many;
-  for (int i = 1; i <= 17; ++i) many += "PEN" + std::to_string(200 + i) + " = 0.5\n";
+  for (int i = 1; i <= 17; ++i) many += "PENWIDTH" + std::to_string(200 + i) + " = 0.5\n";
   const RastLayerState &r = s.read(many);
   EXPECT_EQ(s.reports(), 1); // the 17th
   EXPECT_EQ(r.penTable[15].pen, 216);
   EXPECT_EQ(r.penTable[0].pen, 201);
 
-  const RastLayerState &w = s.read("WIDTH3 = 0.5\nPEN9 = 0.25\n");
+  const RastLayerState &w = s.read("WIDTH3 = 0.5\nPENWIDTH9 = 0.25\n");
   EXPECT_EQ(w.penTable[0].pen, 3);
   EXPECT_EQ(w.penTable[0].width, 0.5);
   EXPECT_EQ(w.penTable[1].pen, 9);
@@ -316,7 +318,7 @@ TEST(Config, Pens) {
 
   // The millimetre key resets the pens, also those set before it; later pen
   // lines go on from the entries already counted.
-  const RastLayerState &mm = s.read("WIDTH1 = 0.5\nPEN7 = 0.6\nUNITSPERMM = 1\nPEN5 = 2\n");
+  const RastLayerState &mm = s.read("WIDTH1 = 0.5\nPENWIDTH7 = 0.6\nUNITSPERMM = 1\nPENWIDTH5 = 2\n");
   EXPECT_EQ(mm.penTable[0].pen, 1);
   EXPECT_DOUBLE_EQ(mm.penTable[0].width, 0.25 / 25.4);
   EXPECT_EQ(mm.penTable[1].pen, 2);
@@ -414,12 +416,12 @@ TEST(Config, TheShippedFileGivesTheDefaults) {
 
 TEST(Config, SettingsBesideTheRecordSurviveARead) {
   ConfigSession s;
-  s.read("CONVERTGAP = 30\nHATCHLAYER = Hatch\nERASEBURNT = no\n");
+  s.read("CONVERTOPTION = 30\nHATCHLAYER = Hatch\nERASEBURNTENTITIES = no\n");
   s.read("");
   EXPECT_EQ(ConvertOptionValue, 30);
   EXPECT_STREQ(HatchLayerName, "Hatch");
   EXPECT_EQ(EraseBurntEntities, 0);
-  s.read("CONVERTGAP = 18\nHATCHLAYER = VyrHatches\nERASEBURNT = yes\n");
+  s.read("CONVERTOPTION = 18\nHATCHLAYER = VyrHatches\nERASEBURNTENTITIES = yes\n");
 }
 
 TEST(Config, FoldersAndFiles) {
@@ -443,9 +445,10 @@ TEST(Config, FoldersAndFiles) {
   EXPECT_EQ(TextSettingsPending().ambiguousChars, std::vector<std::string>{"rn=m"});
   EXPECT_EQ(RasterSettings.textSimFile, font.string());
   // A ninth character is refused with a message, not a bad-line report.
+  const std::size_t boxes = s.session.boxes().messageBoxes().size();
   s.read("TEXTAMBIGUOUS = abcdefghi\n");
   EXPECT_EQ(s.reports(), 0);
-  EXPECT_NE(s.output, "");
+  EXPECT_TRUE(s.output.find(PromptText(1)) != std::string::npos || s.session.boxes().messageBoxes().size() > boxes);
   EXPECT_EQ(TextSettingsPending().ambiguousChars.size(), 1u);
   TextSettingsPending() = {};
 }
@@ -475,4 +478,33 @@ TEST(Config, TheModuleReadsTheShippedFileAtStartUp) {
   EXPECT_EQ(RasterSettings.saveFormat, 10);
   ASSERT_NE(RasterSettings.extensionList, nullptr);
   EXPECT_EQ(RasterSettings.extensionList->front(), ".cg4");
+}
+
+TEST(Config, EveryAllocationFailingInTurn) {
+  ConfigSession s;
+  const auto path = shelltest::scratch("sweep") / "vyrrast.cfg";
+  std::ofstream(path) << "COLOR = 5\nEXTENSIONS = tif g4 cg4\nPENWIDTH3 = 0.5\nTEXTWORDS = a b c\nNOSUCHKEY = 1\n"
+                         "TEXTDICTIONARY = " << path.string() << "\nHIGHLIGHTCOLOR = 6\n";
+  TextSettingsPending() = {};
+  long n = 0;
+  for (;; ++n) {
+    ASSERT_LT(n, 5000);
+    RasterSettings.color = 77;
+    testsupport::allocationsLeft = n;
+    const int result = ReadConfigFileNamed(&RasterSettings, path.c_str());
+    const bool failed = testsupport::allocationsLeft.load() < 0;
+    testsupport::allocationsLeft = -1;
+    if (!failed) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(RasterSettings.color, 5);
+      EXPECT_EQ(RasterSettings.highlightColor, 6);
+      break;
+    }
+    // Either the defaults failed (nothing changed) or the reading stopped.
+    if (result == 0) {
+      EXPECT_EQ(RasterSettings.color, 77) << n;
+    }
+  }
+  EXPECT_GT(n, 0);
+  TextSettingsPending() = {};
 }

@@ -156,7 +156,7 @@ TEST(Input, RealOrMeasureAsksAgainAboveTheMaximum) {
   EXPECT_EQ(AskRealOrMeasure(Choices, kChoiceWords, "Width: ", 0, 3, &v), 1);
   EXPECT_EQ(v, 2);
   EXPECT_EQ(LastInputStatus(nullptr), 3);
-  EXPECT_NE(s.session.transcript().find(PromptText(9)), std::string::npos);
+  EXPECT_TRUE(s.shown(PromptText(9)));
 }
 
 TEST(Input, RealOrMeasureStopsWhenTheScriptEnds) {

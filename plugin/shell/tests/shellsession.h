@@ -12,6 +12,7 @@
 #include "host/app/modules.h"
 #include "host/app/session.h"
 #include "host/script/script.h"
+#include "host/ui/boxes.h"
 #include "plugin/shell/entry.h"
 
 namespace shelltest {
@@ -35,6 +36,14 @@ struct PluginSession {
     module = session.modules().loadLinked("rasedit", acrxEntryPoint, &error);
     EXPECT_NE(module, nullptr) << error;
     out.clear();
+  }
+  // Whether a message with text was shown: on the command line, or in a
+  // message box while dialog boxes are in use.
+  bool shown(const std::string &text) {
+    if (session.transcript().find(text) != std::string::npos) return true;
+    for (const auto &box : session.boxes().messageBoxes())
+      if (box.text.find(text) != std::string::npos) return true;
+    return false;
   }
   // Output since the last call.
   std::string take() {

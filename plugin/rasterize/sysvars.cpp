@@ -8,12 +8,18 @@
 
 namespace {
 
-int IntegerOf(const resbuf &value) {
+// The integer value of the variable (0 when it cannot be read).
+int IntegerVariable(const char *name) {
+  resbuf value{};
+  if (acedGetVar(name, &value) != host::RTNORM) return 0;
   switch (value.restype) {
   case host::RTSHORT:
     return value.resval.rint;
   case host::RTLONG:
     return value.resval.rlong;
+  case host::RTSTR:
+    std::free(value.resval.rstring);
+    return 0;
   default:
     return 0;
   }
@@ -21,24 +27,14 @@ int IntegerOf(const resbuf &value) {
 
 } // namespace
 
-int GetOsnapMode() {
-  resbuf value{};
-  if (acedGetVar(PromptText(668), &value) != host::RTNORM) return 0;
-  if (value.restype == host::RTSTR) std::free(value.resval.rstring);
-  return IntegerOf(value);
-}
+int GetOsnapMode() { return IntegerVariable(PromptText(668)); }
 
 int SwapPromptSysVar(int value) {
   const char *name = PromptText(262);
-  resbuf old{};
-  int previous = 0;
-  if (acedGetVar(name, &old) == host::RTNORM) {
-    if (old.restype == host::RTSTR) std::free(old.resval.rstring);
-    previous = IntegerOf(old);
-  }
+  const int old = IntegerVariable(name);
   resbuf set{};
   set.restype = host::RTSHORT;
   set.resval.rint = static_cast<short>(value);
   acedSetVar(name, &set);
-  return previous;
+  return old;
 }

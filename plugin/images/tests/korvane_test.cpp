@@ -1,0 +1,60 @@
+// The program korvane with the module: it loads rasedit.so from beside
+// itself, a script attaches a bitonal TIFF through the host's attach
+// command, and the render shows the scan pixel for pixel.
+#include "plugin/images/tests/imagetest.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "host/app/support.h"
+
+using imagetest::scratch;
+using imagetest::writeTiff;
+
+namespace {
+
+std::filesystem::path programDir() {
+  return std::filesystem::path(host::programFolder()) / ".." / "host" / "program";
+}
+
+std::string readText(const std::filesystem::path &path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+} // namespace
+
+TEST(Korvane, LoadsTheModuleAndRendersAnAttachedScan) {
+  const auto dir = scratch("korvane");
+  const int width = 96, height = 64, margin = 16;
+  const host::PixelBuffer scan = imagetest::bitonalPicture(width, height, 200);
+  const std::string tiff = writeTiff(dir / "scan.tif", scan);
+  std::ofstream(dir / "attach.scr") << "IMAGEATTACH\n" << tiff << "\n\n\n\n";
+  const std::filesystem::path program = programDir() / "korvane";
+  ASSERT_TRUE(std::filesystem::exists(program));
+  const std::string png = (dir / "out.png").string();
+  const std::string command = program.string() + " --plugin " + (programDir() / "rasedit.so").string() +
+                              " --script " + (dir / "attach.scr").string() + " --render " + png + " --size " +
+                              std::to_string(width + 2 * margin) + "x" + std::to_string(height + 2 * margin) +
+                              " --save " + (dir / "out.dxf").string() + " > " + (dir / "out.txt").string() +
+                              " 2>&1 < /dev/null";
+  const int raw = std::system(command.c_str());
+  const std::string out = readText(dir / "out.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << out;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+  EXPECT_NE(out.find("Rasedit Loaded - MDE aware."), std::string::npos) << out;
+  EXPECT_NE(out.find("Rasedit Unloaded."), std::string::npos) << out;
+
+  host::PixelBuffer rendered;
+  host::ImageFileInfo info;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile(png, &rendered, &info, &error)) << error;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const host::Rgba c = rendered.colour(x + margin, y + margin);
+      const bool black = c.r < 128 && c.g < 128 && c.b < 128;
+      ASSERT_EQ(black, scan.bit(x, y)) << x << "," << y;
+    }
+}
