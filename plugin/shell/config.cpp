@@ -27,6 +27,7 @@
 #include "plugin/shell/paths.h"
 #include "plugin/shell/readablefile.h"
 #include "plugin/shell/textrecsettings.h"
+#include "plugin/shell/utf8text.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void Reader::line(const char *text) {
   const char *prefix = PromptText(kTextPenPrefix);
   const std::size_t prefixLength = prefix != nullptr ? std::strlen(prefix) : 0;
   if (key.size() > kKeyMax) {
-    report(key.substr(0, kKeyMax), value);
+    report(key.substr(0, Utf8PrefixLength(key, kKeyMax)), value);
     return;
   }
   if (prefixLength > 0 && key.compare(0, prefixLength, prefix) == 0) {
@@ -218,7 +219,8 @@ void Reader::line(const char *text) {
     const bool allDigits = !digits.empty() && digits.size() <= 3 &&
                            digits.find_first_not_of("0123456789") == std::string::npos;
     penNumber = allDigits ? std::atoi(digits.c_str()) : 0;
-  } else {
+  } else if (ConfigKeyTable[0].name != nullptr) {
+    // Before the catalogue fills the key names no key is known.
     code = KeywordValue(ConfigKeyTable, key.c_str());
   }
   if (code < 0) {

@@ -139,6 +139,7 @@ int AskPointWithKeywords(const KeywordEntry *table, const char *keywords, const 
 int AskPointFromBase(int bits, const char *prompt, PointGetter getter, int offerUndo, int *undoTaken,
                      const double base[2], double point[2]) {
   if (undoTaken != nullptr) *undoTaken = 0;
+  if (getter == nullptr) return 0;
   newLine();
   acedInitGet(bits, offerUndo ? PromptText(kTextUndoKeyword) : nullptr);
   const ads_point b = {base[0], base[1], 0.0};

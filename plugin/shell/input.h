@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "plugin/shell/format.h"
+
 struct KeywordEntry; // plugin/shell/keywords.h
 
 // Input statuses besides keyword values (0 and up, -1 for a word that is
@@ -34,6 +36,8 @@ int LastInputStatus(int *out);
 void PromptLine(const char *text);
 void PrintTextMessage(const char *name, const char *message);
 int PrintErrorStatus(int status, const char *label);
+// Formats through the checked formatter and prints on the command line.
+template <class... A> void PrintFormatted(const char *format, const A &...args) { PrintText(format, args...); }
 int ShowGraphicsScreen();
 int ShowTextScreen();
 

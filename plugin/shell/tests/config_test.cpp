@@ -433,6 +433,19 @@ TEST(Config, FoldersAndFiles) {
   s.read("FOLDER = " + dir.string() + "/missing/deeper\n");
   EXPECT_EQ(s.reports(), 1);
 
+  // The user data folder, and a folder that cannot be written replaced by
+  // the documents folder.
+  const auto docs = shelltest::scratch("documents");
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  const std::string user = s.read("FOLDER = userdata\n").folder;
+  EXPECT_EQ(user.rfind(docs.string() + "/", 0), 0u) << user;
+  EXPECT_EQ(user.back(), '/');
+  EXPECT_TRUE(std::filesystem::is_directory(user));
+  // Accepted (its parent exists) but not there to write in.
+  EXPECT_EQ(s.read("FOLDER = " + dir.string() + "/notyet\n").folder, docs.string() + "/");
+  EXPECT_EQ(s.reports(), 0);
+  unsetenv("XDG_DOCUMENTS_DIR");
+
   const auto font = dir / "font.icr";
   std::ofstream(font) << "font";
   TextSettingsPending() = {};

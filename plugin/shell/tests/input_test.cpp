@@ -73,7 +73,8 @@ TEST(Input, EscAtAFollowUpPointIsAbortNotCancel) {
 }
 
 TEST(Input, UndoKeywordAtAFollowUpPoint) {
-  PluginSession s(std::string(PromptText(535)) + "\n");
+  PluginSession s("undo\n");
+  ASSERT_STREQ(PromptText(535), "Undo"); // the keyword offered
   const double base[2] = {0, 0};
   double p[2] = {9, 9};
   int undo = 0;
@@ -104,6 +105,14 @@ TEST(Input, ArbitraryTextLongerThanAKeywordMatchesNothing) {
   EXPECT_EQ(LastInputStatus(nullptr), -1);
   EXPECT_EQ(std::string(InputBuffer), text);
   EXPECT_EQ(v, 1.5);
+}
+
+TEST(Input, TextLongerThanTheBufferIsUnreadable) {
+  PluginSession s(std::string(1500, 'q') + "\n");
+  double v = 1.5;
+  EXPECT_EQ(AskRealWithKeywords(host::RSG_OTHER, Choices, kChoiceWords, "Value: ", &v), 0);
+  EXPECT_EQ(LastInputStatus(nullptr), 102);
+  EXPECT_EQ(InputBuffer[0], '\0');
 }
 
 TEST(Input, RealAnswers) {
@@ -255,4 +264,11 @@ TEST(Input, TheCataloguesAreLoaded) {
   PluginSession s("");
   ASSERT_NE(MainPromptTable, nullptr);
   EXPECT_STREQ(PromptText(82), "First corner: ");
+}
+
+TEST(Input, FormattedPrintIsChecked) {
+  PluginSession s("");
+  PrintFormatted("%d pixels of %s\n", 12, "scan.tif");
+  PrintFormatted("%s %s\n", 12); // does not fit its arguments: printed as it stands
+  EXPECT_EQ(s.take(), "12 pixels of scan.tif\n%s %s\n");
 }
