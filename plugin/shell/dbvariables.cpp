@@ -13,7 +13,7 @@
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/input.h"
-#include "plugin/rasterize/rasterize.h"
+#include "plugin/shell/promptsysvar.h"
 
 namespace {
 
