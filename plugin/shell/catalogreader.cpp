@@ -87,14 +87,13 @@ Record readRecord(PlainBytes &in, const CodePageInfo &codePage, std::string *out
 } // namespace
 
 const CodePageInfo &ModuleCodePage() {
-  static const CodePageInfo utf8{4, {{0xC2, 0xF4}}};
+  static const CodePageInfo utf8{4, {{{0xC2, 0xF4}}}};
   return utf8;
 }
 
 bool IsLeadByte(const CodePageInfo &codePage, unsigned char byte) {
-  size_t seen = 0;
   for (const auto &[low, high] : codePage.leadRanges) {
-    if ((low == 0 && high == 0) || seen++ == 5) break;
+    if (low == 0 && high == 0) break;
     if (byte >= low && byte <= high) return true;
   }
   return false;

@@ -7,10 +7,10 @@
 // then never ends the record.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "plugin/shell/catalog.h"
 
@@ -18,8 +18,9 @@ inline constexpr int PromptRecordLimit = 1024;
 
 struct CodePageInfo {
   int maxCharSize = 1;
-  // Lead-byte ranges, lowest and highest byte of each (at most five).
-  std::vector<std::pair<unsigned char, unsigned char>> leadRanges;
+  // Lead-byte ranges, lowest and highest byte of each; a pair of zeros ends
+  // the list.
+  std::array<std::pair<unsigned char, unsigned char>, 5> leadRanges{};
 };
 
 // The plug-in's code page: UTF-8, whose multi-byte characters start with

@@ -93,10 +93,9 @@ TEST(ShippedCatalogues, CompiledFilesReadBackTextForText) {
   }
 }
 
-// Catalogue numbers the plug-in's code asks for by literal number.
-std::vector<std::pair<std::string, int>> numbersInCode() {
-  std::vector<std::pair<std::string, int>> used;
-  const std::regex call(R"(\b(Dlg)?PromptText\(\s*(\d+)\s*\)|GetPromptText\(\s*(Main|Dialog)PromptTable\s*,\s*(\d+)\s*\))");
+// The plug-in's sources (tests left out), each as one string.
+std::vector<std::pair<fs::path, std::string>> pluginSources() {
+  std::vector<std::pair<fs::path, std::string>> files;
   for (const auto &entry : fs::recursive_directory_iterator(source() / "plugin")) {
     const fs::path &p = entry.path();
     if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
@@ -104,18 +103,82 @@ std::vector<std::pair<std::string, int>> numbersInCode() {
     std::ifstream in(p);
     std::stringstream text;
     text << in.rdbuf();
-    const std::string s = text.str();
+    files.emplace_back(p, text.str());
+  }
+  return files;
+}
+
+// A catalogue number written as a literal or as a constant of the same file
+// ("constexpr int kTextName = 740;"); -1 when it is neither.
+int numberOf(const std::string &expression, const std::string &file) {
+  const std::regex literal(R"(^\s*(\d+)\s*$)"), name(R"(^\s*(\w+)\s*$)");
+  std::smatch m;
+  if (std::regex_match(expression, m, literal)) return std::stoi(m[1]);
+  if (!std::regex_match(expression, m, name)) return -1;
+  const std::regex constant("\\b(?:constexpr|const)\\s+(?:int|int32_t|short)\\s+" + std::string(m[1]) +
+                            R"(\s*=\s*(\d+)\s*;)");
+  std::smatch c;
+  return std::regex_search(file, c, constant) ? std::stoi(c[1]) : -1;
+}
+
+struct Lookup {
+  std::string catalogue; // brel or breldlg
+  int number;
+};
+
+// "PromptText(N)", "DlgPromptText(N)" or "GetPromptText(MainPromptTable, N)"
+// with N a literal or a named constant.
+bool lookupIn(const std::string &expression, const std::string &file, Lookup *out) {
+  const std::regex call(R"(^\s*(Dlg)?PromptText\(([^()]*)\)\s*$)");
+  const std::regex table(R"(^\s*GetPromptText\(\s*(Main|Dialog)PromptTable\s*,([^()]*)\)\s*$)");
+  std::smatch m;
+  if (std::regex_match(expression, m, call)) {
+    *out = {m[1].matched ? "breldlg" : "brel", numberOf(m[2], file)};
+  } else if (std::regex_match(expression, m, table)) {
+    *out = {m[1] == "Dialog" ? "breldlg" : "brel", numberOf(m[2], file)};
+  } else {
+    return false;
+  }
+  return out->number >= 0;
+}
+
+// The arguments of the call whose '(' is at open, split at top-level commas.
+std::vector<std::string> arguments(const std::string &s, size_t open) {
+  std::vector<std::string> args(1);
+  int depth = 0;
+  for (size_t i = open + 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') { // a literal counts as a marker of its kind
+      size_t j = i + 1;
+      while (j < s.size() && s[j] != c) j += s[j] == '\\' ? 2 : 1;
+      args.back() += std::string(1, c) + "..." + c;
+      i = j;
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') {
+      if (depth-- == 0) break;
+    }
+    if (c == ',' && depth == 0) args.emplace_back();
+    else args.back() += c;
+  }
+  return args;
+}
+
+std::vector<Lookup> lookupsInCode() {
+  std::vector<Lookup> used;
+  const std::regex call(R"(\b(?:Dlg)?PromptText\([^()]*\)|\bGetPromptText\(\s*(?:Main|Dialog)PromptTable\s*,[^()]*\))");
+  for (const auto &[path, s] : pluginSources()) {
     for (std::sregex_iterator it(s.begin(), s.end(), call), end; it != end; ++it) {
-      const auto &m = *it;
-      if (m[2].matched) used.emplace_back(m[1].matched ? "breldlg" : "brel", std::stoi(m[2]));
-      else used.emplace_back(m[3] == "Dialog" ? "breldlg" : "brel", std::stoi(m[4]));
+      Lookup l;
+      if (lookupIn(it->str(), s, &l)) used.push_back(l);
     }
   }
   return used;
 }
 
 TEST(ShippedCatalogues, EveryNumberTheCodeAsksForHasAText) {
-  const auto used = numbersInCode();
+  const auto used = lookupsInCode();
   EXPECT_FALSE(used.empty());
   std::map<std::string, std::map<int, std::string>> sources;
   for (const std::string name : {"brel", "breldlg"})
@@ -124,6 +187,45 @@ TEST(ShippedCatalogues, EveryNumberTheCodeAsksForHasAText) {
     const auto found = sources[name].find(n);
     EXPECT_TRUE(found != sources[name].end() && !found->second.empty()) << name << " text " << n;
   }
+}
+
+// Every call that formats a catalogue text passes at least the arguments
+// the text's conversions take, and literal arguments of the kinds they ask.
+TEST(ShippedCatalogues, FormattingCallsPassWhatTheirTextsTake) {
+  Catalogue main = load("brel"), dialog = load("breldlg");
+  ASSERT_TRUE(main.table && dialog.table);
+  const std::regex call(R"(\b(PrintText|FormatText|FormatTextInto)\s*\()");
+  int checked = 0;
+  for (const auto &[path, s] : pluginSources()) {
+    for (std::sregex_iterator it(s.begin(), s.end(), call), end; it != end; ++it) {
+      const size_t open = it->position() + it->length() - 1;
+      const std::vector<std::string> args = arguments(s, open);
+      const size_t formatAt = (*it)[1] == "FormatTextInto" ? 2 : 0;
+      if (args.size() <= formatAt) continue;
+      Lookup l;
+      if (!lookupIn(args[formatAt], s, &l)) continue;
+      const PromptTable *table = l.catalogue == "brel" ? main.table.get() : dialog.table.get();
+      ASSERT_LT(l.number, table->count) << path << ": " << args[formatAt];
+      std::vector<FormatArg::Kind> kinds;
+      const char *text = table->texts[l.number];
+      ASSERT_TRUE(FormatConversions(text, &kinds)) << path << ": " << text;
+      const size_t given = args.size() - formatAt - 1;
+      EXPECT_GE(given, kinds.size()) << path << ": " << l.catalogue << " text " << l.number << " \"" << text << "\"";
+      for (size_t k = 0; k < kinds.size() && k < given; ++k) {
+        const std::string &a = args[formatAt + 1 + k];
+        const bool isString = a.find("\"...\"") != std::string::npos || a.find("c_str()") != std::string::npos;
+        const bool isNumber = std::regex_match(a, std::regex(R"(\s*-?\d+(\.\d*)?\s*)"));
+        if (isString) {
+          EXPECT_EQ(kinds[k], FormatArg::Text) << path << ": " << text << " argument " << a;
+        }
+        if (isNumber && kinds[k] == FormatArg::Text) {
+          ADD_FAILURE() << path << ": " << text << " argument " << a;
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(ShippedCatalogues, FormattedTextsHaveTheirCallersConversions) {

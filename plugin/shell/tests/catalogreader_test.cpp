@@ -139,7 +139,7 @@ TEST(CatalogueReader, EndInsideARecordDropsIt) {
 }
 
 TEST(CatalogueReader, LeadByteKeepsAFollowingDelimiterInTheText) {
-  const CodePageInfo doubleByte{2, {{0x81, 0x9F}, {0xE0, 0xFC}}};
+  const CodePageInfo doubleByte{2, {{{0x81, 0x9F}, {0xE0, 0xFC}}}};
   auto t = parse(stored("$h\n|a\x81|b||next|"), doubleByte);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->count, 2);
