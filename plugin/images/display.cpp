@@ -18,6 +18,7 @@
 #include "host/db/entitydata.h"
 #include "host/db/imagedef.h"
 #include "plugin/commands/enginedisplay.h"
+#include "plugin/commands/errorreport.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/shell/dbhelpers.h"
 
@@ -177,7 +178,7 @@ int PrepareDisplay(double width, double height) {
     try {
       RowBuffer.reset(new int32_t[n + 2]);
     } catch (const std::bad_alloc &) {
-      acutPrintf("\n  Error: Out of memory\n");
+      ReportError(1);
       return 0;
     }
     RowBufferCapacity = n + 2;

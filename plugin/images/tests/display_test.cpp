@@ -18,18 +18,11 @@
 #include "host/script/script.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/images/display.h"
+#include "plugin/images/tests/imagetest.h"
 
 namespace {
 
-struct Drawing {
-  Drawing() : script("", "test.scr"), session(script, [this](std::string_view t) { out.append(t); }) {
-    session.documents().newDocument();
-  }
-  host::Database &db() { return session.documents().curDocument()->database(); }
-  std::string out;
-  host::ScriptSource script;
-  host::Session session;
-};
+using Drawing = imagetest::Session;
 
 // A bitonal definition holding pixels, shown by one image entity that is the
 // display's target.

@@ -14,19 +14,12 @@
 #include "host/script/script.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/images/display.h"
+#include "plugin/images/tests/imagetest.h"
 #include "tests/support/failing_new.h"
 
 namespace {
 
-struct Drawing {
-  Drawing() : script("", "test.scr"), session(script, [this](std::string_view t) { out.append(t); }) {
-    session.documents().newDocument();
-  }
-  host::Database &db() { return session.documents().curDocument()->database(); }
-  std::string out;
-  host::ScriptSource script;
-  host::Session session;
-};
+using Drawing = imagetest::Session;
 
 std::shared_ptr<const host::PixelBuffer> pixelsOf(host::Database &db, host::ObjectId def) {
   return db.open<host::ImageDef>(def, host::OpenMode::ForRead)->pixels();
