@@ -107,8 +107,8 @@ int LoadActiveImageRaster(int useDialogs) {
     return 0;
   }
   ReditShowLayer(0);
+  // Preparing the display installs the callbacks.
   if (!PrepareDisplay(width, height)) return 0;
-  ZevSetDrawCallbacks();
   ImageSaveFlag = 1;
   return 1;
 }

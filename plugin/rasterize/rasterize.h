@@ -5,7 +5,6 @@
 #pragma once
 
 #include "plugin/shell/coords.h"
-#include "plugin/shell/promptsysvar.h" // SwapPromptSysVar
 
 // 1: the next RasterizeSelection takes every entity of the drawing.
 extern int RasterizeBurnFlag;
@@ -28,3 +27,5 @@ int EditPenWidths();
 
 // The object-snap bits (the variable named by main text 668).
 int GetOsnapMode();
+// Sets the variable named by main text 262 to value; answers its old value.
+int SwapPromptSysVar(int value);

@@ -198,3 +198,19 @@ TEST(EraseDbObject, ErasesOnceAndSaysWhenTheObjectIsUnknown) {
   EXPECT_EQ(EraseDbObject(host::ObjectId{424242}), 0);
   EXPECT_EQ(s.count("Can't open object to erase from ACAD database"), 1u) << s.out;
 }
+
+TEST(AttachImage, SaysWhatItAttachedOrThatItCouldNot) {
+  Session s;
+  const std::string path = writeTiff(scratch("attachimage") / "sheet.tif", 32, 32, 200);
+  const double origin[2] = {0, 0};
+  host::ObjectId id;
+  ASSERT_EQ(AttachImage(path, 0, &id, origin, "SCANS", 3), 1) << s.out;
+  EXPECT_EQ(s.count("#789 sheet"), 1u) << s.out;
+  EXPECT_EQ(LastAttachedImageName(), "sheet");
+  EXPECT_EQ(s.db().open<host::Entity>(id, host::OpenMode::ForRead)->layer(), "SCANS");
+  s.out.clear();
+  const std::string missing = (scratch("attachimage-missing") / "none.tif").string();
+  EXPECT_EQ(AttachImage(missing, 0, &id, origin, "", 3), 0);
+  EXPECT_EQ(s.count("#788 " + missing), 1u) << s.out;
+  EXPECT_EQ(s.liveCount("IMAGE"), 1);
+}

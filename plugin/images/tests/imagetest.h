@@ -104,9 +104,11 @@ struct Session {
   explicit Session(const std::string &text = "")
       : script(text, "test.scr"), session(script, [this](std::string_view t) { out.append(t); }) {
     session.documents().newDocument();
-    ResetZevState();
+    // As at every drawing start: the reactor of an earlier drawing is
+    // forgotten, the state reset.
+    ZevResetState();
   }
-  ~Session() { ResetZevState(); }
+  ~Session() { ZevResetState(); }
   host::Database &db() { return session.documents().curDocument()->database(); }
 
   size_t count(const std::string &text) const {
