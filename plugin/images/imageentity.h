@@ -106,6 +106,9 @@ public:
 
 private:
   host::ObjectId watched_;
+  // The drawing of the watched entity: another one may be current when the
+  // reactor is detached (a document switch resets the editor).
+  host::Database *db_ = nullptr;
   int state_ = 0; // 0 nothing, 1 graphics modified, 2 being erased, 3 being unerased
 };
 

@@ -26,25 +26,29 @@ int GcImageReactor::AttachTo(host::ObjectId id) {
   auto entity = db->open<host::DbObject>(id, host::OpenMode::ForRead, true);
   if (!entity) return 0;
   entity->addReactor(this);
+  db_ = db;
   return 1;
 }
 
 void GcImageReactor::Detach() {
-  if (watched_.isNull()) return;
-  host::Database *db = WorkingDatabase();
-  if (!db) return;
-  auto entity = db->open<host::DbObject>(watched_, host::OpenMode::ForRead, true);
+  if (watched_.isNull() || db_ == nullptr) return;
+  auto entity = db_->open<host::DbObject>(watched_, host::OpenMode::ForRead, true);
   if (!entity) return;
   entity->removeReactor(this);
   entity.close();
   watched_ = host::kNullId;
+  db_ = nullptr;
 }
 
 void GcImageReactor::cancelled(const host::DbObject &) { state_ = 0; }
 
 void GcImageReactor::erased(const host::DbObject &, bool erasing) { state_ = erasing ? 2 : 3; }
 
-void GcImageReactor::goodbye(const host::DbObject &) {}
+void GcImageReactor::goodbye(const host::DbObject &) {
+  // The drawing goes with the entity: nothing is left to detach from.
+  watched_ = host::kNullId;
+  db_ = nullptr;
+}
 
 void GcImageReactor::modifiedGraphics(const host::DbObject &) { state_ = 1; }
 

@@ -21,7 +21,7 @@ namespace {
 
 using CommandBody = int (*)();
 
-struct CommandSpec {
+struct CommandRow {
   const char *globalName;
   int text; // main-catalogue number of "C:NAME"; 0: the global name is also the local one
   std::int32_t flags;
@@ -29,7 +29,7 @@ struct CommandSpec {
   CommandBody body;
 };
 
-constexpr CommandSpec CommandSpecs[CommandCount] = {
+constexpr CommandRow CommandRows[CommandCount] = {
     {"GTRACE", 353, 0, false, GTRACE},
     {"GPASTE", 355, 0, false, GPASTE},
     {"GSAVE", 356, 0, false, GSAVE},
@@ -127,16 +127,16 @@ constexpr const char *HelpFile = "brelwin.chm";
 constexpr int HelpKey = 257;
 
 template <int Row> void RowWrapper() {
-  const CommandSpec &spec = CommandSpecs[Row];
-  RunCaught(spec.globalName, [&spec] {
+  const CommandRow &def = CommandRows[Row];
+  RunCaught(def.globalName, [&def] {
     acedRetVoid();
     if (Row == GsaveRow) ImageSaveFlag = 1;
-    if (spec.guarded) {
+    if (def.guarded) {
       if (BeginGuardedCommand() == 0) return;
     } else {
       BeginCommand();
     }
-    spec.body();
+    def.body();
   });
 }
 
@@ -162,7 +162,7 @@ namespace {
 bool setTableRows() {
   for (int i = 0; i < CommandCount; ++i)
     CommandTable[i] = {CommandGroupName, nullptr, nullptr, Wrappers[static_cast<std::size_t>(i)],
-                       CommandSpecs[i].flags, 1};
+                       CommandRows[i].flags, 1};
   return true;
 }
 
@@ -182,17 +182,17 @@ std::array<std::string, CommandCount> FallbackNames;
 void FillCommandNames() {
   (void)TableRowsSet;
   for (int i = 0; i < CommandCount; ++i) {
-    const CommandSpec &spec = CommandSpecs[i];
-    CommandTable[i].globalName = spec.globalName;
-    if (spec.text == 0) {
-      CommandTable[i].localName = spec.globalName;
+    const CommandRow &def = CommandRows[i];
+    CommandTable[i].globalName = def.globalName;
+    if (def.text == 0) {
+      CommandTable[i].localName = def.globalName;
       continue;
     }
-    const char *text = PromptText(spec.text);
+    const char *text = PromptText(def.text);
     if (std::strncmp(text, "C:", 2) == 0 && text[2] != '\0') {
       CommandTable[i].localName = text;
     } else {
-      FallbackNames[static_cast<std::size_t>(i)] = std::string("C:") + spec.globalName;
+      FallbackNames[static_cast<std::size_t>(i)] = std::string("C:") + def.globalName;
       CommandTable[i].localName = FallbackNames[static_cast<std::size_t>(i)].c_str();
     }
   }

@@ -8,6 +8,7 @@
 #include "host/app/facade.h"
 #include "host/app/session.h"
 #include "plugin/shell/commandtable.h"
+#include "plugin/images/display.h"
 #include "plugin/shell/caught.h"
 #include "plugin/shell/entry.h"
 #include "r2vtool/r2vtool.h"
@@ -54,6 +55,7 @@ void UnloadSaveWatch() {
     TrackerSession = nullptr;
   }
   acrxUnregisterService(SaverService);
+  FreeDrawBuffer();
   r2vSetProgressFunc(nullptr);
 }
 

@@ -8,7 +8,7 @@
 void RegisterSaverService();
 // At the load of a drawing that is the only open document.
 void InstallSaveWatch();
-// At unload: the tracker and the service go.
+// At unload: the tracker, the service and the display's row buffer go.
 void UnloadSaveWatch();
 // The save message: the tracker's last-save version becomes 0.
 void SaveWatchSaved();

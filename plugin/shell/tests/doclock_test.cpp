@@ -1,8 +1,13 @@
 // The document activation lock around the module's commands, the command
-// state of plain, guarded and nested commands, and the document reactor.
+// state of plain, guarded and nested commands, and the document reactor
+// (settings read again, the active image let go).
 #include "plugin/shell/tests/shelltest.h"
 
 #include "host/app/tests/apptest.h"
+#include "host/db/pixels.h"
+#include "host/render/imagefile.h"
+#include "plugin/images/activeimage.h"
+#include "plugin/images/imagecommands.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/docreactor.h"
@@ -158,4 +163,47 @@ TEST(DocReactor, ReactorGoesAtQuitAndUnload) {
   EXPECT_EQ(DocReactor(), nullptr);
   RemoveDocReactor(); // nothing installed: nothing happens
   EXPECT_EQ(DocReactor(), nullptr);
+}
+
+namespace {
+
+// Attaches a small bitonal TIFF to the current drawing and activates it.
+bool activateImage(const std::filesystem::path &dir) {
+  host::PixelBuffer picture;
+  if (picture.create(host::PixelModel::Bitonal, 64, 48) != host::PixelStatus::Ok) return false;
+  picture.setResolution(100, 100, host::ResolutionUnit::Inch);
+  host::ImageWriteOptions options;
+  options.kind = host::ImageFileKind::Tiff;
+  options.tiffCompression = 4;
+  std::string error;
+  const std::string path = (dir / "scan.tif").string();
+  if (!host::writeImageFile(picture, path, options, &error)) return false;
+  const double origin[2] = {0, 0};
+  host::ObjectId id;
+  return AttachImage(path, 0, &id, origin, "", 7) != 0 && ActivateAttachedImage(0, id, 1) != 0;
+}
+
+} // namespace
+
+TEST(DocReactor, SwitchingAwayDeactivatesTheImage) {
+  LockFixture f("deactivate");
+  host::Document &first = *f.s.session.documents().curDocument();
+  ASSERT_TRUE(activateImage(f.support.dir));
+  ASSERT_EQ(IsImageActive(), 1);
+  f.s.session.documents().newDocument();
+  EXPECT_EQ(IsImageActive(), 0);
+  ASSERT_TRUE(f.s.session.documents().setCurDocument(first));
+  EXPECT_EQ(IsImageActive(), 0);
+}
+
+TEST(DocReactor, ClosingTheDrawingDeactivatesTheImage) {
+  LockFixture f("closeimage");
+  host::Document &first = *f.s.session.documents().curDocument();
+  f.s.session.documents().newDocument();
+  ASSERT_TRUE(f.s.session.documents().setCurDocument(first));
+  ASSERT_TRUE(activateImage(f.support.dir));
+  ASSERT_EQ(IsImageActive(), 1);
+  f.s.session.documents().closeDocument(first);
+  EXPECT_EQ(IsImageActive(), 0);
+  EXPECT_EQ(f.s.groupSize(), CommandCount); // one drawing is still open
 }

@@ -11,6 +11,7 @@
 #include "host/db/database.h"
 #include "host/db/imagedef.h"
 #include "host/ui/progress.h"
+#include "plugin/commands/rasterlayers.h"
 #include "plugin/rasterize/rasterize.h"
 #include "plugin/shell/docreactor.h"
 #include "plugin/shell/savewatch.h"
@@ -244,4 +245,14 @@ TEST(Entry, SystemVariableHelpers) {
   ASSERT_EQ(acedSetVar("CMDECHO", &v), host::RTNORM);
   EXPECT_EQ(SwapPromptSysVar(0), 1);
   EXPECT_EQ(SwapPromptSysVar(1), 0);
+}
+
+TEST(Entry, GsaveWrapperMarksTheSaveThroughTheImage) {
+  SupportFolder support("gsave");
+  ModuleSession s("GSAVE\n", support);
+  s.session.documents().newDocument();
+  ASSERT_NE(s.load(), nullptr);
+  ImageSaveFlag = 0;
+  ASSERT_EQ(s.session.runScript(), host::RTNORM);
+  EXPECT_EQ(ImageSaveFlag, 1);
 }
