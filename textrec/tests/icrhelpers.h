@@ -15,8 +15,15 @@
 
 namespace icrtest {
 
+// CTest runs each test in its own process, side by side: the folder is named
+// for the running test as well, so no two tests clear each other's files.
 inline std::filesystem::path scratch(const std::string& name) {
-  auto dir = std::filesystem::path(KORVANE_TEST_TMP) / "textrec" / name;
+  std::string owner = "outside-tests";
+  if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+    owner = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : owner)
+    if (c == '/') c = '_';
+  auto dir = std::filesystem::path(KORVANE_TEST_TMP) / "textrec" / owner / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
