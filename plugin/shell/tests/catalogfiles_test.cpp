@@ -29,7 +29,7 @@ namespace {
 fs::path source() { return fs::path(KORVANE_SOURCE_DIR); }
 // The build folder holds the scratch folder the tests are given.
 fs::path build() { return fs::path(KORVANE_TEST_TMP).parent_path(); }
-fs::path programDir() { return build() / "host" / "program"; }
+using catalogtest::programDir;
 
 // The catalogue source read on its own terms: "number text" lines with
 // \n, \t and \\ escapes; '#' lines and blank lines are comments.
@@ -257,21 +257,7 @@ TEST(ShippedCatalogues, FormattedTextsHaveTheirCallersConversions) {
   EXPECT_GT(checked, 0);
 }
 
-// A session whose program folder is the given one (its data/ is searched
-// first on the support path).
-struct Session {
-  explicit Session(const fs::path &program)
-      : script("", "t.scr"), session(script, [this](std::string_view t) { out.append(t); },
-                                     options(program)) {}
-  static host::SessionOptions options(const fs::path &program) {
-    host::SessionOptions o;
-    o.programDir = program.string();
-    return o;
-  }
-  std::string out;
-  host::ScriptSource script;
-  host::Session session;
-};
+using catalogtest::Session;
 
 TEST(CatalogueLoading, BothCataloguesLoadFromTheSupportPath) {
   Session s(programDir());

@@ -1,14 +1,19 @@
 // Test support for catalogue files: an encoder written from the byte format
 // (every plain byte stored as its complement, except that a plain 0xE5 is
 // stored as 0xE5; '$' header lines; records between '|'), and files written
-// into a private scratch folder.
+// into a private scratch folder; a host session whose program folder is
+// chosen, so that its data/ is searched first on the support path.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+
+#include "host/app/session.h"
+#include "host/script/script.h"
 
 namespace catalogtest {
 
@@ -39,5 +44,24 @@ inline std::filesystem::path scratch(const std::string &name) {
 inline void writeBytes(const std::filesystem::path &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// The folder of the built program, with the compiled catalogues in its data/.
+inline std::filesystem::path programDir() {
+  return std::filesystem::path(KORVANE_TEST_TMP).parent_path() / "host" / "program";
+}
+
+struct Session {
+  explicit Session(const std::filesystem::path &program)
+      : script("", "t.scr"), session(script, [this](std::string_view t) { out.append(t); },
+                                     options(program)) {}
+  static host::SessionOptions options(const std::filesystem::path &program) {
+    host::SessionOptions o;
+    o.programDir = program.string();
+    return o;
+  }
+  std::string out;
+  host::ScriptSource script;
+  host::Session session;
+};
 
 } // namespace catalogtest

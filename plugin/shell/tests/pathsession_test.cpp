@@ -20,21 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Session {
-  explicit Session(const fs::path &program)
-      : script("", "t.scr"), session(script, [this](std::string_view t) { out.append(t); },
-                                     options(program)) {}
-  static host::SessionOptions options(const fs::path &program) {
-    host::SessionOptions o;
-    o.programDir = program.string();
-    return o;
-  }
-  std::string out;
-  host::ScriptSource script;
-  host::Session session;
-};
+using catalogtest::Session;
 
-fs::path programDir() { return fs::path(KORVANE_TEST_TMP).parent_path() / "host" / "program"; }
+using catalogtest::programDir;
 
 TEST(FindFile, SupportPathFirstThenNothing) {
   const fs::path program = catalogtest::scratch("find");
