@@ -140,16 +140,24 @@ int RunCircleJig(const char *prompt, const double centre[2], CircleRec *out, int
 }
 
 int DragCircle2Points(const char *prompt, const double first[2], CircleRec *circle) {
-  acedPrompt("\n");
+  try {
+    acedPrompt("\n");
+  } catch (const std::exception &) {
+    return 0;
+  }
   return RunCircleJig(prompt, first, circle, 0);
 }
 
 int DragCircleRadius(const char *centrePrompt, const char *radiusPrompt, CircleRec *circle) {
   if (centrePrompt == nullptr || radiusPrompt == nullptr) return 0;
-  acedPrompt("\n");
-  ads_point p{};
-  if (acedGetPoint(nullptr, centrePrompt, p) != host::RTNORM) return 0;
-  acedPrompt("\n");
-  const double centre[2] = {p[0], p[1]};
-  return RunCircleJig(radiusPrompt, centre, circle, 1);
+  try {
+    acedPrompt("\n");
+    ads_point p{};
+    if (acedGetPoint(nullptr, centrePrompt, p) != host::RTNORM) return 0;
+    acedPrompt("\n");
+    const double centre[2] = {p[0], p[1]};
+    return RunCircleJig(radiusPrompt, centre, circle, 1);
+  } catch (const std::exception &) {
+    return 0;
+  }
 }
