@@ -20,6 +20,17 @@ constexpr int kCurveControls = 0x20 | 0x40 | 0x80;
 
 geoPoint toGeo(const double p[2]) { return {p[0], p[1]}; }
 
+// Runs the jig with a shape of its own to show for the drag's length.
+template <class Shown, class J> int runShowing(J *jig, const char *prompt) {
+  if (jig == nullptr) return 0;
+  std::unique_ptr<Shown> shown(new (std::nothrow) Shown);
+  if (!shown) return 0;
+  jig->setShown(shown.get());
+  const host::Jig::DragStatus s = RunDrag(*jig, prompt);
+  jig->setShown(nullptr);
+  return s == host::Jig::kNormal ? 1 : 0;
+}
+
 } // namespace
 
 CVyrArcJig::CVyrArcJig(const double first[2], const double second[2])
@@ -90,25 +101,9 @@ bool CVyrCircleJig::update() {
 
 const host::JigEntity *CVyrCircleJig::entity() const { return shown_; }
 
-int RunJigWithArc(CVyrArcJig *jig, const char *prompt) {
-  if (jig == nullptr) return 0;
-  std::unique_ptr<ShownArc> shown(new (std::nothrow) ShownArc);
-  if (!shown) return 0;
-  jig->setShown(shown.get());
-  const host::Jig::DragStatus s = RunDrag(*jig, prompt);
-  jig->setShown(nullptr);
-  return s == host::Jig::kNormal ? 1 : 0;
-}
+int RunJigWithArc(CVyrArcJig *jig, const char *prompt) { return runShowing<ShownArc>(jig, prompt); }
 
-int RunJigWithCircle(CVyrCircleJig *jig, const char *prompt) {
-  if (jig == nullptr) return 0;
-  std::unique_ptr<ShownCircle> shown(new (std::nothrow) ShownCircle);
-  if (!shown) return 0;
-  jig->setShown(shown.get());
-  const host::Jig::DragStatus s = RunDrag(*jig, prompt);
-  jig->setShown(nullptr);
-  return s == host::Jig::kNormal ? 1 : 0;
-}
+int RunJigWithCircle(CVyrCircleJig *jig, const char *prompt) { return runShowing<ShownCircle>(jig, prompt); }
 
 int DragArc3Points(const double first[2], const double second[2], const char *prompt, ArcRec *arc) {
   try {
