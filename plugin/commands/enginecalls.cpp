@@ -5,6 +5,10 @@
 
 #include "engine/handoffs.h"
 #include "engine/rasteredit.h"
+#include "plugin/commands/errorreport.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
+#include "plugin/images/activeimage.h"
 #include "plugin/shell/keywords.h"
 
 namespace {
@@ -44,6 +48,17 @@ int32_t ReditAutoDeskew() {
   RasterEdit(REDIT_ADD, nullptr);
   RasterEdit(REDIT_CLEAR, nullptr);
   return RasterEdit(REDIT_AUTODESKEW, nullptr);
+}
+
+int TurnRaster(double angle) {
+  reditTurn r{angle};
+  if (int32_t status = RasterEdit(REDIT_TURN, &r); status != 0) {
+    ReportError(status);
+    return 0;
+  }
+  RastLayerState &state = *RastLayerTable.current;
+  UpdateRastLayerGeometry(state.insertPoint[0], state.insertPoint[1]);
+  return ZevImageChangedSize(static_cast<int>(state.pixelHeight), static_cast<int>(state.pixelWidth)) ? 1 : 0;
 }
 
 int32_t ReditDrawLine(double x1, double y1, double x2, double y2, int32_t width) {

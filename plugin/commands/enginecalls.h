@@ -16,6 +16,10 @@ int32_t SetLayerVisible(int32_t layer, int32_t visible);
 int32_t ReditSetLayerVisible(int32_t layer, int32_t visible);
 // Cut-mode pick, add, clear, then the automatic deskew; the last status.
 int32_t ReditAutoDeskew();
+// Turns the current image by angle (radians, a quarter turn multiple) and brings
+// the current raster's geometry and the image state in step: 0 after
+// reporting a failing turn, else 1 when the image state took the new size.
+int TurnRaster(double angle);
 // Line from (x1, y1) to (x2, y2) in pixels, width in pixels.
 int32_t ReditDrawLine(double x1, double y1, double x2, double y2, int32_t width);
 // One run of a row; always 1 (a row callback that never stops the paste).

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -143,4 +144,21 @@ TEST_F(OpenRasters, SavingAnEngineLayer) {
   const std::string tif = (dir / "kept.tif").string();
   ASSERT_EQ(SaveRastLayer(0, tif.c_str()), 1);
   EXPECT_STREQ(r.saveExt, ".tif");
+}
+
+TEST_F(OpenRasters, TurningTheImageTurnsTheRecordsGeometry) {
+  ASSERT_EQ(NewRastLayer(), 1);
+  RastLayerState &r = *RastLayerTable.current;
+  r.unitsPerInch = 1;
+  ASSERT_EQ(ReditCreateLayerImage(0, 64, 48, 200, 200), 0);
+  r.insertPoint[0] = 2;
+  r.insertPoint[1] = 3;
+  TurnRaster(std::numbers::pi / 2);
+  EXPECT_EQ(r.pixelWidth, 48);
+  EXPECT_EQ(r.pixelHeight, 64);
+  EXPECT_EQ(r.dpi, 200);
+  EXPECT_DOUBLE_EQ(r.extents[0], 2);
+  EXPECT_DOUBLE_EQ(r.extents[1], 3);
+  EXPECT_DOUBLE_EQ(r.extents[2], 2 + 48.0 / 200);
+  EXPECT_DOUBLE_EQ(r.extents[3], 3 + 64.0 / 200);
 }
