@@ -1,22 +1,27 @@
-// The smallest error report: the status's catalogue message, and the
-// system's text for errno. Marking the current raster failed comes with the
-// open rasters.
+// The error report of engine statuses and of system errors.
 #include "plugin/commands/errorreport.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "host/app/facade.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
 #include "plugin/shell/catalog.h"
-#include "plugin/shell/format.h"
+#include "plugin/shell/dialogs.h"
 
 void ReportError(int status) {
-  PrintText("%s\n", PromptText(status));
-  ReportLastOsError();
+  ShowMessage(PromptText(status));
+  if ((status == 1 || status == 21) && RastLayerTable.current != nullptr) RastLayerTable.current->failed = 1;
+}
+
+void ReportOsError(int code) {
+  if (code == 0) return;
+  acutPrintf("%s\n", std::strerror(code));
 }
 
 void ReportLastOsError() {
-  if (errno == 0) return;
-  acutPrintf("%s\n", std::strerror(errno));
+  const int code = errno;
   errno = 0;
+  ReportOsError(code);
 }

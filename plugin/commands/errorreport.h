@@ -1,11 +1,13 @@
-// Reporting engine statuses and system errors on the command line. The
-// command prologue's full error report comes with the commands; this is the
-// part the shell needs now.
+// Reporting engine statuses and system errors on the command line.
 #pragma once
 
-// Prints main-catalogue message number status; statuses 1 and 21 (out of
-// memory) are the ones that mark a raster failed once rasters exist.
+// Shows main-catalogue message number status (an alert box with dialogs in
+// use, else the command line and a bell); statuses 1 and 21 (out of memory)
+// mark the current raster failed. No system text: an engine status carries
+// no system error, and one left over from an earlier call would mislead.
 void ReportError(int status);
-// Prints the system's text of the last error (errno) on a line of its own,
-// when there is one, and clears it.
+// The system's text of code on a line of its own; nothing for 0.
+void ReportOsError(int code);
+// ReportOsError of errno, for a caller right after the system call that
+// failed; errno is cleared.
 void ReportLastOsError();

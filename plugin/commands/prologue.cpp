@@ -1,0 +1,20 @@
+// The command prologue: refuse a raster that is not open, not loaded,
+// failed, detached or hidden, and offer activation instead.
+#include "plugin/commands/prologue.h"
+
+#include "plugin/commands/commandbodies.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
+#include "plugin/images/activeimage.h"
+#include "plugin/shell/catalog.h"
+#include "plugin/shell/input.h"
+
+int RasterIsActive(const RastLayerState *record) {
+  if (RastLayerUsable(record) == 0 || record->attached == 0 || RastLayerTable.current->hidden == 1) {
+    PromptLine(PromptText(786));
+    return GACTIVE();
+  }
+  if (ZevIsDefLoaded()) return 1;
+  PromptLine(PromptText(786));
+  return GACTIVE();
+}
