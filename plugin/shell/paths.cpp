@@ -4,11 +4,13 @@
 // in another folder.
 #include "plugin/shell/paths.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -112,8 +114,20 @@ int MakeTempImageName(char *out, const char *extension, const char *fallbackPref
 
 int MakeTempTifName(char *buffer) {
   if (buffer == nullptr) return 0;
-  const std::string name = firstFree(std::string(buffer) + "vyr", "tif");
-  return !name.empty() && store(buffer, name) ? 1 : 0;
+  // Claimed by an exclusive create, so no other writer can take the same
+  // name between the choice and the write.
+  const std::string prefix = std::string(buffer) + "vyr";
+  for (int n = 1; n <= kLastCandidate; ++n) {
+    const std::string candidate = prefix + std::to_string(n) + ".tif";
+    if (candidate.size() >= PathBufferSize) return 0;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return store(buffer, candidate) ? 1 : 0;
+    }
+    if (errno != EEXIST) return 0;
+  }
+  return 0;
 }
 
 int MakeUniqueFileName(char *path, const char *extension) {

@@ -29,8 +29,10 @@ int OpenWithShell(const char *path);
 // "<prefix>i<n>.<ext>", the prefix a name in the temporary folder, else
 // fallbackPrefix. 1, or 0 when none is free.
 int MakeTempImageName(char *out, const char *extension, const char *fallbackPrefix);
-// buffer holds a folder ending in its separator; becomes "<folder>vyr<n>.tif".
-// 1, or 0 when none is free (the buffer unchanged).
+// buffer holds a folder ending in its separator; becomes "<folder>vyr<n>.tif"
+// for the first n whose file this call creates (empty, created exclusively:
+// the caller owns it and removes it when unused). 1, or 0 when none can be
+// created (the buffer unchanged).
 int MakeTempTifName(char *buffer);
 // When a file named path exists, the extension of the path's last component
 // (or its end when it has none) becomes "<n>.<extension>" for the first n

@@ -60,6 +60,13 @@ TEST(FreeNames, TifNamesInTheGivenFolder) {
   Buffer b(dir.string() + "/");
   EXPECT_EQ(MakeTempTifName(b.text), 1);
   EXPECT_EQ(std::string(b.text), (dir / "vyr2.tif").string());
+  // The name is claimed: the next call cannot give it again.
+  EXPECT_TRUE(fs::exists(dir / "vyr2.tif"));
+  Buffer again(dir.string() + "/");
+  EXPECT_EQ(MakeTempTifName(again.text), 1);
+  EXPECT_EQ(std::string(again.text), (dir / "vyr3.tif").string());
+  Buffer missing((dir / "missing").string() + "/");
+  EXPECT_EQ(MakeTempTifName(missing.text), 0);
 
   char out[PathBufferSize];
   const fs::path tmp = catalogtest::scratch("tmpdir");
