@@ -4,4 +4,6 @@
 
 int SaveModifiedImagesAsk(int) { return 0; }
 
+int SaveModifiedImages() { return 0; }
+
 void WarnReadOnlyImages() {}

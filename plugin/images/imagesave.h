@@ -4,5 +4,7 @@
 
 // When a document is about to close; ask: one question per modified image.
 int SaveModifiedImagesAsk(int ask);
+// When the drawing is saved: every modified image is written back to its file.
+int SaveModifiedImages();
 // At the end of every drawing load.
 void WarnReadOnlyImages();
