@@ -164,9 +164,11 @@ bool DocumentManager::saveDocument(Document &doc, const std::string &path, std::
   std::error_code ec;
   doc.fileName_ = std::filesystem::absolute(target, ec).lexically_normal().string();
   doc.title_ = std::filesystem::path(target).filename().string();
-  doc.savedChanges_ = doc.changes_;
   setDrawingNameVariables(doc);
   session_.notifyEditor([&](EditorReactor &r) { r.saveComplete(doc.database(), doc.fileName_); });
+  // What the reactors keep in the drawing only while it is written (added at
+  // beginSave, taken out at saveComplete) is no change of the drawing.
+  doc.savedChanges_ = doc.changes_;
   return true;
 }
 
