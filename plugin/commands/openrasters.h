@@ -11,3 +11,6 @@ struct RastLayerTableType {
 };
 
 extern RastLayerTableType RastLayerTable;
+
+// Prints the current raster's extents (drawing units) on one line.
+void PrintRasterExtents();

@@ -18,7 +18,6 @@ int GROTATE() { return CommandNotBuilt(); }
 int GMIRROR() { return CommandNotBuilt(); }
 int GDESKEW() { return CommandNotBuilt(); }
 int GVECTOR() { return CommandNotBuilt(); }
-int GINFO() { return CommandNotBuilt(); }
 int GCHANGE() { return CommandNotBuilt(); }
 int GCREATE() { return CommandNotBuilt(); }
 int GSMOOTH() { return CommandNotBuilt(); }
