@@ -39,8 +39,6 @@ int GOFFSET() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
 int GQEL() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
-int GACTIVE() { return CommandNotBuilt(); }
-int GATTACH() { return CommandNotBuilt(); }
 int RasterSnapCommand(int) { return CommandNotBuilt(); }
 int GWARP() { return CommandNotBuilt(); }
 int GVSCAN() { return CommandNotBuilt(); }
@@ -66,7 +64,6 @@ int GCLINE() { return CommandNotBuilt(); }
 int GCARC() { return CommandNotBuilt(); }
 int GCCIRCLE() { return CommandNotBuilt(); }
 int GCCIRCLE2P() { return CommandNotBuilt(); }
-int GDETACH() { return CommandNotBuilt(); }
 int GHYBRIDMODE() { return CommandNotBuilt(); }
 int GROTRECTANGLE() { return CommandNotBuilt(); }
 int GMCOPY() { return CommandNotBuilt(); }

@@ -5,3 +5,5 @@
 int SaveModifiedImagesAsk(int) { return 0; }
 
 void WarnReadOnlyImages() {}
+
+int SaveDefImage(host::ObjectId, const std::string &, int) { return 0; }
