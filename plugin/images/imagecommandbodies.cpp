@@ -25,14 +25,6 @@ namespace {
 
 RastLayerState &currentState() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
 
-// 1 when the drawing can be reached; otherwise says so.
-int drawingReachable(int useDialogs) {
-  if (IsDrawingAvailable()) return 1;
-  if (useDialogs) AlertBox(PromptText(782));
-  else PromptLine(PromptText(782));
-  return 0;
-}
-
 // The image file to attach, asked on the command line with the default
 // shown; 0 when cancelled or left empty.
 int askImageFile(const std::string &defaultPath, std::string *path) {
@@ -49,7 +41,7 @@ int askImageFile(const std::string &defaultPath, std::string *path) {
 int GACTIVE() {
   const int useDialogs = UseDialogBoxes();
   GINACTIVE();
-  if (!drawingReachable(useDialogs)) return 0;
+  if (!DrawingReachable(useDialogs)) return 0;
   int count = 0;
   if (!CountImages(&count) || count == 0) {
     PromptLine(PromptText(80));
@@ -72,7 +64,7 @@ int GACTIVE() {
 
 int GATTACH() {
   const int useDialogs = UseDialogBoxes();
-  if (!drawingReachable(useDialogs)) return 0;
+  if (!DrawingReachable(useDialogs)) return 0;
   try {
     const RastLayerState &state = currentState();
     std::string path;
@@ -100,7 +92,7 @@ int GATTACH() {
 
 int GDETACH() {
   const int useDialogs = UseDialogBoxes();
-  if (!drawingReachable(useDialogs)) return 0;
+  if (!DrawingReachable(useDialogs)) return 0;
   CZevSelectObject select;
   select.selectionMode = 3;
   if (!select.SelectImage()) return 0;

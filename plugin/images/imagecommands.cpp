@@ -43,6 +43,13 @@ RastLayerState &currentState() { return RastLayerTable.current ? *RastLayerTable
 
 } // namespace
 
+int DrawingReachable(int useDialogs) {
+  if (IsDrawingAvailable()) return 1;
+  if (useDialogs) AlertBox(PromptText(782));
+  else PromptLine(PromptText(782));
+  return 0;
+}
+
 const std::string &LastAttachedImageName() { return lastAttachedName; }
 
 void SetDefChangedFlag() { defChangedFlag = 1; }
@@ -246,11 +253,7 @@ int SaveDefAs(const std::string &fileName, host::ObjectId defId) {
 
 int AttachAndActivateImage(const std::string &path, const double corner[2]) {
   const int useDialogs = UseDialogBoxes();
-  if (!IsDrawingAvailable()) {
-    if (useDialogs) AlertBox(PromptText(782));
-    else PromptLine(PromptText(782));
-    return 0;
-  }
+  if (!DrawingReachable(useDialogs)) return 0;
   RastLayerState &state = currentState();
   host::ObjectId id;
   if (!AttachImage(path, useDialogs, &id, corner, state.imageLayer, state.color) || id.isNull()) return 0;

@@ -32,6 +32,9 @@ int ResizeDefImage(int rows, int columns, host::ObjectId defId);
 // u and v scaled per axis and turned by angle, at the new origin.
 int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const double scale[2], double angle);
 
+// 1 when the drawing can be reached; otherwise says so (an alert box with
+// dialogs).
+int DrawingReachable(int useDialogs);
 // Attaches the file at the corner and activates it (GCREATE); 1 when done.
 int AttachAndActivateImage(const std::string &path, const double corner[2]);
 // A blank raster file of width x height pixels written by the engine in
