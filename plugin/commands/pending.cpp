@@ -18,7 +18,6 @@ int GROTATE() { return CommandNotBuilt(); }
 int GMIRROR() { return CommandNotBuilt(); }
 int GDESKEW() { return CommandNotBuilt(); }
 int GVECTOR() { return CommandNotBuilt(); }
-int GINFO() { return CommandNotBuilt(); }
 int GCHANGE() { return CommandNotBuilt(); }
 int GCREATE() { return CommandNotBuilt(); }
 int GSMOOTH() { return CommandNotBuilt(); }
@@ -40,8 +39,6 @@ int GOFFSET() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
 int GQEL() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
-int GACTIVE() { return CommandNotBuilt(); }
-int GATTACH() { return CommandNotBuilt(); }
 int RasterSnapCommand(int) { return CommandNotBuilt(); }
 int GWARP() { return CommandNotBuilt(); }
 int GVSCAN() { return CommandNotBuilt(); }
@@ -67,7 +64,6 @@ int GCLINE() { return CommandNotBuilt(); }
 int GCARC() { return CommandNotBuilt(); }
 int GCCIRCLE() { return CommandNotBuilt(); }
 int GCCIRCLE2P() { return CommandNotBuilt(); }
-int GDETACH() { return CommandNotBuilt(); }
 int GHYBRIDMODE() { return CommandNotBuilt(); }
 int GROTRECTANGLE() { return CommandNotBuilt(); }
 int GMCOPY() { return CommandNotBuilt(); }

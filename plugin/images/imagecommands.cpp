@@ -1,6 +1,7 @@
 // Attaching an image file, activating an attached image and loading it into
 // the edit engine, with the small definition and entity services they use.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "plugin/images/display.h"
 #include "plugin/images/imagecommands.h"
 #include "plugin/images/imageentity.h"
+#include "plugin/images/imagesave.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/dialogs.h"
@@ -40,6 +42,13 @@ std::string lastAttachedName;
 RastLayerState &currentState() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
 
 } // namespace
+
+int DrawingReachable(int useDialogs) {
+  if (IsDrawingAvailable()) return 1;
+  if (useDialogs) AlertBox(PromptText(782));
+  else PromptLine(PromptText(782));
+  return 0;
+}
 
 const std::string &LastAttachedImageName() { return lastAttachedName; }
 
@@ -227,5 +236,65 @@ int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const doub
   data->origin = {origin[0], origin[1], 0};
   data->u = u;
   data->v = v;
+  return 1;
+}
+
+int SaveDefAs(const std::string &fileName, host::ObjectId defId) {
+  if (fileName.empty()) return 0;
+  // The name is asked on the command line; Enter keeps the given one.
+  char answer[1024] = "";
+  const std::string prompt = FormatText(PromptText(79), fileName);
+  acutPrintf("\n");
+  const int r = acedGetString(1, prompt.c_str(), answer, sizeof answer);
+  if (r != host::RTNORM && r != host::RTNONE) return 0;
+  const std::string target = answer[0] ? answer : fileName;
+  if (!SaveDefImage(defId, target.c_str(), 0)) {
+    PrintText(PromptText(887), target);
+    return 0;
+  }
+  return 1;
+}
+
+int AttachAndActivateImage(const std::string &path, const double corner[2]) {
+  const int useDialogs = UseDialogBoxes();
+  if (!DrawingReachable(useDialogs)) return 0;
+  RastLayerState &state = currentState();
+  host::ObjectId id;
+  if (!AttachImage(path, useDialogs, &id, corner, state.imageLayer, state.color) || id.isNull()) return 0;
+  SetActiveImage(id);
+  currentState().insertPoint[0] = corner[0];
+  currentState().insertPoint[1] = corner[1];
+  if (LoadActiveImageRaster(useDialogs)) return 1;
+  ResetZevState();
+  return 0;
+}
+
+int CreateRasterFile(const std::string &path, int format, double angle, double colDpi, double rowDpi, int width,
+                     int height) {
+  const RastLayerState &state = currentState();
+  if ((state.maxImageArea != 0 && double(width) * double(height) > state.maxImageArea) || width >= kMaxRasterSide ||
+      height >= kMaxRasterSide) {
+    AlertBox(PromptText(756));
+    return 0;
+  }
+  reditCreate create{double(width), double(height), std::trunc(rowDpi), std::trunc(colDpi)};
+  if (int32_t status = RasterEdit(REDIT_CREATE, &create); status != 0) {
+    ReportError(status);
+    return 0;
+  }
+  reditSave save{};
+  // The engine takes the name in a fixed buffer: a longer one is refused,
+  // never cut.
+  if (path.size() >= sizeof save.fn) {
+    PrintText(PromptText(1125), path);
+    return 0;
+  }
+  std::memcpy(save.fn, path.c_str(), path.size() + 1);
+  save.angle = angle;
+  save.fmt = format;
+  if (int32_t status = RasterEdit(REDIT_SAVE, &save); status != 0) {
+    ReportError(status);
+    return 0;
+  }
   return 1;
 }

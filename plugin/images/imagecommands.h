@@ -1,8 +1,8 @@
-// Image services of the image commands that the image state and the attach
-// code call: attaching a file as a new image, activating it and loading it
+// The image commands (GATTACH, GACTIVE, GDETACH; their bodies are declared
+// with the other command bodies) and the image services they and the image
+// state call: attaching a file as a new image, activating it and loading it
 // into the edit engine, and small readers and writers of definitions and
-// entities. The image commands themselves (GATTACH, GACTIVE, GDETACH) and
-// the remaining services come with their issue.
+// entities.
 #pragma once
 
 #include <string>
@@ -31,6 +31,39 @@ int IsDefModified(host::ObjectId defId, int *modified);
 int ResizeDefImage(int rows, int columns, host::ObjectId defId);
 // u and v scaled per axis and turned by angle, at the new origin.
 int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const double scale[2], double angle);
+
+// 1 when the drawing can be reached; otherwise says so (an alert box with
+// dialogs).
+int DrawingReachable(int useDialogs);
+// Attaches the file at the corner and activates it (GCREATE); 1 when done.
+int AttachAndActivateImage(const std::string &path, const double corner[2]);
+// A blank raster file of width x height pixels written by the engine in
+// the raster format; 1 when written.
+int CreateRasterFile(const std::string &path, int format, double angle, double colDpi, double rowDpi, int width,
+                     int height);
+
+// Asks where to save the definition's image (Enter keeps fileName) and
+// saves it there; 1 when saved.
+int SaveDefAs(const std::string &fileName, host::ObjectId defId);
+
+// Readers and writers of entities and definitions.
+int GetImageDefId(host::ObjectId imageId, host::ObjectId *defId);
+// The active file of the definition; empty when it does not open.
+std::string GetDefFileName(host::ObjectId defId);
+// The image dictionary key of the definition; empty when it has none.
+std::string GetImageDictName(host::ObjectId defId);
+std::string GetImageDictNameOfImage(host::ObjectId imageId);
+// The part after the last '\' or, without one, the last '/'.
+std::string FileNamePart(const std::string &path);
+// Removes the named entry of the image dictionary and erases the
+// definition it held; failures print the drawing's status text.
+int RemoveImageDictEntry(const std::string &name);
+// Erases every image entity showing the definition and its link objects.
+int EraseImagesOfDef(host::ObjectId defId);
+// The main entity's placement given to the clone, shown transparent.
+int CopyImageOrientation(host::ObjectId cloneId, host::ObjectId mainId);
+// Deactivates the raster when the active image entity changed meanwhile.
+int DeactivateIfDefChanged();
 
 // The flag telling that the active image entity changed while a command ran.
 void SetDefChangedFlag();

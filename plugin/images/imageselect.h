@@ -1,11 +1,46 @@
 // Finding the images a user may work on: the attachable image entities of
 // the drawing (an image of a loaded definition, linked to it, not erased, on
-// an unlocked layer, in model space), counted by kind, and picking one in
-// the drawing. The image list of the colour library comes with its issue:
-// until then ChooseImage offers no list, so the choosers fall back on a pick.
+// an unlocked layer, in model space), counted by kind, the selection object
+// that chooses one, and picking one from the pick-first set or in the
+// drawing; the image information listing. The image list of the colour
+// library comes with its issue: until then ChooseImage offers no list, so
+// the choosers fall back on a pick.
 #pragma once
 
+#include <vector>
+
 #include "host/db/objectid.h"
+
+// Chooses one attachable image: the only one of the kinds asked, else the
+// image list, else a pick of an image of those kinds.
+class CZevSelectObject {
+public:
+  CZevSelectObject();
+  virtual ~CZevSelectObject();
+  CZevSelectObject(const CZevSelectObject &) = delete;
+  CZevSelectObject &operator=(const CZevSelectObject &) = delete;
+
+  void Reset();
+  // Counts the images by kind, one candidate (the last entity) per
+  // definition; 1 when any image was counted.
+  int Fill();
+  // 1 with selectedId set, 0 when nothing was chosen.
+  int SelectImage();
+
+  int selectionMode; // 1 bitonal images, 2 colour images, 3 both
+  int loadedOnly;
+  int walkFilter;
+  int useList;
+  int bitonalCount;
+  int colorCount;
+  host::ObjectId selectedId;
+  std::vector<host::ObjectId> bitonalIds;
+  std::vector<host::ObjectId> colorIds;
+};
+
+// The attachable images of all loaded definitions; 0 only when the image
+// dictionary does not open (a drawing without one counts 0).
+int CountImages(int *count);
 
 // The attachable entities of one definition: their number, the last one.
 int CountAttachableImages(host::ObjectId defId, host::ObjectId *last);
@@ -20,6 +55,11 @@ int FindSingleImage(host::ObjectId *id, int preferBitonal, int *bitonalCount, in
 // was chosen.
 int ChooseImage(host::ObjectId *id, int filter, int allEntities);
 // A pick of an entity of the kind (DXF name; null: any), or of an image
-// that is bitonal (1) or colour (0). 0 when cancelled.
+// that is bitonal (1) or colour (0); a pick-first set of exactly one image
+// that passes the same test is taken without asking. 0 when cancelled.
 int PickEntityOfClass(host::ObjectId *id, const char *prompt, const char *kind);
 int PickImageOfKind(host::ObjectId *id, const char *prompt, int bitonal);
+
+// The information listing of every image definition; 0 when the image
+// dictionary is missing or empty.
+int ListImages();
