@@ -4,6 +4,7 @@
 #include "host/db/curves.h"
 #include "host/db/imagegeom.h"
 #include "host/db/ocs.h"
+#include "host/db/textplace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,33 +87,14 @@ void addPolyline(Extents3d &e, Vector3d normal, const std::vector<Vertex> &vs, b
 }
 
 void addTextLike(Extents3d &e, const TextData &t) {
-  double width = estimatedCharacterCount(t.text) * t.height * t.widthFactor;
-  double height = t.height;
-  double rotation = t.rotation;
-  bool fromFirstPoint = (t.hAlign == TextHAlign::Left && t.vAlign == TextVAlign::Baseline) ||
-                        t.hAlign == TextHAlign::Aligned || t.hAlign == TextHAlign::Fit;
-  Point3d anchor = fromFirstPoint ? t.position : t.alignmentPoint;
-  if (t.hAlign == TextHAlign::Aligned || t.hAlign == TextHAlign::Fit) {
-    double dx = t.alignmentPoint.x - t.position.x, dy = t.alignmentPoint.y - t.position.y;
-    double span = std::hypot(dx, dy);
-    if (span > 0) {
-      if (t.hAlign == TextHAlign::Aligned && width > 0) height *= span / width;
-      width = span;
-      rotation = std::atan2(dy, dx);
-    }
-  }
-  double x0 = 0, y0 = 0;
-  if (t.hAlign == TextHAlign::Center || t.hAlign == TextHAlign::Middle) x0 = -width / 2;
-  if (t.hAlign == TextHAlign::Right) x0 = -width;
-  if (t.hAlign == TextHAlign::Middle || t.vAlign == TextVAlign::Middle) y0 = -height / 2;
-  if (t.hAlign != TextHAlign::Middle && t.vAlign == TextVAlign::Top) y0 = -height;
-  double lean = height * std::tan(t.oblique);
+  const TextPlacement p = placeText(t, estimatedCharacterCount(t.text) * t.height * t.widthFactor);
+  double lean = p.height * std::tan(t.oblique);
   double gx = (t.generation & 2) ? -1 : 1, gy = (t.generation & 4) ? -1 : 1;
-  Matrix3d m = ocsToWorld(t.normal) * Matrix3d::translation(anchor - Point3d{}) *
-               Matrix3d::rotationZ(rotation);
+  Matrix3d m = ocsToWorld(t.normal) * Matrix3d::translation(p.anchor - Point3d{}) *
+               Matrix3d::rotationZ(p.rotation);
   for (double up : {0.0, 1.0})
-    for (double x : {x0, x0 + width})
-      e.add(m.apply({gx * (x + up * lean), gy * (y0 + up * height), 0}));
+    for (double x : {p.x0, p.x0 + p.width})
+      e.add(m.apply({gx * (x + up * lean), gy * (p.y0 + up * p.height), 0}));
 }
 
 void addMText(Extents3d &e, const MTextData &t) {

@@ -9,6 +9,7 @@
 
 #include "host/db/curves.h"
 #include "host/db/ocs.h"
+#include "host/db/textplace.h"
 
 namespace host {
 
@@ -146,39 +147,15 @@ void drawText(const TextData &t, const Matrix3d &m, Rgba colour, Canvas &canvas)
   if (text.empty() || !(t.height > 0)) return;
   double em = t.height / kCapHeightEm;
   double widthFactor = t.widthFactor > 0 ? t.widthFactor : 1;
-  double rotation = t.rotation;
-  const double advance = textAdvanceEm(text);
-  double width = advance * em * widthFactor;
-  const bool fromFirst = (t.hAlign == TextHAlign::Left && t.vAlign == TextVAlign::Baseline) ||
-                         t.hAlign == TextHAlign::Aligned || t.hAlign == TextHAlign::Fit;
-  const Point3d anchor = fromFirst ? t.position : t.alignmentPoint;
-  double height = t.height;
-  if (t.hAlign == TextHAlign::Aligned || t.hAlign == TextHAlign::Fit) {
-    const double dx = t.alignmentPoint.x - t.position.x, dy = t.alignmentPoint.y - t.position.y;
-    const double span = std::hypot(dx, dy);
-    if (span > 0 && width > 0) {
-      if (t.hAlign == TextHAlign::Aligned) {
-        em *= span / width;
-        height *= span / width;
-      } else {
-        widthFactor *= span / width;
-      }
-      width = span;
-      rotation = std::atan2(dy, dx);
-    }
-  }
-  double x0 = 0, y0 = 0;
-  if (t.hAlign == TextHAlign::Center || t.hAlign == TextHAlign::Middle) x0 = -width / 2;
-  if (t.hAlign == TextHAlign::Right) x0 = -width;
-  if (t.hAlign == TextHAlign::Middle || t.vAlign == TextVAlign::Middle) y0 = -height / 2;
-  if (t.hAlign != TextHAlign::Middle && t.vAlign == TextVAlign::Top) y0 = -height;
-  if (t.vAlign == TextVAlign::Bottom) y0 = 0.2 * height; // the descender sits on the point
+  const TextPlacement p = placeText(t, textAdvanceEm(text) * em * widthFactor);
+  if (t.hAlign == TextHAlign::Aligned) em *= p.stretch;
+  if (t.hAlign == TextHAlign::Fit) widthFactor *= p.stretch;
   const double gx = (t.generation & 2) ? -1 : 1, gy = (t.generation & 4) ? -1 : 1;
-  const Matrix3d place = m * ocsToWorld(t.normal) * Matrix3d::translation(anchor - Point3d{}) *
-                         Matrix3d::rotationZ(rotation);
+  const Matrix3d place = m * ocsToWorld(t.normal) * Matrix3d::translation(p.anchor - Point3d{}) *
+                         Matrix3d::rotationZ(p.rotation);
   TextRun run;
   run.text = text;
-  run.origin = place.apply({gx * x0, gy * y0, 0});
+  run.origin = place.apply({gx * p.x0, gy * p.y0, 0});
   run.xAxis = place.applyVector({gx * em * widthFactor, 0, 0});
   run.yAxis = place.applyVector({gx * em * std::tan(t.oblique), gy * em, 0});
   canvas.text(run, colour);
