@@ -5,6 +5,7 @@
 // through the display callbacks. The drawing rendered to PNG must equal the
 // engine's own picture pixel for pixel.
 #include "plugin/images/tests/imagetest.h"
+#include "plugin/images/tests/modulesession.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "plugin/images/imagecommands.h"
 #include "plugin/shell/entry.h"
 
+using imagetest::ModuleSession;
 using imagetest::scratch;
 using imagetest::writeTiff;
 
@@ -60,20 +62,6 @@ std::vector<std::vector<bool>> enginePicture(int width, int height) {
   }
   return out;
 }
-
-struct ModuleSession {
-  explicit ModuleSession(const std::string &text)
-      : script(text, "test.scr"), session(script, [this](std::string_view t) { out.append(t); }, options()) {}
-  static host::SessionOptions options() {
-    host::SessionOptions o;
-    // The compiled catalogues sit in the program's data folder.
-    o.programDir = (std::filesystem::path(host::programFolder()) / ".." / "host" / "program").string();
-    return o;
-  }
-  std::string out;
-  host::ScriptSource script;
-  host::Session session;
-};
 
 } // namespace
 
