@@ -205,10 +205,17 @@ int AskSaveFileNameRasterOutput(const char *promptFormat, int confirm, FileNameP
 }
 
 int AskSaveFileNameColor(const char *promptFormat, int confirm, FileNameParts *parts, int palette, int *fileType) {
-  if (!fileDialogs()) return AskFileNameOnCommandLine(promptFormat, parts, 0, confirm, nullptr);
+  const ImageFormatTable *table = palette ? GetColorSaveFormats() : GetColorSaveFormatsJpeg();
+  if (!fileDialogs()) {
+    if (!AskFileNameOnCommandLine(promptFormat, parts, 0, confirm, nullptr)) return 0;
+    // A typed extension names the format, as the dialog's filter would.
+    if (fileType != nullptr && *fileType == 0 && !parts->extension.empty())
+      *fileType = table->TypeByExt(parts->extension.c_str() + 1);
+    return 1;
+  }
   const std::string filters = std::string(kColorFiltersHead) + (palette ? kPaletteFilterTail : kJpegFilterTail);
   const std::string extension = parts->extension.empty() ? std::string(settings().saveExt) : parts->extension;
   const int position = StringListIndex(extension.c_str(), palette ? kPaletteExtensions : kJpegExtensions);
-  return saveDialog(SaveKind::Color, filters.c_str(), palette ? GetColorSaveFormats() : GetColorSaveFormatsJpeg(),
-                    position >= 0 ? position + 1 : 1, confirm, parts, fileType);
+  return saveDialog(SaveKind::Color, filters.c_str(), table, position >= 0 ? position + 1 : 1, confirm, parts,
+                    fileType);
 }

@@ -10,6 +10,7 @@
 #include "host/app/facade.h"
 #include "host/app/modules.h"
 #include "host/app/support.h"
+#include "host/ui/boxes.h"
 #include "plugin/images/imagecommands.h"
 #include "plugin/images/tests/modulesession.h"
 #include "plugin/shell/entry.h"
@@ -41,7 +42,7 @@ TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
   const std::string tiff = writeTiff(dir / "scan.tif", 64, 48, 100);
   // GINFO waits for Enter; the active image was marked modified, so
   // GDETACH asks whether to save it first: No.
-  imagetest::ModuleSession s("GATTACH\n" + tiff + "\nPROBE\nGACTIVE\nPROBE\nGINFO\n\nGDETACH\n!msgbox no\nPROBE\n");
+  imagetest::ModuleSession s("GATTACH\n!file " + tiff + "\nPROBE\nGACTIVE\nPROBE\nGINFO\n\nGDETACH\n!msgbox no\nPROBE\n");
   probed.clear();
   s.session.documents().newDocument();
   std::string error;
@@ -65,15 +66,23 @@ TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
 
 TEST(ImageCommands, AMissingFileAttachesNothingAndADrawingWithoutImagesDetachesNothing) {
   const auto dir = scratch("commands-missing");
-  imagetest::ModuleSession s("GATTACH\n" + (dir / "none.tif").string() + "\nGDETACH\n");
+  // Typed on the command line: the missing file is told and asked again,
+  // Esc ends the question.
+  imagetest::ModuleSession s("GATTACH\n" + (dir / "none.tif").string() + "\n^C\nGDETACH\n");
   s.session.documents().newDocument();
   std::string error;
   ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
+  resbuf off{};
+  off.restype = host::RTSHORT;
+  off.resval.rint = 0;
+  ASSERT_EQ(acedSetVar("FILEDIA", &off), host::RTNORM);
   s.session.runScript();
   host::Database &db = s.session.documents().curDocument()->database();
   EXPECT_EQ(liveImages(db, "IMAGE"), 0);
   EXPECT_EQ(liveImages(db, "IMAGEDEF"), 0);
-  EXPECT_NE(s.out.find("none.tif"), std::string::npos) << s.out;
+  // Told in a box while dialog boxes are in use.
+  ASSERT_FALSE(s.session.boxes().messageBoxes().empty()) << s.out;
+  EXPECT_NE(s.session.boxes().messageBoxes()[0].text.find("none.tif not found"), std::string::npos);
   s.session.shutdown();
 }
 
