@@ -1,8 +1,8 @@
 // The general reset and the start of the editor, in the form the module's
-// life cycle needs before the open rasters are built: the display callbacks
-// go, the active image state is released or reset, the DCL file is loaded
-// once, and the images the launcher handed over (or, when set, the image
-// named for the drawing) are attached.
+// life cycle needs: the display callbacks and the point filter go, every
+// open raster is closed, the active image state is released or reset, the
+// DCL file is loaded once, and the images the launcher handed over (or, when
+// set, the image named for the drawing) are attached.
 #include "plugin/commands/rasterlayers.h"
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "plugin/commands/enginedisplay.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
+#include "plugin/commands/pointfilter.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/images/imageentity.h"
 #include "plugin/shell/dialogs.h"
@@ -25,6 +26,8 @@ int EditorStarted = 0;
 
 int GINACTIVE() {
   ReditClearDisplayFunction();
+  DetachRasterPointFilter();
+  CloseAllRastLayers();
   return ZevReleaseState();
 }
 

@@ -18,23 +18,14 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/dialogs.h"
+#include "plugin/shell/fileprompts.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/input.h"
+#include "plugin/shell/keywords.h"
 
 namespace {
 
 RastLayerState &currentState() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
-
-// The image file to attach, asked on the command line with the default
-// shown; 0 when cancelled or left empty.
-int askImageFile(const std::string &defaultPath, std::string *path) {
-  char answer[1024] = "";
-  const std::string prompt = FormatText(PromptText(79), defaultPath);
-  acutPrintf("\n");
-  if (acedGetString(1, prompt.c_str(), answer, sizeof answer) != host::RTNORM || answer[0] == '\0') return 0;
-  *path = answer;
-  return 1;
-}
 
 } // namespace
 
@@ -67,8 +58,10 @@ int GATTACH() {
   if (!DrawingReachable(useDialogs)) return 0;
   try {
     const RastLayerState &state = currentState();
-    std::string path;
-    if (!askImageFile(std::string(state.folder) + state.defaultExt, &path)) return 0;
+    std::string path = std::string(state.folder) + state.defaultExt, defaultExt = state.defaultExt, extension;
+    if (!AskOpenFileName(FormatExtensionTable, PromptText(79), &path, &defaultExt, state.extensionList.get(),
+                         &extension, 0))
+      return 0;
     const double origin[2] = {0, 0};
     host::ObjectId id;
     if (!AttachImage(path, useDialogs, &id, origin, state.imageLayer, state.color)) return 0;

@@ -33,9 +33,6 @@
 
 namespace {
 
-// Sides of 0x1fff0 pixels and more are refused before the engine is asked.
-constexpr int kMaxRasterSide = 131056;
-
 int defChangedFlag = 0;
 std::string lastAttachedName;
 
@@ -99,59 +96,6 @@ int ActivateAttachedImage(int useDialogs, host::ObjectId imageId, int noConversi
   return LoadActiveImageRaster(useDialogs);
 }
 
-int LoadActiveImageRaster(int useDialogs) {
-  double dpiX = 0, dpiY = 0;
-  int width = 0, height = 0;
-  if (!ZevInitializeImageState(useDialogs, &dpiX, &dpiY, &width, &height)) {
-    ResetZevState();
-    return 0;
-  }
-  if (dpiX == 0 || dpiY == 0 || width == 0 || height == 0) {
-    PromptLine(PromptText(0));
-    return 0;
-  }
-  if (!CreateImageRastLayer(dpiX, width, height, 0, currentState().insertPoint)) return 0;
-  if (!CopyImageToEngine()) {
-    acutPrintf("\n");
-    return 0;
-  }
-  ReditShowLayer(0);
-  // Preparing the display installs the callbacks.
-  if (!PrepareDisplay(width, height)) return 0;
-  ImageSaveFlag = 1;
-  return 1;
-}
-
-int CreateImageRastLayer(double dpi, int width, int height, double unitsPerInch, const double *) {
-  RastLayerState &state = currentState();
-  int32_t layer = RastLayerTable.currentIndex;
-  RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);
-  state.dpi = std::trunc(dpi);
-  if (unitsPerInch != 0) state.unitsPerInch = unitsPerInch;
-  if ((state.maxImageArea != 0 && double(width) * double(height) > state.maxImageArea) || width >= kMaxRasterSide ||
-      height >= kMaxRasterSide) {
-    AlertBox(PromptText(756));
-    return 0;
-  }
-  reditCreate create{double(width), double(height), state.dpi, state.dpi};
-  if (int32_t status = RasterEdit(REDIT_CREATE, &create); status != 0) {
-    ReportError(status);
-    return 0;
-  }
-  if (RastLayerTable.currentIndex >= RastLayerTable.count) RastLayerTable.count = RastLayerTable.currentIndex + 1;
-  state.loaded = 1;
-  state.named = 0;
-  state.attached = 1;
-  state.hidden = 0;
-  // The layer takes part in redraws; its colours are the display's
-  // (foreground 0, highlight 1), which the display callbacks map to pixels.
-  reditLayerVisible visible{1, layer};
-  RasterEdit(REDIT_SET_LAYER_VISIBLE, &visible);
-  reditLayerColor colours{0, 1, layer};
-  RasterEdit(REDIT_SET_COLOR_BY_LAYER, &colours);
-  return 1;
-}
-
 int GetDefResolution(host::ObjectId defId, double *dpiX, double *dpiY, int *width, int *height) {
   DefReactorsOff off;
   host::Database *db = WorkingDatabase();
@@ -206,7 +150,12 @@ int ResizeDefImage(int rows, int columns, host::ObjectId defId) {
     ReportError(1);
     return 0;
   }
-  return def->setPixels(std::move(image), columns, rows) == host::Es::Ok ? 1 : 0;
+  if (def->setPixels(std::move(image), columns, rows) != host::Es::Ok) {
+    acutPrintf("Resize error: New image is not valid.\n");
+    ReportError(21);
+    return 0;
+  }
+  return 1;
 }
 
 int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const double scale[2], double angle) {
@@ -235,62 +184,19 @@ int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const doub
   return 1;
 }
 
-int SaveDefAs(const std::string &fileName, host::ObjectId defId) {
-  if (fileName.empty()) return 0;
-  // The name is asked on the command line; Enter keeps the given one.
-  char answer[1024] = "";
-  const std::string prompt = FormatText(PromptText(79), fileName);
-  acutPrintf("\n");
-  const int r = acedGetString(1, prompt.c_str(), answer, sizeof answer);
-  if (r != host::RTNORM && r != host::RTNONE) return 0;
-  const std::string target = answer[0] ? answer : fileName;
-  if (!SaveDefImage(defId, target.c_str(), 0)) {
-    PrintText(PromptText(887), target);
-    return 0;
-  }
-  return 1;
-}
-
 int AttachAndActivateImage(const std::string &path, const double corner[2]) {
   const int useDialogs = UseDialogBoxes();
   if (!DrawingReachable(useDialogs)) return 0;
   RastLayerState &state = currentState();
   host::ObjectId id;
   if (!AttachImage(path, useDialogs, &id, corner, state.imageLayer, state.color) || id.isNull()) return 0;
-  SetActiveImage(id);
+  if (!SetActiveImage(id)) {
+    ResetZevState();
+    return 0;
+  }
   currentState().insertPoint[0] = corner[0];
   currentState().insertPoint[1] = corner[1];
   if (LoadActiveImageRaster(useDialogs)) return 1;
   ResetZevState();
   return 0;
-}
-
-int CreateRasterFile(const std::string &path, int format, double angle, double colDpi, double rowDpi, int width,
-                     int height) {
-  const RastLayerState &state = currentState();
-  if ((state.maxImageArea != 0 && double(width) * double(height) > state.maxImageArea) || width >= kMaxRasterSide ||
-      height >= kMaxRasterSide) {
-    AlertBox(PromptText(756));
-    return 0;
-  }
-  reditCreate create{double(width), double(height), std::trunc(rowDpi), std::trunc(colDpi)};
-  if (int32_t status = RasterEdit(REDIT_CREATE, &create); status != 0) {
-    ReportError(status);
-    return 0;
-  }
-  reditSave save{};
-  // The engine takes the name in a fixed buffer: a longer one is refused,
-  // never cut.
-  if (path.size() >= sizeof save.fn) {
-    PrintText(PromptText(1125), path);
-    return 0;
-  }
-  std::memcpy(save.fn, path.c_str(), path.size() + 1);
-  save.angle = angle;
-  save.fmt = format;
-  if (int32_t status = RasterEdit(REDIT_SAVE, &save); status != 0) {
-    ReportError(status);
-    return 0;
-  }
-  return 1;
 }

@@ -42,9 +42,12 @@ int AttachAndActivateImage(const std::string &path, const double corner[2]);
 int CreateRasterFile(const std::string &path, int format, double angle, double colDpi, double rowDpi, int width,
                      int height);
 
-// Asks where to save the definition's image (Enter keeps fileName) and
-// saves it there; 1 when saved.
+// Asks where to save the definition's image (fileName proposed) and saves
+// it there in the format the answer names; 1 when saved.
 int SaveDefAs(const std::string &fileName, host::ObjectId defId);
+// GSAVE's image branch: the image to save (the new raster's while one is
+// being created, else chosen), asked a name and written; 1 when saved.
+int SaveImageAs();
 
 // Readers and writers of entities and definitions.
 int GetImageDefId(host::ObjectId imageId, host::ObjectId *defId);

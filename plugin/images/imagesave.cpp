@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,32 +122,38 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     return 0;
   }
 
-  // An existing file is only ever replaced by a rename of a whole new one.
-  const bool replace = FileExists(target.c_str()) != 0;
-  std::string writePath = target;
-  if (replace) {
-    char temp[PathBufferSize];
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    if (folder.size() >= PathBufferSize) return 0;
-    std::snprintf(temp, sizeof temp, "%s", folder.c_str());
-    if (!MakeTempTifName(temp)) {
-      ReportLastOsError();
-      return 0;
-    }
-    writePath = temp;
+  // The image goes to a claimed temporary name beside the target first and
+  // is renamed over it only when whole: an existing file is never half
+  // replaced, and a failure (an exception too) leaves no file behind.
+  char temp[PathBufferSize] = "";
+  const size_t slash = target.find_last_of('/');
+  const size_t folderSize = slash == std::string::npos ? 0 : slash + 1;
+  if (folderSize >= PathBufferSize) return 0;
+  std::memcpy(temp, target.c_str(), folderSize);
+  temp[folderSize] = '\0';
+  if (!MakeTempTifName(temp)) {
+    ReportLastOsError();
+    return 0;
   }
+  struct TempRemover {
+    const char *path;
+    bool armed = true;
+    ~TempRemover() {
+      if (armed) std::remove(path);
+    }
+  } remover{temp};
+  const std::string writePath = temp;
   std::string error;
   if (!host::writeImageFile(*pixels, writePath, options, &error)) {
     PrintText("\n%s\n", error.c_str());
-    if (replace) std::remove(writePath.c_str());
     return 0;
   }
   std::string finalPath = target;
-  if (replace && std::rename(writePath.c_str(), target.c_str()) != 0) {
+  if (std::rename(writePath.c_str(), target.c_str()) != 0) {
     ReportLastOsError();
     finalPath = writePath;
   }
+  remover.armed = false;
   if (finalPath != target) {
     // The drawing goes on with the new file; the old one stays untouched.
     def->sourceFile = finalPath;

@@ -10,6 +10,9 @@
 #include "host/app/facade.h"
 #include "host/app/modules.h"
 #include "host/app/support.h"
+#include "host/ui/boxes.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
 #include "plugin/images/imagecommands.h"
 #include "plugin/images/tests/modulesession.h"
 #include "plugin/shell/entry.h"
@@ -21,9 +24,14 @@ namespace {
 
 // What the probe command saw each time it ran: the active image entity.
 std::vector<host::ObjectId> probed;
+// And the open raster records: how many, and whether the current one is
+// the first record, loaded.
+std::vector<std::pair<int, bool>> records;
 
 int probe() {
   probed.push_back(GetZevState().GetImageId());
+  const RastLayerTableType &t = RastLayerTable;
+  records.emplace_back(t.count, t.count > 0 && t.records && t.current == t.records[0] && t.current->loaded == 1);
   return host::RTNORM;
 }
 
@@ -39,10 +47,13 @@ int liveImages(host::Database &db, const char *kind) {
 TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
   const auto dir = scratch("commands");
   const std::string tiff = writeTiff(dir / "scan.tif", 64, 48, 100);
-  // GINFO waits for Enter; the active image was marked modified, so
-  // GDETACH asks whether to save it first: No.
-  imagetest::ModuleSession s("GATTACH\n" + tiff + "\nPROBE\nGACTIVE\nPROBE\nGINFO\n\nGDETACH\n!msgbox no\nPROBE\n");
+  // Activated twice (one raster record all the same); GINFO waits for
+  // Enter; the active image was marked modified, so GDETACH asks whether to
+  // save it first: No.
+  imagetest::ModuleSession s("GATTACH\n!file " + tiff +
+                             "\nPROBE\nGACTIVE\nGACTIVE\nPROBE\nGINFO\n\nGDETACH\n!msgbox no\nPROBE\n");
   probed.clear();
+  records.clear();
   s.session.documents().newDocument();
   std::string error;
   ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
@@ -54,6 +65,9 @@ TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
   EXPECT_TRUE(probed[0].isNull()) << "attached only, not active\n" << s.out;
   EXPECT_FALSE(probed[1].isNull()) << s.out;
   EXPECT_TRUE(probed[2].isNull()) << "detaching the active image deactivates it\n" << s.out;
+  // The active image has a raster record of its own, closed with it.
+  EXPECT_EQ(records[1], std::make_pair(1, true));
+  EXPECT_EQ(records[2], std::make_pair(0, false));
   EXPECT_NE(s.out.find("Image name: scan"), std::string::npos) << s.out;
   EXPECT_NE(s.out.find("(active image)"), std::string::npos) << s.out;
   EXPECT_NE(s.out.find("Size: 64 x 48 pixels"), std::string::npos) << s.out;
@@ -65,15 +79,23 @@ TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
 
 TEST(ImageCommands, AMissingFileAttachesNothingAndADrawingWithoutImagesDetachesNothing) {
   const auto dir = scratch("commands-missing");
-  imagetest::ModuleSession s("GATTACH\n" + (dir / "none.tif").string() + "\nGDETACH\n");
+  // Typed on the command line: the missing file is told and asked again,
+  // Esc ends the question.
+  imagetest::ModuleSession s("GATTACH\n" + (dir / "none.tif").string() + "\n^C\nGDETACH\n");
   s.session.documents().newDocument();
   std::string error;
   ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
+  resbuf off{};
+  off.restype = host::RTSHORT;
+  off.resval.rint = 0;
+  ASSERT_EQ(acedSetVar("FILEDIA", &off), host::RTNORM);
   s.session.runScript();
   host::Database &db = s.session.documents().curDocument()->database();
   EXPECT_EQ(liveImages(db, "IMAGE"), 0);
   EXPECT_EQ(liveImages(db, "IMAGEDEF"), 0);
-  EXPECT_NE(s.out.find("none.tif"), std::string::npos) << s.out;
+  // Told in a box while dialog boxes are in use.
+  ASSERT_FALSE(s.session.boxes().messageBoxes().empty()) << s.out;
+  EXPECT_NE(s.session.boxes().messageBoxes()[0].text.find("none.tif not found"), std::string::npos);
   s.session.shutdown();
 }
 

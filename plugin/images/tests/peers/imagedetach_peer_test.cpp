@@ -34,7 +34,7 @@ TEST(ImageDetachPeer, TheDrawingSavedAfterADetachHoldsNoImageWithoutItsDefinitio
   const auto dir = scratch("peer-detach");
   const std::string first = writeTiff(dir / "first.tif", 64, 48, 100);
   const std::string second = writeTiff(dir / "second.tif", 32, 16, 100);
-  imagetest::ModuleSession s("GATTACH\n" + first + "\nGDETACH\nGATTACH\n" + second + "\n");
+  imagetest::ModuleSession s("GATTACH\n!file " + first + "\nGDETACH\nGATTACH\n!file " + second + "\n");
   s.session.documents().newDocument();
   std::string error;
   ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
