@@ -119,10 +119,12 @@ bool targetAccepted(SaveKind kind, int confirm, const std::string &path) {
     return false;
   }
   if (!confirm) return true;
+  // Cancel is the default button: an unanswered question never replaces a file.
   const std::string question = FormatText(PromptText(664), path);
   const int button = kind == SaveKind::Color
-                         ? acedMessageBox(question.c_str(), PromptText(663), host::MB_OKCANCEL)
-                         : ShowMessageBox(question.c_str(), host::MB_OKCANCEL | host::MB_ICONEXCLAMATION);
+                         ? acedMessageBox(question.c_str(), PromptText(663), host::MB_OKCANCEL | host::MB_DEFBUTTON2)
+                         : ShowMessageBox(question.c_str(),
+                                          host::MB_OKCANCEL | host::MB_ICONEXCLAMATION | host::MB_DEFBUTTON2);
   return button == host::IDOK;
 }
 

@@ -254,8 +254,9 @@ TEST(FilePrompts, SaveDialogsFiltersHookAndConfirmation) {
   ASSERT_EQ(s.session.boxes().messageBoxes().size(), 2u);
   EXPECT_EQ(s.session.boxes().messageBoxes()[0].text, folder + "old.tif already exists.");
   EXPECT_EQ(slurp(dir / "old.tif"), "x");
-  // A box left unanswered takes OK: the last answer replaces too.
-  EXPECT_EQ(s.save(&path, &type), 1);
+  // A box left unanswered takes Cancel: nothing is replaced unasked.
+  EXPECT_EQ(s.save(&path, &type), 0);
+  EXPECT_EQ(slurp(dir / "old.tif"), "x");
   }
   // Colour lists: a palette image ends with PCX, others with JPEG.
   Prompts c("!file cancel\n!file cancel\n", 1);
