@@ -53,7 +53,8 @@ void loadPage(int64_t which) {
 }
 
 // The left half taken out of the current image into the selection image, as
-// a window pick leaves it.
+// a window pick leaves it: the current image loses the window's area, so its
+// tiles inside become white markers.
 void openHalf() {
   rastImage c = engine.current, s = engine.selection, b = engine.register2;
   rastGCRecord gc{1, 1};
@@ -65,7 +66,7 @@ void openHalf() {
   rastClearImage(b);
   rastDrawFilledRectangle(b, &kHalf, &gc);
   rastImageAndImage(s, b, c);
-  rastAndNotImage(c, s, 0);
+  rastAndNotImage(c, b, 0);
   rastClearImage(b);
   engine.sel.selecting = 1;
   engine.sel.pickCount = 1;
