@@ -403,32 +403,15 @@ bool quarterIsWhite(const Quarter& q) {
   return (q.al | q.ar | q.bl | q.br) == TILE_WHITE;
 }
 
-}  // namespace
-
-int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int32_t dx,
-                              int32_t dy) {
-  constexpr const char* kName = "TranslateTPictureInto";
-  if (refuseJournaling(destination, kName)) return 0;
-  if (destination == source || destination->rows != source->rows ||
-      destination->columns != source->columns) {
-    rastFail(RAST_ERR_BAD_VALUE, kName);
-    return 0;
-  }
-  // A move of the width or height or more leaves nothing, as it does in place.
-  if (std::abs(int64_t(dx)) >= source->columns || std::abs(int64_t(dy)) >= source->rows) {
-    ClearTPicture(destination);
-    return 1;
-  }
+// Every word of the destination made from the source's directory as it
+// stands when this begins, the source's stored tiles staying where they are
+// until the end (the source may be the destination under a journal that keeps
+// them). The tiles must be reserved.
+void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
-  const uint32_t tileRows = destination->tileRows, tileColumns = destination->tilesPerRow;
-  uint64_t needed = 0;
-  for (uint32_t i = 0; i < tileRows; ++i)
-    for (uint32_t j = 0; j < tileColumns; ++j)
-      if (!quarterIsWhite(quarterFor(source, i, j, qy, ry, qx, rx))) ++needed;
-  if (!ReserveTiles(destination, needed, kName)) return 0;
   TPictureTile made;
-  for (uint32_t i = 0; i < tileRows; ++i)
-    for (uint32_t j = 0; j < tileColumns; ++j) {
+  for (uint32_t i = 0; i < destination->tileRows; ++i)
+    for (uint32_t j = 0; j < destination->tilesPerRow; ++j) {
       uint64_t* word = tpictureWord(destination, i, j);
       const Quarter q = quarterFor(source, i, j, qy, ry, qx, rx);
       if (quarterIsWhite(q)) {
@@ -442,8 +425,74 @@ int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int
         CopyTileWords(&made, tile);
         result = tileWordFor(tile);
       }
-      journal_set_word(destination, word, result);
+      if (result != TILE_WHITE || !tileWordIsWhite(*word)) journal_set_word(destination, word, result);
     }
+}
+
+// The tiles composeAll will take: one wherever a source tile reaches.
+uint64_t tilesToCompose(const TPicture* destination, const TPicture* source, int32_t dx,
+                        int32_t dy) {
+  const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < destination->tileRows; ++i)
+    for (uint32_t j = 0; j < destination->tilesPerRow; ++j)
+      if (!quarterIsWhite(quarterFor(source, i, j, qy, ry, qx, rx))) ++needed;
+  return needed;
+}
+
+bool movesOffGrid(const TPicture* p, int32_t dx, int32_t dy) {
+  return std::abs(int64_t(dx)) >= p->columns || std::abs(int64_t(dy)) >= p->rows;
+}
+
+}  // namespace
+
+int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int32_t dx,
+                              int32_t dy) {
+  constexpr const char* kName = "TranslateTPictureInto";
+  if (refuseJournaling(destination, kName)) return 0;
+  if (destination == source || destination->rows != source->rows ||
+      destination->columns != source->columns) {
+    rastFail(RAST_ERR_BAD_VALUE, kName);
+    return 0;
+  }
+  // A move of the width or height or more leaves nothing, as it does in place.
+  if (movesOffGrid(source, dx, dy)) {
+    ClearTPicture(destination);
+    return 1;
+  }
+  if (!ReserveTiles(destination, tilesToCompose(destination, source, dx, dy), kName)) return 0;
+  composeAll(destination, source, dx, dy);
+  return 1;
+}
+
+int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy) {
+  constexpr const char* kName = "TranslateJournaledTPicture";
+  if (!pictureIsJournaling(picture) || picture->journalCount != 0) {
+    rastFail(RAST_ERR_BAD_VALUE, kName);
+    return 0;
+  }
+  if (movesOffGrid(picture, dx, dy)) {
+    ClearTPicture(picture);
+    return 1;
+  }
+  // The words as they were are read from a copy of the directory, seen
+  // through a picture record of its own; the tiles they name stay with the
+  // journal, which records each word the first time it changes.
+  const size_t words = picture->tileCount, tileRows = picture->tileRows;
+  auto* copy = static_cast<uint64_t*>(HeapAlloc(
+      tpictureHeap(picture), 0, words * sizeof(uint64_t) + tileRows * sizeof(uint64_t*)));
+  if (copy == nullptr || !ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) {
+    if (copy == nullptr) rastFail(RAST_ERR_NOMEM, kName);
+    HeapFree(tpictureHeap(picture), 0, copy);
+    return 0;
+  }
+  std::memcpy(copy, tpictureDirectory(picture), words * sizeof(uint64_t));
+  auto** rowPointers = reinterpret_cast<uint64_t**>(copy + words);
+  for (size_t i = 0; i < tileRows; ++i) rowPointers[i] = copy + i * picture->tilesPerRow;
+  TPicture before = *picture;
+  before.rowPointers = rowPointers;
+  composeAll(picture, &before, dx, dy);
+  HeapFree(tpictureHeap(picture), 0, copy);
   return 1;
 }
 

@@ -39,3 +39,10 @@ TPicture* CropTPicture(TPicture* picture, int32_t* columnOffset, int32_t* rowOff
 // 8 for pictures that do not fit.
 int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int32_t dx,
                               int32_t dy);
+
+// The picture's content moved by (dx, dy) as TranslateTPicture moves it, but
+// under the picture's journal, which must be on and hold nothing yet: every
+// word that changes is recorded, so one toggle gives the old content back.
+// All or nothing: code 1 when memory runs out, 8 when the journal is off or
+// already holds words.
+int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy);

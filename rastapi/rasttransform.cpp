@@ -72,6 +72,17 @@ int32_t rastTranslateImageInto(rastImage destination, rastImage source, double d
   return done;
 }
 
+int32_t rastTranslateImageJournaled(rastImage image, double dx, double dy) {
+  constexpr const char* kName = "rastTranslateImageJournaled";
+  if (!api_image(image, kName)) return 0;
+  const int32_t done =
+      movesOut(image, dx, dy)
+          ? TranslateJournaledTPicture(image, INT32_MAX, 0)
+          : TranslateJournaledTPicture(image, trunc_to_int32(dx), trunc_to_int32(dy));
+  if (!done) api_failed(kName);
+  return done;
+}
+
 rastImage rastTranslateImage(rastImage image, double, double, int32_t) {
   constexpr const char* kName = "rastTranslateImage";
   if (api_image(image, kName)) rastFail(RAST_ERR_NOT_IMPLEMENTED, kName);

@@ -262,6 +262,57 @@ TEST(TranslateIntoOutOfMemory, AFailedMoveLeavesTheDestinationAsItWas) {
   }
 }
 
+// In place under the journal: the same grid as a move of a copy, and one
+// toggle gives the content back.
+TEST(TranslateJournaled, MovesAsACopyWouldAndTheToggleTakesItBack) {
+  const BitmapModel m = randomModel(100, 130, 12, 0.5);
+  for (auto [dx, dy] : {std::pair(0, 0), std::pair(5, -37), std::pair(-70, 3), std::pair(64, 32),
+                        std::pair(-31, 99), std::pair(130, 0)}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    PicturePtr p = sourceWithMargin(m);
+    const BitmapModel before = gridModel(p.get());
+    PicturePtr expected(CopyTPicture(p.get()));
+    ASSERT_EQ(TranslateTPicture(expected.get(), dx, dy), 1);
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
+    ASSERT_EQ(TranslateJournaledTPicture(p.get(), dx, dy), 1);
+    EXPECT_TRUE(gridModel(p.get()) == gridModel(expected.get()));
+    UndoToggleTPicture(p.get());
+    EXPECT_TRUE(gridModel(p.get()) == before);
+    UndoToggleTPicture(p.get());
+    EXPECT_TRUE(gridModel(p.get()) == gridModel(expected.get()));
+    UndoResetTPicture(p.get());
+    // A journal that already holds words, or none at all, is refused.
+    journal_set_word(p.get(), tpictureWord(p.get(), 0, 0), TILE_BLACK);
+    ASSERT_GT(p->journalCount, 0);
+    rastLastError = RAST_OK;
+    EXPECT_EQ(TranslateJournaledTPicture(p.get(), dx, dy), 0);
+    EXPECT_EQ(rastLastError, RAST_ERR_BAD_VALUE);
+    PicturePtr unprotected = packedPicture(m);
+    EXPECT_EQ(TranslateJournaledTPicture(unprotected.get(), dx, dy), 0);
+  }
+}
+
+TEST(TranslateJournaledOutOfMemory, AFailedMoveLeavesThePictureAndAnEmptyJournal) {
+  const BitmapModel m = randomModel(300, 330, 13, 0.5);
+  for (auto [dx, dy] : {std::pair(5, -37), std::pair(-70, 3)}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    std::vector<uint64_t> words;
+    oomSweep(
+        [&] {
+          PicturePtr p = sourceWithMargin(m);
+          EXPECT_EQ(UndoProtectTPicture(p.get()), 1);
+          words = directoryWords(p.get());
+          return p;
+        },
+        [&](PicturePtr& p) { return TranslateJournaledTPicture(p.get(), dx, dy) == 1; },
+        [&](PicturePtr& p, bool failed) {
+          if (!failed) return;
+          EXPECT_EQ(directoryWords(p.get()), words);
+          EXPECT_EQ(p->journalCount, 0);
+        });
+  }
+}
+
 TEST(Crop, CutsToTheNonWhiteTiles) {
   int32_t cx = -1, cy = -1;
   TPicture* blank = AllocTPicture(100, 100);
