@@ -7,6 +7,7 @@
 // pick, leptonica's is cut outside the timing too.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 
 #include <functional>
 #include <initializer_list>
@@ -179,4 +180,17 @@ KORVANE_CASE(BM_OursRotate);
 KORVANE_CASE(BM_LeptRotate);
 KORVANE_CASE(BM_OursScale);
 KORVANE_CASE(BM_LeptScale);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  // Both sides allocate from one process heap. Leptonica's pages (31 MB) are
+  // kept in it rather than mapped and unmapped, and freed memory is not handed
+  // back: otherwise whether a page costs thousands of page faults depends on
+  // what the other side left the allocator's adaptive thresholds at.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
