@@ -154,13 +154,12 @@ bool mergeTransformed(bool& staged) {
   return true;
 }
 
-// A lifted selection moves in place under its journal, so that no copy of
-// it is made; the first register then takes what it lands on and it merges
-// into the current image. The same pictures as mergeTransformed leaves.
+// A lifted selection moves in place under its journal (on), so that no copy
+// of it is made; the first register then takes what it lands on and it
+// merges into the current image. The same pictures as mergeTransformed leaves.
 bool moveLifted(const reditMove* record) {
   rastImage c = engine.current, s = engine.selection, a = engine.register1;
   const G_POINT *p1 = REDIT_MOVE_POINT1(record), *p2 = REDIT_MOVE_POINT2(record);
-  rastUndoEnableImage(s);
   if (!rastTranslateImageJournaled(s, truncatedDelta(p1->x, p2->x), truncatedDelta(p1->y, p2->y)) ||
       !rastImageAndImage(a, s, c) || !rastOrImage(c, s, 0))
     return false;
@@ -175,7 +174,8 @@ bool moveLifted(const reditMove* record) {
 int32_t transformLifted(int32_t code, void* record) {
   rastImage c = engine.current, s = engine.selection;
   bool staged = false;
-  const bool done = code == REDIT_MOVE
+  // Only a selection image with a journal can move in place.
+  const bool done = code == REDIT_MOVE && rastUndoEnableImage(s)
                         ? moveLifted(static_cast<const reditMove*>(record))
                         : transformInto(s, code, record) && mergeTransformed(staged);
   if (done) return REDIT_OK;
