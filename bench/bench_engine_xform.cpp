@@ -7,6 +7,7 @@
 // pick, leptonica's is cut outside the timing too.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
+#include <malloc.h>
 
 #include <functional>
 #include <initializer_list>
@@ -53,7 +54,8 @@ void loadPage(int64_t which) {
 }
 
 // The left half taken out of the current image into the selection image, as
-// a window pick leaves it.
+// a window pick leaves it: the current image loses the window's area, so its
+// tiles inside become white markers.
 void openHalf() {
   rastImage c = engine.current, s = engine.selection, b = engine.register2;
   rastGCRecord gc{1, 1};
@@ -65,7 +67,7 @@ void openHalf() {
   rastClearImage(b);
   rastDrawFilledRectangle(b, &kHalf, &gc);
   rastImageAndImage(s, b, c);
-  rastAndNotImage(c, s, 0);
+  rastAndNotImage(c, b, 0);
   rastClearImage(b);
   engine.sel.selecting = 1;
   engine.sel.pickCount = 1;
@@ -178,4 +180,17 @@ KORVANE_CASE(BM_OursRotate);
 KORVANE_CASE(BM_LeptRotate);
 KORVANE_CASE(BM_OursScale);
 KORVANE_CASE(BM_LeptScale);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  // Both sides allocate from one process heap. Leptonica's pages (31 MB) are
+  // kept in it rather than mapped and unmapped, and freed memory is not handed
+  // back: otherwise whether a page costs thousands of page faults depends on
+  // what the other side left the allocator's adaptive thresholds at.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -52,6 +52,17 @@ void displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t s
   }
 }
 
+bool paintReachesCanvas() {
+  const LayerTable& t = engine.layers;
+  const DisplayState& d = engine.display;
+  if ((t.current && !t.current->visible) || !d.on) return false;
+  // The layer's own view is what displayLayerImage loads, when there is one.
+  const reditLayer* layer = findLayer(t.currentIndex);
+  const int32_t columns = layer ? layer->canvasColumns : d.canvasColumns;
+  const int32_t rows = layer ? layer->canvasRows : d.canvasRows;
+  return columns != 0 && rows != 0;
+}
+
 void displayImage(rastImage image) {
   const LayerTable& t = engine.layers;
   if (image && image == engine.current) {

@@ -24,6 +24,9 @@ void displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t s
 int32_t loadLayerView(int32_t index);
 // setDisplayColors (colour, foreground) and displayImage.
 void paintImage(rastImage image, int32_t colour);
+// Whether painting a picture of the current layer would deliver any row, so
+// that a picture made only to be painted need not be made.
+bool paintReachesCanvas();
 void redrawAll();
 void redrawHighlight();
 void redrawForeground();

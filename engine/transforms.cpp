@@ -14,19 +14,12 @@ constexpr double kPi = std::numbers::pi;
 
 double truncatedDelta(double from, double to) { return std::trunc(to) - std::trunc(from); }
 
-// The transformed copy of the first register image takes its place; a failed
-// transform leaves the register as it was.
+// The rotated, scaled or mirrored copy of the first register image takes its
+// place; a failed transform leaves the register as it was.
 bool transformRegister(int32_t code, void* record) {
   rastImage& a = engine.register1;
   rastImage result = nullptr;
   switch (code) {
-    case REDIT_MOVE: {
-      const auto* r = static_cast<const reditMove*>(record);
-      const G_POINT *p1 = REDIT_MOVE_POINT1(r), *p2 = REDIT_MOVE_POINT2(r);
-      result = rastTranslateImageData(a, truncatedDelta(p1->x, p2->x),
-                                      truncatedDelta(p1->y, p2->y), 1);
-      break;
-    }
     case REDIT_ROTATE: {
       const auto* r = static_cast<const reditRotate*>(record);
       result = rastRotateImageData(a, REDIT_ROTATE_POINT(r), REDIT_ROTATE_ANGLE(r), 1);
@@ -45,6 +38,23 @@ bool transformRegister(int32_t code, void* record) {
     }
   }
   return replaceBy(a, result);
+}
+
+// The first register image, empty, takes the source moved from p1 to p2.
+bool translateInto(rastImage source, const G_POINT* p1, const G_POINT* p2) {
+  return rastTranslateImageInto(engine.register1, source, truncatedDelta(p1->x, p2->x),
+                                truncatedDelta(p1->y, p2->y)) != 0;
+}
+
+// The first register image, empty, takes the source transformed. A move is
+// made straight from the source; the other transforms work on a copy of it,
+// which a failure may leave in the register.
+bool transformInto(rastImage source, int32_t code, void* record) {
+  if (code == REDIT_MOVE) {
+    const auto* r = static_cast<const reditMove*>(record);
+    return translateInto(source, REDIT_MOVE_POINT1(r), REDIT_MOVE_POINT2(r));
+  }
+  return rastOrImage(engine.register1, source, 0) && transformRegister(code, record);
 }
 
 int32_t preserveFlag(int32_t code, const void* record) {
@@ -71,7 +81,6 @@ int32_t abandonCommit(bool toggle = true) {
 // The selection moved in the whole-image case: the current image holds all of
 // it. A failure hands the two images back in the roles they came in.
 int32_t transformWhole(int32_t code, void* record) {
-  rastImage a = engine.register1;
   engine.sel.wholeImage = 1;
   exchangeCurrentAndSelection();
   rastImage& c = engine.current;
@@ -81,9 +90,7 @@ int32_t transformWhole(int32_t code, void* record) {
     return REDIT_ST_NO_MEMORY;
   };
   paintImage(c, engine.background);
-  if (!rastOrImage(a, c, 0)) return fail();
-  // A failed transform leaves the register whole: it only needs emptying.
-  if (!transformRegister(code, record)) {
+  if (!transformInto(c, code, record)) {
     rastClearImage(engine.register1);
     return fail();
   }
@@ -110,14 +117,16 @@ int32_t liftSelection() {
   rastUndoResetImage(c);
   rastUndoEnableImage(c);
   // While merged, the current image holds the selection and its journal the
-  // picture as it was.
+  // picture as it was. What the merge changed is painted out, and made only
+  // when a canvas would receive it.
   const bool merged = rastOrImage(c, s, 0) != 0;
-  bool ok = merged && rastUndoInquireImage(c, a) != 0;
+  bool ok = merged && (!paintReachesCanvas() || rastUndoInquireImage(c, a) != 0);
   if (ok) {
     paintImage(a, engine.background);
     rastClearImage(a);
+    // The toggle gives back the words the caller's check packed: no packing
+    // is left to do.
     rastUndoToggleImage(c);
-    rastPackWhiteImage(c);
     ok = rastImageAndImage(engine.register2, s, c) != 0;
   } else if (merged) {
     rastUndoToggleImage(c);
@@ -145,15 +154,31 @@ bool mergeTransformed(bool& staged) {
   return true;
 }
 
+// A lifted selection moves in place under its journal (on), so that no copy
+// of it is made; the first register then takes what it lands on and it
+// merges into the current image. The same pictures as mergeTransformed leaves.
+bool moveLifted(const reditMove* record) {
+  rastImage c = engine.current, s = engine.selection, a = engine.register1;
+  const G_POINT *p1 = REDIT_MOVE_POINT1(record), *p2 = REDIT_MOVE_POINT2(record);
+  if (!rastTranslateImageJournaled(s, truncatedDelta(p1->x, p2->x), truncatedDelta(p1->y, p2->y)) ||
+      !rastImageAndImage(a, s, c) || !rastOrImage(c, s, 0))
+    return false;
+  rastPackWhiteImage(a);
+  paintImage(s, engine.foreground);
+  return true;
+}
+
 // The lifted selection transformed and merged. A failure takes back what the
 // merge changed in the selection and drops the lift's journal: both images
 // are as they came and the selection stays where it was.
 int32_t transformLifted(int32_t code, void* record) {
   rastImage c = engine.current, s = engine.selection;
   bool staged = false;
-  if (rastOrImage(engine.register1, s, 0) && transformRegister(code, record) &&
-      mergeTransformed(staged))
-    return REDIT_OK;
+  // Only a selection image with a journal can move in place.
+  const bool done = code == REDIT_MOVE && rastUndoEnableImage(s)
+                        ? moveLifted(static_cast<const reditMove*>(record))
+                        : transformInto(s, code, record) && mergeTransformed(staged);
+  if (done) return REDIT_OK;
   rastUndoToggleImage(s);
   rastUndoDisableImage(s);
   rastUndoDisableImage(c);
@@ -201,8 +226,11 @@ int32_t transformSelection(int32_t code, void* record) {
   }
   const int32_t kept = keepSelection();
   if (kept != REDIT_OK) return kept;
-  if (!rastOrImage(engine.register1, engine.selection, 0)) return abandonCommit();
-  if (!transformRegister(code, record)) {
+  if (code != REDIT_MOVE && !rastOrImage(engine.register1, engine.selection, 0))
+    return abandonCommit();
+  const bool made = code == REDIT_MOVE ? transformInto(engine.selection, code, record)
+                                       : transformRegister(code, record);
+  if (!made) {
     rastClearImage(engine.register1);
     return REDIT_ST_NO_MEMORY;
   }
@@ -224,12 +252,7 @@ int32_t copySelection(reditCopy* record) {
   rastPackWhiteImage(engine.register2);
   rastUndoEnableImage(c);
   const G_POINT *p1 = REDIT_COPY_POINT1(record), *p2 = REDIT_COPY_POINT2(record);
-  const bool made =
-      rastOrImage(engine.register1, s, 0) &&
-      replaceBy(engine.register1,
-                rastTranslateImageData(engine.register1, truncatedDelta(p1->x, p2->x),
-                                       truncatedDelta(p1->y, p2->y), 1));
-  if (!made) {
+  if (!translateInto(s, p1, p2)) {
     rastUndoResetImage(c);
     rastClearImage(s);
     rastUndoResetImage(s);

@@ -64,6 +64,7 @@ int InitPool(rastPool* pool, uint64_t itemSize) {
   pool->firstBlock = nullptr;
   pool->currentBlock = nullptr;
   pool->freeList = nullptr;
+  pool->freeCount = 0;
   pool->itemSize = int32_t(itemSize);
   pool->perBlock = RAST_POOL_BLOCK_ITEMS_BYTES / pool->itemSize;
   pool->used = pool->perBlock;  // the first request opens a block
@@ -80,6 +81,10 @@ void* AllocPoolItem(rastPool* pool) {
   if (pool->freeList != nullptr) {
     void* item = pool->freeList;
     pool->freeList = blockLink(item);
+    --pool->freeCount;
+    // Freed items lie anywhere in the pool's blocks: the next one is fetched
+    // while the caller fills this one.
+    if (pool->freeList != nullptr) __builtin_prefetch(pool->freeList, 1);
     return item;
   }
   void* block = AllocPoolBlock(pool);
@@ -94,12 +99,12 @@ void FreePoolItem(rastPool* pool, void* item) {
   if (pool->itemSize <= kLinkBytes) return;
   setBlockLink(item, pool->freeList);
   pool->freeList = item;
+  ++pool->freeCount;
 }
 
 int ReservePoolItems(rastPool* pool, uint64_t count) {
   uint64_t have = pool->used < pool->perBlock ? uint64_t(pool->perBlock - pool->used) : 0;
-  for (void* item = pool->freeList; item != nullptr && have < count; item = blockLink(item))
-    ++have;
+  have += pool->freeCount;
   if (have >= count) return 1;
   // Unlinked items could not wait on the free list while a new block opens.
   if (pool->itemSize <= kLinkBytes) return 0;

@@ -44,6 +44,7 @@ struct rastPool {
   int32_t perBlock;    // 4088 / itemSize
   int32_t itemSize;    // 1 to 4088
   void* freeList;
+  uint64_t freeCount;  // items on freeList, so a reservation need not walk it
 };
 
 rastPool* AllocPool(int32_t itemSize, const char* name);

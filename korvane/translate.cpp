@@ -350,7 +350,151 @@ int32_t shiftPicture(TPicture* p, Direction d, int32_t n, const char* name) {
   return perform(p, &move, 1, name);
 }
 
+// The source tiles one destination tile is made of: rows a (above) and b,
+// columns l (left) and r; off the grid, or unused when the shift is whole
+// tiles, they are white.
+struct Quarter {
+  uint64_t al, ar, bl, br;
+};
+
+uint64_t wordAt(const TPicture* p, int64_t i, int64_t j) {
+  if (i < 0 || j < 0 || i >= p->tileRows || j >= p->tilesPerRow) return TILE_WHITE;
+  return tileWordBase(*tpictureWord(p, uint32_t(i), uint32_t(j)));
+}
+
+Quarter quarterFor(const TPicture* s, int64_t i, int64_t j, int32_t qy, int32_t ry, int32_t qx,
+                   int32_t rx) {
+  const int64_t below = i - qy, right = j - qx;
+  Quarter q{TILE_WHITE, TILE_WHITE, TILE_WHITE, wordAt(s, below, right)};
+  if (rx) q.bl = wordAt(s, below, right - 1);
+  if (ry) {
+    q.ar = wordAt(s, below - 1, right);
+    if (rx) q.al = wordAt(s, below - 1, right - 1);
+  }
+  return q;
+}
+
+const uint32_t* rowsOf(uint64_t word) {
+  static const TPictureTile white{}, black = [] {
+    TPictureTile t;
+    FillTileWords(&t, ~0u);
+    return t;
+  }();
+  if (tileWordIsWhite(word)) return white.row;
+  if (tileWordIsBlack(word)) return black.row;
+  return tileWordTile(word)->row;
+}
+
+// One destination tile's rows from its quarter: rows before ry come from the
+// tiles above, the rest from those below; each row word joins the left
+// tile's last rx pixels to the right tile's first 32 - rx.
+void composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
+  const uint32_t *al = rowsOf(q.al), *ar = rowsOf(q.ar), *bl = rowsOf(q.bl), *br = rowsOf(q.br);
+  auto join = [rx](uint32_t l, uint32_t r) {
+    if (rx == 0) return r;
+    return pixelOrderToRowWord((rowWordToPixelOrder(r) >> rx) |
+                               (rowWordToPixelOrder(l) << (32 - rx)));
+  };
+  for (int32_t y = 0; y < ry; ++y) out[y] = join(al[y + 32 - ry], ar[y + 32 - ry]);
+  for (int32_t y = ry; y < 32; ++y) out[y] = join(bl[y - ry], br[y - ry]);
+}
+
+bool quarterIsWhite(const Quarter& q) {
+  return (q.al | q.ar | q.bl | q.br) == TILE_WHITE;
+}
+
+// Every word of the destination made from the source's directory as it
+// stands when this begins, the source's stored tiles staying where they are
+// until the end (the source may be the destination under a journal that keeps
+// them). The tiles must be reserved.
+void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32_t dy) {
+  const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
+  TPictureTile made;
+  for (uint32_t i = 0; i < destination->tileRows; ++i)
+    for (uint32_t j = 0; j < destination->tilesPerRow; ++j) {
+      uint64_t* word = tpictureWord(destination, i, j);
+      const Quarter q = quarterFor(source, i, j, qy, ry, qx, rx);
+      if (quarterIsWhite(q)) {
+        if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
+        continue;
+      }
+      composeTile(q, ry, rx, made.row);
+      uint64_t result = TILE_WHITE;
+      if (!TileIsWhite(&made)) {
+        TPictureTile* tile = NewTile(destination);
+        CopyTileWords(&made, tile);
+        result = tileWordFor(tile);
+      }
+      if (result != TILE_WHITE || !tileWordIsWhite(*word)) journal_set_word(destination, word, result);
+    }
+}
+
+// The tiles composeAll will take: one wherever a source tile reaches.
+uint64_t tilesToCompose(const TPicture* destination, const TPicture* source, int32_t dx,
+                        int32_t dy) {
+  const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
+  uint64_t needed = 0;
+  for (uint32_t i = 0; i < destination->tileRows; ++i)
+    for (uint32_t j = 0; j < destination->tilesPerRow; ++j)
+      if (!quarterIsWhite(quarterFor(source, i, j, qy, ry, qx, rx))) ++needed;
+  return needed;
+}
+
+bool movesOffGrid(const TPicture* p, int32_t dx, int32_t dy) {
+  return std::abs(int64_t(dx)) >= p->columns || std::abs(int64_t(dy)) >= p->rows;
+}
+
 }  // namespace
+
+int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int32_t dx,
+                              int32_t dy) {
+  constexpr const char* kName = "TranslateTPictureInto";
+  if (refuseJournaling(destination, kName)) return 0;
+  if (destination == source || destination->rows != source->rows ||
+      destination->columns != source->columns) {
+    rastFail(RAST_ERR_BAD_VALUE, kName);
+    return 0;
+  }
+  // A move of the width or height or more leaves nothing, as it does in place.
+  if (movesOffGrid(source, dx, dy)) {
+    ClearTPicture(destination);
+    return 1;
+  }
+  if (!ReserveTiles(destination, tilesToCompose(destination, source, dx, dy), kName)) return 0;
+  composeAll(destination, source, dx, dy);
+  return 1;
+}
+
+int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy) {
+  constexpr const char* kName = "TranslateJournaledTPicture";
+  if (!pictureIsJournaling(picture) || picture->journalCount != 0) {
+    rastFail(RAST_ERR_BAD_VALUE, kName);
+    return 0;
+  }
+  if (movesOffGrid(picture, dx, dy)) {
+    ClearTPicture(picture);
+    return 1;
+  }
+  // The words as they were are read from a copy of the directory, seen
+  // through a picture record of its own; the tiles they name stay with the
+  // journal, which records each word the first time it changes.
+  const size_t words = picture->tileCount, tileRows = picture->tileRows;
+  auto* copy = static_cast<uint64_t*>(HeapAlloc(
+      tpictureHeap(picture), 0, words * sizeof(uint64_t) + tileRows * sizeof(uint64_t*)));
+  if (copy == nullptr || !ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) {
+    if (copy == nullptr) rastFail(RAST_ERR_NOMEM, kName);
+    HeapFree(tpictureHeap(picture), 0, copy);
+    return 0;
+  }
+  std::memcpy(copy, tpictureDirectory(picture), words * sizeof(uint64_t));
+  auto** rowPointers = reinterpret_cast<uint64_t**>(copy + words);
+  for (size_t i = 0; i < tileRows; ++i) rowPointers[i] = copy + i * picture->tilesPerRow;
+  TPicture before = *picture;
+  before.rowPointers = rowPointers;
+  composeAll(picture, &before, dx, dy);
+  HeapFree(tpictureHeap(picture), 0, copy);
+  return 1;
+}
 
 int32_t TranslateTPicture(TPicture* picture, int32_t dx, int32_t dy) {
   if (refuseJournaling(picture, "TranslateTPicture")) return 0;

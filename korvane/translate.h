@@ -31,3 +31,18 @@ int32_t ShiftDownTPicture(TPicture* picture, int32_t n);
 // fails, comes back unchanged with offsets 0; otherwise the picture given is
 // destroyed and the new one returned.
 TPicture* CropTPicture(TPicture* picture, int32_t* columnOffset, int32_t* rowOffset);
+
+// The destination (of the source's size, not journaling, not the source)
+// takes the source's content moved by (dx, dy) as TranslateTPicture would
+// move a copy of it, in one pass and without the copy; its own content goes.
+// All or nothing: code 1 when its tiles cannot be had, 3 while journaling,
+// 8 for pictures that do not fit.
+int32_t TranslateTPictureInto(TPicture* destination, const TPicture* source, int32_t dx,
+                              int32_t dy);
+
+// The picture's content moved by (dx, dy) as TranslateTPicture moves it, but
+// under the picture's journal, which must be on and hold nothing yet: every
+// word that changes is recorded, so one toggle gives the old content back.
+// All or nothing: code 1 when memory runs out, 8 when the journal is off or
+// already holds words.
+int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy);

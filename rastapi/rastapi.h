@@ -141,6 +141,14 @@ int32_t rastSelectArc(rastImage image, rastImage selection, const G_ARC* arc, in
 // over, and the caller continues with the result. Angles are radians,
 // counter-clockwise as displayed.
 rastImage rastTranslateImageData(rastImage image, double dx, double dy, int32_t copy);
+// The destination, of the source's size and not journaling, takes what
+// rastTranslateImageData would make of a copy of the source; 0 and unchanged
+// on failure.
+int32_t rastTranslateImageInto(rastImage destination, rastImage source, double dx, double dy);
+// The picture's content moved as rastTranslateImageData moves it, under the
+// picture's journal, which must be on and empty: one toggle gives the old
+// content back. 0 and unchanged on failure.
+int32_t rastTranslateImageJournaled(rastImage image, double dx, double dy);
 rastImage rastTranslateImage(rastImage image, double dx, double dy, int32_t copy);
 rastImage rastScaleImage(rastImage image, double rowFactor, double columnFactor, int32_t keep);
 rastImage rastScaleImageWindow(rastImage image, double columns, double rows,

@@ -28,13 +28,18 @@ TPicture* shearKeeping(TPicture* picture, double factor) {
   return CopyTPicture(picture);
 }
 
+// A move out of the picture on either axis leaves nothing of it.
+bool movesOut(rastImage image, double dx, double dy) {
+  const double W = image->columns, H = image->rows;
+  return dx < -W || dx > W || dy < -H || dy > H;
+}
+
 }  // namespace
 
 rastImage rastTranslateImageData(rastImage image, double dx, double dy, int32_t copy) {
   constexpr const char* kName = "rastTranslateImageData";
   if (!api_image(image, kName)) return nullptr;
-  const double W = image->columns, H = image->rows;
-  if (dx < -W || dx > W || dy < -H || dy > H) {
+  if (movesOut(image, dx, dy)) {
     if (!copy) {
       ClearTPicture(image);
       return image;
@@ -54,6 +59,28 @@ rastImage rastTranslateImageData(rastImage image, double dx, double dy, int32_t 
     api_failed(kName);
   }
   return nullptr;
+}
+
+int32_t rastTranslateImageInto(rastImage destination, rastImage source, double dx, double dy) {
+  constexpr const char* kName = "rastTranslateImageInto";
+  if (!api_image(destination, kName) || !api_image(source, kName)) return 0;
+  const int32_t done =
+      movesOut(source, dx, dy)
+          ? TranslateTPictureInto(destination, source, INT32_MAX, 0)
+          : TranslateTPictureInto(destination, source, trunc_to_int32(dx), trunc_to_int32(dy));
+  if (!done) api_failed(kName);
+  return done;
+}
+
+int32_t rastTranslateImageJournaled(rastImage image, double dx, double dy) {
+  constexpr const char* kName = "rastTranslateImageJournaled";
+  if (!api_image(image, kName)) return 0;
+  const int32_t done =
+      movesOut(image, dx, dy)
+          ? TranslateJournaledTPicture(image, INT32_MAX, 0)
+          : TranslateJournaledTPicture(image, trunc_to_int32(dx), trunc_to_int32(dy));
+  if (!done) api_failed(kName);
+  return done;
 }
 
 rastImage rastTranslateImage(rastImage image, double, double, int32_t) {

@@ -377,6 +377,103 @@ TEST_F(Transforms, MemoryFailuresLeaveADocumentedState) {
   }
 }
 
+// The four pictures a move leaves, made the way moves were made before they
+// were built in one pass: the selection copied into the first register and a
+// moved copy of that, merged step by step. Each step is a toolkit call.
+struct Pictures {
+  rastImage c, s, r1, r2;
+};
+
+Pictures copyOfEngine() {
+  Pictures p{rastCopyImage(engine.current), rastCopyImage(engine.selection),
+             rastCopyImage(engine.register1), rastCopyImage(engine.register2)};
+  for (rastImage i : {p.c, p.s}) EXPECT_EQ(rastUndoProtectImage(i), 1);
+  return p;
+}
+
+void referenceMerge(Pictures& p, double dx, double dy) {
+  EXPECT_EQ(rastOrImage(p.r1, p.s, 0), 1);
+  rastImage moved = rastTranslateImageData(p.r1, dx, dy, 1);
+  ASSERT_NE(moved, nullptr);
+  rastFreeImage(p.r1);
+  p.r1 = moved;
+  rastUndoEnableImage(p.s);
+  rastClearImage(p.s);
+  EXPECT_EQ(rastOrImage(p.s, p.r1, 0), 1);
+  EXPECT_EQ(rastAndImage(p.r1, p.c, 0), 1);
+  EXPECT_EQ(rastOrImage(p.c, p.s, 0), 1);
+  rastPackWhiteImage(p.r1);
+}
+
+void referenceMove(Pictures& p, double dx, double dy, bool preserve) {
+  for (rastImage i : {p.r1, p.r2}) rastClearImage(i);
+  for (rastImage i : {p.c, p.s}) rastUndoDisableImage(i);
+  if (preserve) {
+    EXPECT_EQ(rastOrImage(p.c, p.s, 0), 1);
+    rastUndoEnableImage(p.c);
+  } else {
+    rastPackWhiteImage(p.c);
+    rastUndoEnableImage(p.c);
+    EXPECT_EQ(rastOrImage(p.c, p.s, 0), 1);
+    rastUndoToggleImage(p.c);
+    EXPECT_EQ(rastImageAndImage(p.r2, p.s, p.c), 1);
+    rastPackWhiteImage(p.r2);
+  }
+  referenceMerge(p, dx, dy);
+}
+
+void referenceUndo(Pictures& p) {
+  rastUndoToggleImage(p.c);
+  rastUndoToggleImage(p.s);
+  std::swap(p.r1, p.r2);
+}
+
+// The same pixels over the whole tile grid.
+bool sameGrid(rastImage a, rastImage b) {
+  rastImage x = rastCopyImage(a);
+  const bool same = rastXorImage(x, b, 0) && rastImageIsAllWhite(x);
+  rastFreeImage(x);
+  return same;
+}
+
+void expectEngineIs(const Pictures& p) {
+  EXPECT_TRUE(sameGrid(engine.current, p.c));
+  EXPECT_TRUE(sameGrid(engine.selection, p.s));
+  EXPECT_TRUE(sameGrid(engine.register1, p.r1));
+  EXPECT_TRUE(sameGrid(engine.register2, p.r2));
+}
+
+// A move, with preserve or without, and two undos leave every picture as the
+// step-by-step reference does, on pages of noise and strokes, the window cut
+// across tiles, for moves across seams, by whole tiles and off the page.
+TEST_F(Transforms, MovesMatchTheStepByStepReference) {
+  constexpr uint32_t rows = 300, columns = 333;
+  BitmapModel page = randomModel(rows, columns, 11);
+  for (uint32_t y = 0; y < rows; y += 7)
+    for (uint32_t x = y % 50; x < columns; ++x) page.set(x, y, 1);
+  const std::pair<double, double> moves[] = {{37, 21},  {-5, 64},  {96, -32}, {-250, -13},
+                                             {0, 1},    {1, 0},    {333, 5},  {-40.7, 299.2}};
+  for (bool preserve : {false, true})
+    for (auto [dx, dy] : moves) {
+      SCOPED_TRACE(testing::Message() << "by " << dx << "," << dy << " preserve " << preserve);
+      resetEngineState();
+      ASSERT_EQ(create(columns, rows), 0);
+      ASSERT_TRUE(putModel(page));
+      openWindowSelection({13, 40, 190, 250}, REDIT_MODE_ADD);
+      Pictures reference = copyOfEngine();
+      referenceMove(reference, std::trunc(dx), std::trunc(dy), preserve);
+      reditMove r{{0, 0}, {dx, dy}, preserve ? 1 : 0};
+      ASSERT_EQ(RasterEdit(REDIT_MOVE, &r), 0);
+      expectEngineIs(reference);
+      for (int undo = 0; undo < 2; ++undo) {
+        ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+        referenceUndo(reference);
+        expectEngineIs(reference);
+      }
+      for (rastImage i : {reference.c, reference.s, reference.r1, reference.r2}) rastFreeImage(i);
+    }
+}
+
 // What the screen is told: pixels leaving their place are painted in the
 // background colour, the moved selection in the foreground colour, and crop
 // paints what it clears in the background colour.

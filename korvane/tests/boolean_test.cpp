@@ -50,6 +50,7 @@ BitmapModel randomModel(std::mt19937& rng, uint32_t rows, uint32_t columns) {
 void exhaustPool(TPicture* p) {
   p->tilePool.used = p->tilePool.perBlock;
   p->tilePool.freeList = nullptr;
+  p->tilePool.freeCount = 0;
 }
 
 class BooleanTest : public ::testing::Test {

@@ -183,6 +183,136 @@ TEST(TranslateOutOfMemory, AFailedMoveLeavesThePictureAsItWas) {
   }
 }
 
+// A source whose last tile column and row hold pixels beyond the picture's
+// edge (a black marker among them), which moves carry along the grid.
+PicturePtr sourceWithMargin(const BitmapModel& m) {
+  PicturePtr p = packedPicture(m);
+  for (uint32_t i = 0; i < p->tileRows; ++i) {
+    uint64_t* w = tpictureWord(p.get(), i, p->tilesPerRow - 1);
+    if (i % 3 == 0) *w = TILE_BLACK;
+    else if (tileWordIsStored(*w)) tileWordTile(*w)->row[i % 32] = ~0u;
+  }
+  return p;
+}
+
+// The destination against TranslateTPicture on a copy: the whole grid, margin
+// included, for moves across seams, whole tiles, and out of the picture.
+TEST(TranslateInto, GivesWhatAMoveOfACopyGives) {
+  const int steps[] = {0, 1, 31, 32, 33, 65, 99, 1000};
+  for (auto [rows, columns] : {std::pair(70u, 100u), std::pair(96u, 128u), std::pair(200u, 17u)}) {
+    const BitmapModel m = randomModel(rows, columns, rows + columns, 0.5);
+    PicturePtr source = sourceWithMargin(m);
+    const BitmapModel before = gridModel(source.get());
+    for (int a : steps)
+      for (int b : {0, 5, 33, 96})
+        for (auto [sx, sy] : {std::pair(1, 1), std::pair(1, -1), std::pair(-1, 1), std::pair(-1, -1)}) {
+          const int32_t dx = sx * a, dy = sy * b;
+          SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " by " +
+                       std::to_string(dx) + "," + std::to_string(dy));
+          PicturePtr expected(CopyTPicture(source.get()));
+          ASSERT_EQ(TranslateTPicture(expected.get(), dx, dy), 1);
+          // The destination's own content goes.
+          PicturePtr destination = packedPicture(randomModel(rows, columns, 9, 0.3));
+          ASSERT_EQ(TranslateTPictureInto(destination.get(), source.get(), dx, dy), 1);
+          ASSERT_TRUE(gridModel(destination.get()) == gridModel(expected.get()));
+        }
+    EXPECT_TRUE(gridModel(source.get()) == before);
+  }
+}
+
+TEST(TranslateInto, RefusesAJournalingDestinationAndPicturesThatDoNotFit) {
+  const BitmapModel m = randomModel(70, 100, 4);
+  PicturePtr source = packedPicture(m), destination = packedPicture(randomModel(70, 100, 8));
+  const auto words = directoryWords(destination.get());
+  PicturePtr other = packedPicture(randomModel(70, 101, 5));
+  const std::pair<TPicture*, int32_t> cases[] = {
+      {other.get(), RAST_ERR_BAD_VALUE}, {destination.get(), RAST_ERR_BAD_VALUE}};
+  for (auto [from, code] : cases) {
+    rastLastError = RAST_OK;
+    EXPECT_EQ(TranslateTPictureInto(destination.get(), from, 3, 4), 0);
+    EXPECT_EQ(rastLastError, code);
+  }
+  ASSERT_EQ(UndoProtectTPicture(destination.get()), 1);
+  rastLastError = RAST_OK;
+  EXPECT_EQ(TranslateTPictureInto(destination.get(), source.get(), 3, 4), 0);
+  EXPECT_EQ(rastLastError, RAST_ERR_JOURNALING);
+  EXPECT_EQ(directoryWords(destination.get()), words);
+}
+
+TEST(TranslateIntoOutOfMemory, AFailedMoveLeavesTheDestinationAsItWas) {
+  // Big enough that the destination's pool must grow.
+  const BitmapModel m = randomModel(300, 330, 5, 0.5);
+  PicturePtr source = sourceWithMargin(m);
+  for (auto [dx, dy] : {std::pair(5, -37), std::pair(-70, 3), std::pair(64, 32)}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    PicturePtr expected(CopyTPicture(source.get()));
+    ASSERT_EQ(TranslateTPicture(expected.get(), dx, dy), 1);
+    std::vector<uint64_t> words;
+    oomSweep(
+        [&] {
+          PicturePtr p = packedPicture(randomModel(300, 330, 6, 0.02));
+          words = directoryWords(p.get());
+          return p;
+        },
+        [&](PicturePtr& p) { return TranslateTPictureInto(p.get(), source.get(), dx, dy) == 1; },
+        [&](PicturePtr& p, bool failed) {
+          if (failed) EXPECT_EQ(directoryWords(p.get()), words);
+          else EXPECT_TRUE(gridModel(p.get()) == gridModel(expected.get()));
+        });
+  }
+}
+
+// In place under the journal: the same grid as a move of a copy, and one
+// toggle gives the content back.
+TEST(TranslateJournaled, MovesAsACopyWouldAndTheToggleTakesItBack) {
+  const BitmapModel m = randomModel(100, 130, 12, 0.5);
+  for (auto [dx, dy] : {std::pair(0, 0), std::pair(5, -37), std::pair(-70, 3), std::pair(64, 32),
+                        std::pair(-31, 99), std::pair(130, 0)}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    PicturePtr p = sourceWithMargin(m);
+    const BitmapModel before = gridModel(p.get());
+    PicturePtr expected(CopyTPicture(p.get()));
+    ASSERT_EQ(TranslateTPicture(expected.get(), dx, dy), 1);
+    ASSERT_EQ(UndoProtectTPicture(p.get()), 1);
+    ASSERT_EQ(TranslateJournaledTPicture(p.get(), dx, dy), 1);
+    EXPECT_TRUE(gridModel(p.get()) == gridModel(expected.get()));
+    UndoToggleTPicture(p.get());
+    EXPECT_TRUE(gridModel(p.get()) == before);
+    UndoToggleTPicture(p.get());
+    EXPECT_TRUE(gridModel(p.get()) == gridModel(expected.get()));
+    UndoResetTPicture(p.get());
+    // A journal that already holds words, or none at all, is refused.
+    journal_set_word(p.get(), tpictureWord(p.get(), 0, 0), TILE_BLACK);
+    ASSERT_GT(p->journalCount, 0);
+    rastLastError = RAST_OK;
+    EXPECT_EQ(TranslateJournaledTPicture(p.get(), dx, dy), 0);
+    EXPECT_EQ(rastLastError, RAST_ERR_BAD_VALUE);
+    PicturePtr unprotected = packedPicture(m);
+    EXPECT_EQ(TranslateJournaledTPicture(unprotected.get(), dx, dy), 0);
+  }
+}
+
+TEST(TranslateJournaledOutOfMemory, AFailedMoveLeavesThePictureAndAnEmptyJournal) {
+  const BitmapModel m = randomModel(300, 330, 13, 0.5);
+  for (auto [dx, dy] : {std::pair(5, -37), std::pair(-70, 3)}) {
+    SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+    std::vector<uint64_t> words;
+    oomSweep(
+        [&] {
+          PicturePtr p = sourceWithMargin(m);
+          EXPECT_EQ(UndoProtectTPicture(p.get()), 1);
+          words = directoryWords(p.get());
+          return p;
+        },
+        [&](PicturePtr& p) { return TranslateJournaledTPicture(p.get(), dx, dy) == 1; },
+        [&](PicturePtr& p, bool failed) {
+          if (!failed) return;
+          EXPECT_EQ(directoryWords(p.get()), words);
+          EXPECT_EQ(p->journalCount, 0);
+        });
+  }
+}
+
 TEST(Crop, CutsToTheNonWhiteTiles) {
   int32_t cx = -1, cy = -1;
   TPicture* blank = AllocTPicture(100, 100);
