@@ -77,15 +77,21 @@ inline BitmapModel imageModel(rastImage image) {
   return m;
 }
 
+// While the engine removes, its current and selection images trade places.
+inline bool removing() { return engine.sel.mode == REDIT_MODE_REMOVE; }
+
 // The pixels picked so far: the selection and a held pick.
 inline BitmapModel selected() {
-  BitmapModel s = imageModel(engine.selection);
+  BitmapModel s = imageModel(removing() ? engine.current : engine.selection);
   if (engine.sel.pickHeld) {
     const BitmapModel a = imageModel(engine.register1);
     for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] |= a.pixels[i];
   }
   return s;
 }
+
+// The pixels not picked.
+inline BitmapModel unpicked() { return imageModel(removing() ? engine.selection : engine.current); }
 
 inline std::string dump(const BitmapModel &m) {
   std::string t;
@@ -233,7 +239,7 @@ inline std::function<bool(int, int)> nearObjects(const std::function<double(doub
 // is not ink, and current and selection together hold every ink pixel.
 inline void expectSelection(const BitmapModel &expected, const std::function<bool(int, int)> &open, const char *what,
                      const std::string &out) {
-  const BitmapModel got = selected(), ink = picture(), rest = imageModel(engine.current);
+  const BitmapModel got = selected(), ink = picture(), rest = unpicked();
   int wrong = 0, taken = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
