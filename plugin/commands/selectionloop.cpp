@@ -61,9 +61,11 @@ public:
     const double f = r.units == 1 ? 1.0 : 25.4;
     charMin_ = charSize(r.textMinCharSize * r.dpi / (r.unitsPerInch / f));
     charMax_ = charSize(r.textMaxCharSize * r.dpi / (r.unitsPerInch / f));
-    // A stored method that names none would ask nothing and end on a stale
-    // input status: start with the window instead.
-    current_ = value_ = isMethod(*method) ? *method : SELECT_WINDOW;
+    // Only a picking method can be the one asked again: a stored one-shot
+    // method runs once and the window follows; a stored value that names no
+    // method would ask nothing and end on a stale input status.
+    value_ = isMethod(*method) ? *method : SELECT_WINDOW;
+    current_ = isOneShot(value_) ? SELECT_WINDOW : value_;
   }
 
   int run() {
@@ -96,6 +98,9 @@ private:
   // Pixels, truncated; 0 for a size the raster's settings cannot give.
   static uint32_t charSize(double pixels) {
     return std::isfinite(pixels) && pixels > 0 && pixels < 4294967295.0 ? static_cast<uint32_t>(pixels) : 0;
+  }
+  static bool isOneShot(int v) {
+    return (v >= SELECT_PREVIOUS && v <= SELECT_VIEW) || v == SELECT_VECTORS || v == SELECT_TEXT_PICK;
   }
   static bool isMethod(int v) { return (v >= 0 && v <= 18) || (v >= 22 && v <= 30); }
 
@@ -137,14 +142,18 @@ private:
     return RasterEdit(boxCode, &extents);
   }
 
+  // The window pick; the view's window leaves the current method alone.
   void window(double box[4]) {
+    int32_t status = 0;
     if (IsImageRotated()) {
       boxPolygon(box);
-      picked(RasterEdit(REDIT_POLYGON, &polygon_));
-      return;
+      status = RasterEdit(REDIT_POLYGON, &polygon_);
+      if (status != 0) ReportError(status);
+    } else {
+      G_EXTENTS extents{box[0], box[1], box[2], box[3]};
+      status = ReditWithRasterFrame(UcsToPixelBox, &extents.xmin, REDIT_WINDOW, &extents) ? 0 : 1;
     }
-    G_EXTENTS extents{box[0], box[1], box[2], box[3]};
-    if (ReditWithRasterFrame(UcsToPixelBox, &extents.xmin, REDIT_WINDOW, &extents)) current_ = value_;
+    if (status == 0 && !isOneShot(value_)) current_ = value_;
   }
 
   bool askBox(double box[4]) {

@@ -95,6 +95,12 @@ TEST(SelectionLoop, AKeywordThatNamesNoMethodEndsAsCancelled) {
   EXPECT_EQ(select(&method), 1) << again.s.out;
   expectSelection(boxModel(kBox(), BoxRule::Window), nullptr, "stored unknown", again.s.out);
   EXPECT_EQ(method, SELECT_WINDOW);
+  // A stored one-shot method runs once; the window asks after it.
+  method = SELECT_ALL;
+  Raster all("\n", "all");
+  EXPECT_EQ(select(&method), 1) << all.s.out;
+  EXPECT_EQ(engine.sel.lastPickCode, REDIT_ALL);
+  EXPECT_EQ(method, SELECT_WINDOW);
 }
 
 // The methods the picture's shapes show, each chosen by its keyword; the
@@ -112,6 +118,14 @@ TEST(SelectionLoop, EveryMethodByItsKeyword) {
   BitmapModel ring(kHeight, kWidth), all = picture();
   for (int y = 50; y < kHeight; ++y)
     for (int x = 60; x < kWidth; ++x) ring.set(x, y, all.get(x, y));
+  const BitmapModel none(kHeight, kWidth);
+  const auto inRing = [&](int x, int y) { return ring.get(x, y) != 0; };
+  const auto blobAt23 = [](int x, int y) { return x >= 22 && x <= 25 && y >= 22 && y <= 25; };
+  // A rectangle on the edge (10.5, 5.5) to (70.5, 5.5), 40 pixels down.
+  const std::vector<G_POINT> rect = {{10.5, 5.5}, {70.5, 5.5}, {70.5, 45.5}, {10.5, 45.5}};
+  const auto inRect = [&](int x, int y) { return insidePolygon(rect, x + 0.5, y + 0.5); };
+  const auto nearRect = nearObjects([&](double x, double y) { return edgeDistance(rect, x, y); }, 2.0);
+  const std::string rectAnswers = at(10.5, 5.5) + "\n" + at(70.5, 5.5) + "\n" + at(70.5, 45.5) + "\n";
   struct Case {
     const char *keyword;
     std::string answers;
@@ -130,6 +144,13 @@ TEST(SelectionLoop, EveryMethodByItsKeyword) {
       // Two ends of a diameter.
       {"CEnter", at(79.75, 65) + "\n" + at(100.25, 65) + "\n", ring, nullptr, SELECT_CIRCLE_CENTRE, 0},
       {"Outside", kBox().answers(), boxModel(kBox(), BoxRule::Outside), nullptr, SELECT_OUTSIDE_WINDOW, 0},
+      // Any part of the ring an arc through three of its points finds.
+      {"Arc", at(100.25, 65) + "\n" + at(90, 54.75) + "\n" + at(79.75, 65) + "\n", none, inRing,
+       SELECT_ARC, 0},
+      {"POint", at(23.5, 23.5) + "\n", none, blobAt23, SELECT_POINT, 0},
+      {"PIxel", at(23.5, 23.5) + "\n", none, blobAt23, SELECT_PIXEL, 0},
+      {"RInside", rectAnswers, shapeModel(inRect, BoxRule::Inside), nearRect, SELECT_ROTATED_INSIDE, 0},
+      {"RCrossing", rectAnswers, shapeModel(inRect, BoxRule::Crossing), nearRect, SELECT_ROTATED_CROSSING, 0},
   };
   for (const Case &c : cases) {
     int method = SELECT_WINDOW;
@@ -201,4 +222,17 @@ TEST(SelectionLoop, EngineStatusesAreReportedAndOnlyMemoryFailsTheRaster) {
     ReportError(status);
     EXPECT_EQ(RastLayerTable.current->failed, 1) << status;
   }
+}
+
+// The view: a window about the view's centre, 1.414 view heights wide and
+// 1.2 high, picked once; the window method then asks on.
+TEST(SelectionLoop, TheViewPicksItsWindowOnce) {
+  int method = SELECT_WINDOW;
+  Raster r("View\n\n");
+  auto &vars = r.s.session.documents().curDocument()->database().sysVars();
+  vars.setInternal("VIEWCTR", host::Point3d{0.305, 0.575, 0});
+  vars.setInternal("VIEWSIZE", 0.1);
+  EXPECT_EQ(select(&method), 1) << r.s.out;
+  expectSelection(boxModel(Box{23.43, 16.5, 37.57, 28.5}, BoxRule::Window), nullptr, "view", r.s.out);
+  EXPECT_EQ(method, SELECT_WINDOW);
 }
