@@ -1,8 +1,7 @@
-// The general reset and the start of the editor, in the form the module's
-// life cycle needs: the display callbacks and the point filter go, every
-// open raster is closed, the active image state is released or reset, the
-// DCL file is loaded once, and the images the launcher handed over (or, when
-// set, the image named for the drawing) are attached.
+// The general reset and the start of the editor: every open raster is
+// closed, the display callbacks go, the active image state is released or
+// reset, the DCL file is loaded once, and the images the launcher handed over
+// (or, when set, the image named for the drawing) are attached.
 #include "plugin/commands/rasterlayers.h"
 
 #include <string>
@@ -25,9 +24,9 @@ int EditorStarted = 0;
 } // namespace
 
 int GINACTIVE() {
+  CloseAllRastLayers();
   ReditClearDisplayFunction();
   DetachRasterPointFilter();
-  CloseAllRastLayers();
   return ZevReleaseState();
 }
 
