@@ -138,9 +138,3 @@ int CopyImageOrientation(host::ObjectId cloneId, host::ObjectId mainId) {
   data->v = main.v;
   return 1;
 }
-
-int DeactivateIfDefChanged() {
-  if (DefChangedFlag() == 1) GINACTIVE();
-  ClearDefChangedFlag();
-  return 1;
-}

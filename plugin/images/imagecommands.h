@@ -62,8 +62,6 @@ int RemoveImageDictEntry(const std::string &name);
 int EraseImagesOfDef(host::ObjectId defId);
 // The main entity's placement given to the clone, shown transparent.
 int CopyImageOrientation(host::ObjectId cloneId, host::ObjectId mainId);
-// Deactivates the raster when the active image entity changed meanwhile.
-int DeactivateIfDefChanged();
 
 // The flag telling that the active image entity changed while a command ran.
 void SetDefChangedFlag();
