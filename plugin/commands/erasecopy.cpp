@@ -2,6 +2,7 @@
 // the engine's paste buffer. GERASE is the pattern the other edits follow:
 // an editable raster, a selection, one engine call, and the selection given
 // back whenever the command is abandoned or the call fails.
+#include <cmath>
 #include <cstring>
 
 #include "engine/rasteredit.h"
@@ -9,7 +10,6 @@
 #include "plugin/commands/editsteps.h"
 #include "plugin/commands/enginecalls.h"
 #include "plugin/commands/errorreport.h"
-#include "plugin/commands/layerstate.h"
 #include "plugin/images/imageentity.h"
 #include "plugin/shell/input.h"
 #include "plugin/shell/pointinputs.h"
@@ -59,8 +59,7 @@ int GCOPY() { return TranslateSelection(0); }
 int GMOVE() { return TranslateSelection(1); }
 
 int GMCOPY() {
-  RastLayerState *layer = EditPrologue();
-  if (!layer) return 0;
+  if (!EditPrologue()) return 0;
   RasterEdit(REDIT_PICK_SELECT, nullptr);
   RasterEdit(REDIT_ADD, nullptr);
   if (!SelectForEdit(0, 0)) {
@@ -84,15 +83,21 @@ int GMCOPY() {
   reditPaste paste{};
   std::strcpy(REDIT_PASTE_FN(&paste), "PasteBuffer");
   REDIT_PASTE_FMT(&paste) = kPasteBufferFormat;
-  REDIT_PASTE_ROW_DPI(&paste) = layer->dpi;
-  REDIT_PASTE_COLUMN_DPI(&paste) = layer->dpi;
+  // The buffer was cut from this raster at its own resolution: no
+  // resolutions, so the engine pastes it unscaled (its rescale by a factor
+  // of one lands the copy a row too high).
+  REDIT_PASTE_ROW_DPI(&paste) = 0;
+  REDIT_PASTE_COLUMN_DPI(&paste) = 0;
   const G_POINT from = PixelPoint(base);
   int32_t last = 0;
   double second[2];
   while (AskSecondCorner(base, second)) {
     const G_POINT to = PixelPoint(second);
-    // The insertion is the lower-left corner of the image-sized buffer.
-    *REDIT_PASTE_INSERT(&paste) = {to.x - from.x, REDIT_STATUS_HEIGHT(&size) - (from.y - to.y)};
+    // The insertion is the lower-left corner of the image-sized buffer. The
+    // points count by the pixels they fall in, as a copy's do: a difference
+    // of their converted coordinates may miss a whole pixel by a rounding.
+    *REDIT_PASTE_INSERT(&paste) = {std::trunc(to.x) - std::trunc(from.x),
+                                   REDIT_STATUS_HEIGHT(&size) - (std::trunc(from.y) - std::trunc(to.y))};
     last = RasterEdit(REDIT_PASTE, &paste);
     if (last != 0) {
       ReportError(last);
