@@ -15,6 +15,8 @@
 
 #include "engine/enginestate.h"
 #include "engine/rasteredit.h"
+#include "host/app/facade.h"
+#include "host/app/resbuf.h"
 #include "host/db/database.h"
 #include "host/db/imagedef.h"
 #include "plugin/commands/layerstate.h"
@@ -70,8 +72,13 @@ struct EditSession {
 
   std::string at(double x, double y) const { return edittest::at(x, y, height); }
 
-  // Runs the script; the active image must map pixels as at() assumes.
-  void run() {
+  // Runs the script, with dialog boxes in use or not (CMDDIA); the active
+  // image must map pixels as at() assumes.
+  void run(bool dialogs = false) {
+    resbuf v{};
+    v.restype = host::RTSHORT;
+    v.resval.rint = dialogs ? 1 : 0;
+    EXPECT_EQ(acedSetVar("CMDDIA", &v), host::RTNORM);
     s.session.runScript();
     double corner[2] = {0, 0};
     PixelToModel(corner);
