@@ -15,6 +15,7 @@
 
 #include "engine/enginestate.h"
 #include "engine/rasteredit.h"
+#include "host/app/commands.h"
 #include "host/app/facade.h"
 #include "host/app/resbuf.h"
 #include "host/db/database.h"
@@ -114,6 +115,17 @@ struct EditSession {
   std::string tiff;
   shelltest::PluginSession s;
 };
+
+// The answer of the last body run through a probe command.
+inline int lastResult = -1;
+template <int (*Body)()> int recordResult() {
+  lastResult = Body();
+  return host::RTNORM;
+}
+// Registers name as a command running Body and keeping its answer.
+template <int (*Body)()> void probe(const char *name) {
+  acedRegCmds()->addCommand("EDITTEST", name, name, host::ACRX_CMD_MODAL, recordResult<Body>);
+}
 
 // Pixels that differ, with the first few named.
 inline std::string differences(const BitmapModel &a, const BitmapModel &b) {
