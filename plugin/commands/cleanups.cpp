@@ -21,6 +21,13 @@ namespace {
 constexpr int kTextCleaning = 501;
 constexpr int kTextSelectKeywords = 141;
 
+// The selection given back, and the pixels it held painted into the image
+// again: the clean-ups take them out of the image itself, not a pick image.
+void GiveBack() {
+  AbortEdit();
+  RasterEdit(REDIT_REDRAW, nullptr);
+}
+
 void Announce() {
   PromptLine(PromptText(kTextCleaning));
   PromptLine(nullptr);
@@ -52,7 +59,7 @@ int GCLEANIOP() {
   reditSpeckle speckle{1.0, 1.0, 1};
   if (const int32_t status = RasterEdit(REDIT_SPECKLE, &speckle); status != 0) {
     ReportError(status);
-    AbortEdit();
+    GiveBack();
     return 0;
   }
   // The clean-up's own pass is not painted row by row; the image and its
@@ -64,7 +71,7 @@ int GCLEANIOP() {
   if (const int32_t status = RasterEdit(REDIT_AUTOCLEANIOP, &clean); status != 0) {
     ReportError(status);
     // Puts the callbacks back as it gives the selection back.
-    AbortEdit();
+    GiveBack();
     return 0;
   }
   ZevSetDrawCallbacks();
@@ -75,6 +82,6 @@ int GCLEANIOP() {
     if (status == 0) return 1;
     ReportError(status);
   }
-  AbortEdit();
+  GiveBack();
   return 0;
 }
