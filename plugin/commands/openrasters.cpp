@@ -13,6 +13,7 @@
 #include "plugin/commands/enginecalls.h"
 #include "plugin/commands/errorreport.h"
 #include "plugin/commands/layerstate.h"
+#include "plugin/images/imagecommands.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/coords.h"
 #include "plugin/shell/dbhelpers.h"
@@ -214,3 +215,5 @@ void PrintRasterExtents() {
   PrintText(PromptText(75), box[0], box[1], box[2], box[3]);
   acutPrintf("\n");
 }
+
+void RemoveLastAttachedImage() { RemoveImageDictEntry(LastAttachedImageName()); }

@@ -45,3 +45,6 @@ void ExtendDrawingToRasters();
 void UpdateGeometryAndExtendDrawing(double x, double y);
 // The current image's extents in drawing coordinates, when it has any.
 void PrintRasterExtents();
+// Removes the image attached last from the drawing's image dictionary and
+// erases its definition (a new raster that could not be made).
+void RemoveLastAttachedImage();

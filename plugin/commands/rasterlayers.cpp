@@ -1,8 +1,7 @@
-// The general reset and the start of the editor, in the form the module's
-// life cycle needs before the open rasters are built: the display callbacks
-// go, the active image state is released or reset, the DCL file is loaded
-// once, and the images the launcher handed over (or, when set, the image
-// named for the drawing) are attached.
+// The general reset and the start of the editor: every open raster is
+// closed, the display callbacks go, the active image state is released or
+// reset, the DCL file is loaded once, and the images the launcher handed over
+// (or, when set, the image named for the drawing) are attached.
 #include "plugin/commands/rasterlayers.h"
 
 #include <string>
@@ -24,6 +23,7 @@ int EditorStarted = 0;
 } // namespace
 
 int GINACTIVE() {
+  CloseAllRastLayers();
   ReditClearDisplayFunction();
   return ZevReleaseState();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/rasteredit.h"
 #include "plugin/commands/enginecalls.h"
@@ -28,9 +29,21 @@ enum : int {
   kTextRectangleFirst = 1182,
   kTextRectangleSecond = 1183,
   kTextRectangleWidth = 1184,
+  kStatusNoMemory = 27,
 };
 
-int makePickImage() { return CreatePickImage(RastLayerTable.current->highlightColor); }
+// Memory running out while the pick image is made refuses the selection.
+int makePickImage() {
+  try {
+    return CreatePickImage(RastLayerTable.current->highlightColor);
+  } catch (const std::bad_alloc &) {
+    try {
+      ReportError(kStatusNoMemory);
+    } catch (const std::bad_alloc &) {
+    }
+    return 0;
+  }
+}
 
 void startPicking(int cutMode) {
   RasterEdit(cutMode == 1 ? REDIT_PICK_CUT : REDIT_PICK_SELECT, nullptr);

@@ -3,6 +3,7 @@
 // and removing, until the user ends it with Enter or cancels it.
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/rasteredit.h"
@@ -44,6 +45,7 @@ enum : int {
   kTextRectangleFirst = 1182,
   kTextRectangleSecond = 1183,
   kTextRectangleWidth = 1184,
+  kStatusNoMemory = 27,
 };
 
 // What a method's row did: it picked until its input failed, it ran once,
@@ -367,5 +369,15 @@ int RasterSelectionLoop(int cutMode, int *method, const char *kw, int resetPickM
     RasterEdit(cutMode == 1 ? REDIT_PICK_CUT : REDIT_PICK_SELECT, nullptr);
     RasterEdit(REDIT_ADD, nullptr);
   }
-  return SelectionLoop(method, kw).run();
+  // Memory running out in a prompt ends the selection as cancelled; the
+  // caller then gives the picked pixels back.
+  try {
+    return SelectionLoop(method, kw).run();
+  } catch (const std::bad_alloc &) {
+    try {
+      ReportError(kStatusNoMemory);
+    } catch (const std::bad_alloc &) {
+    }
+    return 0;
+  }
 }

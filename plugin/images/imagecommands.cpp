@@ -127,6 +127,11 @@ int LoadActiveImageRaster(int useDialogs) {
 }
 
 int CreateImageRastLayer(double dpi, int width, int height, double unitsPerInch, const double *) {
+  // The image gets a record of the open-raster table of its own, so that
+  // the table's queries (failed, usable) see it.
+  if ((RastLayerTable.count == 0 || RastLayerTable.current == nullptr || RastLayerTable.current->loaded == 1) &&
+      !NewRastLayer())
+    return 0;
   RastLayerState &state = currentState();
   int32_t layer = RastLayerTable.currentIndex;
   RasterEdit(REDIT_SET_CUR_RAST_LAYER, &layer);

@@ -197,22 +197,28 @@ int CreatePickImage(int colorIndex) {
   host::ObjectId pick;
   if (CreatePickImageEntity(&pick, state.GetPickDefId()) != 0) return 0;
   host::ObjectId reactor;
-  if (AttachDefReactor(state.GetPickDefId(), pick, &reactor) != 0) {
+  // No half-made pick image stays in the drawing, whether a step fails or
+  // memory runs out in one.
+  const auto undo = [&] {
+    if (!reactor.isNull()) RemoveDefReactor(state.GetPickDefId(), reactor);
     EraseDbObject(pick);
+    if (!reactor.isNull()) EraseDbObject(reactor);
     return 0;
-  }
-  if (!CopyImageAttributes(pick, state.GetImageId(), colorIndex)) {
-    // No half-made pick image stays in the drawing.
-    RemoveDefReactor(state.GetPickDefId(), reactor);
-    EraseDbObject(pick);
-    EraseDbObject(reactor);
-    return 0;
+  };
+  try {
+    if (AttachDefReactor(state.GetPickDefId(), pick, &reactor) != 0) {
+      reactor = host::kNullId;
+      return undo();
+    }
+    if (!CopyImageAttributes(pick, state.GetImageId(), colorIndex)) return undo();
+    SetRelativeDrawOrder(pick, state.GetImageId());
+  } catch (const std::bad_alloc &) {
+    return undo();
   }
   pickReactorId = reactor;
   state.SetPickImageId(pick);
   state.SetMode(2);
   state.SetTargetId(pick);
-  SetRelativeDrawOrder(pick, state.GetImageId());
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // on top of the image it covers, and the vector-to-raster conversion hides
 // every other entity while it renders one.
 #include <algorithm>
+#include <new>
 
 #include "host/app/facade.h"
 #include "host/app/facadegraphics.h"
@@ -11,7 +12,12 @@
 
 SortentsHandle::~SortentsHandle() {
   table.close();
-  if (locked != nullptr) locked->session().documents().unlockDocument(*locked);
+  // The lock is given back before the reactors hear of it; memory running out
+  // while they are told must not end the program from a destructor.
+  try {
+    if (locked != nullptr) locked->session().documents().unlockDocument(*locked);
+  } catch (const std::bad_alloc &) {
+  }
 }
 
 bool GetModelSpaceSortents(SortentsHandle *handle) {
