@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Only the calls below leave the library.
+#define COLORLIB_API __attribute__((visibility("default")))
+
 extern "C" {
 
 // The caller's catalogue texts by number: main, then dialog catalogue. A
@@ -65,15 +68,15 @@ struct ArrayDialogParams {
 
 // Adds a row at index (at the end when past it) with the name in column 0;
 // the row's index, or -1.
-int ColorLibListInsertRow(ColorLibList *list, int index, const char *text);
+COLORLIB_API int ColorLibListInsertRow(ColorLibList *list, int index, const char *text);
 // Column 1..3 of a row; 0 when there is no such row or column.
-int ColorLibListSetText(ColorLibList *list, int row, int column, const char *text);
-int ColorLibListSetItemData(ColorLibList *list, int row, std::uint64_t data);
+COLORLIB_API int ColorLibListSetText(ColorLibList *list, int row, int column, const char *text);
+COLORLIB_API int ColorLibListSetItemData(ColorLibList *list, int row, std::uint64_t data);
 
-int ColorLibSelectImage(void *owner, ImageSelectRequest *request, const PromptLookups *lookups);
-int ColorLibReduceColors(void *owner, ColorReduceRequest *request, const PromptLookups *lookups);
-int ColorLibChooseTool(void *owner, int *tool, const PromptLookups *lookups);
-int ColorLibArray(void *owner, ArrayDialogParams *params, const PromptLookups *lookups);
+COLORLIB_API int ColorLibSelectImage(void *owner, ImageSelectRequest *request, const PromptLookups *lookups);
+COLORLIB_API int ColorLibReduceColors(void *owner, ColorReduceRequest *request, const PromptLookups *lookups);
+COLORLIB_API int ColorLibChooseTool(void *owner, int *tool, const PromptLookups *lookups);
+COLORLIB_API int ColorLibArray(void *owner, ArrayDialogParams *params, const PromptLookups *lookups);
 
 } // extern "C"
 

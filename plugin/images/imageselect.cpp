@@ -46,15 +46,17 @@ host::Editor *currentEditor() {
 // The pick loop shared by both pickers: accept decides on an entity that
 // opened; a refused pick says so and asks again. Every answer other than a
 // pick or a miss ends the loop, so the end of a script ends it.
-// The pick-first set is taken when it holds exactly one image that passes
-// the same test as a pick.
-template <class Accept> int pickLoop(host::ObjectId *id, const char *prompt, bool newlineAfter, Accept accept) {
+// With pickFirst, the pick-first set is taken when it holds exactly one
+// image that passes the same test as a pick.
+template <class Accept>
+int pickLoop(host::ObjectId *id, const char *prompt, bool pickFirst, bool newlineAfter, Accept accept) {
   host::Editor *editor = currentEditor();
   host::Database *db = WorkingDatabase();
   if (!editor || !db) return 0;
   const host::GroupList onlyImages = {host::Group(0, "IMAGE")};
   host::SelectionSet implied;
-  if (editor->ssGet("_I", nullptr, nullptr, &onlyImages, &implied) == host::RTNORM && implied.length() == 1) {
+  if (pickFirst && editor->ssGet("_I", nullptr, nullptr, &onlyImages, &implied) == host::RTNORM &&
+      implied.length() == 1) {
     const host::ObjectId first = implied.name(0);
     auto entity = db->open<host::Entity>(first, host::OpenMode::ForRead);
     if (entity && accept(*db, *entity)) {
@@ -84,12 +86,12 @@ template <class Accept> int pickLoop(host::ObjectId *id, const char *prompt, boo
 
 } // namespace
 
-int CountAttachableImages(host::ObjectId defId, host::ObjectId *last) {
+std::vector<host::ObjectId> AttachableImageEntities(host::ObjectId defId, bool reportOthers) {
+  std::vector<host::ObjectId> found;
   host::Database *db = WorkingDatabase();
-  if (!db) return 0;
-  int count = 0;
+  if (!db) return found;
   auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForRead);
-  if (!def || !def->isLoaded()) return 0;
+  if (!def || !def->isLoaded()) return found;
   for (host::ObjectId reactor : def->persistentReactors()) {
     const host::DbObject *r = db->peek(reactor);
     if (!r || r->isErased()) continue;
@@ -98,14 +100,21 @@ int CountAttachableImages(host::ObjectId defId, host::ObjectId *last) {
     const auto *image = std::get_if<host::ImageData>(&entity->data());
     if (!image || image->definition != defId || !layerUnlocked(*db, entity->layer())) continue;
     if (entity->blockId() != db->modelSpaceId()) {
-      PromptLine(PromptText(1169));
-      acutPrintf("\n");
+      if (reportOthers) {
+        PromptLine(PromptText(1169));
+        acutPrintf("\n");
+      }
       continue;
     }
-    ++count;
-    if (last) *last = entity->id();
+    found.push_back(entity->id());
   }
-  return count;
+  return found;
+}
+
+int CountAttachableImages(host::ObjectId defId, host::ObjectId *last) {
+  const std::vector<host::ObjectId> found = AttachableImageEntities(defId, true);
+  if (last && !found.empty()) *last = found.back();
+  return static_cast<int>(found.size());
 }
 
 int CountImagesByKind(host::ObjectId *bitonalId, host::ObjectId *colorId, int *bitonalCount, int *colorCount) {
@@ -136,18 +145,23 @@ int FindSingleImage(host::ObjectId *id, int preferBitonal, int *bitonalCount, in
   return result;
 }
 
-int ChooseImage(host::ObjectId *, int, int) { return 1; }
-
 int PickEntityOfClass(host::ObjectId *id, const char *prompt, const char *kind) {
-  return pickLoop(id, prompt, false, [kind](host::Database &, const host::Entity &e) {
+  return pickLoop(id, prompt, true, false, [kind](host::Database &, const host::Entity &e) {
     return kind == nullptr || std::string(e.kindName()) == kind;
   });
 }
 
 int PickImageOfKind(host::ObjectId *id, const char *prompt, int bitonal) {
-  return pickLoop(id, prompt, true, [bitonal](host::Database &db, const host::Entity &e) {
+  return pickLoop(id, prompt, true, true, [bitonal](host::Database &db, const host::Entity &e) {
     const auto *image = std::get_if<host::ImageData>(&e.data());
     return image && definitionKind(db, image->definition) == (bitonal ? 1 : 0);
+  });
+}
+
+int PickTextEntity(host::ObjectId *id, const char *prompt) {
+  return pickLoop(id, prompt, false, true, [](host::Database &, const host::Entity &e) {
+    const std::string kind = e.kindName();
+    return kind == "TEXT" || kind == "MTEXT";
   });
 }
 
@@ -249,7 +263,7 @@ int CZevSelectObject::SelectImage() {
   // The kind the mode asks for is accepted: colour images too in modes 2
   // and 3.
   const int mode = selectionMode;
-  const int picked = pickLoop(&chosen, PromptText(prompt), false, [mode](host::Database &db, const host::Entity &e) {
+  const int picked = pickLoop(&chosen, PromptText(prompt), true, false, [mode](host::Database &db, const host::Entity &e) {
     const auto *image = std::get_if<host::ImageData>(&e.data());
     const int kind = image ? definitionKind(db, image->definition) : -1;
     return kind == 1 ? mode != 2 : kind == 0 && mode != 1;

@@ -2,13 +2,13 @@
 // the drawing (an image of a loaded definition, linked to it, not erased, on
 // an unlocked layer, in model space), counted by kind, the selection object
 // that chooses one, and picking one from the pick-first set or in the
-// drawing; the image information listing. The image list of the colour
-// library comes with its issue: until then ChooseImage offers no list, so
-// the choosers fall back on a pick.
+// drawing; the image list of the colour dialog library; the image
+// information listing.
 #pragma once
 
 #include <vector>
 
+#include "dialogs/colorlib/colorlib.h"
 #include "host/db/objectid.h"
 
 // Chooses one attachable image: the only one of the kinds asked, else the
@@ -44,6 +44,9 @@ int CountImages(int *count);
 
 // The attachable entities of one definition: their number, the last one.
 int CountAttachableImages(host::ObjectId defId, host::ObjectId *last);
+// The same entities in the definition's reactor order; reportOthers says
+// on the command line that an image outside model space is left out.
+std::vector<host::ObjectId> AttachableImageEntities(host::ObjectId defId, bool reportOthers);
 // Both counts and the last attachable entity of each kind; 1 when any image
 // was counted.
 int CountImagesByKind(host::ObjectId *bitonalId, host::ObjectId *colorId, int *bitonalCount, int *colorCount);
@@ -52,13 +55,19 @@ int CountImagesByKind(host::ObjectId *bitonalId, host::ObjectId *colorId, int *b
 // image. The result is CountImagesByKind's.
 int FindSingleImage(host::ObjectId *id, int preferBitonal, int *bitonalCount, int *colorCount);
 // The image list: 0 when cancelled, 1 otherwise, the id set only when a row
-// was chosen.
+// was chosen (none: the caller picks in the drawing).
 int ChooseImage(host::ObjectId *id, int filter, int allEntities);
+// Fills the list with the attachable images of the request's filter (1
+// bitonal, 2 colour, 3 both), every entity or (allEntities 0) the first of
+// each definition; 0 when the drawing has no image definitions.
+int FillImageList(ImageSelectRequest *request, ColorLibList *list);
 // A pick of an entity of the kind (DXF name; null: any), or of an image
 // that is bitonal (1) or colour (0); a pick-first set of exactly one image
 // that passes the same test is taken without asking. 0 when cancelled.
 int PickEntityOfClass(host::ObjectId *id, const char *prompt, const char *kind);
 int PickImageOfKind(host::ObjectId *id, const char *prompt, int bitonal);
+// A pick of a text or multiline text, without the pick-first set.
+int PickTextEntity(host::ObjectId *id, const char *prompt);
 
 // The information listing of every image definition; 0 when the image
 // dictionary is missing or empty.

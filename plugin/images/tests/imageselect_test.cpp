@@ -53,9 +53,10 @@ std::map<int, std::string> listingTexts() {
 } // namespace
 
 TEST(SelectImage, BothKindsAcceptAColourPickAndOneKindRefusesTheOther) {
-  // Both kinds: a miss, then the colour image. Bitonal only: the colour
-  // image is refused, then the second bitonal one is taken.
-  Session s("50,50\n10.05,0.05\n10.05,0.05\n20.05,0.05\n");
+  // Both kinds: the list closed without a choice, a miss, then the colour
+  // image. Bitonal only: the list again, the colour image is refused, then
+  // the second bitonal one is taken.
+  Session s("!accept\n50,50\n10.05,0.05\n!tile pick\n10.05,0.05\n20.05,0.05\n");
   imagetest::Catalogue texts(listingTexts());
   attachAt(s, writeTiff(scratch("sel-b") / "b.tif", 30, 30, 0), 0, 0);
   const host::ObjectId colour = attachAt(s, colourFile("sel-c"), 10, 0);
@@ -138,4 +139,25 @@ TEST(ListImages, EachDefinitionIsListedWithItsEntityAndTheActiveOneIsMarked) {
   // 40 x 20 pixels at 200 dpi in a millimetre drawing, from (1, 2).
   EXPECT_EQ(s.count("#74 1.0000,2.0000 to 6.0800,4.5400"), 1u) << s.out;
   ZevReleaseState();
+}
+
+TEST(PickTextEntity, TakesATextOnlyAndIgnoresThePickFirstSet) {
+  // The image is refused, the text taken; a pick-first text is not used.
+  Session s("0.05,0.05\n100.5,100.5\n");
+  imagetest::Catalogue texts(listingTexts());
+  const host::ObjectId image = attachAt(s, writeTiff(scratch("text-i") / "b.tif", 30, 30, 0), 0, 0);
+  host::TextData label;
+  label.position = {100, 100, 0};
+  label.height = 2;
+  label.text = "NORTH";
+  host::ObjectId text;
+  ASSERT_EQ(s.db().appendEntity(std::make_unique<host::Entity>(host::EntityData{label}), {}, &text), host::Es::Ok);
+  setPickFirst(s, text);
+  host::ObjectId picked;
+  ASSERT_EQ(PickTextEntity(&picked, "Text: "), 1) << s.out;
+  EXPECT_EQ(picked, text);
+  EXPECT_EQ(s.count("Text: "), 2u) << s.out;
+  EXPECT_EQ(s.count("#886"), 1u) << s.out;
+  EXPECT_EQ(PickTextEntity(&picked, "Text: "), 0); // the end of the script cancels
+  EXPECT_NE(picked, image);
 }

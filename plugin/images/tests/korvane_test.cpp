@@ -58,3 +58,22 @@ TEST(Korvane, LoadsTheModuleAndRendersAnAttachedScan) {
       ASSERT_EQ(black, scan.bit(x, y)) << x << "," << y;
     }
 }
+
+TEST(Korvane, TheImageListOfTheColourLibraryChoosesTheImageToDetach) {
+  const auto dir = scratch("korvane-list");
+  const std::string a = writeTiff(dir / "a.tif", 40, 40, 200), b = writeTiff(dir / "b.tif", 40, 40, 200);
+  // Two images; GDETACH offers the list, its second row is chosen.
+  std::ofstream(dir / "detach.scr") << "IMAGEATTACH\n" << a << "\n\n\n\nIMAGEATTACH\n" << b << "\n100,0\n\n\n"
+                                    << "GDETACH\n!tile images 1\n!accept\n";
+  const std::filesystem::path program = programDir() / "korvane";
+  const std::string command = program.string() + " --plugin " + (programDir() / "rasedit.so").string() +
+                              " --script " + (dir / "detach.scr").string() + " --save " +
+                              (dir / "out.dxf").string() + " > " + (dir / "out.txt").string() + " 2>&1 < /dev/null";
+  const int raw = std::system(command.c_str());
+  const std::string out = readText(dir / "out.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << out;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+  const std::string dxf = readText(dir / "out.dxf");
+  EXPECT_NE(dxf.find(a), std::string::npos) << out;
+  EXPECT_EQ(dxf.find(b), std::string::npos) << out;
+}
