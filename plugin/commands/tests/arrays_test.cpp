@@ -99,6 +99,26 @@ TEST_F(EditTest, RectangularArraysPlaceTheCopiesByTheirDistances) {
   }
 }
 
+TEST_F(EditTest, TheArrayDialogTakesAPickedCellAsTheCommandLineDoes) {
+  EditRemembered.arrayType = 1;
+  const BitmapModel picture = scan(96, 64, 34);
+  const Points p{picture.rows};
+  // Two rows, three columns, the spacing picked: a cell 25 wide, 10 high;
+  // the dialog opens again with it and is accepted.
+  EditSession e(picture, "dialog-array",
+                "TGARRAY\n" + p.window() + "!tile rows 2 2\n!tile columns 3 2\n!tile pick\n0,0\n0.25,0.10\n!accept\n");
+  probe<GARRAY>("TGARRAY");
+  lastResult = -1;
+  e.run(true);
+  EXPECT_EQ(lastResult, 1) << e.s.out;
+  const BitmapModel model = arrayed(picture, 2, 3, 25, 10);
+  EXPECT_EQ(differences(e.engine(), model), "") << e.s.out;
+  EXPECT_EQ(differences(e.definition(), model), "") << e.s.out;
+  // The dialog path leaves the remembered type alone.
+  EXPECT_EQ(EditRemembered.arrayType, 1);
+  EditRemembered.arrayType = 0;
+}
+
 TEST_F(EditTest, AnArrayOfOneItemOrAcancelledDialogChangesNothing) {
   struct Case {
     const char *what;
@@ -119,7 +139,9 @@ TEST_F(EditTest, AnArrayOfOneItemOrAcancelledDialogChangesNothing) {
     lastResult = -1;
     e.run(c.dialogs);
     EXPECT_EQ(lastResult, 0) << e.s.out;
-    if (!c.dialogs) EXPECT_NE(e.s.out.find(PromptText(590)), std::string::npos) << e.s.out;
+    if (!c.dialogs) {
+      EXPECT_NE(e.s.out.find(PromptText(590)), std::string::npos) << e.s.out;
+    }
     EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
     EXPECT_EQ(differences(e.definition(), picture), "") << e.s.out;
   }
@@ -138,15 +160,15 @@ TEST_F(EditTest, APolarArrayAddsItsItemsAndIsRememberedAsPolar) {
   EXPECT_EQ(EditRemembered.arrayType, 1);
   // Upright items are translated copies: a quarter turn counter-clockwise
   // on, the corner (10, 30) lands on (30, 70) (within the engine's pixel).
-  const BitmapModel engine = e.engine();
-  EXPECT_EQ(differences(e.definition(), engine), "");
+  const BitmapModel result = e.engine();
+  EXPECT_EQ(differences(e.definition(), result), "");
   bool found = false;
   for (int dy = 39; dy <= 41 && !found; ++dy)
     for (int dx = 19; dx <= 21 && !found; ++dx) {
       found = true;
       for (int y = kTop; y <= kBottom; ++y)
         for (int x = kLeft; x <= kRight; ++x)
-          if (picture.get(x, y) && !engine.get(x + dx, y + dy)) found = false;
+          if (picture.get(x, y) && !result.get(x + dx, y + dy)) found = false;
     }
   EXPECT_TRUE(found) << e.s.out;
   EditRemembered.arrayType = 0;

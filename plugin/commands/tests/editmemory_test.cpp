@@ -81,7 +81,9 @@ void sweep(const BitmapModel &picture, const BitmapModel &edited, const std::str
     ASSERT_TRUE(o.callbacksSet);
     // A pick that failed is reported and selects nothing: the edit of the
     // empty selection changes nothing.
-    if (o.result == 1 && o.reported) EXPECT_EQ(differences(o.definition, picture), "");
+    if (o.result == 1 && o.reported) {
+      EXPECT_EQ(differences(o.definition, picture), "");
+    }
     if (o.result != 0) continue;
     ++failures;
     EXPECT_TRUE(o.reported);
@@ -127,6 +129,8 @@ TEST_F(EditTest, AFailedSpeckleCleanUpPutsTheDisplayCallbacksBack) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
     const Outcome o = attempt<GCLEANIOP>(picture, "\n", n, false);
     EXPECT_TRUE(o.callbacksSet);
-    if (o.result == 0) EXPECT_EQ(differences(o.definition, picture), "");
+    if (o.result == 0) {
+      EXPECT_EQ(differences(o.definition, picture), "");
+    }
   }
 }
