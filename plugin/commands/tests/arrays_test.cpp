@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kLeft = 10, kTop = 30, kRight = 30, kBottom = 40;
 
-struct Points {
-  uint32_t height;
-  std::string operator()(double x, double y) const { return at(x, y, height) + "\n"; }
-  std::string window() const { return (*this)(kLeft + 0.5, kTop + 0.5) + (*this)(kRight + 0.5, kBottom + 0.5) + "\n"; }
-};
+std::string window(const Points &p) { return p.window(kLeft, kTop, kRight, kBottom); }
 
 // The scan with copies of the window at every (column x dx, -row x dy).
 BitmapModel arrayed(const BitmapModel &picture, int rows, int columns, int dx, int dy) {
@@ -85,7 +81,7 @@ TEST_F(EditTest, RectangularArraysPlaceTheCopiesByTheirDistances) {
     EditRemembered.arrayType = 1;
     const BitmapModel picture = scan(96, 64, 31);
     const Points p{picture.rows};
-    EditSession e(picture, "rect-array", "TGARRAY\n" + p.window() + "Rectangular\n" + c.answers);
+    EditSession e(picture, "rect-array", "TGARRAY\n" + window(p) + "Rectangular\n" + c.answers);
     probe<GARRAY>("TGARRAY");
     lastResult = -1;
     e.run();
@@ -106,7 +102,7 @@ TEST_F(EditTest, TheArrayDialogTakesAPickedCellAsTheCommandLineDoes) {
   // Two rows, three columns, the spacing picked: a cell 25 wide, 10 high;
   // the dialog opens again with it and is accepted.
   EditSession e(picture, "dialog-array",
-                "TGARRAY\n" + p.window() + "!tile rows 2 2\n!tile columns 3 2\n!tile pick\n0,0\n0.25,0.10\n!accept\n");
+                "TGARRAY\n" + window(p) + "!tile rows 2 2\n!tile columns 3 2\n!tile pick\n0,0\n0.25,0.10\n!accept\n");
   probe<GARRAY>("TGARRAY");
   lastResult = -1;
   e.run(true);
@@ -134,7 +130,7 @@ TEST_F(EditTest, AnArrayOfOneItemOrAcancelledDialogChangesNothing) {
     reset();
     const BitmapModel picture = scan(64, 48, 32);
     const Points p{picture.rows};
-    EditSession e(picture, "array-nothing", "TGARRAY\n" + p.window() + c.answers);
+    EditSession e(picture, "array-nothing", "TGARRAY\n" + window(p) + c.answers);
     probe<GARRAY>("TGARRAY");
     lastResult = -1;
     e.run(c.dialogs);
@@ -153,7 +149,7 @@ TEST_F(EditTest, APolarArrayAddsItsItemsAndIsRememberedAsPolar) {
   const Points p{picture.rows};
   // Four items about pixel (40, 40), kept upright about the window's corner.
   EditSession e(picture, "polar-array",
-                "TGARRAY\n" + p.window() + "Polar\n" + p(40, 40) + "4\n\nNo\n" + p(kLeft, kTop));
+                "TGARRAY\n" + window(p) + "Polar\n" + p(40, 40) + "4\n\nNo\n" + p(kLeft, kTop));
   probe<GARRAY>("TGARRAY");
   e.run();
   EXPECT_EQ(lastResult, 1) << e.s.out;

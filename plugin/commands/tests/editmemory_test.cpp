@@ -32,11 +32,6 @@ int count() {
   return host::RTNORM;
 }
 
-struct Points {
-  uint32_t height;
-  std::string operator()(double x, double y) const { return at(x, y, height) + "\n"; }
-};
-
 struct Outcome {
   int result;
   bool failed;       // the armed allocation was reached

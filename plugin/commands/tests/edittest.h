@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "tests/support/bitmap_model.h"
+#include "tests/support/pbm.h"
 
 namespace edittest {
 
@@ -62,6 +64,32 @@ inline std::string at(double x, double y, uint32_t height) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f,%.4f", x / kScale, (height - y) / kScale);
   return text;
+}
+
+// Script lines of pixel positions of a picture height pixels high.
+struct Points {
+  uint32_t height;
+  std::string operator()(double x, double y) const { return at(x, y, height) + "\n"; }
+  // A window over the pixels left..right by top..bottom, then Enter.
+  std::string window(int left, int top, int right, int bottom) const {
+    return (*this)(left + 0.5, top + 0.5) + (*this)(right + 0.5, bottom + 0.5) + "\n";
+  }
+};
+
+// The pixels left..left+width-1 by top..top+height-1 cut out by netpbm's
+// pamcut and passed through filter (a netpbm command, or "cat").
+inline BitmapModel netpbmRegion(const BitmapModel &picture, const std::string &name, int left, int top, int width,
+                                int height, const std::string &filter) {
+  const auto dir = imagetest::scratch(name + "-netpbm");
+  const std::string in = (dir / "in.pbm").string(), out = (dir / "out.pbm").string();
+  EXPECT_TRUE(testsupport::writePbm(in, picture));
+  const std::string command = "pamcut -left " + std::to_string(left) + " -top " + std::to_string(top) + " -width " +
+                              std::to_string(width) + " -height " + std::to_string(height) + " " + in + " | " +
+                              filter + " > " + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  auto result = testsupport::readPbm(out);
+  EXPECT_TRUE(result.has_value()) << command;
+  return result ? *result : BitmapModel(1, 1);
 }
 
 // A session on a fresh scan: GATTACH and GACTIVE, then commands.

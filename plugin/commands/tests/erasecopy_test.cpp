@@ -2,11 +2,9 @@
 // the engine and the image definition hold afterwards equal a model built
 // from the region netpbm's pamcut takes out of the scan, the engine's undo
 // gives the scan back exactly, and a cancelled selection changes nothing.
-#include <cstdlib>
 #include <string>
 
 #include "plugin/commands/tests/edittest.h"
-#include "tests/support/pbm.h"
 
 using namespace edittest;
 
@@ -15,24 +13,11 @@ namespace {
 // The selection window of every case: pixels 10..40 by 10..30.
 constexpr int kLeft = 10, kTop = 10, kWidth = 31, kHeight = 21;
 
-// Script lines of pixel positions of a picture height pixels high.
-struct Points {
-  uint32_t height;
-  std::string operator()(double x, double y) const { return at(x, y, height) + "\n"; }
-  std::string window() const { return (*this)(kLeft + 0.5, kTop + 0.5) + (*this)(40.5, 30.5) + "\n"; }
-};
+std::string window(const Points &p) { return p.window(kLeft, kTop, 40, 30); }
 
 // The region of the window, cut out of the scan by pamcut.
 BitmapModel region(const BitmapModel &picture, const std::string &name) {
-  const auto dir = imagetest::scratch(name + "-pamcut");
-  const std::string in = (dir / "in.pbm").string(), out = (dir / "out.pbm").string();
-  EXPECT_TRUE(testsupport::writePbm(in, picture));
-  const std::string command = "pamcut -left " + std::to_string(kLeft) + " -top " + std::to_string(kTop) + " -width " +
-                              std::to_string(kWidth) + " -height " + std::to_string(kHeight) + " " + in + " > " + out;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  auto cut = testsupport::readPbm(out);
-  EXPECT_TRUE(cut.has_value());
-  return cut ? *cut : BitmapModel(kHeight, kWidth);
+  return netpbmRegion(picture, name, kLeft, kTop, kWidth, kHeight, "cat");
 }
 
 void clearWindow(BitmapModel &m) {
@@ -61,7 +46,7 @@ void expectEdit(EditSession &e, const BitmapModel &model, const BitmapModel &sca
 TEST_F(EditTest, EraseTakesTheWindowOutAndUndoPutsItBack) {
   const BitmapModel picture = scan(96, 64, 11);
   const Points p{picture.rows};
-  EditSession e(picture, "erase", "GERASE\n" + p.window());
+  EditSession e(picture, "erase", "GERASE\n" + window(p));
   e.run();
   BitmapModel model = picture;
   clearWindow(model);
@@ -80,7 +65,7 @@ TEST_F(EditTest, MoveAndCopyShiftTheWindowByTheTwoPoints) {
     const Points p{picture.rows};
     // Base point inside pixel (12, 14), second inside (32, 29): 20 right, 15 down.
     EditSession e(picture, std::string("translate-") + c.command,
-                  std::string(c.command) + "\n" + p.window() + p(12.5, 14.5) + p(32.5, 29.5));
+                  std::string(c.command) + "\n" + window(p) + p(12.5, 14.5) + p(32.5, 29.5));
     e.run();
     BitmapModel model = picture;
     if (!c.keepsSource) clearWindow(model);
@@ -93,7 +78,7 @@ TEST_F(EditTest, CopyWithEnterAtTheSecondPointTakesTheFirstAsADisplacement) {
   const BitmapModel picture = scan(96, 64, 13);
   const Points p{picture.rows};
   // The displacement (0.25, -0.05) drawing units is 25 pixels right, 5 down.
-  EditSession e(picture, "copy-displacement", "GCOPY\n" + p.window() + "0.2500,-0.0500\n\n");
+  EditSession e(picture, "copy-displacement", "GCOPY\n" + window(p) + "0.2500,-0.0500\n\n");
   e.run();
   BitmapModel model = picture;
   paste(model, region(picture, "copy-displacement"), kLeft + 25, kTop + 5);
@@ -104,7 +89,7 @@ TEST_F(EditTest, MultipleCopyPastesAtEverySecondPoint) {
   const BitmapModel picture = scan(128, 80, 14);
   const Points p{picture.rows};
   // Base in pixel (10, 10); copies 40 right, and 60 right 30 down.
-  EditSession e(picture, "mcopy", "GMCOPY\n" + p.window() + p(10.5, 10.5) + p(50.5, 10.5) + p(70.5, 40.5) + "\n");
+  EditSession e(picture, "mcopy", "GMCOPY\n" + window(p) + p(10.5, 10.5) + p(50.5, 10.5) + p(70.5, 40.5) + "\n");
   e.run();
   BitmapModel model = picture;
   const BitmapModel r = region(picture, "mcopy");

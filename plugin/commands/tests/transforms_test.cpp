@@ -3,12 +3,10 @@
 // pamenlarge; the pictures the engine and the image definition hold equal
 // the scan with the source cleared and that result placed where the
 // transform puts it, and the engine's undo gives the scan back.
-#include <cstdlib>
 #include <string>
 
 #include "plugin/commands/editsteps.h"
 #include "plugin/commands/tests/edittest.h"
-#include "tests/support/pbm.h"
 
 using namespace edittest;
 
@@ -16,24 +14,11 @@ namespace {
 
 constexpr int kLeft = 10, kTop = 10, kWidth = 31, kHeight = 21;
 
-struct Points {
-  uint32_t height;
-  std::string operator()(double x, double y) const { return at(x, y, height) + "\n"; }
-  std::string window() const { return (*this)(kLeft + 0.5, kTop + 0.5) + (*this)(40.5, 30.5) + "\n"; }
-};
+std::string window(const Points &p) { return p.window(kLeft, kTop, 40, 30); }
 
 // The window's region after a netpbm filter (pamflip -r90, pamenlarge 2 ...).
 BitmapModel filtered(const BitmapModel &picture, const std::string &name, const std::string &filter) {
-  const auto dir = imagetest::scratch(name + "-netpbm");
-  const std::string in = (dir / "in.pbm").string(), out = (dir / "out.pbm").string();
-  EXPECT_TRUE(testsupport::writePbm(in, picture));
-  const std::string command = "pamcut -left " + std::to_string(kLeft) + " -top " + std::to_string(kTop) + " -width " +
-                              std::to_string(kWidth) + " -height " + std::to_string(kHeight) + " " + in + " | " +
-                              filter + " > " + out;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  auto result = testsupport::readPbm(out);
-  EXPECT_TRUE(result.has_value()) << command;
-  return result ? *result : BitmapModel(1, 1);
+  return netpbmRegion(picture, name, kLeft, kTop, kWidth, kHeight, filter);
 }
 
 // The scan with the window cleared and the region ORed in at (left, top).
@@ -70,7 +55,7 @@ TEST_F(EditTest, MirrorRotateAndScaleMatchNetpbm) {
     reset();
     const BitmapModel picture = scan(96, 96, 21);
     const Points p{picture.rows};
-    EditSession e(picture, c.name, std::string(c.name) + "\n" + p.window() + c.answers);
+    EditSession e(picture, c.name, std::string(c.name) + "\n" + window(p) + c.answers);
     e.run();
     const BitmapModel model = moved(picture, filtered(picture, c.name, c.filter), c.left, c.top);
     EXPECT_EQ(differences(e.engine(), model), "") << e.s.out;
@@ -86,9 +71,9 @@ TEST_F(EditTest, TheLastAnglesAndFactorsAreOfferedNextTime) {
   const Points p{picture.rows};
   // The first of each succeeds; the second is cancelled at its value.
   EditSession e(picture, "remembered",
-                "GROTATE\n" + p.window() + "0.5,0.56\n30\nNo\nGROTATE\n" + p.window() + "0.5,0.56\n^C\n" + "GSCALE\n" +
-                    p.window() + "0.1,0.86\n2,3\nGSCALE\n" + p.window() + "0.1,0.86\n^C\n" + "GMIRROR\n" +
-                    p.window() + "0.5,0.4\n45\nNo\nGMIRROR\n" + p.window() + "0.5,0.4\n^C\n");
+                "GROTATE\n" + window(p) + "0.5,0.56\n30\nNo\nGROTATE\n" + window(p) + "0.5,0.56\n^C\n" + "GSCALE\n" +
+                    window(p) + "0.1,0.86\n2,3\nGSCALE\n" + window(p) + "0.1,0.86\n^C\n" + "GMIRROR\n" +
+                    window(p) + "0.5,0.4\n45\nNo\nGMIRROR\n" + window(p) + "0.5,0.4\n^C\n");
   e.run();
   EXPECT_NEAR(EditRemembered.rotationAngle, 0.5235987755982988, 1e-9);
   EXPECT_NEAR(EditRemembered.mirrorAngle, 0.7853981633974483, 1e-9);
