@@ -4,6 +4,7 @@
 // gives the scan back exactly, and a cancelled selection changes nothing.
 #include <string>
 
+#include "plugin/commands/editcommands.h"
 #include "plugin/commands/tests/edittest.h"
 
 using namespace edittest;
@@ -110,6 +111,34 @@ TEST_F(EditTest, CancelledSelectionsChangeNothing) {
     EditSession e(picture, std::string("cancel-") + command,
                   std::string(command) + "\n" + p(5.5, 5.5) + p(40.5, 30.5) + "^C\n");
     e.run();
+    EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
+    EXPECT_EQ(differences(e.definition(), picture), "") << e.s.out;
+  }
+}
+
+TEST_F(EditTest, EnterAtTheFirstPromptFinishesAndEscCancels) {
+  struct Case {
+    const char *command, *answers;
+    int result;
+  } cases[] = {
+      // No pick: the erase of an empty selection changes nothing.
+      {"TGERASE", "\n", 1},
+      {"TGERASE", "^C\n", 0},
+      // A selection and a base point, then Enter: nothing is pasted.
+      {"TGMCOPY", "WINDOW", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.answers);
+    reset();
+    const BitmapModel picture = scan(64, 48, 16);
+    const Points p{picture.rows};
+    const std::string answers = std::string(c.answers) == "WINDOW" ? window(p) + p(10.5, 10.5) + "\n" : c.answers;
+    EditSession e(picture, "first-prompt", std::string(c.command) + "\n" + answers);
+    probe<GERASE>("TGERASE");
+    probe<GMCOPY>("TGMCOPY");
+    lastResult = -1;
+    e.run();
+    EXPECT_EQ(lastResult, c.result) << e.s.out;
     EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
     EXPECT_EQ(differences(e.definition(), picture), "") << e.s.out;
   }
