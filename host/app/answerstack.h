@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/script/answers.h"
@@ -29,7 +30,16 @@ private:
 class AnswerStack : public AnswerSource {
 public:
   explicit AnswerStack(AnswerSource &bottom) { stack_.push_back(&bottom); }
-  std::optional<std::string> nextToken() override { return stack_.back()->nextToken(); }
+  // Text typed ahead into the command line is read first, one answer per
+  // word that a blank or a newline ends.
+  std::optional<std::string> nextToken() override {
+    if (const size_t end = typed_.find_first_of(" \n"); end != std::string::npos) {
+      std::string word = typed_.substr(0, end);
+      typed_.erase(0, end + 1);
+      return word;
+    }
+    return stack_.back()->nextToken();
+  }
   std::optional<std::string> nextDialogAnswer() override { return stack_.back()->nextDialogAnswer(); }
   int line() const override { return stack_.front()->line(); }
   // A command's argument list has no window: the dialogs it opens still show.
@@ -40,9 +50,12 @@ public:
     if (stack_.size() > 1) stack_.pop_back();
   }
   bool nested() const { return stack_.size() > 1; }
+  // Characters typed into the command line; a word without its blank waits.
+  void typeAhead(std::string_view chars) { typed_.append(chars); }
 
 private:
   std::vector<AnswerSource *> stack_;
+  std::string typed_;
 };
 
 } // namespace host
