@@ -3,6 +3,7 @@
 // path (pending.cpp); the built ones come from the headers of their subjects.
 #pragma once
 
+#include "plugin/commands/editcommands.h"
 #include "plugin/commands/rasterlayers.h"
 #include "plugin/commands/textcommands.h"
 #include "plugin/rasterize/rasterize.h"
@@ -12,13 +13,7 @@ int GPASTE();
 int GSAVE();
 int GCUT();
 int GCROP();
-int GERASE();
 int GSPECKL();
-int GCOPY();
-int GMOVE();
-int GSCALE();
-int GROTATE();
-int GMIRROR();
 int GDESKEW();
 int GVECTOR();
 int GINFO();
@@ -28,11 +23,9 @@ int GSMOOTH();
 int GINVERT();
 int GRESIZE();
 int GTURN();
-int GARRAY();
 int GHELP();
 int GREFLCT();
 int GCONVRT();
-int GRUB();
 int GOSNAP();
 int GEDGE();
 int GECONVRT();
@@ -57,13 +50,10 @@ int GVSKEW();
 int GCONCEN();
 int GCALIKE();
 int GAUTOSNAP();
-int GACLEAN();
-int GCLEANIOP();
 int GFILTER();
 int GSEPARATE();
 int GREDUCE();
 int GBITONAL();
-int GSLICE();
 int GRECTANGLE();
 int GLINE2();
 int GCLINE();
@@ -71,9 +61,7 @@ int GCARC();
 int GCCIRCLE();
 int GCCIRCLE2P();
 int GDETACH();
-int GHYBRIDMODE();
 int GROTRECTANGLE();
-int GMCOPY();
 int GCOORDS();
 int GPDFATTACH();
 int GPDFSAVE();

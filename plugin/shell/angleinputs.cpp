@@ -188,7 +188,8 @@ int AskCentreAndDistance(double *angle, double *distance, double point[2]) {
   return 1;
 }
 
-int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, double *width, double *height) {
+int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, double *width, double *height,
+               int *typed) {
   acedInitGet(host::RSG_OTHER, nullptr);
   ads_point p{};
   switch (acedGetPoint(nullptr, prompt1, p)) {
@@ -204,6 +205,7 @@ int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, do
     if (w == 0) return 0;
     if (!AskReal(kNoZero, prompt3, height)) return 0;
     *width = w;
+    if (typed != nullptr) *typed = 1;
     return 1;
   }
   case host::RTNORM: {
@@ -212,6 +214,7 @@ int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, do
     if (!AskPointFromBase(kNoNull, prompt2, acedGetCorner, 0, nullptr, first, corner)) return 0;
     *width = corner[0] - first[0];
     *height = corner[1] - first[1];
+    if (typed != nullptr) *typed = 0;
     return 1;
   }
   default: return 0;

@@ -55,8 +55,10 @@ int AskBaseAndScale(double base[2], double *sx, double *sy);
 // How far a picked line deviates from the nearest axis, in (-pi/4, pi/4].
 int AskTwoPointAngle(double *angle);
 int AskCentreAndDistance(double *angle, double *distance, double point[2]);
-// A typed width (then the height is asked), or two corners (signed size).
-int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, double *width, double *height);
+// A typed width (then the height is asked), or two corners (signed size);
+// *typed (when given) tells which: 1 typed, 0 picked.
+int AskBoxSize(const char *prompt1, const char *prompt2, const char *prompt3, double *width, double *height,
+               int *typed = nullptr);
 
 // The record's vertex list has room for 128 points. A closed polygon's
 // count includes its last vertex, equal to the first.
