@@ -4,6 +4,9 @@
 
 #include <strings.h>
 
+#include "host/app/facade.h"
+#include "plugin/shell/format.h"
+
 #include "korvane/rio/formatkeys.h"
 #include "korvane/rio/rioformat.h"
 
@@ -248,3 +251,33 @@ int FileTypeOfReadFile(const host::ImageFileInfo &info, const std::string &path,
   if (canWrite) *canWrite = type != 0 && ImageWriteOptionsForType(type, path, &unused) ? 1 : 0;
   return type;
 }
+
+int GetFileTypeOfImage(const host::ImageDef &def, int *codecFlags) {
+  if (codecFlags) *codecFlags = 0;
+  host::PixelBuffer read;
+  host::ImageFileInfo info;
+  std::string error;
+  if (def.activeFile.empty() || !host::readImageFile(def.activeFile, &read, &info, &error)) return 0;
+  int canWrite = 0;
+  const int type = FileTypeOfReadFile(info, def.activeFile, &canWrite);
+  if (codecFlags && canWrite) *codecFlags = 2;
+  return type;
+}
+
+// The image carries the resolution the definition was loaded with, and the
+// writers put it into the file.
+int WriteImageFile(const host::ImageDef &, const host::PixelBuffer &image, const char *path, int type) {
+  host::ImageWriteOptions options;
+  if (path == nullptr || !ImageWriteOptionsForType(type, path, &options)) {
+    acutPrintf("\n Failed to getFormatCodec\n");
+    return 0;
+  }
+  std::string error;
+  if (!host::writeImageFile(image, path, options, &error)) {
+    PrintText("\n%s\n", error.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+bool IsImageValid(const host::PixelBuffer *image) { return image != nullptr && !image->empty(); }

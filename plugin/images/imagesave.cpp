@@ -4,6 +4,7 @@
 #include "plugin/images/imagesave.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -60,18 +61,6 @@ int typeAtDrawingSave(const std::string &target) {
 
 int typeAtClose(const std::string &target) { return extIn(extensionOf(target), {"tif"}) ? tiffSettingType() : 0; }
 
-// The type of the file the image came from, 0 when it cannot be told or is
-// not written here.
-int typeOfOwnFile(const std::string &path) {
-  host::PixelBuffer read;
-  host::ImageFileInfo info;
-  std::string error;
-  if (path.empty() || !host::readImageFile(path, &read, &info, &error)) return 0;
-  int canWrite = 0;
-  const int type = FileTypeOfReadFile(info, path, &canWrite);
-  return canWrite ? type : 0;
-}
-
 // The ids of the image dictionary's definitions; false when the drawing has
 // none or it does not open (text 872 said when asked).
 bool imageDefinitions(host::Database &db, std::vector<host::ObjectId> *ids, bool reportUnopened) {
@@ -109,20 +98,24 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     acutPrintf("\n pImage is NULL - can't copy image - Out of memory\n");
     return 0;
   }
-  if (pixels->empty()) {
+  if (!IsImageValid(pixels.get())) {
     acutPrintf("\n pImage not valid\n");
     return 0;
   }
-  host::ImageWriteOptions options;
-  if (type == 0) type = typeOfOwnFile(def->activeFile);
-  if (type == 0) type = 1;
-  if (!ImageWriteOptionsForType(type, target, &options)) {
-    acutPrintf("\n Failed to getFormatCodec\n");
-    return 0;
+  if (type == 0) {
+    int flags = 0;
+    type = GetFileTypeOfImage(*def, &flags);
+    if ((flags & 2) == 0) type = 1;
   }
 
-  // An existing file is only ever replaced by a rename of a whole new one.
-  const bool replace = FileExists(target.c_str()) != 0;
+  // An existing file is only ever replaced by a rename of a whole new one;
+  // a folder or a device under the name is never replaced.
+  struct stat st {};
+  const bool replace = stat(target.c_str(), &st) == 0;
+  if (replace && !S_ISREG(st.st_mode)) {
+    PrintText("\n%s: not a regular file\n", target.c_str());
+    return 0;
+  }
   std::string writePath = target;
   if (replace) {
     char temp[PathBufferSize];
@@ -136,9 +129,7 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     }
     writePath = temp;
   }
-  std::string error;
-  if (!host::writeImageFile(*pixels, writePath, options, &error)) {
-    PrintText("\n%s\n", error.c_str());
+  if (!WriteImageFile(*def, *pixels, writePath.c_str(), type)) {
     if (replace) std::remove(writePath.c_str());
     return 0;
   }
@@ -147,10 +138,14 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     ReportLastOsError();
     finalPath = writePath;
   }
-  if (finalPath != target) {
-    // The drawing goes on with the new file; the old one stays untouched.
+  // The definition follows its image to a new file (a save under another
+  // name, or a target that could not be replaced); the name it was given
+  // stays while the file is the same.
+  if (finalPath != def->activeFile) {
     def->sourceFile = finalPath;
     def->activeFile = finalPath;
+  }
+  if (finalPath != target) {
     acutPrintf("\n \n");
     PromptLine(PromptText(1127));
   }
@@ -248,4 +243,16 @@ int SaveModifiedImagesAsk(int ask) {
   return 0;
 }
 
-void WarnReadOnlyImages() {}
+void WarnReadOnlyImages() {
+  host::Database *db = WorkingDatabase();
+  std::vector<host::ObjectId> ids;
+  if (db == nullptr || !IsDrawingWritable() || !imageDefinitions(*db, &ids, false)) return;
+  for (host::ObjectId id : ids) {
+    auto def = db->open<host::ImageDef>(id, host::OpenMode::ForRead);
+    if (!def || def->activeFile.empty()) continue;
+    if (!IsReadWritable(def->activeFile.c_str())) {
+      PromptLine(PromptText(1165));
+      return;
+    }
+  }
+}
