@@ -85,9 +85,16 @@ bool commandLineYes(const std::string &target) {
   return AskKeyword(YesNoKeywordTable, keywords.c_str(), question.c_str(), &value) && value == 1;
 }
 
-} // namespace
+// A claimed temporary file, removed unless it was kept. It holds the
+// caller's buffer, so taking it on cannot fail.
+struct TemporaryFile {
+  const char *path = nullptr;
+  ~TemporaryFile() {
+    if (path) std::remove(path);
+  }
+};
 
-int SaveDefImage(host::ObjectId defId, const char *path, int type) {
+int saveDefImage(host::ObjectId defId, const char *path, int type) {
   host::Database *db = WorkingDatabase();
   if (db == nullptr || path == nullptr || path[0] == '\0') return 0;
   const std::string target = path;
@@ -117,8 +124,9 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     return 0;
   }
   std::string writePath = target;
+  char temp[PathBufferSize] = {};
+  TemporaryFile claimed;
   if (replace) {
-    char temp[PathBufferSize];
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     if (folder.size() >= PathBufferSize) return 0;
@@ -127,31 +135,49 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
       ReportLastOsError();
       return 0;
     }
+    claimed.path = temp;
     writePath = temp;
   }
-  if (!WriteImageFile(*def, *pixels, writePath.c_str(), type)) {
-    if (replace) std::remove(writePath.c_str());
-    return 0;
-  }
-  std::string finalPath = target;
+  // The names the definition may take, made before anything is written so
+  // that taking them cannot fail: the target's, or the temporary file's.
+  std::string newSource[2] = {target, writePath}, newActive[2] = {target, writePath};
+  if (!WriteImageFile(*def, *pixels, writePath.c_str(), type)) return 0;
+  int used = 0;
   if (replace && std::rename(writePath.c_str(), target.c_str()) != 0) {
     ReportLastOsError();
-    finalPath = writePath;
+    used = 1;
   }
+  claimed.path = nullptr;
   // The definition follows its image to a new file (a save under another
   // name, or a target that could not be replaced); the name it was given
   // stays while the file is the same.
-  if (finalPath != def->activeFile) {
-    def->sourceFile = finalPath;
-    def->activeFile = finalPath;
+  if (newActive[used] != def->activeFile) {
+    def->sourceFile.swap(newSource[used]);
+    def->activeFile.swap(newActive[used]);
   }
-  if (finalPath != target) {
-    acutPrintf("\n \n");
-    PromptLine(PromptText(1127));
-  }
-  PrintText(PromptText(889), finalPath.c_str());
   def->modified = false;
+  // Told once all is done; a message that cannot be had changes nothing.
+  try {
+    if (used == 1) {
+      acutPrintf("\n \n");
+      PromptLine(PromptText(1127));
+    }
+    PrintText(PromptText(889), def->activeFile.c_str());
+  } catch (const std::bad_alloc &) {
+  }
   return 1;
+}
+
+} // namespace
+
+int SaveDefImage(host::ObjectId defId, const char *path, int type) {
+  // Memory running short anywhere fails the save with every file as it was.
+  try {
+    return saveDefImage(defId, path, type);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n pImage is NULL - can't copy image - Out of memory\n");
+    return 0;
+  }
 }
 
 int SaveImageToFile(const char *path, int type) {
