@@ -351,9 +351,14 @@ bool setLayout(TIFF *tif, const PixelBuffer &buffer, const ImageWriteOptions &op
   }
   if (options.organisation == TiffOrganisation::Tiles)
     return ok && TIFFSetField(tif, TIFFTAG_TILEWIDTH, 256) && TIFFSetField(tif, TIFFTAG_TILELENGTH, 256);
-  const uint32_t perStrip = options.organisation == TiffOrganisation::OneStrip
-                                ? uint32_t(buffer.height())
-                                : TIFFDefaultStripSize(tif, 0);
+  // Fax coding starts each strip afresh, so its strips are made long (about
+  // a megabyte of pixels): the library's small default strips make a G4
+  // page a quarter larger.
+  const uint32_t faxRows = uint32_t(std::clamp<size_t>((size_t(1) << 20) / std::max<size_t>(buffer.rowBytes(), 1), 1,
+                                                       size_t(buffer.height())));
+  const uint32_t perStrip = options.organisation == TiffOrganisation::OneStrip ? uint32_t(buffer.height())
+                            : ccitt(options.tiffCompression)                     ? faxRows
+                                                                                 : TIFFDefaultStripSize(tif, 0);
   return ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, perStrip);
 }
 

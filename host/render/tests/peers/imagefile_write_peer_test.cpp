@@ -2,6 +2,8 @@
 // ImageMagick, and compared pixel by pixel with what was written.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/render/imagefile.h"
 #include "host/render/tests/netpbm.h"
 #include "korvane/rio/rioformat.h"
@@ -190,6 +192,24 @@ TEST(WritePeerJpeg, ToolsDecodeWhatOurReaderDecodes) {
       }
     EXPECT_LE(total / (3L * expected.width * expected.height), 8);
   }
+}
+
+// Fax coding starts over at every strip: a G4 page in strips has long ones.
+TEST(WritePeerStrips, FaxStripsAreLong) {
+  host::PixelBuffer page;
+  ASSERT_EQ(page.create(PixelModel::Bitonal, 4000, 3000), host::PixelStatus::Ok);
+  for (int y = 0; y < page.height(); y += 7) page.setBit(y % page.width(), y, true);
+  const std::string file = rendertest::scratch("w_g4_strips.tif");
+  std::string error;
+  ASSERT_TRUE(host::writeImageFile(page, file, tiff(4), &error)) << error;
+  const std::string report = file + ".txt";
+  ASSERT_TRUE(rendertest::runTool({"/usr/bin/tiffinfo", file}, report));
+  std::ifstream in(report);
+  std::string line;
+  long rows = 0;
+  while (std::getline(in, line))
+    if (const auto at = line.find("Rows/Strip: "); at != std::string::npos) rows = std::stol(line.substr(at + 12));
+  EXPECT_GE(rows, 2000);
 }
 
 TEST(WritePeerResolution, TheDensityGoesIntoTheFile) {
