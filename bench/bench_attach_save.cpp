@@ -6,7 +6,7 @@
 // peer for the file part. Every row is one run of a child process under GNU
 // time: wall time, CPU time and the largest resident size.
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,18 +16,22 @@
 
 #include "bench/pages.h"
 #include "bench/spawn.h"
+#include "bench/tiffmem.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("bench_attach_save_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+// The run's files, in a temporary folder that goes at exit.
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("bench_attach_save_" + std::to_string(getpid()));
+  Folder() { fs::create_directories(path); }
+  ~Folder() { fs::remove_all(path); }
+};
+
+const fs::path &scratch() {
+  static const Folder folder;
+  return folder.path;
 }
 
 fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "program"; }
@@ -36,21 +40,8 @@ fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path().
 // run starts from a fresh copy since a save replaces it.
 const fs::path &pristine() {
   static const fs::path path = [] {
-    const benchpages::Page p = benchpages::denseA0();
     const fs::path file = scratch() / "pristine.tif";
-    TIFF *t = TIFFOpen(file.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, 400.0);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t *>(p.packed.data()), tsize_t(p.packed.size()));
-    TIFFClose(t);
+    tiffmem::writeG4Tiff(file.string(), benchpages::denseA0(), 400);
     return file;
   }();
   return path;

@@ -1,24 +1,7 @@
 // Fuzz target: arbitrary bytes as a BMP file for our own BMP reader, under a
 // small pixel limit; a picture that reads is written back as BMP.
-#include <cstdint>
-#include <cstdio>
-#include <string>
-
-#include "host/render/imagecodecs.h"
+#include "fuzz/codecfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "rb");
-  if (!in) return 0;
-  host::PixelBuffer buffer;
-  host::ImageReadLimits limits;
-  limits.maxPixels = uint64_t(1) << 20;
-  std::string reason;
-  const bool read = host::codec::readBmp(in, limits, &buffer, &reason);
-  std::fclose(in);
-  if (!read) return 0;
-  FILE *out = std::fopen("/dev/null", "wb");
-  if (!out) return 0;
-  host::codec::writeBmp(out, buffer, &reason);
-  std::fclose(out);
-  return 0;
+  return codecfuzz::readAndWrite(data, size, host::codec::readBmp, host::codec::writeBmp);
 }

@@ -31,26 +31,26 @@ bool fail(std::string *reason, const std::string &why) {
 bool readHeader(FILE *file, BmpHeader *h, std::string *reason) {
   uint8_t head[14 + 124] = {};
   if (!readExact(file, head, 18) || head[0] != 'B' || head[1] != 'M') return fail(reason, "no bitmap header");
-  h->dataOffset = le32(head + 10);
-  const uint32_t infoSize = le32(head + 14);
+  h->dataOffset = get32le(head + 10);
+  const uint32_t infoSize = get32le(head + 14);
   if (infoSize != 12 && (infoSize < 40 || infoSize > 124)) return fail(reason, "unknown header size");
   if (!readExact(file, head + 18, infoSize - 4)) return fail(reason, "the header is cut short");
   const uint8_t *info = head + 14;
   int paletteEntryBytes = 4;
   uint32_t used = 0;
   if (infoSize == 12) {
-    h->width = le16(info + 4);
-    h->height = le16(info + 6);
-    h->bits = le16(info + 10);
+    h->width = get16le(info + 4);
+    h->height = get16le(info + 6);
+    h->bits = get16le(info + 10);
     paletteEntryBytes = 3;
   } else {
-    h->width = int32_t(le32(info + 4));
-    h->height = int32_t(le32(info + 8));
-    h->bits = le16(info + 14);
-    h->compression = le32(info + 16);
-    h->xPerMetre = le32(info + 24);
-    h->yPerMetre = le32(info + 28);
-    used = le32(info + 32);
+    h->width = int32_t(get32le(info + 4));
+    h->height = int32_t(get32le(info + 8));
+    h->bits = get16le(info + 14);
+    h->compression = get32le(info + 16);
+    h->xPerMetre = get32le(info + 24);
+    h->yPerMetre = get32le(info + 28);
+    used = get32le(info + 32);
   }
   if (h->height < 0) {
     h->topDown = true;
@@ -64,11 +64,11 @@ bool readHeader(FILE *file, BmpHeader *h, std::string *reason) {
   if (h->topDown && (c == 1 || c == 2)) return fail(reason, "run-length data cannot run top-down");
   if (c == 3) {
     if (infoSize >= 52) {
-      for (uint32_t i = 0; i < 4; ++i) h->masks[i] = infoSize >= 40 + 4 * (i + 1) ? le32(info + 40 + 4 * i) : 0;
+      for (uint32_t i = 0; i < 4; ++i) h->masks[i] = infoSize >= 40 + 4 * (i + 1) ? get32le(info + 40 + 4 * i) : 0;
     } else {
       uint8_t m[12];
       if (!readExact(file, m, 12)) return fail(reason, "the masks are cut short");
-      for (int i = 0; i < 3; ++i) h->masks[i] = le32(m + 4 * i);
+      for (int i = 0; i < 3; ++i) h->masks[i] = get32le(m + 4 * i);
     }
   } else if (b == 16) {
     h->masks[0] = 0x7c00, h->masks[1] = 0x03e0, h->masks[2] = 0x001f;
@@ -179,7 +179,7 @@ bool readBmp(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
         } else if (h.bits == 24) {
           to[3 * x] = line[3 * x + 2], to[3 * x + 1] = line[3 * x + 1], to[3 * x + 2] = line[3 * x];
         } else {
-          const uint32_t word = h.bits == 16 ? le16(&line[2 * x]) : le32(&line[4 * x]);
+          const uint32_t word = h.bits == 16 ? get16le(&line[2 * x]) : get32le(&line[4 * x]);
           for (int c = 0; c < channels; ++c) to[channels * x + c] = fields[c].of(word);
         }
       }
@@ -219,17 +219,17 @@ bool writeBmp(FILE *file, const PixelBuffer &buffer, std::string *reason) {
     return false;
   }
   uint8_t head[54] = {'B', 'M'};
-  put32(head + 2, uint32_t(total));
-  put32(head + 10, uint32_t(offset));
-  put32(head + 14, 40);
-  put32(head + 18, uint32_t(width));
-  put32(head + 22, uint32_t(height));
-  put16(head + 26, 1);
-  put16(head + 28, uint32_t(bits));
-  put32(head + 34, uint32_t(stride * height));
-  put32(head + 38, pixelsPerMetre(buffer, true));
-  put32(head + 42, pixelsPerMetre(buffer, false));
-  put32(head + 46, uint32_t(palette.size()));
+  put32le(head + 2, uint32_t(total));
+  put32le(head + 10, uint32_t(offset));
+  put32le(head + 14, 40);
+  put32le(head + 18, uint32_t(width));
+  put32le(head + 22, uint32_t(height));
+  put16le(head + 26, 1);
+  put16le(head + 28, uint32_t(bits));
+  put32le(head + 34, uint32_t(stride * height));
+  put32le(head + 38, pixelsPerMetre(buffer, true));
+  put32le(head + 42, pixelsPerMetre(buffer, false));
+  put32le(head + 46, uint32_t(palette.size()));
   std::vector<uint8_t> line;
   try {
     line.resize(std::max<size_t>(stride, size_t(width) * 3));

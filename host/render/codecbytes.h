@@ -1,6 +1,7 @@
 // Byte-level help shared by the small codecs of our own (BMP, TGA, PCX):
-// little-endian fields, whole reads and writes, and the step that turns rows
-// of palette indexes into the buffer model the palette calls for.
+// whole reads and writes (the little-endian fields are the file layer's), and
+// the step that turns rows of palette indexes into the buffer model the
+// palette calls for.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +10,9 @@
 #include <vector>
 
 #include "host/render/imagecodecs.h"
+#include "korvane/rio/fmt_fields.h"
 
 namespace host::codec {
-
-inline uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-inline void put16(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t *p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 inline bool readExact(FILE *file, void *to, size_t n) { return std::fread(to, 1, n, file) == n; }
 inline bool writeExact(FILE *file, const void *from, size_t n) { return std::fwrite(from, 1, n, file) == n; }

@@ -60,8 +60,8 @@ bool readPcx(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
   uint8_t h[kHeaderBytes];
   if (!readExact(file, h, sizeof h) || h[0] != 0x0a || h[2] > 1) return fail(reason, "no PCX header");
   const int bits = h[3], planes = h[65];
-  const int64_t width = int64_t(le16(h + 8)) - le16(h + 4) + 1, height = int64_t(le16(h + 10)) - le16(h + 6) + 1;
-  const size_t bytesPerLine = le16(h + 66);
+  const int64_t width = int64_t(get16le(h + 8)) - get16le(h + 4) + 1, height = int64_t(get16le(h + 10)) - get16le(h + 6) + 1;
+  const size_t bytesPerLine = get16le(h + 66);
   const bool eightBit = bits == 8 && (planes == 1 || planes == 3 || planes == 4);
   const bool sixteen = (bits == 1 && planes >= 2 && planes <= 4) || ((bits == 2 || bits == 4) && planes == 1);
   if (!eightBit && !sixteen) return fail(reason, "unsupported depth and planes");
@@ -116,7 +116,7 @@ bool readPcx(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
   } else if (!adoptRows(model, w, int(height), std::move(data), &read, reason)) {
     return false;
   }
-  const int xdpi = le16(h + 12), ydpi = le16(h + 14);
+  const int xdpi = get16le(h + 12), ydpi = get16le(h + 14);
   if (xdpi > 0 && ydpi > 0) read.setResolution(xdpi, ydpi, ResolutionUnit::Inch);
   *out = std::move(read);
   return true;
@@ -149,16 +149,16 @@ bool writePcx(FILE *file, const PixelBuffer &buffer, std::string *reason) {
   const int planes = indexed ? 1 : 3;
   const size_t bytesPerLine = (size_t(width) + 1) & ~size_t(1); // lines of an even length
   uint8_t h[kHeaderBytes] = {0x0a, 5, 1, 8};
-  put16(h + 8, uint32_t(width - 1));
-  put16(h + 10, uint32_t(height - 1));
+  put16le(h + 8, uint32_t(width - 1));
+  put16le(h + 10, uint32_t(height - 1));
   const double xdpi = dotsPerInch(buffer, true) + 0.5, ydpi = dotsPerInch(buffer, false) + 0.5;
   if (xdpi >= 1 && ydpi >= 1 && xdpi < 65536 && ydpi < 65536) {
-    put16(h + 12, uint32_t(xdpi));
-    put16(h + 14, uint32_t(ydpi));
+    put16le(h + 12, uint32_t(xdpi));
+    put16le(h + 14, uint32_t(ydpi));
   }
   h[65] = uint8_t(planes);
-  put16(h + 66, uint32_t(bytesPerLine));
-  put16(h + 68, model == PixelModel::Grey8 ? 2 : 1);
+  put16le(h + 66, uint32_t(bytesPerLine));
+  put16le(h + 68, model == PixelModel::Grey8 ? 2 : 1);
   std::vector<uint8_t> rgb, plane, coded;
   try {
     rgb.resize(size_t(width) * 3);

@@ -17,8 +17,8 @@ struct TgaHeader {
   int mapFirst = 0, mapLength = 0, mapBits = 0;
   int width = 0, height = 0, bits = 0, descriptor = 0;
   explicit TgaHeader(const uint8_t *h)
-      : idLength(h[0]), mapType(h[1]), type(h[2]), mapFirst(le16(h + 3)), mapLength(le16(h + 5)), mapBits(h[7]),
-        width(le16(h + 12)), height(le16(h + 14)), bits(h[16]), descriptor(h[17]) {}
+      : idLength(h[0]), mapType(h[1]), type(h[2]), mapFirst(get16le(h + 3)), mapLength(get16le(h + 5)), mapBits(h[7]),
+        width(get16le(h + 12)), height(get16le(h + 14)), bits(h[16]), descriptor(h[17]) {}
   int base() const { return type & 7; } // 1 mapped, 2 true colour, 3 grey
   bool rle() const { return type & 8; }
 };
@@ -28,7 +28,7 @@ bool entryBitsOk(int bits) { return bits == 15 || bits == 16 || bits == 24 || bi
 // A colour of 15, 16, 24 or 32 bits as stored (blue first).
 Rgba colourOf(const uint8_t *p, int bits, bool alpha) {
   if (bits <= 16) {
-    const uint16_t v = le16(p);
+    const uint16_t v = get16le(p);
     auto five = [](unsigned f) { return uint8_t(f << 3 | f >> 2); };
     return {five(v >> 10 & 31), five(v >> 5 & 31), five(v & 31), 255};
   }
@@ -136,10 +136,10 @@ bool writeTga(FILE *file, const PixelBuffer &buffer, std::string *reason) {
   uint8_t head[18] = {};
   head[1] = mapped ? 1 : 0;
   head[2] = mapped ? 1 : model == PixelModel::Grey8 ? 3 : 2;
-  put16(head + 5, uint32_t(map.size()));
+  put16le(head + 5, uint32_t(map.size()));
   head[7] = mapped ? 24 : 0;
-  put16(head + 12, uint32_t(width));
-  put16(head + 14, uint32_t(height));
+  put16le(head + 12, uint32_t(width));
+  put16le(head + 14, uint32_t(height));
   head[16] = uint8_t(bits);
   head[17] = uint8_t(0x20 | (bits == 32 ? 8 : 0));
   std::vector<uint8_t> line;

@@ -18,12 +18,8 @@ using host::ImageFileKind;
 using host::PixelBuffer;
 using host::PixelModel;
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using rendertest::slurp;
+using rendertest::spill;
 
 PixelBuffer pictureOf(PixelModel model) {
   if (model == PixelModel::Bitonal) return rendertest::toBuffer(rendertest::referenceBits());
@@ -116,27 +112,27 @@ TEST(ColourCodecs, EveryModelReadsBackAsWritten) {
 // A minimal header of each format claiming a picture of width x height.
 std::string bmpClaiming(int32_t width, int32_t height) {
   uint8_t h[54] = {'B', 'M'};
-  host::codec::put32(h + 10, 54);
-  host::codec::put32(h + 14, 40);
-  host::codec::put32(h + 18, uint32_t(width));
-  host::codec::put32(h + 22, uint32_t(height));
-  host::codec::put16(h + 26, 1);
-  host::codec::put16(h + 28, 24);
+  put32le(h + 10, 54);
+  put32le(h + 14, 40);
+  put32le(h + 18, uint32_t(width));
+  put32le(h + 22, uint32_t(height));
+  put16le(h + 26, 1);
+  put16le(h + 28, 24);
   return std::string(reinterpret_cast<char *>(h), sizeof h) + "short";
 }
 std::string tgaClaiming(int width, int height) {
   uint8_t h[18] = {0, 0, 2};
-  host::codec::put16(h + 12, uint32_t(width));
-  host::codec::put16(h + 14, uint32_t(height));
+  put16le(h + 12, uint32_t(width));
+  put16le(h + 14, uint32_t(height));
   h[16] = 24;
   return std::string(reinterpret_cast<char *>(h), sizeof h) + "short";
 }
 std::string pcxClaiming(int width, int height) {
   uint8_t h[128] = {0x0a, 5, 1, 8};
-  host::codec::put16(h + 8, uint32_t(width - 1));
-  host::codec::put16(h + 10, uint32_t(height - 1));
+  put16le(h + 8, uint32_t(width - 1));
+  put16le(h + 10, uint32_t(height - 1));
   h[65] = 3;
-  host::codec::put16(h + 66, uint32_t(width + (width & 1)));
+  put16le(h + 66, uint32_t(width + (width & 1)));
   return std::string(reinterpret_cast<char *>(h), sizeof h) + "short";
 }
 

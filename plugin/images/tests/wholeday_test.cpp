@@ -8,15 +8,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/rasteredit.h"
-#include "engine/reditcodes.h"
-#include "engine/reditrecords.h"
 #include "host/app/commands.h"
 #include "host/app/facade.h"
 #include "host/app/modules.h"
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
 #include "host/db/imagedef.h"
+#include "plugin/images/tests/engineline.h"
 #include "plugin/images/tests/modulesession.h"
 #include "plugin/shell/entry.h"
 
@@ -24,18 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The edit: a line drawn into the active picture through the engine, as the
-// raster draw commands do.
-int drawLine() {
-  int32_t black = 1;
-  if (RasterEdit(REDIT_BEGIN_RASTERIZE, &black) != 0) return host::RTERROR;
-  reditLine line{};
-  line.source = {10, 30, 150, 30};
-  line.width = 3;
-  const int32_t drawn = RasterEdit(REDIT_LINE, &line);
-  const int32_t merged = RasterEdit(REDIT_END_RASTERIZE, nullptr);
-  return drawn == 0 && merged == 0 ? host::RTNORM : host::RTERROR;
-}
+// The edit: a line drawn into the active picture through the engine.
+int drawLine() { return imagetest::drawEngineLine(10, 30, 150, 30, 3); }
 
 std::string bytesOf(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
