@@ -37,6 +37,11 @@ bool readBmp(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::s
 bool readTga(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::string *reason);
 bool readPcx(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::string *reason);
 
+// The file's compression and layout (TIFF) or format number (bi-level
+// files) without reading its pixels.
+bool probeTiff(FILE *file, ImageFileInfo *info, std::string *reason);
+bool probeBilevel(FILE *file, ImageFileInfo *info, std::string *reason);
+
 // Targa files carry no signature: a header whose fields agree with one
 // another and with a picture type read here marks one.
 bool looksLikeTga(const uint8_t *head, size_t n);

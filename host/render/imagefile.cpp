@@ -77,7 +77,58 @@ ImageFileKind sniff(const unsigned char *head, size_t n) {
   return ImageFileKind::Bilevel;
 }
 
+// The file opened for reading and the kind its first bytes tell; false with
+// the reason when it cannot be read.
+bool openAndSniff(const std::string &path, std::unique_ptr<FILE, FileCloser> *file, ImageFileInfo *found,
+                  std::string *reason) {
+  // Asked before the open, which would wait on a pipe for a writer.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *reason = "not a regular file";
+    return false;
+  }
+  file->reset(std::fopen(path.c_str(), "rb"));
+  if (!*file) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  unsigned char head[128] = {};
+  const size_t n = std::fread(head, 1, sizeof head, file->get());
+  if (n == 0) {
+    *reason = "the file is empty";
+    return false;
+  }
+  std::rewind(file->get());
+  found->kind = sniff(head, n);
+  return true;
+}
+
 } // namespace
+
+bool probeImageFile(const std::string &path, ImageFileInfo *info, std::string *error) {
+  std::unique_ptr<FILE, FileCloser> file;
+  ImageFileInfo found;
+  std::string reason;
+  bool ok = false;
+  try {
+    ok = openAndSniff(path, &file, &found, &reason);
+    if (ok && found.kind == ImageFileKind::Tiff) ok = codec::probeTiff(file.get(), &found, &reason);
+    if (ok && found.kind == ImageFileKind::Bilevel) ok = codec::probeBilevel(file.get(), &found, &reason);
+  } catch (const std::bad_alloc &) {
+    ok = false;
+    reason = pixelStatusText(PixelStatus::NoMemory);
+  }
+  if (!ok) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  *info = found;
+  return true;
+}
 
 bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *info, std::string *error,
                    const ImageReadLimits &limits) {
@@ -85,19 +136,12 @@ bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *inf
     *error = path + ": " + reason;
     return false;
   };
-  // Asked before the open, which would wait on a pipe for a writer.
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail(std::strerror(errno));
-  unsigned char head[128] = {};
-  const size_t n = std::fread(head, 1, sizeof head, file.get());
-  if (n == 0) return fail("the file is empty");
-  std::rewind(file.get());
-
+  std::unique_ptr<FILE, FileCloser> file;
   ImageFileInfo found;
-  found.kind = sniff(head, n);
+  {
+    std::string reason;
+    if (!openAndSniff(path, &file, &found, &reason)) return fail(reason);
+  }
   PixelBuffer read;
   std::string reason;
   bool ok = false;

@@ -49,6 +49,10 @@ struct ImageReadLimits {
 bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *info, std::string *error,
                    const ImageReadLimits &limits = {});
 
+// What readImageFile would find out about the file besides its pixels,
+// without reading them. False with *error set to "PATH: reason" as there.
+bool probeImageFile(const std::string &path, ImageFileInfo *info, std::string *error);
+
 struct ImageWriteOptions {
   // Png, Tiff, Jpeg, Bmp, Tga or Pcx for any buffer (a bitonal one goes to PCX
   // through the file layer); Bilevel for a bitonal buffer only, in the file

@@ -254,10 +254,9 @@ int FileTypeOfReadFile(const host::ImageFileInfo &info, const std::string &path,
 
 int GetFileTypeOfImage(const host::ImageDef &def, int *codecFlags) {
   if (codecFlags) *codecFlags = 0;
-  host::PixelBuffer read;
   host::ImageFileInfo info;
   std::string error;
-  if (def.activeFile.empty() || !host::readImageFile(def.activeFile, &read, &info, &error)) return 0;
+  if (def.activeFile.empty() || !host::probeImageFile(def.activeFile, &info, &error)) return 0;
   int canWrite = 0;
   const int type = FileTypeOfReadFile(info, def.activeFile, &canWrite);
   if (codecFlags && canWrite) *codecFlags = 2;

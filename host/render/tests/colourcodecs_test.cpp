@@ -109,6 +109,35 @@ TEST(ColourCodecs, EveryModelReadsBackAsWritten) {
   }
 }
 
+TEST(ImageFileProbe, TellsWhatAReadTellsWithoutThePixels) {
+  const host::PixelBuffer bits = pictureOf(PixelModel::Bitonal);
+  host::ImageWriteOptions tiles{ImageFileKind::Tiff};
+  tiles.tiffCompression = 4;
+  tiles.organisation = host::TiffOrganisation::Tiles;
+  host::ImageWriteOptions cals{ImageFileKind::Bilevel};
+  cals.rasterFormat = 6;
+  const host::ImageWriteOptions cases[] = {tiles, cals, {ImageFileKind::Pcx}, {ImageFileKind::Bmp},
+                                           {ImageFileKind::Tga}, {ImageFileKind::Png}, {ImageFileKind::Jpeg}};
+  int n = 0;
+  for (const host::ImageWriteOptions &options : cases) {
+    const std::string file = rendertest::scratch("probe_" + std::to_string(n++));
+    std::string error;
+    ASSERT_TRUE(host::writeImageFile(bits, file, options, &error)) << error;
+    host::ImageFileInfo read, probed;
+    PixelBuffer out;
+    ASSERT_TRUE(host::readImageFile(file, &out, &read, &error)) << error;
+    ASSERT_TRUE(host::probeImageFile(file, &probed, &error)) << error;
+    EXPECT_EQ(probed.kind, read.kind) << file;
+    EXPECT_EQ(probed.rasterFormat, read.rasterFormat) << file;
+    EXPECT_EQ(probed.tiffCompression, read.tiffCompression) << file;
+    EXPECT_EQ(probed.organisation, read.organisation) << file;
+  }
+  host::ImageFileInfo info;
+  std::string error;
+  EXPECT_FALSE(host::probeImageFile(rendertest::scratch("probe_missing"), &info, &error));
+  EXPECT_EQ(error.rfind(rendertest::scratch("probe_missing") + ": ", 0), 0u) << error;
+}
+
 // A minimal header of each format claiming a picture of width x height.
 std::string bmpClaiming(int32_t width, int32_t height) {
   uint8_t h[54] = {'B', 'M'};

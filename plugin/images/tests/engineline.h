@@ -10,7 +10,7 @@
 
 namespace imagetest {
 
-inline int drawEngineLine(int x0, int y0, int x1, int y1, int width) {
+inline int drawEngineLine(double x0, double y0, double x1, double y1, int32_t width) {
   int32_t black = 1;
   if (RasterEdit(REDIT_BEGIN_RASTERIZE, &black) != 0) return host::RTERROR;
   reditLine line{};
