@@ -21,6 +21,7 @@
 
 #include "bench/pages.h"
 #include "bench/spawn.h"
+#include "bench/tiffmem.h"
 
 namespace {
 
@@ -28,29 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int kA4Files = 10;
 constexpr uint32_t kA0Files = 2;
-
-bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  if (!t) return false;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.columns);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.rows);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.rows);
-  TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
-  TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
-  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  bool ok = true;
-  std::vector<uint8_t> row(page.stride());
-  for (uint32_t y = 0; y < page.rows && ok; ++y) {
-    std::copy_n(page.packed.data() + page.stride() * y, page.stride(), row.data());
-    ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
-  }
-  TIFFClose(t);
-  return ok;
-}
 
 // The input sets, made once in a temporary folder that goes at exit.
 struct Inputs {
@@ -79,7 +57,7 @@ struct Inputs {
     a4Rows = text.rows;
     for (int i = 0; i < kA4Files; ++i) {
       a4.push_back((folder / ("a4_" + std::to_string(i) + ".tif")).string());
-      writeG4Tiff(a4.back(), text, 300);
+      tiffmem::writeG4Tiff(a4.back(), text, 300);
     }
     for (uint32_t i = 0; i < kA0Files; ++i) {
       benchpages::Page p;
@@ -88,7 +66,7 @@ struct Inputs {
       p.runs = benchdrawing::makeDrawing(20240229 + i);
       benchpages::pack(p);
       a0.push_back((folder / ("a0_" + std::to_string(i) + ".tif")).string());
-      writeG4Tiff(a0.back(), p, 400);
+      tiffmem::writeG4Tiff(a0.back(), p, 400);
     }
   }
   ~Inputs() {

@@ -9,11 +9,38 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/pages.h"
 #include "korvane/bitstring.h"
 
 namespace tiffmem {
+
+// A page as a G4 TIFF file in one strip at dpi dots an inch.
+inline bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.columns);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.rows);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.rows);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  bool ok = true;
+  std::vector<uint8_t> row(page.stride());
+  for (uint32_t y = 0; y < page.rows && ok; ++y) {
+    std::copy_n(page.packed.data() + page.stride() * y, page.stride(), row.data());
+    ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
+  }
+  TIFFClose(t);
+  return ok;
+}
+
 
 struct MemFile {
   std::vector<uint8_t> data;

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as an image file of any kind the host reads
-// (PNG, JPEG, TIFF, the file layer's bi-level formats), read into a pixel
-// buffer under a small pixel limit, then written back as PNG when it read.
+// (PNG, JPEG, TIFF, BMP, TGA, PCX, the file layer's bi-level formats), read
+// into a pixel buffer under a small pixel limit, then written back as PNG
+// when it read.
 #include <unistd.h>
 
 #include <cstdint>

@@ -68,18 +68,38 @@ struct RioSession {
 
 } // namespace
 
+namespace {
+
+// Opens the page for reading with its format found from its header; false
+// with the reason when there is none.
+bool openPage(FILE *file, RioSession *io, std::string *reason) {
+  if (!io->openStream(file, "r", reason)) return false;
+  rioStatus status = RIO_OK;
+  io->rcb = rioOpenRasterRead(io->stream, RIO_FORMAT_DETECT, &status, nullptr);
+  if (!io->rcb) {
+    *reason = status == RIO_UNKNOWN_FORMAT ? std::string("not an image file the host reads")
+                                           : rioReadFailureText(status, rioGetStreamErrorDetail(io->stream));
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool probeBilevel(FILE *file, ImageFileInfo *info, std::string *reason) {
+  const RastScratchHeap scratch("host image probe");
+  RioSession io;
+  if (!openPage(file, &io, reason)) return false;
+  info->rasterFormat = rioGetRasterReadFormat(io.rcb);
+  return true;
+}
+
 bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, ImageFileInfo *info,
                  std::string *reason) {
   const RastScratchHeap scratch("host image read");
   RioSession io;
-  if (!io.openStream(file, "r", reason)) return false;
+  if (!openPage(file, &io, reason)) return false;
   rioStatus status = RIO_OK;
-  io.rcb = rioOpenRasterRead(io.stream, RIO_FORMAT_DETECT, &status, nullptr);
-  if (!io.rcb) {
-    *reason = status == RIO_UNKNOWN_FORMAT ? std::string("not an image file the host reads")
-                                           : rioReadFailureText(status, rioGetStreamErrorDetail(io.stream));
-    return false;
-  }
   const int32_t width = rioGetRasterColumns(io.rcb);
   const int32_t declared = rioGetRasterRows(io.rcb);
   const bool known = declared > 0 && declared != RIO_SIZE_UNSET;

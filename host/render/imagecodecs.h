@@ -33,9 +33,27 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
               std::string *reason);
 bool readBilevel(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, ImageFileInfo *info,
                  std::string *reason);
+bool readBmp(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::string *reason);
+bool readTga(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::string *reason);
+bool readPcx(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::string *reason);
+
+// The file's compression and layout (TIFF) or format number (bi-level
+// files) without reading its pixels.
+bool probeTiff(FILE *file, ImageFileInfo *info, std::string *reason);
+bool probeBilevel(FILE *file, ImageFileInfo *info, std::string *reason);
+
+// Targa files carry no signature: a header whose fields agree with one
+// another and with a picture type read here marks one.
+bool looksLikeTga(const uint8_t *head, size_t n);
+// A PCX header of one plane of one bit: the raster file layer reads those.
+bool isBitonalPcx(const uint8_t *head, size_t n);
 
 bool writePng(FILE *file, const PixelBuffer &buffer, std::string *reason);
 bool writeTiff(FILE *file, const PixelBuffer &buffer, const ImageWriteOptions &options, std::string *reason);
 bool writeBilevel(FILE *file, const PixelBuffer &buffer, int rasterFormat, std::string *reason);
+bool writeJpeg(FILE *file, const PixelBuffer &buffer, std::string *reason);
+bool writeBmp(FILE *file, const PixelBuffer &buffer, std::string *reason);
+bool writeTga(FILE *file, const PixelBuffer &buffer, std::string *reason);
+bool writePcx(FILE *file, const PixelBuffer &buffer, std::string *reason);
 
 } // namespace host::codec

@@ -1,7 +1,8 @@
 // Image files into pixel buffers and back: the host's imaging stand-in stands
 // on these two calls. Bi-level files of every format our raster file layer
 // reads come in through that layer; PNG, JPEG and TIFF (any organisation and
-// compression the TIFF library reads) through their libraries. Sizes read from
+// compression the TIFF library reads) through their libraries; BMP, Targa and
+// colour PCX through small codecs of our own. Sizes read from
 // a file are checked against the limits before any memory is taken for them,
 // and every failure names the file.
 #pragma once
@@ -19,6 +20,9 @@ enum class ImageFileKind {
   Png,
   Jpeg,
   Tiff,
+  Bmp,
+  Tga,
+  Pcx, // colour and grey; one plane of one bit is a Bilevel file
 };
 
 // How a TIFF file holds its data.
@@ -45,9 +49,14 @@ struct ImageReadLimits {
 bool readImageFile(const std::string &path, PixelBuffer *out, ImageFileInfo *info, std::string *error,
                    const ImageReadLimits &limits = {});
 
+// What readImageFile would find out about the file besides its pixels,
+// without reading them. False with *error set to "PATH: reason" as there.
+bool probeImageFile(const std::string &path, ImageFileInfo *info, std::string *error);
+
 struct ImageWriteOptions {
-  // Png or Tiff for any buffer; Bilevel for a bitonal buffer only, in the
-  // file layer's format rasterFormat.
+  // Png, Tiff, Jpeg, Bmp, Tga or Pcx for any buffer (a bitonal one goes to PCX
+  // through the file layer); Bilevel for a bitonal buffer only, in the file
+  // layer's format rasterFormat.
   ImageFileKind kind = ImageFileKind::Png;
   int rasterFormat = 0;
   // TIFF: the Compression tag value (1 none, 2 CCITT RLE, 3 G3, 4 G4, 5 LZW,

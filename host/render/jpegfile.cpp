@@ -1,13 +1,17 @@
 // JPEG files through libjpeg. Its errors end in a long jump, so the calls
-// that may jump live in functions that own no C++ object.
+// that may jump live in functions that own no C++ object. Written files take
+// 90 % of the full quality; bitonal and grey pictures go out grey, the others
+// as RGB without alpha.
 // jpeglib.h needs size_t and FILE declared before it.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 
+#include <algorithm>
+
 #include <jpeglib.h>
 
-#include "host/render/imagecodecs.h"
+#include "host/render/codecbytes.h"
 
 namespace host::codec {
 
@@ -110,6 +114,97 @@ bool readJpeg(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, std::
                        io.cinfo.density_unit == 1 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre);
   *out = std::move(read);
   return true;
+}
+
+namespace {
+
+struct JpegOut {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX] = {};
+  bool created = false;
+};
+
+void onJpegWriteError(j_common_ptr cinfo) {
+  auto *out = reinterpret_cast<JpegOut *>(cinfo->client_data);
+  (*cinfo->err->format_message)(cinfo, out->message);
+  std::longjmp(out->jump, 1);
+}
+
+// Every row goes through line (width * components bytes), filled by the
+// caller's converter between the library's calls.
+bool writeJpegRows(JpegOut *out, FILE *file, const PixelBuffer *buffer, uint8_t *line,
+                   void (*fill)(const PixelBuffer &, int, uint8_t *)) {
+  if (setjmp(out->jump)) return false;
+  jpeg_create_compress(&out->cinfo);
+  out->created = true;
+  jpeg_stdio_dest(&out->cinfo, file);
+  const bool grey = buffer->model() == PixelModel::Bitonal || buffer->model() == PixelModel::Grey8;
+  out->cinfo.image_width = JDIMENSION(buffer->width());
+  out->cinfo.image_height = JDIMENSION(buffer->height());
+  out->cinfo.input_components = grey ? 1 : 3;
+  out->cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&out->cinfo);
+  jpeg_set_quality(&out->cinfo, 90, TRUE);
+  const double xdpi = dotsPerInch(*buffer, true) + 0.5, ydpi = dotsPerInch(*buffer, false) + 0.5;
+  if (xdpi >= 1 && ydpi >= 1 && xdpi < 65536 && ydpi < 65536) {
+    out->cinfo.density_unit = 1;
+    out->cinfo.X_density = UINT16(xdpi);
+    out->cinfo.Y_density = UINT16(ydpi);
+  }
+  jpeg_start_compress(&out->cinfo, TRUE);
+  for (int y = 0; y < buffer->height(); ++y) {
+    fill(*buffer, y, line);
+    JSAMPROW row = line;
+    jpeg_write_scanlines(&out->cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&out->cinfo);
+  return true;
+}
+
+void fillGrey(const PixelBuffer &buffer, int y, uint8_t *line) {
+  if (buffer.model() == PixelModel::Grey8) {
+    std::copy(buffer.row(y), buffer.row(y) + buffer.width(), line);
+    return;
+  }
+  const uint8_t *row = buffer.row(y);
+  for (int x = 0; x < buffer.width(); ++x) line[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
+}
+
+struct JpegOutGuard {
+  JpegOut *out;
+  ~JpegOutGuard() {
+    if (out->created) jpeg_destroy_compress(&out->cinfo);
+  }
+};
+
+} // namespace
+
+bool writeJpeg(FILE *file, const PixelBuffer &buffer, std::string *reason) {
+  if (buffer.width() > JPEG_MAX_DIMENSION || buffer.height() > JPEG_MAX_DIMENSION) {
+    *reason = "the format holds at most " + std::to_string(JPEG_MAX_DIMENSION) + " pixels a side";
+    return false;
+  }
+  const bool grey = buffer.model() == PixelModel::Bitonal || buffer.model() == PixelModel::Grey8;
+  std::vector<uint8_t> line;
+  try {
+    line.resize(size_t(buffer.width()) * (grey ? 1 : 3));
+  } catch (const std::bad_alloc &) {
+    *reason = pixelStatusText(PixelStatus::NoMemory);
+    return false;
+  }
+  JpegOut out;
+  out.cinfo.err = jpeg_std_error(&out.err);
+  out.err.error_exit = onJpegWriteError;
+  out.err.emit_message = onJpegMessage;
+  out.cinfo.client_data = &out;
+  JpegOutGuard guard{&out};
+  if (!writeJpegRows(&out, file, &buffer, line.data(), grey ? fillGrey : rowAsRgb)) {
+    *reason = std::string("cannot write the JPEG: ") + out.message;
+    return false;
+  }
+  return flushedCleanly(file, "JPEG", reason);
 }
 
 } // namespace host::codec

@@ -176,6 +176,28 @@ bool orient(std::vector<uint8_t> &data, uint32_t *width, uint32_t *height, Pixel
 
 } // namespace
 
+namespace {
+
+// The compression and layout a file was written with.
+void describe(TIFF *tif, ImageFileInfo *info) {
+  info->tiffCompression = field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  info->organisation = TIFFIsTiled(tif)               ? TiffOrganisation::Tiles
+                       : TIFFNumberOfStrips(tif) == 1 ? TiffOrganisation::OneStrip
+                                                      : TiffOrganisation::Strips;
+}
+
+} // namespace
+
+bool probeTiff(FILE *file, ImageFileInfo *info, std::string *reason) {
+  TiffFile tf(file, "rc");
+  if (!tf.get()) {
+    *reason = tf.message("not a TIFF file the host reads");
+    return false;
+  }
+  describe(tf.get(), info);
+  return true;
+}
+
 bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, ImageFileInfo *info,
               std::string *reason) {
   // No strip chopping: the organisation reported is the file's own.
@@ -200,10 +222,7 @@ bool readTiff(FILE *file, const ImageReadLimits &limits, PixelBuffer *out, Image
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
   const bool alpha = extraCount > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
 
-  info->tiffCompression = field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  info->organisation = TIFFIsTiled(tif)               ? TiffOrganisation::Tiles
-                       : TIFFNumberOfStrips(tif) == 1 ? TiffOrganisation::OneStrip
-                                                      : TiffOrganisation::Strips;
+  describe(tif, info);
 
   const uint16_t orientation = field<uint16_t>(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   const bool plain = format == SAMPLEFORMAT_UINT && (planar == PLANARCONFIG_CONTIG || samples == 1);
@@ -351,9 +370,14 @@ bool setLayout(TIFF *tif, const PixelBuffer &buffer, const ImageWriteOptions &op
   }
   if (options.organisation == TiffOrganisation::Tiles)
     return ok && TIFFSetField(tif, TIFFTAG_TILEWIDTH, 256) && TIFFSetField(tif, TIFFTAG_TILELENGTH, 256);
-  const uint32_t perStrip = options.organisation == TiffOrganisation::OneStrip
-                                ? uint32_t(buffer.height())
-                                : TIFFDefaultStripSize(tif, 0);
+  // Fax coding starts each strip afresh, so its strips are made long (about
+  // a megabyte of pixels): the library's small default strips make a G4
+  // page a quarter larger.
+  const uint32_t faxRows = uint32_t(std::clamp<size_t>((size_t(1) << 20) / std::max<size_t>(buffer.rowBytes(), 1), 1,
+                                                       size_t(buffer.height())));
+  const uint32_t perStrip = options.organisation == TiffOrganisation::OneStrip ? uint32_t(buffer.height())
+                            : ccitt(options.tiffCompression)                     ? faxRows
+                                                                                 : TIFFDefaultStripSize(tif, 0);
   return ok && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, perStrip);
 }
 

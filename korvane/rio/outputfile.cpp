@@ -41,10 +41,7 @@ void widenBuffer(OutputFile* out) {
   if (out->buffer) setvbuf(out->file, out->buffer.get(), _IOFBF, OUTPUT_FILE_BUFFER_BYTES);
 }
 
-}  // namespace
-
-int32_t OpenOutputFile(const char* path, OutputFile* out) {
-  *out = OutputFile{};
+int32_t openOutputFile(const char* path, OutputFile* out) {
   out->target = renameTarget(path);
   struct stat st;
   mode_t mode = 0;
@@ -86,6 +83,21 @@ int32_t OpenOutputFile(const char* path, OutputFile* out) {
   }
   widenBuffer(out);
   return 1;
+}
+
+}  // namespace
+
+int32_t OpenOutputFile(const char* path, OutputFile* out) {
+  *out = OutputFile{};
+  // The names are built before any file is made, so memory running short
+  // leaves nothing behind.
+  try {
+    return openOutputFile(path, out);
+  } catch (const std::bad_alloc&) {
+    *out = OutputFile{};
+    errno = ENOMEM;
+    return 0;
+  }
 }
 
 int32_t CommitOutputFile(OutputFile* out) {

@@ -4,7 +4,11 @@
 
 #include <strings.h>
 
+#include "host/app/facade.h"
+#include "plugin/shell/format.h"
+
 #include "korvane/rio/formatkeys.h"
+#include "korvane/rio/rioformat.h"
 
 namespace {
 
@@ -85,7 +89,7 @@ constexpr int kTiffTags[8] = {1, 2, 32771, 3, 4, 5, 8, 32773};
 // The compressions the host's TIFF writer takes.
 bool tagWritable(int tag) { return tag == 1 || tag == 3 || tag == 4 || tag == 5 || tag == 8 || tag == 32773; }
 
-constexpr int kCalsFormat = 6; // the raster file layer's CALS group 4 format
+constexpr int kCalsFormat = RIO_FMT_CALS;
 
 } // namespace
 
@@ -189,7 +193,11 @@ bool ImageWriteOptionsForType(int fileType, const std::string &target, host::Ima
                                                      : host::TiffOrganisation::Strips;
     break;
   }
+  case 0: chosen.kind = host::ImageFileKind::Jpeg; break;
   case 1: chosen.kind = host::ImageFileKind::Png; break;
+  case 3: chosen.kind = host::ImageFileKind::Bmp; break;
+  case 9: chosen.kind = host::ImageFileKind::Tga; break;
+  case 10: chosen.kind = host::ImageFileKind::Pcx; break;
   case 4:
     chosen.kind = host::ImageFileKind::Bilevel;
     chosen.rasterFormat = kCalsFormat;
@@ -211,7 +219,12 @@ int FileTypeOfReadFile(const host::ImageFileInfo &info, const std::string &path,
   switch (info.kind) {
   case host::ImageFileKind::Png: type = 14; break;
   case host::ImageFileKind::Jpeg: type = 13; break;
-  case host::ImageFileKind::Bilevel: type = info.rasterFormat == kCalsFormat ? 12 : 19; break;
+  case host::ImageFileKind::Bmp: type = 15; break;
+  case host::ImageFileKind::Tga: type = 22; break;
+  case host::ImageFileKind::Pcx: type = 21; break;
+  case host::ImageFileKind::Bilevel:
+    type = info.rasterFormat == kCalsFormat ? 12 : info.rasterFormat == RIO_FMT_PCX ? 21 : 19;
+    break;
   case host::ImageFileKind::Tiff: {
     int number = -1;
     for (int i = 0; i < 8; ++i)
@@ -238,3 +251,32 @@ int FileTypeOfReadFile(const host::ImageFileInfo &info, const std::string &path,
   if (canWrite) *canWrite = type != 0 && ImageWriteOptionsForType(type, path, &unused) ? 1 : 0;
   return type;
 }
+
+int GetFileTypeOfImage(const host::ImageDef &def, int *codecFlags) {
+  if (codecFlags) *codecFlags = 0;
+  host::ImageFileInfo info;
+  std::string error;
+  if (def.activeFile.empty() || !host::probeImageFile(def.activeFile, &info, &error)) return 0;
+  int canWrite = 0;
+  const int type = FileTypeOfReadFile(info, def.activeFile, &canWrite);
+  if (codecFlags && canWrite) *codecFlags = 2;
+  return type;
+}
+
+// The image carries the resolution the definition was loaded with, and the
+// writers put it into the file.
+int WriteImageFile(const host::ImageDef &, const host::PixelBuffer &image, const char *path, int type) {
+  host::ImageWriteOptions options;
+  if (path == nullptr || !ImageWriteOptionsForType(type, path, &options)) {
+    acutPrintf("\n Failed to getFormatCodec\n");
+    return 0;
+  }
+  std::string error;
+  if (!host::writeImageFile(image, path, options, &error)) {
+    PrintText("\n%s\n", error.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+bool IsImageValid(const host::PixelBuffer *image) { return image != nullptr && !image->empty(); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/db/imagedef.h"
 #include "host/render/imagefile.h"
 
 struct ImageFormatRow {
@@ -50,3 +51,12 @@ bool ImageWriteOptionsForType(int fileType, const std::string &target, host::Ima
 // The image file type of a file as its read found it, 0 when it cannot be
 // told; *canWrite tells whether that type is written here.
 int FileTypeOfReadFile(const host::ImageFileInfo &info, const std::string &path, int *canWrite);
+
+// The image file type of the file the definition's image was read from, 0
+// when it cannot be told; *codecFlags gets 2 when that type is written here.
+int GetFileTypeOfImage(const host::ImageDef &def, int *codecFlags);
+// Writes the image of the definition to path as file type type; 1, or 0
+// after printing why.
+int WriteImageFile(const host::ImageDef &def, const host::PixelBuffer &image, const char *path, int type);
+// Whether the image is there and holds pixels.
+bool IsImageValid(const host::PixelBuffer *image);

@@ -4,9 +4,9 @@
 #include "plugin/images/imagesave.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,18 +61,6 @@ int typeAtDrawingSave(const std::string &target) {
 
 int typeAtClose(const std::string &target) { return extIn(extensionOf(target), {"tif"}) ? tiffSettingType() : 0; }
 
-// The type of the file the image came from, 0 when it cannot be told or is
-// not written here.
-int typeOfOwnFile(const std::string &path) {
-  host::PixelBuffer read;
-  host::ImageFileInfo info;
-  std::string error;
-  if (path.empty() || !host::readImageFile(path, &read, &info, &error)) return 0;
-  int canWrite = 0;
-  const int type = FileTypeOfReadFile(info, path, &canWrite);
-  return canWrite ? type : 0;
-}
-
 // The ids of the image dictionary's definitions; false when the drawing has
 // none or it does not open (text 872 said when asked).
 bool imageDefinitions(host::Database &db, std::vector<host::ObjectId> *ids, bool reportUnopened) {
@@ -97,9 +85,16 @@ bool commandLineYes(const std::string &target) {
   return AskKeyword(YesNoKeywordTable, keywords.c_str(), question.c_str(), &value) && value == 1;
 }
 
-} // namespace
+// A claimed temporary file, removed unless it was kept. It holds the
+// caller's buffer, so taking it on cannot fail.
+struct TemporaryFile {
+  const char *path = nullptr;
+  ~TemporaryFile() {
+    if (path) std::remove(path);
+  }
+};
 
-int SaveDefImage(host::ObjectId defId, const char *path, int type) {
+int saveDefImage(host::ObjectId defId, const char *path, int type) {
   host::Database *db = WorkingDatabase();
   if (db == nullptr || path == nullptr || path[0] == '\0') return 0;
   const std::string target = path;
@@ -110,60 +105,75 @@ int SaveDefImage(host::ObjectId defId, const char *path, int type) {
     acutPrintf("\n pImage is NULL - can't copy image - Out of memory\n");
     return 0;
   }
-  if (pixels->empty()) {
+  if (!IsImageValid(pixels.get())) {
     acutPrintf("\n pImage not valid\n");
     return 0;
   }
-  host::ImageWriteOptions options;
-  if (type == 0) type = typeOfOwnFile(def->activeFile);
-  if (type == 0) type = 1;
-  if (!ImageWriteOptionsForType(type, target, &options)) {
-    acutPrintf("\n Failed to getFormatCodec\n");
-    return 0;
+  if (type == 0) {
+    int flags = 0;
+    type = GetFileTypeOfImage(*def, &flags);
+    if ((flags & 2) == 0) type = 1;
   }
 
-  // The image goes to a claimed temporary name beside the target first and
-  // is renamed over it only when whole: an existing file is never half
-  // replaced, and a failure (an exception too) leaves no file behind.
-  char temp[PathBufferSize] = "";
+  // The image is written whole under a claimed temporary name beside the
+  // target and only then renamed over it: neither an existing file nor a new
+  // one is ever left half written. A folder or a device is never replaced.
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    PrintText("\n%s: not a regular file\n", target.c_str());
+    return 0;
+  }
+  char temp[PathBufferSize] = {};
   const size_t slash = target.find_last_of('/');
-  const size_t folderSize = slash == std::string::npos ? 0 : slash + 1;
-  if (folderSize >= PathBufferSize) return 0;
-  std::memcpy(temp, target.c_str(), folderSize);
-  temp[folderSize] = '\0';
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  if (folder.size() >= PathBufferSize) return 0;
+  std::snprintf(temp, sizeof temp, "%s", folder.c_str());
   if (!MakeTempTifName(temp)) {
     ReportLastOsError();
     return 0;
   }
-  struct TempRemover {
-    const char *path;
-    bool armed = true;
-    ~TempRemover() {
-      if (armed) std::remove(path);
-    }
-  } remover{temp};
+  TemporaryFile claimed{temp};
   const std::string writePath = temp;
-  std::string error;
-  if (!host::writeImageFile(*pixels, writePath, options, &error)) {
-    PrintText("\n%s\n", error.c_str());
-    return 0;
-  }
-  std::string finalPath = target;
+  // The names the definition may take, made before anything is written so
+  // that taking them cannot fail: the target's, or the temporary file's.
+  std::string newSource[2] = {target, writePath}, newActive[2] = {target, writePath};
+  if (!WriteImageFile(*def, *pixels, writePath.c_str(), type)) return 0;
+  int used = 0;
   if (std::rename(writePath.c_str(), target.c_str()) != 0) {
     ReportLastOsError();
-    finalPath = writePath;
+    used = 1;
   }
-  remover.armed = false;
-  if (finalPath != target) {
-    // The drawing goes on with the new file; the old one stays untouched.
-    def->sourceFile = finalPath;
-    def->activeFile = finalPath;
-    acutPrintf("\n \n");
-    PromptLine(PromptText(1127));
+  claimed.path = nullptr;
+  // The definition follows its image to a new file (a save under another
+  // name, or a target that could not be replaced); the name it was given
+  // stays while the file is the same.
+  if (newActive[used] != def->activeFile) {
+    def->sourceFile.swap(newSource[used]);
+    def->activeFile.swap(newActive[used]);
   }
-  PrintText(PromptText(889), finalPath.c_str());
   def->modified = false;
+  // Told once all is done; a message that cannot be had changes nothing.
+  try {
+    if (used == 1) {
+      acutPrintf("\n \n");
+      PromptLine(PromptText(1127));
+    }
+    PrintText(PromptText(889), def->activeFile.c_str());
+  } catch (const std::bad_alloc &) {
+  }
   return 1;
+}
+
+} // namespace
+
+int SaveDefImage(host::ObjectId defId, const char *path, int type) {
+  // Memory running short anywhere fails the save with every file as it was.
+  try {
+    return saveDefImage(defId, path, type);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n pImage is NULL - can't copy image - Out of memory\n");
+    return 0;
+  }
 }
 
 int SaveImageToFile(const char *path, int type) {
@@ -255,4 +265,16 @@ int SaveModifiedImagesAsk(int ask) {
   return 0;
 }
 
-void WarnReadOnlyImages() {}
+void WarnReadOnlyImages() {
+  host::Database *db = WorkingDatabase();
+  std::vector<host::ObjectId> ids;
+  if (db == nullptr || !IsDrawingWritable() || !imageDefinitions(*db, &ids, false)) return;
+  for (host::ObjectId id : ids) {
+    auto def = db->open<host::ImageDef>(id, host::OpenMode::ForRead);
+    if (!def || def->activeFile.empty()) continue;
+    if (!IsReadWritable(def->activeFile.c_str())) {
+      PromptLine(PromptText(1165));
+      return;
+    }
+  }
+}

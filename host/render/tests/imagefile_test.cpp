@@ -20,14 +20,8 @@ using host::ImageFileKind;
 using host::PixelBuffer;
 using host::PixelModel;
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using rendertest::slurp;
+using rendertest::spill;
 
 PixelBuffer marker() {
   PixelBuffer b;

@@ -19,6 +19,7 @@
 #include "host/app/support.h"
 #include "host/render/render.h"
 #include "plugin/images/imagecommands.h"
+#include "plugin/images/tests/engineline.h"
 #include "plugin/shell/entry.h"
 
 using imagetest::ModuleSession;
@@ -39,16 +40,7 @@ int attachAndActivate() {
   return ActivateAttachedImage(0, id, 1) ? host::RTNORM : host::RTERROR;
 }
 
-int drawLine() {
-  int32_t black = 1;
-  if (RasterEdit(REDIT_BEGIN_RASTERIZE, &black) != 0) return host::RTERROR;
-  reditLine line{};
-  line.source = {4, 4, 60, 40};
-  line.width = 3;
-  const int32_t drawn = RasterEdit(REDIT_LINE, &line);
-  const int32_t merged = RasterEdit(REDIT_END_RASTERIZE, nullptr);
-  return drawn == 0 && merged == 0 ? host::RTNORM : host::RTERROR;
-}
+int drawLine() { return imagetest::drawEngineLine(4, 4, 60, 40, 3); }
 
 // The engine's current picture: one bool per pixel, rows from the top.
 std::vector<std::vector<bool>> enginePicture(int width, int height) {

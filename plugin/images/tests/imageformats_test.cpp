@@ -89,6 +89,20 @@ TEST(ImageFileType, TiffTypesChooseCompressionAndOrganisation) {
   }
 }
 
+TEST(ImageFileType, ColourFormatsHaveTheirWriters) {
+  using host::ImageFileKind;
+  const std::pair<int, ImageFileKind> cases[] = {{13, ImageFileKind::Jpeg}, {14, ImageFileKind::Png},
+                                                 {15, ImageFileKind::Bmp},  {21, ImageFileKind::Pcx},
+                                                 {22, ImageFileKind::Tga},  {12, ImageFileKind::Bilevel}};
+  for (const auto &[type, kind] : cases) {
+    host::ImageWriteOptions options;
+    ASSERT_TRUE(ImageWriteOptionsForType(type, "a.img", &options)) << type;
+    EXPECT_EQ(options.kind, kind) << type;
+  }
+  host::ImageWriteOptions options;
+  for (int type : {16, 17, 18, 20, 23}) EXPECT_FALSE(ImageWriteOptionsForType(type, "a.img", &options)) << type;
+}
+
 TEST(ImageFileType, ReadFilesGiveTheirType) {
   using host::ImageFileKind;
   using host::TiffOrganisation;
@@ -106,6 +120,11 @@ TEST(ImageFileType, ReadFilesGiveTheirType) {
       {ImageFileKind::Tiff, 7, TiffOrganisation::Strips, 0, 1, 1},
       {ImageFileKind::Png, 0, TiffOrganisation::None, 0, 14, 1},
       {ImageFileKind::Bilevel, 0, TiffOrganisation::None, 6, 12, 1},
+      {ImageFileKind::Bilevel, 0, TiffOrganisation::None, 20, 21, 1},
+      {ImageFileKind::Jpeg, 0, TiffOrganisation::None, 0, 13, 1},
+      {ImageFileKind::Bmp, 0, TiffOrganisation::None, 0, 15, 1},
+      {ImageFileKind::Tga, 0, TiffOrganisation::None, 0, 22, 1},
+      {ImageFileKind::Pcx, 0, TiffOrganisation::None, 0, 21, 1},
       {ImageFileKind::Unknown, 0, TiffOrganisation::None, 0, 0, 0},
   };
   for (const Case &c : cases) {

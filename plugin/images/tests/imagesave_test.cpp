@@ -11,6 +11,7 @@
 #include "plugin/images/imageentity.h"
 #include "plugin/images/imagesave.h"
 #include "plugin/shell/keywords.h"
+#include "korvane/rio/formatkeys.h"
 
 namespace fs = std::filesystem;
 using imagetest::Session;
@@ -19,7 +20,7 @@ namespace {
 
 std::map<int, std::string> saveTexts() {
   auto t = imagetest::imageTexts();
-  for (int n : {872, 873, 888, 1004, 1127}) t[n] = "#" + std::to_string(n);
+  for (int n : {872, 873, 888, 1004, 1127, 1165}) t[n] = "#" + std::to_string(n);
   for (int n : {887, 889, 890, 913, 1003}) t[n] = "#" + std::to_string(n) + " %s";
   t[891] = "#891 %d";
   t[135] = "YES";
@@ -45,15 +46,37 @@ std::vector<std::string> othersIn(const fs::path &dir, std::initializer_list<std
 }
 
 struct SaveFixture {
-  explicit SaveFixture(const std::string &name, const std::string &script = "")
+  // The image's file is a G4 TIFF named scan.tif, or scan.<ext> written as
+  // that kind when one is given.
+  explicit SaveFixture(const std::string &name, const std::string &script = "", const std::string &ext = "",
+                       host::ImageFileKind kind = host::ImageFileKind::Tiff)
       : dir(imagetest::scratch(name)), s(script) {
-    path = imagetest::writeTiff(dir / "scan.tif", 64, 40, 200);
+    if (ext.empty()) {
+      path = imagetest::writeTiff(dir / "scan.tif", 64, 40, 200);
+    } else {
+      path = (dir / ("scan." + ext)).string();
+      host::ImageWriteOptions options;
+      options.kind = kind;
+      options.rasterFormat = kind == host::ImageFileKind::Bilevel ? FormatCodeFromName(path.c_str()) : 0;
+      std::string error;
+      EXPECT_TRUE(host::writeImageFile(imagetest::bitonalPicture(64, 40, 200), path, options, &error)) << error;
+    }
     before = bytesOf(path);
     std::string defName = "scan";
     int w = 0, h = 0, units = 0;
     double res[2] = {};
     EXPECT_EQ(CreateImageDef(defName, path, &defId, &w, &h, &units, res), 0);
     FillKeywordTables();
+  }
+  // An image entity showing the definition, as the drawing-save pass wants.
+  void place() {
+    std::string name = "scan";
+    const double origin[2] = {0, 0};
+    host::ObjectId entityId;
+    ASSERT_EQ(CreateImageDefAndEntity(name, path, origin, 1, 1, 0, 0, 3, 1, 0, &entityId, ""), 1) << s.out;
+    auto image = s.db().open<host::Entity>(entityId, host::OpenMode::ForRead);
+    ASSERT_TRUE(image);
+    defId = std::get<host::ImageData>(image->data()).definition;
   }
   // Inverts one pixel of the loaded image and marks it modified.
   void edit(host::PixelModel model = host::PixelModel::Bitonal) {
@@ -117,7 +140,7 @@ TEST(SaveDefImage, FailuresLeaveTheOldFileAndNoTemporary) {
     int type;
     host::PixelModel model;
   } cases[] = {
-      {15, host::PixelModel::Bitonal}, // a codec not written here
+      {16, host::PixelModel::Bitonal}, // a codec not written here
       {12, host::PixelModel::Grey8},   // a bi-level format refuses a grey image while writing
   };
   for (const Case &c : cases) {
@@ -170,4 +193,87 @@ TEST(SaveModifiedImagesAsk, UnmodifiedImagesAreNotAskedFor) {
   SaveModifiedImagesAsk(0);
   EXPECT_EQ(f.s.count("#913"), 0u) << f.s.out;
   EXPECT_EQ(bytesOf(f.path), f.before);
+}
+
+TEST(SaveModifiedImages, EachImageGoesBackInItsOwnFilesFormat) {
+  using host::ImageFileKind;
+  const struct {
+    const char *ext;
+    ImageFileKind written, read;
+  } cases[] = {
+      {"bmp", ImageFileKind::Bmp, ImageFileKind::Bmp},         {"pcx", ImageFileKind::Pcx, ImageFileKind::Bilevel},
+      {"png", ImageFileKind::Png, ImageFileKind::Png},         {"tga", ImageFileKind::Tga, ImageFileKind::Tga},
+      {"cg4", ImageFileKind::Bilevel, ImageFileKind::Bilevel}, {"g4", ImageFileKind::Bilevel, ImageFileKind::Tiff},
+  };
+  for (const auto &c : cases) {
+    SaveFixture f(std::string("own_") + c.ext, "", c.ext, c.written);
+    f.place();
+    f.edit();
+    EXPECT_EQ(SaveModifiedImages(), 1) << f.s.out;
+    host::PixelBuffer read;
+    host::ImageFileInfo info;
+    std::string error;
+    ASSERT_TRUE(host::readImageFile(f.path, &read, &info, &error)) << error;
+    EXPECT_EQ(info.kind, c.read) << c.ext;
+    EXPECT_EQ(read.model(), host::PixelModel::Bitonal) << c.ext;
+    EXPECT_TRUE(samePixels(read, f.edited)) << c.ext;
+    EXPECT_FALSE(f.modified()) << c.ext;
+    EXPECT_EQ(othersIn(f.dir, {"scan." + std::string(c.ext)}), std::vector<std::string>{}) << c.ext;
+  }
+}
+
+TEST(SaveDefImage, UnderANewNameTheDefinitionFollowsTheImage) {
+  SaveFixture f("saveas");
+  f.edit();
+  const std::string other = (f.dir / "copy.bmp").string();
+  EXPECT_EQ(SaveDefImage(f.defId, other.c_str(), 15), 1) << f.s.out;
+  EXPECT_EQ(bytesOf(f.path), f.before);
+  auto def = f.s.db().open<host::ImageDef>(f.defId, host::OpenMode::ForRead);
+  ASSERT_TRUE(def);
+  EXPECT_EQ(def->activeFile, other);
+  EXPECT_EQ(def->sourceFile, other);
+}
+
+TEST(SaveDefImage, FailingPathsLeaveTheDrawingTheImageAndTheFiles) {
+  SaveFixture f("paths");
+  f.edit();
+  fs::create_directories(f.dir / "folder.tif");
+  const std::string targets[] = {(f.dir / "missing" / "scan.tif").string(), (f.dir / "folder.tif").string()};
+  for (const std::string &target : targets) {
+    EXPECT_EQ(SaveDefImage(f.defId, target.c_str(), 5), 0) << target;
+    EXPECT_TRUE(f.modified());
+    EXPECT_EQ(bytesOf(f.path), f.before);
+    EXPECT_EQ(othersIn(f.dir, {"scan.tif", "folder.tif"}), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(f.dir / "folder.tif"));
+    auto def = f.s.db().open<host::ImageDef>(f.defId, host::OpenMode::ForRead);
+    EXPECT_EQ(def->activeFile, f.path);
+  }
+  // The image's own file gone: its format cannot be told, so TIFF it is.
+  fs::remove(f.path);
+  EXPECT_EQ(SaveDefImage(f.defId, f.path.c_str(), 0), 1) << f.s.out;
+  host::ImageFileInfo info;
+  host::PixelBuffer read;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile(f.path, &read, &info, &error)) << error;
+  EXPECT_EQ(info.kind, host::ImageFileKind::Tiff);
+  EXPECT_EQ(info.tiffCompression, 1);
+  EXPECT_TRUE(samePixels(read, f.edited));
+}
+
+TEST(WarnReadOnlyImages, SaysOnceWhenSomeImageFileCannotBeWritten) {
+  SaveFixture f("readonly");
+  WarnReadOnlyImages();
+  EXPECT_EQ(f.s.count("#1165"), 0u) << f.s.out;
+  // A second image whose file is gone, and a third.
+  for (const char *name : {"b", "c"}) {
+    const std::string path = imagetest::writeTiff(f.dir / (std::string(name) + ".tif"), 8, 8, 0);
+    std::string defName = name;
+    host::ObjectId id;
+    int w = 0, h = 0, units = 0;
+    double res[2] = {};
+    ASSERT_EQ(CreateImageDef(defName, path, &id, &w, &h, &units, res), 0);
+    fs::remove(path);
+  }
+  WarnReadOnlyImages();
+  EXPECT_EQ(f.s.count("#1165"), 1u) << f.s.out;
 }

@@ -103,6 +103,44 @@ const ReadCase kCases[] = {
     {"cals_bits", Source::Bits, {kConvert, "IN", "cals:OUT"}, PixelModel::Bitonal, host::ImageFileKind::Bilevel},
     {"pcx_bits", Source::Bits, {"/usr/bin/ppmtopcx", "IN"}, PixelModel::Bitonal,
      host::ImageFileKind::Bilevel},
+    {"pcx_rgb_planes", Source::Colour, {"/usr/bin/ppmtopcx", "-24bit", "IN"}, PixelModel::Rgb24,
+     host::ImageFileKind::Pcx},
+    {"pcx_rgb_im", Source::Colour, {kConvert, "IN", "pcx:OUT"}, PixelModel::Rgb24, host::ImageFileKind::Pcx},
+    {"pcx_palette256", Source::FewColours, {"/usr/bin/ppmtopcx", "-8bit", "IN"}, PixelModel::Palette8,
+     host::ImageFileKind::Pcx},
+    {"pcx_palette16_planes", Source::FewColours, {"/usr/bin/ppmtopcx", "-planes", "4", "IN"},
+     PixelModel::Palette8, host::ImageFileKind::Pcx},
+    {"pcx_palette16_packed", Source::FewColours, {"/usr/bin/ppmtopcx", "-packed", "IN"}, PixelModel::Palette8,
+     host::ImageFileKind::Pcx},
+    {"pcx_grey", Source::Grey, {kConvert, "IN", "-type", "Grayscale", "pcx:OUT"}, PixelModel::Rgb24,
+     host::ImageFileKind::Pcx, true},
+    {"bmp_bits", Source::Bits, {"/usr/bin/ppmtobmp", "IN"}, PixelModel::Bitonal, host::ImageFileKind::Bmp},
+    {"bmp_grey", Source::Grey, {"/usr/bin/ppmtobmp", "IN"}, PixelModel::Palette8, host::ImageFileKind::Bmp},
+    {"bmp_rgb", Source::Colour, {"/usr/bin/ppmtobmp", "IN"}, PixelModel::Rgb24, host::ImageFileKind::Bmp},
+    {"bmp_rgb_os2", Source::Colour, {"/usr/bin/ppmtobmp", "-os2", "IN"}, PixelModel::Rgb24,
+     host::ImageFileKind::Bmp},
+    {"bmp_palette", Source::FewColours, {"/usr/bin/ppmtobmp", "IN"}, PixelModel::Palette8,
+     host::ImageFileKind::Bmp},
+    {"bmp_rle8", Source::FewColours, {kConvert, "IN", "-type", "Palette", "-compress", "RLE", "bmp3:OUT"},
+     PixelModel::Palette8, host::ImageFileKind::Bmp, true},
+    {"bmp_rgba_v5", Source::Colour, {kConvert, "IN", "-alpha", "set", "bmp:OUT"}, PixelModel::Rgba32,
+     host::ImageFileKind::Bmp},
+    {"bmp_rgb565", Source::Colour, {kConvert, "IN", "-define", "bmp:subtype=RGB565", "bmp:OUT"},
+     PixelModel::Rgb24, host::ImageFileKind::Bmp, true, 4},
+    {"tga_rgb", Source::Colour, {"/usr/bin/ppmtotga", "-rgb", "-norle", "IN"}, PixelModel::Rgb24,
+     host::ImageFileKind::Tga},
+    {"tga_rgb_rle", Source::Colour, {"/usr/bin/ppmtotga", "-rgb", "IN"}, PixelModel::Rgb24,
+     host::ImageFileKind::Tga},
+    {"tga_grey_rle", Source::Grey, {"/usr/bin/ppmtotga", "-mono", "IN"}, PixelModel::Grey8,
+     host::ImageFileKind::Tga},
+    {"tga_mapped", Source::FewColours, {"/usr/bin/ppmtotga", "-cmap", "IN"}, PixelModel::Palette8,
+     host::ImageFileKind::Tga},
+    // ImageMagick writes its rows top first under a bottom-left origin, and
+    // turns them upright only when told to.
+    {"tga_rgba_im", Source::Colour, {kConvert, "IN", "-alpha", "set", "tga:OUT"}, PixelModel::Rgba32,
+     host::ImageFileKind::Tga, true},
+    {"tga_rgb_im_rle", Source::Colour, {kConvert, "IN", "-compress", "RLE", "tga:OUT"}, PixelModel::Rgb24,
+     host::ImageFileKind::Tga, true},
 };
 
 // Tiled copies made by tiffcp from a file of the table.
@@ -146,7 +184,9 @@ std::string makeFile(const ReadCase &c, std::string name = {}) {
 Netpbm expected(const ReadCase &c, const std::string &file) {
   if (!c.decodeByTool) return source(c.source);
   const std::string decoded = file + ".ppm";
-  EXPECT_TRUE(rendertest::runTool({kConvert, file, "-auto-orient", "-depth", "8", "ppm:" + decoded}));
+  // Targa files carry no signature for the tool to know them by.
+  const std::string in = (c.kind == host::ImageFileKind::Tga ? "tga:" : "") + file;
+  EXPECT_TRUE(rendertest::runTool({kConvert, in, "-auto-orient", "-depth", "8", "ppm:" + decoded}));
   Netpbm m;
   EXPECT_TRUE(rendertest::readNetpbm(decoded, &m));
   return m;

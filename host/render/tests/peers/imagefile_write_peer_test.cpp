@@ -2,6 +2,8 @@
 // ImageMagick, and compared pixel by pixel with what was written.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "host/render/imagefile.h"
 #include "host/render/tests/netpbm.h"
 #include "korvane/rio/rioformat.h"
@@ -80,8 +82,13 @@ host::ImageWriteOptions bilevel(int format) {
   return o;
 }
 
+host::ImageWriteOptions kind(ImageFileKind k) { return {k}; }
+
 const std::string kConvert = "/usr/bin/convert";
 const std::vector<std::string> kTiffToPnm{"/usr/bin/tifftopnm", "IN"};
+const std::vector<std::string> kBmpToPnm{"/usr/bin/bmptopnm", "IN"};
+const std::vector<std::string> kTgaToPnm{"/usr/bin/tgatoppm", "IN"};
+const std::vector<std::string> kPcxToPnm{"/usr/bin/pcxtoppm", "IN"};
 
 const WriteCase kCases[] = {
     {"png_bits", Picture::Bits, png(), {"/usr/bin/pngtopnm", "IN"}},
@@ -105,6 +112,20 @@ const WriteCase kCases[] = {
     {"bilevel_tiff_uncompressed", Picture::Bits, bilevel(RIO_FMT_TIFF_UNCOMPRESSED), kTiffToPnm},
     {"bilevel_cals", Picture::Bits, bilevel(RIO_FMT_CALS), {kConvert, "cals:IN", "pbm:OUT"}},
     {"bilevel_pcx", Picture::Bits, bilevel(RIO_FMT_PCX), {"/usr/bin/pcxtoppm", "IN"}},
+    {"bmp_bits", Picture::Bits, kind(ImageFileKind::Bmp), kBmpToPnm},
+    {"bmp_grey", Picture::Grey, kind(ImageFileKind::Bmp), kBmpToPnm},
+    {"bmp_palette", Picture::Palette, kind(ImageFileKind::Bmp), kBmpToPnm},
+    {"bmp_rgb", Picture::Colour, kind(ImageFileKind::Bmp), kBmpToPnm},
+    {"bmp_rgba", Picture::Alpha, kind(ImageFileKind::Bmp), {kConvert, "bmp:IN", "ppm:OUT"}},
+    {"tga_bits", Picture::Bits, kind(ImageFileKind::Tga), kTgaToPnm},
+    {"tga_grey", Picture::Grey, kind(ImageFileKind::Tga), kTgaToPnm},
+    {"tga_palette", Picture::Palette, kind(ImageFileKind::Tga), kTgaToPnm},
+    {"tga_rgb", Picture::Colour, kind(ImageFileKind::Tga), {kConvert, "tga:IN", "ppm:OUT"}},
+    {"tga_rgba", Picture::Alpha, kind(ImageFileKind::Tga), {kConvert, "tga:IN", "-alpha", "off", "ppm:OUT"}},
+    {"pcx_bits", Picture::Bits, kind(ImageFileKind::Pcx), kPcxToPnm},
+    {"pcx_grey", Picture::Grey, kind(ImageFileKind::Pcx), kPcxToPnm},
+    {"pcx_palette", Picture::Palette, kind(ImageFileKind::Pcx), {kConvert, "pcx:IN", "ppm:OUT"}},
+    {"pcx_rgb", Picture::Colour, kind(ImageFileKind::Pcx), kPcxToPnm},
 };
 
 class WritePeer : public testing::TestWithParam<WriteCase> {};
@@ -143,6 +164,53 @@ TEST_P(WritePeer, TheToolReadsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, WritePeer, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WriteCase> &i) { return std::string(i.param.name); });
+
+// JPEG is lossy: the tools' decoding of our file must match our own
+// decoding of it, and both must stay near the picture written.
+TEST(WritePeerJpeg, ToolsDecodeWhatOurReaderDecodes) {
+  for (const Picture p : {Picture::Bits, Picture::Grey, Picture::Colour}) {
+    Netpbm expected;
+    const host::PixelBuffer buffer = picture(p, &expected);
+    const std::string file = rendertest::scratch("w_jpeg_" + std::to_string(int(p)) + ".jpg");
+    std::string error;
+    ASSERT_TRUE(host::writeImageFile(buffer, file, kind(ImageFileKind::Jpeg), &error)) << error;
+    host::PixelBuffer ours;
+    ASSERT_TRUE(host::readImageFile(file, &ours, nullptr, &error)) << error;
+    for (const std::vector<std::string> &tool :
+         {std::vector<std::string>{"/usr/bin/jpegtopnm", file}, {kConvert, file, "ppm:" + file + ".ppm"}}) {
+      const bool toStdout = tool[0] != kConvert;
+      ASSERT_TRUE(rendertest::runTool(tool, toStdout ? file + ".ppm" : std::string()));
+      Netpbm theirs;
+      ASSERT_TRUE(rendertest::readNetpbm(file + ".ppm", &theirs));
+      EXPECT_LE(rendertest::largestDifference(ours, theirs), 1) << tool[0];
+    }
+    long total = 0;
+    for (int y = 0; y < expected.height; ++y)
+      for (int x = 0; x < expected.width; ++x) {
+        const host::Rgba a = ours.colour(x, y), b = expected.colour(x, y);
+        total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      }
+    EXPECT_LE(total / (3L * expected.width * expected.height), 8);
+  }
+}
+
+// Fax coding starts over at every strip: a G4 page in strips has long ones.
+TEST(WritePeerStrips, FaxStripsAreLong) {
+  host::PixelBuffer page;
+  ASSERT_EQ(page.create(PixelModel::Bitonal, 4000, 3000), host::PixelStatus::Ok);
+  for (int y = 0; y < page.height(); y += 7) page.setBit(y % page.width(), y, true);
+  const std::string file = rendertest::scratch("w_g4_strips.tif");
+  std::string error;
+  ASSERT_TRUE(host::writeImageFile(page, file, tiff(4), &error)) << error;
+  const std::string report = file + ".txt";
+  ASSERT_TRUE(rendertest::runTool({"/usr/bin/tiffinfo", file}, report));
+  std::ifstream in(report);
+  std::string line;
+  long rows = 0;
+  while (std::getline(in, line))
+    if (const auto at = line.find("Rows/Strip: "); at != std::string::npos) rows = std::stol(line.substr(at + 12));
+  EXPECT_GE(rows, 2000);
+}
 
 TEST(WritePeerResolution, TheDensityGoesIntoTheFile) {
   Netpbm expected;
