@@ -53,6 +53,12 @@ void SetDefChangedFlag() { defChangedFlag = 1; }
 void ClearDefChangedFlag() { defChangedFlag = 0; }
 int DefChangedFlag() { return defChangedFlag; }
 
+int DeactivateIfDefChanged() {
+  if (defChangedFlag == 1) GINACTIVE();
+  defChangedFlag = 0;
+  return 1;
+}
+
 int AttachImage(const std::string &path, int useDialogs, host::ObjectId *imageId, const double insertion[2],
                 const std::string &layerName, int color) {
   const RastLayerState &state = currentState();

@@ -70,6 +70,9 @@ int CopyImageOrientation(host::ObjectId cloneId, host::ObjectId mainId);
 void SetDefChangedFlag();
 void ClearDefChangedFlag();
 int DefChangedFlag();
+// After a save command: the raster is deactivated when another command
+// changed the active image meanwhile; the flag is cleared either way.
+int DeactivateIfDefChanged();
 
 // The dictionary name of the image attached last.
 const std::string &LastAttachedImageName();
