@@ -67,8 +67,16 @@ int32_t pickOrDraw(int32_t code, void* handle) {
 
 int32_t undo() {
   if (!engine.current) return REDIT_OK;
+  // A display that keeps its pixels (an image the drawing saves) is shown
+  // what undo takes away as well as what it brings back.
+  const bool shown = paintReachesCanvas();
+  if (shown) paintImage(engine.current, engine.background);
   rastUndoToggleImage(engine.current);
   rastUndoToggleImage(engine.selection);
+  if (shown) {
+    paintImage(engine.current, engine.foreground);
+    setPickColor();
+  }
   // The registers follow the journals, except that a held pick waiting in the
   // first one stays there: it is pixels of the picture, not an overlap.
   if (!(engine.sel.pickHeld && selectionIsOpen())) std::swap(engine.register1, engine.register2);

@@ -34,12 +34,13 @@ void paste(BitmapModel &m, const BitmapModel &r, int left, int top) {
 }
 
 // The engine's and the definition's pictures equal the model; the engine's
-// undo gives the scan back.
+// undo gives the scan back, to the definition too (what it saves).
 void expectEdit(EditSession &e, const BitmapModel &model, const BitmapModel &scan) {
   EXPECT_EQ(differences(e.engine(), model), "") << e.s.out;
   EXPECT_EQ(differences(e.definition(), model), "") << e.s.out;
   ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
   EXPECT_EQ(differences(e.engine(), scan), "");
+  EXPECT_EQ(differences(e.definition(), scan), "");
 }
 
 } // namespace
