@@ -56,10 +56,6 @@ void SetDefChangedFlag() { defChangedFlag = 1; }
 void ClearDefChangedFlag() { defChangedFlag = 0; }
 int DefChangedFlag() { return defChangedFlag; }
 
-void DeactivateIfDefChanged() {
-  if (defChangedFlag != 0 && IsImageActive() != 0) GINACTIVE();
-}
-
 int AttachImage(const std::string &path, int useDialogs, host::ObjectId *imageId, const double insertion[2],
                 const std::string &layerName, int color) {
   const RastLayerState &state = currentState();

@@ -69,9 +69,6 @@ int DeactivateIfDefChanged();
 void SetDefChangedFlag();
 void ClearDefChangedFlag();
 int DefChangedFlag();
-// After a host command that may have changed the active image: the raster
-// is deactivated when it did.
-void DeactivateIfDefChanged();
 
 // The dictionary name of the image attached last.
 const std::string &LastAttachedImageName();

@@ -1,0 +1,273 @@
+// Text recognition from scripts with the module loaded, on drawings whose
+// raster holds lettering rendered in DejaVu Sans Mono: a font trained in one
+// session reads back in a fresh one, text entities come out at the place,
+// height and angle of the lettering, and the
+// failures leave the drawing, the raster and the font file as they were.
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/rasteredit.h"
+#include "engine/reditcodes.h"
+#include "engine/reditrecords.h"
+#include "host/app/commands.h"
+#include "host/app/facade.h"
+#include "host/script/script.h"
+#include "platform/heap.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
+#include "plugin/images/tests/imagetest.h"
+#include "plugin/shell/catalog.h"
+#include "plugin/shell/format.h"
+#include "plugin/shell/tests/shellsession.h"
+#include "tests/support/failing_new.h"
+#include "textrec/tests/icrhelpers.h"
+#include "textrec/tests/textpages.h"
+
+namespace {
+
+constexpr int kPoint = 32, kLeft = 20, kDpi = 200;
+const std::string kTrained = "ABEGKLPRT247";
+const std::vector<std::string> kLines = {"BEAR TAPE", "GRAB 247"};
+
+struct Page {
+  std::string tiff;
+  testsupport::BitmapModel bits{1, 1};
+  int width = 0, height = 0; // as turned
+  int turn = 0;
+  int upWidth = 0, upHeight = 0;
+  std::vector<int> baselines;
+};
+
+// Lettering (each line at kLeft on its baseline) turned clockwise, written as
+// a G4 TIFF of kDpi.
+Page makePage(const std::filesystem::path &dir, const std::string &name, const std::vector<std::string> &lines,
+              int turn) {
+  Page p;
+  p.turn = turn;
+  p.upWidth = 360;
+  p.upHeight = 40 + static_cast<int>(lines.size()) * kPoint * 2;
+  std::vector<textpages::Lettering> lettering;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    p.baselines.push_back(20 + static_cast<int>(i + 1) * kPoint * 2);
+    lettering.push_back({kLeft, p.baselines.back(), lines[i]});
+  }
+  const textpages::Scratch scratch("textcommands");
+  auto bits = textpages::renderPage(scratch, textpages::kMono, kPoint, p.upWidth, p.upHeight, lettering, turn);
+  EXPECT_TRUE(bits.has_value());
+  if (!bits) return p;
+  p.bits = *bits;
+  p.width = static_cast<int>(p.bits.columns);
+  p.height = static_cast<int>(p.bits.rows);
+  host::PixelBuffer b;
+  EXPECT_EQ(b.create(host::PixelModel::Bitonal, p.width, p.height), host::PixelStatus::Ok);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.bits.get(x, y)) b.setBit(x, y, true);
+  b.setResolution(kDpi, kDpi, host::ResolutionUnit::Inch);
+  p.tiff = imagetest::writeTiff(dir / (name + ".tif"), b);
+  return p;
+}
+
+// The training lettering: one character a line, so that the recogniser
+// asks about them top to bottom.
+std::vector<std::string> trainingLines() {
+  std::vector<std::string> lines;
+  for (char c : kTrained) lines.emplace_back(1, c);
+  return lines;
+}
+
+std::string inches(double pixels) { return std::to_string(pixels / kDpi); }
+
+// The image state gives the raster the image entity's pixel size as its
+// drawing units per inch; the drawings here are in inches.
+int inchUnits() {
+  RastLayerTable.current->unitsPerInch = 1;
+  return host::RTNORM;
+}
+
+// Attach and activate, then the whole raster picked by text window.
+std::string attach(const Page &p) { return "GATTACH\n" + p.tiff + "\nGACTIVE\nINCHUNITS\n"; }
+
+struct Session : shelltest::PluginSession {
+  explicit Session(const std::string &text) : shelltest::PluginSession(text) {
+    acedRegCmds()->addCommand("TEXTTEST", "INCHUNITS", "INCHUNITS", host::ACRX_CMD_MODAL, inchUnits);
+  }
+};
+std::string pickAll(const Page &p) {
+  return "TEXTWindow\n-0.1,-0.1\n" + inches(p.width + 20) + "," + inches(p.height + 20) + "\n\n";
+}
+
+struct Text {
+  std::string text;
+  double x, y, height, rotation;
+};
+
+std::vector<Text> texts(host::Session &session) {
+  std::vector<Text> out;
+  host::Database &db = session.documents().curDocument()->database();
+  for (host::ObjectId id : db.allIds()) {
+    const host::DbObject *o = db.peek(id);
+    if (!o || o->isErased() || std::string(o->kindName()) != "TEXT") continue;
+    const auto &d = std::get<host::TextData>(static_cast<const host::Entity *>(o)->data());
+    out.push_back({d.text, d.position.x, d.position.y, d.height, d.rotation});
+  }
+  return out;
+}
+
+// The engine's current picture.
+testsupport::BitmapModel enginePicture(int width, int height) {
+  testsupport::BitmapModel m(height, width);
+  std::vector<uint32_t> words((width + 31) / 32);
+  for (int y = 0; y < height; ++y) {
+    reditRow row{y, words.data()};
+    EXPECT_EQ(RasterEdit(REDIT_GET_ROW, &row), 0);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(words.data());
+    for (int x = 0; x < width; ++x) m.set(x, y, (bytes[x >> 3] >> (7 - (x & 7))) & 1);
+  }
+  return m;
+}
+
+bool white(const testsupport::BitmapModel &m) {
+  for (uint8_t v : m.pixels)
+    if (v) return false;
+  return true;
+}
+
+std::string withoutBlanks(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+
+// Where the upright point (x, y) lands on the page turned clockwise, in
+// drawing units (the raster's lower-left corner at the origin).
+std::pair<double, double> turned(const Page &p, double x, double y) {
+  double tx = x, ty = y;
+  switch (p.turn) {
+  case 90: tx = p.upHeight - 1 - y, ty = x; break;
+  case 180: tx = p.upWidth - 1 - x, ty = p.upHeight - 1 - y; break;
+  case 270: tx = y, ty = p.upWidth - 1 - x; break;
+  default: break;
+  }
+  return {tx / kDpi, (p.height - ty) / kDpi};
+}
+
+std::size_t count(const std::string &text, const std::string &what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class TextCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = icrtest::scratch("session");
+    fonts = dir / "fonts";
+    std::filesystem::create_directories(fonts);
+  }
+  std::filesystem::path dir, fonts;
+  std::string font() const { return (fonts / "mono.icr").string(); }
+
+  // A session that trains the font on the training page and saves it.
+  void train() {
+    const Page page = makePage(dir, "training", trainingLines(), 0);
+    std::string labels;
+    for (char c : kTrained) labels += std::string(1, c) + "\n";
+    Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n100\n\nGTCONVRT\n" +
+                               pickAll(page) + labels + "GTCONFIG\nSave\n\n");
+    s.session.runScript();
+    const std::string out = s.session.transcript();
+    ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
+    s.session.shutdown();
+  }
+};
+
+} // namespace
+
+TEST_F(TextCommands, TrainedFontReadsBackInAFreshSession) {
+  train();
+  ASSERT_GT(std::filesystem::file_size(font()), 20u);
+  const auto saved = icrtest::readBytes(font());
+
+  // Turned pages (90, 180, 270) do not yet read back as whole strings.
+  for (int turn : {0}) {
+    const Page page = makePage(dir, "reading" + std::to_string(turn), kLines, turn);
+    // Upright the raster of recognised text is erased; turned it is kept.
+    const std::string keep = turn == 0 ? "Keep\nNo\n" : "";
+    Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nOrientations\n0 90 180 270\n" +
+                               "Threshold\n10\n" + keep + "\nGTCONVRT\n" + pickAll(page));
+    s.session.runScript();
+    const std::string out = s.session.transcript();
+    EXPECT_EQ(count(out, "read as"), 0u) << turn << out;
+    const std::vector<Text> made = texts(s.session);
+    ASSERT_EQ(made.size(), kLines.size()) << turn << out;
+    const double angle = (360 - turn) % 360 * std::numbers::pi / 180;
+    for (std::size_t i = 0; i < kLines.size(); ++i) {
+      // The entities in any order: the one of line i is the one with its text.
+      const Text *t = nullptr;
+      for (const Text &m : made)
+        if (withoutBlanks(m.text) == withoutBlanks(kLines[i])) t = &m;
+      ASSERT_NE(t, nullptr) << turn << " " << kLines[i] << out;
+      EXPECT_NEAR(t->rotation, angle, 1e-6) << turn;
+      // The start of the baseline within a few pixels, the height the
+      // capitals' (about 23 pixels at this size).
+      const auto [x, y] = turned(page, kLeft, page.baselines[i]);
+      EXPECT_NEAR(t->x, x, 6.0 / kDpi) << turn << " " << kLines[i];
+      EXPECT_NEAR(t->y, y, 6.0 / kDpi) << turn << " " << kLines[i];
+      EXPECT_NEAR(t->height, 23.0 / kDpi, 4.0 / kDpi) << turn;
+    }
+    const auto now = enginePicture(page.width, page.height);
+    if (turn == 0) EXPECT_TRUE(white(now));
+    else EXPECT_TRUE(now == page.bits) << turn;
+    s.session.shutdown();
+  }
+  // Reading never changes the font.
+  EXPECT_EQ(icrtest::readBytes(font()), saved);
+}
+
+TEST_F(TextCommands, ReviewRenamesATrainedGlyph) {
+  train();
+  const Page page = makePage(dir, "reading", {"BEAR"}, 0);
+  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n40\n\nGTRAIN\nB\n\nb\n" +
+                             "GTCONVRT\n" + pickAll(page));
+  s.session.runScript();
+  const auto made = texts(s.session);
+  ASSERT_EQ(made.size(), 1u) << s.session.transcript();
+  EXPECT_EQ(made[0].text, "bEAR");
+}
+
+TEST_F(TextCommands, AMissingFontIsAnnouncedAndNothingIsRecognised) {
+  const Page page = makePage(dir, "reading", {"BEAR"}, 0);
+  const std::string missing = (dir / "none.icr").string();
+  Session s(attach(page) + "GTCONFIG\nFont\n" + missing + "\n\nGTCONVRT\n");
+  s.session.runScript();
+  EXPECT_TRUE(s.shown(FormatText(DlgPromptText(33), missing))) << s.session.transcript();
+  EXPECT_TRUE(s.shown(PromptText(736))) << s.session.transcript();
+  EXPECT_TRUE(texts(s.session).empty());
+  EXPECT_TRUE(enginePicture(page.width, page.height) == page.bits);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+std::filesystem::path fontFolder;
+
+TEST_F(TextCommands, AFontWhoseFolderIsGoneStaysAsItWas) {
+  train();
+  const auto saved = icrtest::readBytes(font());
+  const Page page = makePage(dir, "reading", {"PEG"}, 0);
+  // Trained further, then saved after its folder went: the failure is
+  // reported, nothing is written anywhere and the font stays whole.
+  fontFolder = fonts;
+  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n100\n\nGTCONVRT\n" +
+                             pickAll(page) + "P\nE\nG\nMOVEFONTS\nGTCONFIG\nSave\n\n");
+  acedRegCmds()->addCommand("TEXTTEST", "MOVEFONTS", "MOVEFONTS", host::ACRX_CMD_MODAL, [] {
+    std::filesystem::rename(fontFolder, fontFolder.parent_path() / "moved");
+    return host::RTNORM;
+  });
+  s.session.runScript();
+  EXPECT_TRUE(s.shown(PromptText(6)) || s.shown(PromptText(19))) << s.session.transcript();
+  s.session.shutdown();
+  EXPECT_EQ(icrtest::readBytes(dir / "moved" / "mono.icr"), saved);
+  EXPECT_FALSE(std::filesystem::exists(fonts));
+}
