@@ -173,10 +173,13 @@ bool askRemove(Sheet &s) {
   return true;
 }
 
-// Whole degrees 0-359; anything else in the list is passed over.
+// Whole degrees 0-359 separated by commas or blanks; anything else in the
+// list is passed over.
 bool askOrientations(Sheet &s) {
   std::string line;
   if (!askLine(PromptText(kTextOrientations), &line)) return false;
+  for (char &c : line)
+    if (c == ',') c = ' ';
   std::memset(s.p->orientations, 0, sizeof s.p->orientations);
   for (const std::string &w : words(line.c_str())) {
     char *end = nullptr;

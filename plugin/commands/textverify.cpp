@@ -2,6 +2,7 @@
 // raster (the panel centre) and its reading in the prompt, the label typed.
 #include "plugin/commands/textverify.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/app/facade.h"
@@ -24,7 +25,16 @@ void SetCharacterButtonSet(int set) { buttonSet = set; }
 
 namespace {
 
-int ask(int mode, char *label, int labelLength, int confidence, int *train) {
+// Whole degrees 0-359.
+bool orientationOf(const char *text, double *orientation) {
+  char *end = nullptr;
+  const long d = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || d < 0 || d >= 360) return false;
+  *orientation = static_cast<double>(d);
+  return true;
+}
+
+int ask(int mode, char *label, int labelLength, double *orientation, int confidence, int *train) {
   char shown[ICR_LABEL + 1] = {};
   std::memcpy(shown, label, std::min(labelLength, ICR_LABEL));
   const textPanelState *panel = textPanel();
@@ -36,6 +46,10 @@ int ask(int mode, char *label, int labelLength, int confidence, int *train) {
   PromptLine("");
   const int r = acedGetString(0, prompt.c_str(), answer, sizeof answer);
   if (r != host::RTNORM && r != host::RTNONE) return 0;
+  // "label,degrees": a comma followed by whole degrees sets the orientation.
+  if (char *comma = std::strrchr(answer, ','); comma && comma != answer && orientation != nullptr &&
+                                                 orientationOf(comma + 1, orientation))
+    *comma = '\0';
   if (r == host::RTNORM && std::strcmp(answer, kSkip) == 0) return -1;
   if (r == host::RTNORM && answer[0] != '\0') {
     // The label is cut to what the font keeps.
@@ -48,12 +62,12 @@ int ask(int mode, char *label, int labelLength, int confidence, int *train) {
 
 } // namespace
 
-int verifyCharacterCallback(int mode, char *label, int labelLength, double *, double *, int confidence,
+int verifyCharacterCallback(int mode, char *label, int labelLength, double *, double *orientation, int confidence,
                             ocrDrawFunc, ocrDrawFunc, int *train) {
   if (label == nullptr || labelLength <= 0) return 0;
   // Nothing may leave through the recogniser: a failed question cancels.
   try {
-    return ask(mode, label, labelLength, confidence, train);
+    return ask(mode, label, labelLength, orientation, confidence, train);
   } catch (...) {
     return 0;
   }

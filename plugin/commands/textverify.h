@@ -10,7 +10,8 @@
 void SetCharacterButtonSet(int set);
 
 // Shows where the character is and what it was read as, and asks its label:
-// Enter accepts the label shown, a text replaces it, "*" skips the character
+// Enter accepts the label shown, a text replaces it (the text, a comma and
+// whole degrees also set its orientation), "*" skips the character
 // (ignored, or deleted from the font under review), the end of the input
 // cancels. Mode 1 learns every accepted character with a label. 1 accept,
 // -1 skip, 0 cancel.

@@ -1,7 +1,7 @@
 // Text recognition from scripts with the module loaded, on drawings whose
 // raster holds lettering rendered in DejaVu Sans Mono: a font trained in one
 // session reads back in a fresh one, text entities come out at the place,
-// height and angle of the lettering, and the
+// height and angle of the lettering in the four orientations, and the
 // failures leave the drawing, the raster and the font file as they were.
 #include <cmath>
 #include <filesystem>
@@ -23,6 +23,9 @@
 #include "plugin/shell/format.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "tests/support/failing_new.h"
+#include "korvane/tpicture.h"
+#include "textrec/extract.h"
+#include "textrec/recognize.h"
 #include "textrec/tests/icrhelpers.h"
 #include "textrec/tests/textpages.h"
 
@@ -77,6 +80,33 @@ std::vector<std::string> trainingLines() {
   std::vector<std::string> lines;
   for (char c : kTrained) lines.emplace_back(1, c);
   return lines;
+}
+
+// The answers to the recogniser's questions about a training page, in the
+// order it asks them (the order it finds the characters): each character's
+// label, found from where it lies on the upright page, and the page's text
+// angle (counter-clockwise).
+std::string answersFor(const Page &p) {
+  TPicture *picture = testsupport::pictureFromModel(p.bits);
+  rastGCRecord gc{1, 1};
+  textCharNode *chars = extractCharacters(picture, &gc);
+  FreeTPicture(picture);
+  std::string out;
+  for (textCharNode *ch = chars; ch; ch = ch->next) {
+    const textCharBox box = charBoundingBox(ch);
+    const double mx = (box.xmin + box.xmax) / 2.0, my = (box.ymin + box.ymax) / 2.0;
+    double uy = my;
+    if (p.turn == 90) uy = p.upHeight - 1 - mx;
+    if (p.turn == 180) uy = p.upHeight - 1 - my;
+    if (p.turn == 270) uy = mx;
+    std::size_t line = 0;
+    for (std::size_t i = 1; i < p.baselines.size(); ++i)
+      if (std::abs(uy - (p.baselines[i] - kPoint * 0.36)) < std::abs(uy - (p.baselines[line] - kPoint * 0.36)))
+        line = i;
+    out += std::string(1, kTrained[line]) + "," + std::to_string((360 - p.turn) % 360) + "\n";
+  }
+  freeCharsAndResults(chars, nullptr);
+  return out;
 }
 
 std::string inches(double pixels) { return std::to_string(pixels / kDpi); }
@@ -170,33 +200,33 @@ protected:
   std::filesystem::path dir, fonts;
   std::string font() const { return (fonts / "mono.icr").string(); }
 
-  // A session that trains the font on the training page and saves it.
-  void train() {
-    const Page page = makePage(dir, "training", trainingLines(), 0);
-    std::string labels;
-    for (char c : kTrained) labels += std::string(1, c) + "\n";
-    Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n100\n\nGTCONVRT\n" +
-                               pickAll(page) + labels + "GTCONFIG\nSave\n\n");
-    s.session.runScript();
-    const std::string out = s.session.transcript();
-    ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
-    s.session.shutdown();
+  // A session a turn that trains the font on the training page so turned
+  // and saves it.
+  void train(std::vector<int> turns = {0}) {
+    for (int turn : turns) {
+      const Page page = makePage(dir, "training" + std::to_string(turn), trainingLines(), turn);
+      Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nOrientations\n0,90,180,270\nThreshold\n100\n\n" +
+                "GTCONVRT\n" + pickAll(page) + answersFor(page) + "GTCONFIG\nSave\n\n");
+      s.session.runScript();
+      const std::string out = s.session.transcript();
+      ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
+      s.session.shutdown();
+    }
   }
 };
 
 } // namespace
 
-TEST_F(TextCommands, TrainedFontReadsBackInAFreshSession) {
-  train();
+TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
+  train({0, 90, 180, 270});
   ASSERT_GT(std::filesystem::file_size(font()), 20u);
   const auto saved = icrtest::readBytes(font());
 
-  // Turned pages (90, 180, 270) do not yet read back as whole strings.
-  for (int turn : {0}) {
+  for (int turn : {0, 90, 180, 270}) {
     const Page page = makePage(dir, "reading" + std::to_string(turn), kLines, turn);
     // Upright the raster of recognised text is erased; turned it is kept.
     const std::string keep = turn == 0 ? "Keep\nNo\n" : "";
-    Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nOrientations\n0 90 180 270\n" +
+    Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nOrientations\n0,90,180,270\n" +
                                "Threshold\n10\n" + keep + "\nGTCONVRT\n" + pickAll(page));
     s.session.runScript();
     const std::string out = s.session.transcript();
