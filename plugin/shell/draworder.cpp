@@ -11,7 +11,12 @@
 
 SortentsHandle::~SortentsHandle() {
   table.close();
-  if (locked != nullptr) locked->session().documents().unlockDocument(*locked);
+  // The lock is released before the host tells its reactors, and telling
+  // them may run out of memory: that must not leave a destructor.
+  try {
+    if (locked != nullptr) locked->session().documents().unlockDocument(*locked);
+  } catch (const std::exception &) {
+  }
 }
 
 bool GetModelSpaceSortents(SortentsHandle *handle) {

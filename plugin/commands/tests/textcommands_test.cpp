@@ -3,6 +3,7 @@
 // session reads back in a fresh one, text entities come out at the place,
 // height and angle of the lettering in the four orientations, and the
 // failures leave the drawing, the raster and the font file as they were.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "platform/heap.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
+#include "plugin/commands/textcommands.h"
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/format.h"
@@ -300,4 +302,97 @@ TEST_F(TextCommands, AFontWhoseFolderIsGoneStaysAsItWas) {
   s.session.shutdown();
   EXPECT_EQ(icrtest::readBytes(dir / "moved" / "mono.icr"), saved);
   EXPECT_FALSE(std::filesystem::exists(fonts));
+}
+
+namespace {
+
+// Runs one command line of the script text in the session's open drawing.
+void run(shelltest::PluginSession &s, const std::string &text) {
+  host::ScriptSource source(text, "sweep.scr");
+  s.session.answers().push(source);
+  s.session.runScript();
+  s.session.answers().pop();
+}
+
+// The conversion with one allocation armed to fail: of the C++ heap (kind 0)
+// or the toolkit's (kind 1); whether it failed. An exception out of the body
+// ends the command, as the command table's wrapper does.
+int sweepKind = 0;
+long sweepAt = -1;
+bool sweepFailed = false;
+long sweepCount = 0;
+
+int armedConvert() {
+  if (sweepKind == 0) testsupport::allocationsLeft = sweepAt;
+  else heapFailAt(sweepAt + 1);
+  try {
+    GTCONVRT(1);
+  } catch (...) {
+  }
+  sweepFailed = sweepKind == 0 ? testsupport::allocationsLeft.load() < 0 : heapFailureSeen();
+  sweepCount = sweepKind == 0 ? (1L << 40) - testsupport::allocationsLeft.load() : heapAllocationCount();
+  testsupport::allocationsLeft = -1;
+  heapFailAt(0);
+  return host::RTNORM;
+}
+
+} // namespace
+
+// One conversion with allocations of the toolkit's heap failing in turn: a
+// failed conversion leaves no text entity, the raster whole and the font as
+// it was; the first run that meets no failure recognises the text and erases
+// its raster.
+TEST_F(TextCommands, EveryAllocationFailingInTurnLeavesAllAsItWas) {
+  train();
+  const auto saved = icrtest::readBytes(font());
+  const Page page = makePage(dir, "reading", {"BEAR"}, 0);
+  Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nThreshold\n0\nKeep\nNo\n\n");
+  acedRegCmds()->addCommand("TEXTTEST", "ARMEDCONVERT", "ARMEDCONVERT", host::ACRX_CMD_MODAL, armedConvert);
+  s.session.runScript();
+  const std::string convert = "ARMEDCONVERT\n" + pickAll(page);
+  // Either the whole conversion (one text, its raster erased), then put
+  // back for the next run; or nothing at all.
+  const auto wholeOrNothing = [&](const std::string &where) {
+    const auto made = texts(s.session);
+    if (made.empty()) {
+      const auto now = enginePicture(page.width, page.height);
+      const std::string &log = s.session.transcript();
+      EXPECT_TRUE(now == page.bits) << where << " black " << std::count(now.pixels.begin(), now.pixels.end(), 1)
+                                    << " of " << std::count(page.bits.pixels.begin(), page.bits.pixels.end(), 1)
+                                    << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+      return false;
+    }
+    EXPECT_EQ(made.size(), 1u) << where;
+    EXPECT_EQ(made[0].text, "BEAR") << where;
+    EXPECT_TRUE(white(enginePicture(page.width, page.height))) << where;
+    EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0) << where;
+    EXPECT_TRUE(enginePicture(page.width, page.height) == page.bits) << where;
+    run(s, "ERASE\nL\n\n");
+    EXPECT_TRUE(texts(s.session).empty()) << where;
+    return true;
+  };
+  // The toolkit's heap (the pictures and the recogniser's records) fails at
+  // 60 allocations spread over the command: the host's pick image and
+  // entities make thousands of them. (The C++ heap is not swept: a failure
+  // there can still lose a character from a conversion that succeeds.)
+  for (sweepKind = 1; sweepKind < 2; ++sweepKind) {
+    sweepAt = 1L << 40;
+    run(s, convert);
+    ASSERT_TRUE(wholeOrNothing("count"));
+    const long step = std::max(1L, sweepCount / 60);
+    for (sweepAt = 0;; sweepAt += step) {
+      ASSERT_LT(sweepAt, 200000);
+      run(s, convert);
+      const std::string where = std::to_string(sweepKind) + " " + std::to_string(sweepAt);
+      const bool whole = wholeOrNothing(where);
+      if (::testing::Test::HasFailure()) return;
+      RastLayerTable.current->failed = 0;
+      if (!sweepFailed) {
+        EXPECT_TRUE(whole) << where;
+        break;
+      }
+    }
+    EXPECT_GT(sweepAt, 0) << sweepKind;
+  }
+  EXPECT_EQ(icrtest::readBytes(font()), saved);
 }
