@@ -54,8 +54,9 @@ int32_t convertText(rastImage picture, int32_t alignment, double spaceSize,
                          alignment, spaceSize, t->angle, maxSpaces, wordFlag, forceFit, verify,
                          wordCallback))
       return 0;
-    if (!callback) return 0;
-    callback(s.count, s.texts, s.heights, s.positions, t->angle, first);
+    // A callback that could not take the strings fails the conversion, so
+    // that the recognised raster is not erased.
+    if (!callback || !callback(s.count, s.texts, s.heights, s.positions, t->angle, first)) return 0;
   }
   return 1;
 }

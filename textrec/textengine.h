@@ -26,7 +26,7 @@ int32_t selectTextAlongLine(const G_LINE* line, uint32_t* min, uint32_t* max, ra
 // Extracts, optionally splits, recognises against the open fonts, places and
 // assembles the text of the picture (consumed: it ends white) and hands the
 // strings of each orientation of the template list, in its order, to the
-// callback. 1 done, 0 failed (the last error says why).
+// callback, which answers 0 when it could not take them. 1 done, 0 failed.
 int32_t convertText(rastImage picture, int32_t alignment, double spaceSize,
                     textStringFunc callback, const icrTemplate* orientations,
                     int32_t threshold, int32_t trainingAllowed,

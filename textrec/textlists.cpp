@@ -171,7 +171,7 @@ int addDictionaryFile(const char* path) {
   return 0;
 }
 
-void unusedTextSetting(char**) {}
+void unusedTextSetting(const char* const*) {}
 
 char** buildNarrowAmbiguous(const TextRecognitionLists* lists) {
   // Each entry holds a whole label of 8 bytes and its NUL, so an 8-character

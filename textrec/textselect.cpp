@@ -187,9 +187,14 @@ void normaliseWindowSizes(uint32_t* min, uint32_t* max, double width, double hei
 // The region's ink moves from the current image into W; on failure it is back.
 int32_t takeRegion(const G_PGON* polygon, rastGC gc, rastImage current, rastImage w) {
   rastLastError = 0;
-  if (rastClearImage(w) && rastDrawFilledPolygon(w, polygon, gc) && rastAndImage(w, current, 0) &&
-      rastAndNotImage(current, w, 0))
-    return 0;
+  if (!rastClearImage(w) || !rastDrawFilledPolygon(w, polygon, gc) || !rastAndImage(w, current, 0)) {
+    // The current image is untouched and W may still hold the region's
+    // mask: only W is cleared (putting it back would paint the mask black).
+    const int32_t status = failureStatus();
+    rastClearImage(w);
+    return status;
+  }
+  if (rastAndNotImage(current, w, 0)) return 0;
   const int32_t status = failureStatus();
   rastOrImage(current, w, 0);
   rastClearImage(w);

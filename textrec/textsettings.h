@@ -91,7 +91,7 @@ int ensureAmbiguousTable(TextRecognitionLists* lists);
 int addAmbiguousChar(const char* value);
 int addIcrFontFile(const char* path);
 int addDictionaryFile(const char* path);
-void unusedTextSetting(char** values);
+void unusedTextSetting(const char* const* values);
 
 // The narrow ambiguous strings handed to recognition: TEXT_AMBIGUOUS_COUNT
 // entries of up to 8 bytes and a NUL, the table's entries in order ("" when an

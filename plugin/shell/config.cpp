@@ -26,8 +26,8 @@
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/paths.h"
 #include "plugin/shell/readablefile.h"
-#include "plugin/shell/textrecsettings.h"
 #include "plugin/shell/utf8text.h"
+#include "textrec/textsettings.h"
 
 namespace {
 
@@ -48,6 +48,13 @@ constexpr int kTextAuxChoices[] = {799, 800, 801};
 constexpr int kLineChars = 1021;
 constexpr std::size_t kKeyMax = 249;
 constexpr double kMmPerInch = 25.4;
+
+// A text-recognition list that could not take a well-formed value: the line
+// is not bad, the memory ran out (status 1 on the command line).
+bool textListAdded(int status) {
+  if (status != 0) PromptLine(PromptText(kTextOutOfMemory));
+  return true;
+}
 
 // Key codes of ConfigKeyTable.
 enum Key {
@@ -503,10 +510,8 @@ bool Reader::apply(int code, const std::string &v) {
   case TextUnused: return unusedWords(v);
   case TextSizes: return textSizes(v);
   case TextMaxSpaces: return intRange(v, 0, 100, &r.textMaxSpaces, 1);
-  case TextAmbiguous: addAmbiguousChar(v.c_str()); return true;
-  case TextFont:
-    if (IsReadableFile(v.c_str())) addIcrFontFile(v.c_str());
-    return true;
+  case TextAmbiguous: return textListAdded(addAmbiguousChar(v.c_str()));
+  case TextFont: return !IsReadableFile(v.c_str()) || textListAdded(addIcrFontFile(v.c_str()));
   case AuxFlag1: return yesNo(v, &r.auxFlag1, 0);
   case DisableCommand: return SetCommandState(("C:" + u).c_str(), 2) == 1;
   case TiffCompression: return intRange(v, 1, 5, &r.tiffCompression, 2);
@@ -543,9 +548,7 @@ bool Reader::apply(int code, const std::string &v) {
   case TextSimFile:
     if (IsReadableFile(v.c_str()) && v.size() < sizeof r.textSimFile) CopySetting(r.textSimFile, v.c_str());
     return true;
-  case TextDictionary:
-    if (IsReadableFile(v.c_str())) addDictionaryFile(v.c_str());
-    return true;
+  case TextDictionary: return !IsReadableFile(v.c_str()) || textListAdded(addDictionaryFile(v.c_str()));
   case AuxFlag3: return yesNo(v, &r.auxFlag3, 0);
   case AuxFlag4: return yesNo(v, &r.auxFlag4, 0);
   case ConvertOption: ConvertOptionValue = readCount(v); return true;

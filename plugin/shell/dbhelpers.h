@@ -41,6 +41,10 @@ int MakeStraightenedLineEntity(const double *line, double tolerance, int pen, co
 int MakeQuadEntity(const double *quad, int pen, const char *layer);
 int MakeTextEntity(double height, const double *position, int rotation, const char *text, int pen,
                    const char *layer);
+// The same with the height as given, whatever the configured sizes; 1 when
+// the entity was made (the drawing's last entity), else 0.
+int MakeTextEntityOfHeight(double height, const double *position, int rotation, const char *text, int pen,
+                           const char *layer);
 int MakePolylineEntity(int count, const double *points, double tolerance, int pen, const char *layer);
 
 // Database objects.

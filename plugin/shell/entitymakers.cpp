@@ -191,6 +191,13 @@ int MakeTextEntity(double height, const double *position, int rotation, const ch
     resbuf rb{};
     if (acedGetVar(PromptText(kTextSizeVar), &rb) == host::RTNORM && rb.restype == host::RTREAL) choice = rb.resval.rreal;
   }
+  MakeTextEntityOfHeight(choice, position, rotation, text, pen, layer);
+  return 1;
+}
+
+int MakeTextEntityOfHeight(double height, const double *position, int rotation, const char *text, int pen,
+                           const char *layer) {
+  if (text == nullptr) return 0;
   char *style = nullptr;
   resbuf rb{};
   if (acedGetVar(PromptText(kTextStyleVar), &rb) == host::RTNORM && rb.restype == host::RTSTR) style = rb.resval.rstring;
@@ -201,14 +208,14 @@ int MakeTextEntity(double height, const double *position, int rotation, const ch
   bool ok = true;
   resbuf *list = nullptr;
   append(list,
-         acutBuildList(host::RTDXF0, PromptText(kTypeText), 8, name.get(), 10, at, 40, choice, 7,
+         acutBuildList(host::RTDXF0, PromptText(kTypeText), 8, name.get(), 10, at, 40, height, 7,
                        style != nullptr ? style : "Standard", 1, text, 0),
          ok);
   appendColour(list, pen, ok);
   append(list, acutBuildList(50, radians, 0), ok);
-  makeFromList(list, ok);
+  const bool made = makeFromList(list, ok);
   std::free(style);
-  return 1;
+  return made ? 1 : 0;
 }
 
 // Header, vertices, then the sequence end. A polyline whose header or a

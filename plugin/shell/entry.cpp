@@ -23,6 +23,7 @@
 #include "plugin/shell/docreactor.h"
 #include "plugin/shell/modulestate.h"
 #include "plugin/shell/savewatch.h"
+#include "textrec/textengine.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void LoadDrawingMessage() {
 
 void UnloadDrawingMessage() {
   if (DocumentCount() == 1) {
-    textRecognitionShutdown(1);
+    textRecognitionShutdown();
     RemoveCommands();
   }
   acutPrintf("Rasedit Unloaded.\n");
@@ -79,6 +80,7 @@ void Dispatch(int message, void *packet) {
     GINACTIVE();
     RemoveDocReactor();
     UnloadSaveWatch();
+    textRecognitionUnload();
     break;
   case host::kLoadDwgMsg:
     LoadDrawingMessage();
@@ -117,6 +119,8 @@ int InitApplication(int *error) {
   // The companion module named by main-catalogue text 1210 is not loaded: a
   // catalogue is data and never chooses code to run.
   ResetPixelTransform();
+  // The engine's text codes reach the recognition library linked here.
+  textrecInstallEngineHooks();
   return 0;
 }
 

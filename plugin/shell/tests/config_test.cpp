@@ -12,8 +12,8 @@
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/config.h"
 #include "plugin/shell/keywords.h"
+#include "textrec/textsettings.h"
 #include "plugin/shell/tests/shellsession.h"
-#include "plugin/shell/textrecsettings.h"
 #include "tests/support/failing_new.h"
 
 using shelltest::PluginSession;
@@ -448,22 +448,27 @@ TEST(Config, FoldersAndFiles) {
 
   const auto font = dir / "font.icr";
   std::ofstream(font) << "font";
-  TextSettingsPending() = {};
+  textFreeLists();
   s.read("TEXTFONT = " + font.string() + "\nTEXTFONT = " + (dir / "none.icr").string() + "\nTEXTDICTIONARY = " +
          font.string() + "\nTEXTDICTIONARY = " + (dir / "none.dic").string() + "\nTEXTAMBIGUOUS = rn=m\n" +
          "TEXTSIMFILE = " + font.string() + "\n");
   EXPECT_EQ(s.reports(), 0);
-  EXPECT_EQ(TextSettingsPending().fontFiles, std::vector<std::string>{font.string()});
-  EXPECT_EQ(TextSettingsPending().dictionaryFiles, std::vector<std::string>{font.string()});
-  EXPECT_EQ(TextSettingsPending().ambiguousChars, std::vector<std::string>{"rn=m"});
+  // The recognition lists themselves take the values, marked to be opened.
+  TextRecognitionLists *lists = textLists();
+  ASSERT_NE(lists->configuredFontList, nullptr);
+  EXPECT_EQ(lists->configuredFontList->path, font.string());
+  EXPECT_EQ(lists->configuredFontList->flags, ICRF_OPEN);
+  EXPECT_EQ(lists->configuredFontList->next, nullptr);
+  ASSERT_EQ(lists->dictionaryCount, 1);
+  EXPECT_EQ(lists->dictionaryList[0], font.string());
+  ASSERT_NE(lists->ambiguousTable, nullptr);
+  EXPECT_STREQ(lists->ambiguousTable[0], "rn=m");
   EXPECT_EQ(RasterSettings.textSimFile, font.string());
-  // A ninth character is refused with a message, not a bad-line report.
-  const std::size_t boxes = s.session.boxes().messageBoxes().size();
+  // A longer string keeps its first eight characters, with no report.
   s.read("TEXTAMBIGUOUS = abcdefghi\n");
   EXPECT_EQ(s.reports(), 0);
-  EXPECT_TRUE(s.output.find(PromptText(1)) != std::string::npos || s.session.boxes().messageBoxes().size() > boxes);
-  EXPECT_EQ(TextSettingsPending().ambiguousChars.size(), 1u);
-  TextSettingsPending() = {};
+  EXPECT_STREQ(lists->ambiguousTable[1], "abcdefgh");
+  textFreeLists();
 }
 
 TEST(Config, DisablingACommandByItsLocalName) {
@@ -498,7 +503,7 @@ TEST(Config, EveryAllocationFailingInTurn) {
   const auto path = shelltest::scratch("sweep") / "vyrrast.cfg";
   std::ofstream(path) << "COLOR = 5\nEXTENSIONS = tif g4 cg4\nPENWIDTH3 = 0.5\nTEXTWORDS = a b c\nNOSUCHKEY = 1\n"
                          "TEXTDICTIONARY = " << path.string() << "\nHIGHLIGHTCOLOR = 6\n";
-  TextSettingsPending() = {};
+  textFreeLists();
   long n = 0;
   for (;; ++n) {
     ASSERT_LT(n, 5000);
@@ -519,5 +524,5 @@ TEST(Config, EveryAllocationFailingInTurn) {
     }
   }
   EXPECT_GT(n, 0);
-  TextSettingsPending() = {};
+  textFreeLists();
 }
