@@ -9,7 +9,11 @@
 // ended with Enter, 0 when cancelled or refused.
 #pragma once
 
+#include <cstdint>
+
 #include "korvane/geometry.h"
+
+struct RastLayerState;
 
 // The selection method codes, the values of SelectKeywordTable. Codes 19
 // (a keyword the table does not know), 20, 21 and 31 up select nothing.
@@ -68,6 +72,10 @@ int SelectRasterInPolygon(int cutMode, int *method, const char *kw, const G_PGON
 int SelectRasterByPolygon(int cutMode, int *method, const char *kw, G_POINT corners[4]);
 // The selection keyword loop; resetPickMode 1 starts a fresh pick mode.
 int RasterSelectionLoop(int cutMode, int *method, const char *kw, int resetPickMode);
+// A character size of the record (inches, or millimetres when its units are
+// not 1) in whole pixels of its raster, truncated; 0 for a size its settings
+// cannot give.
+uint32_t TextSizeInPixels(double size, const RastLayerState &record);
 // Sets the coordinate frame from the current raster, converts data with
 // convert, runs the engine call; a failing status is reported. 1 on status 0.
 int ReditWithRasterFrame(void (*convert)(double *), double *data, int code, void *record);

@@ -58,9 +58,8 @@ public:
     polygon_.vertlst = SharedVertexBuffer;
     pline_.source.vertlst = SharedVertexBuffer;
     const RastLayerState &r = *RastLayerTable.current;
-    const double f = r.units == 1 ? 1.0 : 25.4;
-    charMin_ = charSize(r.textMinCharSize * r.dpi / (r.unitsPerInch / f));
-    charMax_ = charSize(r.textMaxCharSize * r.dpi / (r.unitsPerInch / f));
+    charMin_ = TextSizeInPixels(r.textMinCharSize, r);
+    charMax_ = TextSizeInPixels(r.textMaxCharSize, r);
     // Only a picking method can be the one asked again: a stored one-shot
     // method runs once and the window follows; a stored value that names no
     // method would ask nothing and end on a stale input status.
@@ -95,10 +94,6 @@ public:
   }
 
 private:
-  // Pixels, truncated; 0 for a size the raster's settings cannot give.
-  static uint32_t charSize(double pixels) {
-    return std::isfinite(pixels) && pixels > 0 && pixels < 4294967295.0 ? static_cast<uint32_t>(pixels) : 0;
-  }
   static bool isOneShot(int v) {
     return (v >= SELECT_PREVIOUS && v <= SELECT_VIEW) || v == SELECT_VECTORS || v == SELECT_TEXT_PICK;
   }
@@ -372,6 +367,12 @@ private:
 };
 
 } // namespace
+
+uint32_t TextSizeInPixels(double size, const RastLayerState &record) {
+  const double f = record.units == 1 ? 1.0 : 25.4;
+  const double pixels = size * record.dpi / (record.unitsPerInch / f);
+  return std::isfinite(pixels) && pixels > 0 && pixels < 4294967295.0 ? static_cast<uint32_t>(pixels) : 0;
+}
 
 int RasterSelectionLoop(int cutMode, int *method, const char *kw, int resetPickMode) {
   if (resetPickMode == 1) {

@@ -24,7 +24,7 @@
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/prologue.h"
-#include "plugin/commands/rasterselection.h"
+#include "plugin/commands/selection.h"
 #include "plugin/commands/textconfigsheet.h"
 #include "plugin/commands/textverify.h"
 #include "plugin/shell/catalog.h"
@@ -309,8 +309,8 @@ int convertSelection(TextRecognitionLists *lists, ConversionEntities &entities) 
     record.icrflag = 1;
     record.delraster = lists->deleteRasterFlag;
     record.maxSpaces = r->textMaxSpaces;
-    record.minCharSize = TextSizeInPixels(r->textMinCharSize, r);
-    record.maxCharSize = TextSizeInPixels(r->textMaxCharSize, r);
+    record.minCharSize = TextSizeInPixels(r->textMinCharSize, *r);
+    record.maxCharSize = TextSizeInPixels(r->textMaxCharSize, *r);
     record.ptrVerifyFunction = reinterpret_cast<void *>(verifyCharacterCallback);
     record.wordflag = r->textConvertMethod == 0 ? 1 : 0;
     record.wordlowsim = r->textForceFitThreshold;

@@ -97,7 +97,7 @@ struct EditSession {
   EditSession(const BitmapModel &picture, const std::string &name, const std::string &commands)
       : height(picture.rows), width(picture.columns),
         tiff(imagetest::writeTiff(imagetest::scratch(name) / "scan.tif", toBuffer(picture))),
-        s("GATTACH\n" + tiff + "\nGACTIVE\n" + commands) {}
+        s("GATTACH\n!file " + tiff + "\nGACTIVE\n" + commands) {}
 
   std::string at(double x, double y) const { return edittest::at(x, y, height); }
 

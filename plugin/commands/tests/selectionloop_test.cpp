@@ -188,11 +188,12 @@ TEST(SelectionLoop, OneShotMethodsAndReportedStatuses) {
     Raster r("TEXTLine\n" + at(5.5, 65.5) + "\n" + at(54.5, 65.5) + "\nTEXTPick\nTEXTWindow\n" + kBox().answers() +
              "\n");
     EXPECT_EQ(select(&method), 1) << r.s.out;
-    // Each text pick answered with a status that was shown; the raster is
-    // still usable.
-    EXPECT_EQ(boxes(r.s, PromptText(24)) + count(r.s.out, PromptText(24)), 3u) << r.s.out;
+    // The text line and window reach recognition's selection; the engine's
+    // own text pick answers a status that is shown; the raster is still
+    // usable, and the text window, which picked, is the method kept.
+    EXPECT_EQ(boxes(r.s, PromptText(24)) + count(r.s.out, PromptText(24)), 1u) << r.s.out;
     EXPECT_EQ(RastLayerTable.current->failed, 0);
-    EXPECT_EQ(method, SELECT_WINDOW);
+    EXPECT_EQ(method, SELECT_TEXT_WINDOW);
   }
   {
     // By vector entities: nothing to burn, so the selection ends as on Enter.

@@ -115,7 +115,7 @@ inline std::string at(double px, double py) {
 // after the file name drive the selection.
 struct Raster {
   explicit Raster(const std::string &answers, const std::string &name = "t")
-      : s(writePicture(name) + "\n" + answers) {
+      : s("!file " + writePicture(name) + "\n" + answers) {
     resetEngineState();
     CloseAllRastLayers();
     RasterSettings.failed = 0;

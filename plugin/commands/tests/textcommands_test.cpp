@@ -121,7 +121,7 @@ int inchUnits() {
 }
 
 // Attach and activate, then the whole raster picked by text window.
-std::string attach(const Page &p) { return "GATTACH\n" + p.tiff + "\nGACTIVE\nINCHUNITS\n"; }
+std::string attach(const Page &p) { return "GATTACH\n!file " + p.tiff + "\nGACTIVE\nINCHUNITS\n"; }
 
 struct Session : shelltest::PluginSession {
   explicit Session(const std::string &text) : shelltest::PluginSession(text) {

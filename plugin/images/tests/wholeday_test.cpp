@@ -65,9 +65,9 @@ TEST(WholeDay, AttachEditSaveReopenAndDetach) {
   const std::string before[] = {bytesOf(cals), bytesOf(pcx), bytesOf(png)};
   const std::string drawing = (dir / "day.dxf").string();
 
-  imagetest::ModuleSession s("GATTACH\n" + g4 + "\nGACTIVE\nIMGLINE\nGATTACH\n" + cals + "\nGATTACH\n" + pcx +
-                             "\nGATTACH\n" + png + "\nSAVEAS \"" + drawing + "\"\nOPEN \"" + drawing +
-                             "\"\nPROBE\nGACTIVE\n0.2,0.2\nGDETACH\n0.2,0.2\n!msgbox no\n");
+  imagetest::ModuleSession s("GATTACH\n!file " + g4 + "\nGACTIVE\nIMGLINE\nGATTACH\n!file " + cals + "\nGATTACH\n!file " + pcx +
+                             "\nGATTACH\n!file " + png + "\nSAVEAS \"" + drawing + "\"\nOPEN \"" + drawing +
+                             "\"\nPROBE\nGACTIVE\n!tile pick\n0.2,0.2\nGDETACH\n!tile pick\n0.2,0.2\n!msgbox no\n");
   s.session.documents().newDocument();
   std::string error;
   ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
