@@ -2,6 +2,7 @@
 // raster (the panel centre) and its reading in the prompt, the label typed.
 #include "plugin/commands/textverify.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,7 +55,7 @@ int ask(int mode, char *label, int labelLength, double *orientation, int confide
   if (r == host::RTNORM && answer[0] != '\0') {
     // The label is cut to what the font keeps.
     std::memset(label, 0, static_cast<std::size_t>(labelLength));
-    std::strncpy(label, answer, std::min<std::size_t>(labelLength, ICR_LABEL));
+    std::memcpy(label, answer, std::min({std::strlen(answer), static_cast<std::size_t>(labelLength), std::size_t{ICR_LABEL}}));
   }
   if (train != nullptr) *train = mode == 1 && label[0] != '\0' && label[0] != '?' ? 1 : 0;
   return 1;
