@@ -11,6 +11,8 @@
 #include "plugin/shell/dbhelpers.h"
 
 using imagetest::Session;
+using imagetest::attachAt;
+using imagetest::colourFile;
 using imagetest::scratch;
 using imagetest::writeTiff;
 
@@ -22,23 +24,6 @@ std::map<int, std::string> listTexts() {
   t[138] = "colour";
   t[1159] = "#1159";
   return t;
-}
-
-host::ObjectId attachAt(Session &s, const std::string &path, double x) {
-  const double at[2] = {x, 0};
-  std::string name = "image";
-  host::ObjectId id;
-  EXPECT_EQ(CreateImageDefAndEntity(name, path, at, 1, 1, 0, 0, 3, 1, 0, &id, ""), 1) << s.out;
-  return id;
-}
-
-std::string colourFile(const std::string &name) {
-  host::PixelBuffer rgb;
-  EXPECT_EQ(rgb.create(host::PixelModel::Rgb24, 30, 30), host::PixelStatus::Ok);
-  const std::string path = (scratch(name) / "c.png").string();
-  std::string error;
-  EXPECT_TRUE(host::writeImageFile(rgb, path, host::ImageWriteOptions{}, &error)) << error;
-  return path;
 }
 
 host::ObjectId defOf(Session &s, host::ObjectId image) { return s.image(image).definition; }

@@ -9,27 +9,12 @@
 #include "plugin/images/imageselect.h"
 
 using imagetest::Session;
+using imagetest::attachAt;
+using imagetest::colourFile;
 using imagetest::scratch;
 using imagetest::writeTiff;
 
 namespace {
-
-host::ObjectId attachAt(Session &s, const std::string &path, double x, double y) {
-  const double at[2] = {x, y};
-  std::string name = "image";
-  host::ObjectId id;
-  EXPECT_EQ(CreateImageDefAndEntity(name, path, at, 1, 1, 0, 0, 3, 1, 0, &id, ""), 1) << s.out;
-  return id;
-}
-
-std::string colourFile(const std::string &name) {
-  host::PixelBuffer rgb;
-  EXPECT_EQ(rgb.create(host::PixelModel::Rgb24, 30, 30), host::PixelStatus::Ok);
-  const std::string path = (scratch(name) / "c.png").string();
-  std::string error;
-  EXPECT_TRUE(host::writeImageFile(rgb, path, host::ImageWriteOptions{}, &error)) << error;
-  return path;
-}
 
 void setPickFirst(Session &s, host::ObjectId id) {
   host::SelectionSet set;

@@ -24,6 +24,7 @@
 #include "host/render/imagefile.h"
 #include "host/script/script.h"
 #include "plugin/images/activeimage.h"
+#include "plugin/images/imageentity.h"
 #include "plugin/shell/catalog.h"
 
 namespace imagetest {
@@ -146,5 +147,25 @@ struct Session {
   host::ScriptSource script;
   host::Session session;
 };
+
+// Attaches a file at a point as a new image (no resolution: 300 pixels a
+// unit).
+inline host::ObjectId attachAt(Session &s, const std::string &path, double x, double y = 0) {
+  const double at[2] = {x, y};
+  std::string name = "image";
+  host::ObjectId id;
+  EXPECT_EQ(CreateImageDefAndEntity(name, path, at, 1, 1, 0, 0, 3, 1, 0, &id, ""), 1) << s.out;
+  return id;
+}
+
+// A 30 x 30 colour PNG in the named scratch folder.
+inline std::string colourFile(const std::string &name) {
+  host::PixelBuffer rgb;
+  EXPECT_EQ(rgb.create(host::PixelModel::Rgb24, 30, 30), host::PixelStatus::Ok);
+  const std::string path = (scratch(name) / "c.png").string();
+  std::string error;
+  EXPECT_TRUE(host::writeImageFile(rgb, path, host::ImageWriteOptions{}, &error)) << error;
+  return path;
+}
 
 } // namespace imagetest
