@@ -1,4 +1,4 @@
-# One static library per source folder, its sources found by glob so that a new
+# One library per source folder, its sources found by glob so that a new
 # file joins its module without touching shared build files; one test program
 # per test source, every test registered with CTest (peer tests labelled).
 
@@ -8,7 +8,7 @@ function(korvane_module name)
   if(NOT sources)
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${KORVANE_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(M_DEPS)
     target_link_libraries(${name} PUBLIC ${M_DEPS})

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,16 +164,36 @@ TEST(Korvane, TheSampleSessionSavesAndRenders) {
   EXPECT_EQ(again.status, 0) << again.err;
 }
 
-// Modules loaded at run time find every call of the facade in the program,
-// the ones the program itself never uses included.
-TEST(Korvane, TheProgramExportsTheCallsModulesMake) {
-  const std::string command = "nm -D --defined-only '" + (programDir() / "korvane").string() + "'";
+namespace {
+
+std::string commandOutput(const std::string &command) {
   FILE *pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string symbols;
+  if (!pipe) return {};
+  std::string out;
   char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) symbols.append(buf, n);
-  ASSERT_EQ(pclose(pipe), 0);
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  return pclose(pipe) == 0 ? out : std::string();
+}
+
+}  // namespace
+
+// Modules loaded at run time find every call of the facade in the program or
+// in the project's libraries it loads (a sanitizer build links the host as
+// shared libraries), the calls the program itself never uses included.
+TEST(Korvane, TheProgramExportsTheCallsModulesMake) {
+  const std::string program = (programDir() / "korvane").string();
+  std::vector<std::string> objects{program};
+  std::istringstream loaded(commandOutput("ldd '" + program + "'"));
+  for (std::string line; std::getline(loaded, line);) {
+    const size_t at = line.find(buildDir().string());
+    if (at != std::string::npos) objects.push_back(line.substr(at, line.find(' ', at) - at));
+  }
+  std::string symbols;
+  for (const std::string &object : objects) {
+    const std::string found = commandOutput("nm -D --defined-only '" + object + "'");
+    ASSERT_FALSE(found.empty()) << object;
+    symbols += found;
+  }
   for (const char *name : {"acutPrintf", "acedGetPoint", "acutBuildList", "acutRelRb", "acedGetVar", "acedSetVar",
                            "acdbEntMake", "acdbEntGet", "acdbEntMod", "acdbEntDel", "acdbEntNext", "acdbEntLast",
                            "acdbEntUpd"})
