@@ -34,13 +34,17 @@ int AppendToSpace(std::unique_ptr<host::Entity> entity, host::ObjectId *id) {
   return static_cast<int>(es);
 }
 
+double NaturalPixelsPerUnit(int units, double mmPerPixel, int drawingInInches) {
+  const double d = ResolutionToDpi(units, mmPerPixel);
+  return units == 5 && !drawingInInches ? d / 25.4 : d;
+}
+
 int CreateImageEntity(host::ObjectId *entityId, host::ObjectId defId, int width, int height, int units,
                       double resolutionX, double, double insertion[2], double scaleX, double scaleY,
                       double rotation, int colorIndex, int keepColor, int drawingInInches,
                       const std::string &layerName) {
   if (width <= 0 || height <= 0) return kImageStatusNoEntity;
-  double d = ResolutionToDpi(units, resolutionX);
-  if (units == 5 && !drawingInInches) d /= 25.4;
+  const double d = NaturalPixelsPerUnit(units, resolutionX, drawingInInches);
   double ux = width / d * scaleX, uy = 0;
   double vx = 0, vy = height / d * scaleY;
   if (rotation != 0) {

@@ -53,6 +53,9 @@ int AttachDefReactor(host::ObjectId defId, host::ObjectId entityId, host::Object
 // Dots per unit of a definition's resolution (units code, millimetres per
 // pixel on one axis).
 double ResolutionToDpi(int units, double mmPerPixel);
+// Pixels per drawing unit of an image at scale 1: its dots per inch, per
+// millimetre in a drawing in millimetres when the file gives inches.
+double NaturalPixelsPerUnit(int units, double mmPerPixel, int drawingInInches);
 
 // Files attached when a drawing starts.
 int AttachLauncherImages();

@@ -13,9 +13,12 @@
 #include "host/db/database.h"
 #include "host/db/entity.h"
 #include "host/db/entitydata.h"
+#include "host/db/imagedef.h"
 #include "host/db/imagegeom.h"
 #include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
 #include "plugin/images/activeimage.h"
+#include "plugin/images/imageentity.h"
 #include "plugin/shell/dbhelpers.h"
 
 namespace {
@@ -25,6 +28,23 @@ host::Matrix3d modelToPixel;
 host::Point3d imageOrigin;
 host::Vector3d imageScale{1, 1, 0};
 double imageRotation = 0;
+
+// The entity's scale: its pixel size over the pixel size it has at scale 1,
+// the size it was attached at (an unknown resolution counts as 300 dpi).
+host::Vector3d entityScale(host::Database &db, const host::ImageData &image) {
+  double mmX = 0, mmY = 0;
+  int units = 0;
+  if (auto def = db.open<host::ImageDef>(image.definition, host::OpenMode::ForRead)) {
+    const double mm = host::millimetresPerUnit(def->resolutionUnits);
+    mmX = def->resolutionX * mm;
+    mmY = def->resolutionY * mm;
+    units = static_cast<int>(def->resolutionUnits);
+  }
+  const RastLayerState &state = RastLayerTable.current ? *RastLayerTable.current : RasterSettings;
+  const int inches = state.units != 2;
+  return {image.u.length() * NaturalPixelsPerUnit(units, mmX, inches),
+          image.v.length() * NaturalPixelsPerUnit(units, mmY, inches), 0};
+}
 
 } // namespace
 
@@ -41,7 +61,7 @@ int ComputeImageTransforms(host::ObjectId imageId) {
   imageOrigin = data->origin;
   const geoPoint zero{0, 0}, u{data->u.x, data->u.y};
   imageRotation = geoAngleToPoint(&zero, &u);
-  imageScale = {data->u.length(), data->v.length(), 0};
+  imageScale = entityScale(*db, *data);
   pixelToModel = m;
   modelToPixel = inverse;
   return 1;

@@ -113,21 +113,10 @@ std::string answersFor(const Page &p) {
 
 std::string inches(double pixels) { return std::to_string(pixels / kDpi); }
 
-// The image state gives the raster the image entity's pixel size as its
-// drawing units per inch; the drawings here are in inches.
-int inchUnits() {
-  RastLayerTable.current->unitsPerInch = 1;
-  return host::RTNORM;
-}
-
 // Attach and activate, then the whole raster picked by text window.
-std::string attach(const Page &p) { return "GATTACH\n!file " + p.tiff + "\nGACTIVE\nINCHUNITS\n"; }
+std::string attach(const Page &p) { return "GATTACH\n!file " + p.tiff + "\nGACTIVE\n"; }
 
-struct Session : shelltest::PluginSession {
-  explicit Session(const std::string &text) : shelltest::PluginSession(text) {
-    acedRegCmds()->addCommand("TEXTTEST", "INCHUNITS", "INCHUNITS", host::ACRX_CMD_MODAL, inchUnits);
-  }
-};
+using Session = shelltest::PluginSession;
 std::string pickAll(const Page &p) {
   return "TEXTWindow\n-0.1,-0.1\n" + inches(p.width + 20) + "," + inches(p.height + 20) + "\n\n";
 }

@@ -134,8 +134,9 @@ TEST(ImageTransforms, PixelToModelAndBackForTurnedScaledAndMirroredImages) {
     ASSERT_EQ(ComputeImageTransforms(id), 1);
     EXPECT_NEAR(GetImageRotation(), c.rotation, 1e-12);
     EXPECT_EQ(IsImageRotated(), c.rotation != 0);
-    EXPECT_NEAR(GetImageScaleVector().x, c.u.length(), 1e-15);
-    EXPECT_NEAR(GetImageScaleVector().y, c.v.length(), 1e-15);
+    // No resolution: 300 pixels a unit at scale 1.
+    EXPECT_NEAR(GetImageScaleVector().x, c.u.length() * 300, 1e-12);
+    EXPECT_NEAR(GetImageScaleVector().y, c.v.length() * 300, 1e-12);
     // The top-left corner of pixel (0, 0) is origin + height * v.
     double corner[2] = {0, 0};
     PixelToModel(corner);

@@ -77,6 +77,30 @@ TEST(ImageCommands, AttachActivateListAndDetachFromAScript) {
   s.session.shutdown();
 }
 
+// The active raster measures the drawing as the image does: a scan attached
+// at its own resolution in an inch drawing has one drawing unit per inch, and
+// its extents are the image's size in inches.
+TEST(ImageCommands, TheActiveRasterOfAScanAtItsResolutionMeasuresOneUnitPerInch) {
+  const auto dir = scratch("units");
+  const std::string tiff = writeTiff(dir / "scan.tif", 400, 300, 200);
+  static RastLayerState seen;
+  imagetest::ModuleSession s("GATTACH\n!file " + tiff + "\nGACTIVE\nPROBE\n");
+  s.session.documents().newDocument();
+  std::string error;
+  ASSERT_NE(s.session.modules().loadLinked("rasedit", acrxEntryPoint, &error), nullptr) << error;
+  seen = {};
+  acedRegCmds()->addCommand("IMGTEST", "PROBE", "PROBE", host::ACRX_CMD_MODAL, [] {
+    if (RastLayerTable.current) seen = *RastLayerTable.current;
+    return host::RTNORM;
+  });
+  s.session.runScript();
+  EXPECT_EQ(seen.dpi, 200) << s.out;
+  EXPECT_NEAR(seen.unitsPerInch, 1, 1e-12) << s.out;
+  EXPECT_NEAR(seen.extents[2] - seen.extents[0], 2.0, 1e-9) << s.out;
+  EXPECT_NEAR(seen.extents[3] - seen.extents[1], 1.5, 1e-9) << s.out;
+  s.session.shutdown();
+}
+
 TEST(ImageCommands, AMissingFileAttachesNothingAndADrawingWithoutImagesDetachesNothing) {
   const auto dir = scratch("commands-missing");
   // Typed on the command line: the missing file is told and asked again,
