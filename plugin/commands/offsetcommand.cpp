@@ -122,15 +122,15 @@ int AskNewRadius(const Offset &offset, const EngineElement &found, double *radiu
   }
 }
 
+// The copy ends the command as a copy of a selection does: the selection
+// stays with the engine (the next pick or command closes it), so that the
+// engine's undo takes back exactly the copy.
 void CopyLine(const G_LINE &s, G_POINT shift) {
   reditCopy record{{s.x1, s.y1}, {s.x1 + shift.x, s.y1 + shift.y}};
-  const int32_t status = RasterEdit(REDIT_COPY, &record);
-  if (status == 0) {
-    RasterEdit(REDIT_CLEAR, nullptr);
-    return;
+  if (const int32_t status = RasterEdit(REDIT_COPY, &record); status != 0) {
+    ReportError(status);
+    RasterEdit(REDIT_CANCEL, nullptr);
   }
-  ReportError(status);
-  RasterEdit(REDIT_CANCEL, nullptr);
 }
 
 void DrawConcentric(const EngineElement &found, double radius) {
@@ -191,14 +191,14 @@ int OffsetElement(const Offset &offset, const ElementPick &pick) {
 
 // The distance question: 1 with the offset, 0 when cancelled.
 int AskOffset(Offset *offset) {
-  const RastLayerState *record = RastLayerTable.current;
   const std::string prompt = OffsetDistance != -1.0 ? FormatText(PromptText(kTextDistanceKept), OffsetDistance)
                                                     : std::string(PromptText(kTextDistance));
   double value = OffsetDistance;
   const int r = AskDistanceWithKeywords(prompt.c_str(), nullptr, &value, PromptText(kTextThroughKeyword));
   if (r == 1) {
     OffsetDistance = value;
-    *offset = {1, record->dpi * value / record->unitsPerInch};
+    // Through the image's own transform, as every pick is converted.
+    *offset = {1, UcsLengthToPixel(value)};
     return 1;
   }
   if (r != host::RTKWORD) return 0;
