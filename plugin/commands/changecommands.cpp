@@ -74,15 +74,10 @@ void ReplaceElement(const ElementPick &next, int32_t width) {
   RasterEdit(REDIT_UNDO, nullptr);
 }
 
-// One change from the element given: 0 only when the pick image cannot be
-// made.
+// One change from the element given: 0 only when the pick cannot be
+// opened.
 int ChangeCycle(const ElementPick &pick) {
-  RasterEdit(REDIT_PICK_SHOW_ENT, nullptr);
-  RasterEdit(REDIT_ADD, nullptr);
-  if (!CreatePickImage(RastLayerTable.current->highlightColor)) {
-    RasterEdit(REDIT_CANCEL, nullptr);
-    return 0;
-  }
+  if (!OpenElementPick(REDIT_PICK_SHOW_ENT)) return 0;
   EngineElement found(pick.method);
   found.setSource(pick);
   if (const int32_t status = found.send(); status != 0) {

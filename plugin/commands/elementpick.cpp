@@ -3,7 +3,11 @@
 #include "plugin/commands/elementpick.h"
 
 #include "engine/rasteredit.h"
+#include "plugin/commands/errorreport.h"
+#include "plugin/commands/layerstate.h"
+#include "plugin/commands/openrasters.h"
 #include "plugin/commands/selection.h"
+#include "plugin/images/imageentity.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/input.h"
@@ -90,6 +94,19 @@ CircleRec EngineElement::foundCircle() const {
   CircleRec c{circle.fit.xcenter, circle.fit.ycenter, circle.fit.radius};
   PixelToUcsCircle(&c);
   return c;
+}
+
+int OpenElementPick(int32_t pickMode) {
+  int32_t status = RasterEdit(pickMode, nullptr);
+  if (status == 0) status = RasterEdit(REDIT_ADD, nullptr);
+  if (status != 0) {
+    ReportError(status);
+    RasterEdit(REDIT_CANCEL, nullptr);
+    return 0;
+  }
+  if (CreatePickImage(RastLayerTable.current->highlightColor)) return 1;
+  RasterEdit(REDIT_CANCEL, nullptr);
+  return 0;
 }
 
 PassEnd AskElementPass(int *method, int remembered, ElementPick *pick) {

@@ -47,6 +47,11 @@ struct EngineElement {
   CircleRec foundCircle() const;
 };
 
+// The engine's pick mode (REDIT_PICK_SHOW_ENT or REDIT_PICK_SELECT) in
+// adding mode, with the pick image shown over the raster; 0 after reporting
+// an engine failure, or when the pick image cannot be made.
+int OpenElementPick(int32_t pickMode);
+
 // How a pass of the method questions ended when no element was given.
 enum class PassEnd { Picked, Done, Cancelled, Again };
 

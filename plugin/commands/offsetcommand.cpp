@@ -152,12 +152,7 @@ void DrawConcentric(const EngineElement &found, double radius) {
 
 // One element offset; 0 when it cannot be picked or the user gave no point.
 int OffsetElement(const Offset &offset, const ElementPick &pick) {
-  RasterEdit(REDIT_PICK_SELECT, nullptr);
-  RasterEdit(REDIT_ADD, nullptr);
-  if (!CreatePickImage(RastLayerTable.current->highlightColor)) {
-    RasterEdit(REDIT_CANCEL, nullptr);
-    return 0;
-  }
+  if (!OpenElementPick(REDIT_PICK_SELECT)) return 0;
   EngineElement found(pick.method);
   found.setSource(pick);
   if (const int32_t status = found.send(); status != 0) {
