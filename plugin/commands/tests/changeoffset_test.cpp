@@ -135,6 +135,20 @@ TEST_F(ChangeTest, TheArcKeywordAtTheLinePromptChangesAnArc) {
   expectEdited(r.e, withRing(150, 82.5, 62.5, 4, a0, a1), picture, 2);
 }
 
+TEST_F(ChangeTest, EscAtTheSecondPointAsksTheMethodAgainAndOneChangeEndsTheCommand) {
+  const BitmapModel picture = withBand(40, 50, 200, 50, 5);
+  // The keyword makes the line the method whatever an earlier run left.
+  Scripted<GCHANGE> r(picture, "Line\n" + at(200, 50) + "^C\n" + at(200, 50) + at(40, 50) + at(200, 160) +
+                                   "GCHANGE\n\n");
+  EXPECT_EQ(r.result, 1) << r.e.s.out;
+  // The end point was asked twice: Esc the first time, then the change.
+  size_t prompts = 0;
+  const std::string &t = r.e.s.session.transcript();
+  for (size_t at = t.find(PromptText(100)); at != std::string::npos; at = t.find(PromptText(100), at + 1)) ++prompts;
+  EXPECT_EQ(prompts, 2u) << t;
+  expectEdited(r.e, withLine(197.5, 50, 200, 160, 5), picture, 2);
+}
+
 TEST_F(ChangeTest, ACircleGetsTheNewRadiusAboutItsCentre) {
   const BitmapModel picture = withRing(150, 100, 50, 3);
   Scripted<GCCIRCLE> r(picture, at(200, 100) + at(150, 50) + at(100, 100) + "0.7\n\n");

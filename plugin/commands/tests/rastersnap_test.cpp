@@ -199,4 +199,24 @@ TEST_F(SnapTest, ATransparentSnapIsNotMovedByTheFilter) {
   expectTaken(150, 40, 2, t);
 }
 
+TEST_F(SnapTest, ASnapTypedAtAHostCommandsPromptGivesItsPoint) {
+  // The host's own LINE: its first point snapped to the line's end.
+  EditSession e(drawing(), "snap-line", "LINE\n'REND\n" + at(146, 43) + at(146, 150) + "\n");
+  EXPECT_EQ(setVariable("APERTURE", 1), host::RTNORM);
+  e.run();
+  ads_name last{};
+  ASSERT_EQ(acdbEntLast(last), host::RTNORM);
+  resbuf *list = acdbEntGet(last);
+  ASSERT_NE(list, nullptr);
+  bool found = false;
+  for (resbuf *rb = list; rb != nullptr; rb = rb->rbnext) {
+    if (rb->restype != 10) continue;
+    found = true;
+    EXPECT_NEAR(rb->resval.rpoint[0] * kScale, 150, 2) << e.s.out;
+    EXPECT_NEAR(kRows - rb->resval.rpoint[1] * kScale, 40, 2) << e.s.out;
+  }
+  acutRelRb(list);
+  EXPECT_TRUE(found) << e.s.out;
+}
+
 } // namespace
