@@ -106,6 +106,9 @@ void expectEdited(EditSession &e, const BitmapModel &model, const BitmapModel &p
   EXPECT_EQ(differences(e.definition(), picture), "");
 }
 
+// The commands remember their last method between runs: every script here
+// names the method with its keyword, so that the order of the tests does not
+// matter.
 class ChangeTest : public EditTest {};
 
 TEST_F(ChangeTest, ALineKeepsTheEndNearerTheFirstPickAndGetsTheNewOne) {
@@ -137,9 +140,11 @@ TEST_F(ChangeTest, TheArcKeywordAtTheLinePromptChangesAnArc) {
 
 TEST_F(ChangeTest, EscAtTheSecondPointAsksTheMethodAgainAndOneChangeEndsTheCommand) {
   const BitmapModel picture = withBand(40, 50, 200, 50, 5);
-  // The keyword makes the line the method whatever an earlier run left.
-  Scripted<GCHANGE> r(picture, "Line\n" + at(200, 50) + "^C\n" + at(200, 50) + at(40, 50) + at(200, 160) +
-                                   "GCHANGE\n\n");
+  // The keyword makes the line the method; after the Esc the remembered
+  // method (whatever an earlier run left) is asked, and the keyword again
+  // chooses the line.
+  Scripted<GCHANGE> r(picture, "Line\n" + at(200, 50) + "^C\nLine\n" + at(200, 50) + at(40, 50) +
+                                   at(200, 160) + "GCHANGE\n\n");
   EXPECT_EQ(r.result, 1) << r.e.s.out;
   // The end point was asked twice: Esc the first time, then the change.
   size_t prompts = 0;
@@ -183,7 +188,7 @@ TEST_F(ChangeTest, ALineOffsetByADistanceIsCopiedTowardTheSidePoint) {
     SCOPED_TRACE(c.name);
     reset();
     const BitmapModel picture = withLine(c.x1, c.y1, c.x2, c.y2, 3);
-    Scripted<GOFFSET> r(picture, "0.3\n" + at(c.x1, c.y1) + at(c.x2, c.y2) + at(c.sideX, c.sideY) + "\n");
+    Scripted<GOFFSET> r(picture, "0.3\nLine\n" + at(c.x1, c.y1) + at(c.x2, c.y2) + at(c.sideX, c.sideY) + "\n");
     EXPECT_EQ(r.result, 1) << r.e.s.out;
     BitmapModel model = picture;
     orInto(model, picture, c.dx, c.dy);
@@ -193,7 +198,7 @@ TEST_F(ChangeTest, ALineOffsetByADistanceIsCopiedTowardTheSidePoint) {
 
 TEST_F(ChangeTest, ALineOffsetThroughAPointOnAHorizontalLineMovesVertically) {
   const BitmapModel picture = withLine(40, 50, 200, 50, 3);
-  Scripted<GOFFSET> r(picture, "Through\n" + at(40, 50) + at(200, 50) + at(120, 90) + "\n");
+  Scripted<GOFFSET> r(picture, "Through\nLine\n" + at(40, 50) + at(200, 50) + at(120, 90) + "\n");
   EXPECT_EQ(r.result, 1) << r.e.s.out;
   BitmapModel model = picture;
   orInto(model, picture, 0, 40);
@@ -249,7 +254,8 @@ template <int (*Body)()> int stopped(const BitmapModel &picture, const std::stri
 }
 
 // Every prompt of each command answered up to some point and then the
-// script ends (the end cancels): nothing changes, and the command says 0.
+// script ends (the end cancels): nothing changes, and the command says 0
+// (GCHANGE ends with 1 once its one change cycle ran, given or not).
 TEST_F(ChangeTest, StoppingAtAnyPromptLeavesThePicture) {
   const BitmapModel line = withLine(40, 50, 200, 50, 5);
   const BitmapModel ring = withRing(150, 100, 50, 3);
@@ -258,13 +264,15 @@ TEST_F(ChangeTest, StoppingAtAnyPromptLeavesThePicture) {
     const BitmapModel *picture;
     int (*run)(const BitmapModel &, const std::string &);
     std::vector<std::string> answers;
+    size_t changeAsked; // answers after which GCHANGE's change cycle waits: it ends with 1
   };
   const Case cases[] = {
-      {"GCLINE", &line, stopped<GCLINE>, {at(180, 50), at(60, 50), at(120, 160)}},
-      {"GCCIRCLE", &ring, stopped<GCCIRCLE>, {at(200, 100), at(150, 50), at(100, 100), "0.7\n"}},
-      {"GCHANGE", &line, stopped<GCHANGE>, {at(180, 50), at(60, 50), at(120, 160)}},
-      {"GOFFSET line", &line, stopped<GOFFSET>, {"0.3\n", at(60, 50), at(180, 50), at(100, 120)}},
-      {"GOFFSET circle", &ring, stopped<GOFFSET>, {"Through\n", "Circle\n", at(200, 100), at(150, 50), at(100, 100), at(150, 170)}},
+      {"GCLINE", &line, stopped<GCLINE>, {at(180, 50), at(60, 50), at(120, 160)}, 99},
+      {"GCCIRCLE", &ring, stopped<GCCIRCLE>, {at(200, 100), at(150, 50), at(100, 100), "0.7\n"}, 99},
+      {"GCHANGE", &line, stopped<GCHANGE>, {"Line\n", at(180, 50), at(60, 50), at(120, 160)}, 3},
+      {"GOFFSET line", &line, stopped<GOFFSET>, {"0.3\n", "Line\n", at(60, 50), at(180, 50), at(100, 120)}, 99},
+      {"GOFFSET circle", &ring, stopped<GOFFSET>,
+       {"Through\n", "Circle\n", at(200, 100), at(150, 50), at(100, 100), at(150, 170)}, 99},
   };
   for (const Case &c : cases)
     for (size_t k = 0; k < c.answers.size(); ++k) {
@@ -272,7 +280,7 @@ TEST_F(ChangeTest, StoppingAtAnyPromptLeavesThePicture) {
       reset();
       std::string answers;
       for (size_t i = 0; i < k; ++i) answers += c.answers[i];
-      EXPECT_EQ(c.run(*c.picture, answers), 0);
+      EXPECT_EQ(c.run(*c.picture, answers), k == c.changeAsked ? 1 : 0);
     }
 }
 
