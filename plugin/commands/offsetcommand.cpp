@@ -60,8 +60,8 @@ int AskTowards(const Offset &offset, double point[2]) {
 
 bool descending(double x1, double y1, double x2, double y2) { return (x2 > x1 && y1 < y2) || (x2 < x1 && y2 < y1); }
 
-// d across the pixel segment s toward the UCS point (whose pixel position is
-// pixel), the picked UCS segment being ucs.
+// d across the pixel segment s, toward the side of the picked UCS segment
+// ucs on which the UCS point towards lies (none when it lies on the line).
 G_POINT ObliqueDisplacement(const G_LINE &s, double d, const geoSegment &ucs, const double towards[2]) {
   const double a = std::atan(std::fabs(s.y1 - s.y2) / std::fabs(s.x1 - s.x2));
   G_POINT shift{d * std::sin(a), d * std::cos(a)};

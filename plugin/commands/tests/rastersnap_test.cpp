@@ -104,6 +104,9 @@ TEST_F(SnapTest, TransparentSnapsAnswerTheWaitingPromptWithTheFeature) {
       {"'RMID", {{33, 42}, {147, 38}}, 90, 40, 2},
       // Three points on the circle of radius 40 about (230, 100).
       {"'RCEN", {{270, 100}, {230, 60}, {190, 100}}, 230, 100, 2},
+      // The arc over the circle's top from its rightmost point to its
+      // leftmost: its middle is the top.
+      {"'RMIDA", {{270, 100}, {230, 60}, {190, 100}}, 230, 60, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
