@@ -202,6 +202,36 @@ TEST_F(SnapTest, ATransparentSnapIsNotMovedByTheFilter) {
   expectTaken(150, 40, 2, t);
 }
 
+// A filter another party registered gives way during a point request and
+// is registered again after it.
+struct OtherFilter : host::InputPointFilter {
+  int calls = 0;
+  int processInputPoint(const host::InputPoint &, host::InputPointFilterResult &) override {
+    ++calls;
+    return 0;
+  }
+};
+OtherFilter other;
+host::InputPointManager *otherManager = nullptr;
+
+TEST_F(SnapTest, AFilterRegisteredBeforeOursComesBackAfterTheRequest) {
+  EditSession e(drawing(), "snap-chain", "OTHER\nGAUTOSNAP\n1\nPT\n" + at(146, 43) + "PT\n" + at(10, 190));
+  otherManager = &e.s.session.documents().curDocument()->editor().inputPointManager();
+  acedRegCmds()->addCommand("SNAPTEST", "OTHER", "OTHER", host::ACRX_CMD_MODAL, [] {
+    return otherManager->registerPointFilter(&other) ? host::RTNORM : host::RTERROR;
+  });
+  acedRegCmds()->addCommand("SNAPTEST", "PT", "PT", host::ACRX_CMD_MODAL, askPoint);
+  EXPECT_EQ(setVariable("APERTURE", 1), host::RTNORM);
+  EXPECT_EQ(setVariable("OSMODE", 1), host::RTNORM);
+  e.run();
+  // The requests' points went through our filter, not the other one, which
+  // is registered again afterwards.
+  EXPECT_EQ(other.calls, 0);
+  EXPECT_EQ(otherManager->currentPointFilter(), &other);
+  expectTaken(10, 190, 1e-6, e.s.out);
+  otherManager->revokePointFilter();
+}
+
 TEST_F(SnapTest, ASnapTypedAtAHostCommandsPromptGivesItsPoint) {
   // The host's own LINE: its first point snapped to the line's end.
   EditSession e(drawing(), "snap-line", "LINE\n'REND\n" + at(146, 43) + at(146, 150) + "\n");
