@@ -9,12 +9,13 @@
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/input.h"
 
+int RasterIsReady(const RastLayerState *record) {
+  return RastLayerUsable(record) != 0 && record->attached != 0 && RastLayerTable.current->hidden != 1 &&
+         ZevIsDefLoaded();
+}
+
 int RasterIsActive(const RastLayerState *record) {
-  if (RastLayerUsable(record) == 0 || record->attached == 0 || RastLayerTable.current->hidden == 1) {
-    PromptLine(PromptText(786));
-    return GACTIVE();
-  }
-  if (ZevIsDefLoaded()) return 1;
+  if (RasterIsReady(record)) return 1;
   PromptLine(PromptText(786));
   return GACTIVE();
 }

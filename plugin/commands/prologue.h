@@ -8,3 +8,6 @@ struct RastLayerState;
 // active image's definition is loaded; otherwise text 786 is shown and the
 // image activation runs, whose result is returned.
 int RasterIsActive(const RastLayerState *record);
+// The same test without a word to the user and without the activation, for
+// callers that must not prompt (the point filter).
+int RasterIsReady(const RastLayerState *record);
