@@ -32,16 +32,8 @@ int GADESKEW() { return CommandNotBuilt(); }
 int GQEL() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
 int RasterSnapCommand(int) { return CommandNotBuilt(); }
-int GWARP() { return CommandNotBuilt(); }
 int GVSCAN() { return CommandNotBuilt(); }
 int GSCAN() { return CommandNotBuilt(); }
-int GCELEV() { return CommandNotBuilt(); }
-int GRAHEAD() { return CommandNotBuilt(); }
-int GRELIMIT() { return CommandNotBuilt(); }
-int GJOIN() { return CommandNotBuilt(); }
-int GVSKEW() { return CommandNotBuilt(); }
-int GCONCEN() { return CommandNotBuilt(); }
-int GCALIKE() { return CommandNotBuilt(); }
 int GAUTOSNAP() { return CommandNotBuilt(); }
 int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
