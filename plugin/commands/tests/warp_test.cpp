@@ -13,6 +13,9 @@
 
 #include "plugin/commands/tests/edittest.h"
 
+#include "platform/heap.h"
+#include "plugin/commands/commandbodies.h"
+
 #include "host/db/block.h"
 #include "host/db/entity.h"
 #include "plugin/commands/warp.h"
@@ -300,4 +303,71 @@ TEST(WarpTexts, DialogIdsMapOntoTheDialogCatalogue) {
   EXPECT_EQ(warpIdToPrompt(5300), nullptr);
   EXPECT_EQ(warpIdToPrompt(5018), nullptr);
   EXPECT_EQ(warpIdToPrompt(0), nullptr);
+}
+
+namespace {
+
+long failAt = 0, counted = 0;
+bool seen = false;
+
+int arm() {
+  heapFailAt(failAt);
+  return host::RTNORM;
+}
+
+int count() {
+  counted = heapAllocationCount();
+  seen = heapFailureSeen();
+  heapFailAt(0);
+  return host::RTNORM;
+}
+
+} // namespace
+
+// Every allocation of the warp failed in turn (every few when there are
+// many): a warp that fails says so, answers 0, leaves no marker and leaves
+// the raster and its image as they were.
+TEST_F(Warp, EveryFailedAllocationLeavesTheRasterAsItWas) {
+  const BitmapModel picture = squares();
+  const std::string answers = "3\n" + typedPairs(kPairs);
+  auto attempt = [&](long n) {
+    reset();
+    EditSession e(picture, "warp-memory", "ARM\nTWARP\n" + answers + "COUNT\n");
+    edittest::probe<GWARP>("TWARP");
+    acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
+    acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+    failAt = n;
+    seen = false;
+    edittest::lastResult = -1;
+    e.run();
+    heapFailAt(0);
+    struct {
+      int result;
+      bool failed, reported;
+      size_t markers;
+      BitmapModel engine, definition;
+    } out{edittest::lastResult, n > 0 && seen, e.s.shown("The warp failed."), otherEntities(e), e.engine(),
+          e.definition()};
+    return out;
+  };
+  const auto whole = attempt(0);
+  ASSERT_EQ(whole.result, 1);
+  const long steps = counted;
+  ASSERT_GT(steps, 0);
+  int failures = 0;
+  for (long n = 1; n <= steps; n += std::max(1L, steps / 40)) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    const auto o = attempt(n);
+    ASSERT_TRUE(o.failed);
+    EXPECT_EQ(o.markers, 0u);
+    if (o.result == 1) {
+      EXPECT_EQ(edittest::differences(o.engine, whole.engine), "");
+      continue;
+    }
+    ++failures;
+    EXPECT_TRUE(o.reported);
+    EXPECT_EQ(edittest::differences(o.engine, picture), "");
+    EXPECT_EQ(edittest::differences(o.definition, picture), "");
+  }
+  EXPECT_GT(failures, 0);
 }
