@@ -49,15 +49,21 @@ int AskSize(int text, const double centre[3], double *value) {
   return r;
 }
 
+// The selection both commands start with: -1 when something was selected,
+// else what the command answers (0 cancelled, 1 nothing selected).
+int SelectArcsAndCircles(OwnedSelection *set) {
+  RbList filter = ArcOrCircleFilter();
+  const int selected = SelectFiltered(filter.get(), set);
+  if (selected == host::RTCAN) return 0;
+  return selected == host::RTNORM ? -1 : 1;
+}
+
 } // namespace
 
 int GCALIKE() {
   PromptEchoOff echo;
   OwnedSelection set;
-  RbList filter = ArcOrCircleFilter();
-  const int selected = SelectFiltered(filter.get(), &set);
-  if (selected == host::RTCAN) return 0;
-  if (selected != host::RTNORM) return 1;
+  if (const int r = SelectArcsAndCircles(&set); r != -1) return r;
   ads_name reference;
   ads_point at;
   for (;;) {
@@ -98,10 +104,7 @@ int GCALIKE() {
 int GCONCEN() {
   PromptEchoOff echo;
   OwnedSelection set;
-  RbList filter = ArcOrCircleFilter();
-  const int selected = SelectFiltered(filter.get(), &set);
-  if (selected == host::RTCAN) return 0;
-  if (selected != host::RTNORM) return 1;
+  if (const int r = SelectArcsAndCircles(&set); r != -1) return r;
   double centre[3] = {0, 0, 0};
   for (;;) {
     acutPrintf("\n");

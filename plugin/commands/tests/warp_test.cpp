@@ -13,7 +13,6 @@
 
 #include "plugin/commands/tests/edittest.h"
 
-#include "platform/heap.h"
 #include "plugin/commands/commandbodies.h"
 
 #include "host/db/block.h"
@@ -305,25 +304,6 @@ TEST(WarpTexts, DialogIdsMapOntoTheDialogCatalogue) {
   EXPECT_EQ(warpIdToPrompt(0), nullptr);
 }
 
-namespace {
-
-long failAt = 0, counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
-
-} // namespace
-
 // Every allocation of the warp failed in turn (every few when there are
 // many): a warp that fails says so, answers 0, leaves no marker and leaves
 // the raster and its image as they were.
@@ -334,10 +314,9 @@ TEST_F(Warp, EveryFailedAllocationLeavesTheRasterAsItWas) {
     reset();
     EditSession e(picture, "warp-memory", "ARM\nTWARP\n" + answers + "COUNT\n");
     edittest::probe<GWARP>("TWARP");
-    acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-    acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
-    failAt = n;
-    seen = false;
+    edittest::registerHeapProbes();
+    edittest::failAt = n;
+    edittest::seen = false;
     edittest::lastResult = -1;
     e.run();
     heapFailAt(0);
@@ -346,13 +325,13 @@ TEST_F(Warp, EveryFailedAllocationLeavesTheRasterAsItWas) {
       bool failed, reported;
       size_t markers;
       BitmapModel engine, definition;
-    } out{edittest::lastResult, n > 0 && seen, e.s.shown("The warp failed."), otherEntities(e), e.engine(),
+    } out{edittest::lastResult, n > 0 && edittest::seen, e.s.shown("The warp failed."), otherEntities(e), e.engine(),
           e.definition()};
     return out;
   };
   const auto whole = attempt(0);
   ASSERT_EQ(whole.result, 1);
-  const long steps = counted;
+  const long steps = edittest::counted;
   ASSERT_GT(steps, 0);
   int failures = 0;
   for (long n = 1; n <= steps; n += std::max(1L, steps / 40)) {
