@@ -177,7 +177,8 @@ void MarkPair(const WarpPoint2d &s, const WarpPoint2d &t, int i, bool replace) {
   TargetMarkers.push_back(target);
 }
 
-// The current point: what point prompts offer, carried from pair to pair.
+// The current point: what point prompts offer, carried from pair to pair;
+// each run starts at the drawing origin.
 WarpPoint2d Current{0.0, 0.0};
 
 // Source prompt of pair n: 1 a point (the current point), RTNONE Enter
@@ -397,6 +398,7 @@ const char *warpIdToPrompt(int id) {
 int GWARP() {
   if (!EditPrologue()) return 0;
   PairLists pairs;
+  Current = {0.0, 0.0};
   LineMarkers.clear();
   SourceMarkers.clear();
   TargetMarkers.clear();
