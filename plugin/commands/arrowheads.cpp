@@ -45,14 +45,14 @@ int GRAHEAD() {
   const bool interactive = r == host::RTNONE || strcasecmp(answer, PromptText(952)) == 0;
   int selected;
   if (interactive) {
-    selected = acedSSGet(nullptr, nullptr, nullptr, filter.get(), solids.name);
+    selected = SelectFiltered(filter.get(), &solids);
     if (selected == host::RTCAN) return 0;
   } else if (strcasecmp(answer, PromptText(954)) == 0) {
     selected = acedSSGet("X", nullptr, nullptr, filter.get(), solids.name);
   } else {
     return 1;
   }
-  solids.held = selected == host::RTNORM;
+  if (!interactive) solids.held = selected == host::RTNORM;
   std::int32_t found = 0;
   OwnedSelection ArrowheadSet;
   if (solids.held && FilterArrowheads(solids.name, &ArrowheadSet)) acedSSLength(ArrowheadSet.name, &found);

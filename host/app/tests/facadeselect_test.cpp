@@ -106,6 +106,24 @@ TEST(FacadeSelect, AnsweredNamesPickAndSelectUnknownNamesAreRefused) {
   acedSSFree(ss);
 }
 
+TEST(FacadeSelect, NestedPickTakesANamedEntityAtItsPoint) {
+  Drawing probe;
+  Drawing d("#" + std::to_string(probe.arc.value) + ",21,1\n");
+  ads_name e;
+  ads_point at;
+  double xform[4][4];
+  ASSERT_EQ(acedNEntSelP("Pick: ", e, at, 0, xform, nullptr), host::RTNORM);
+  EXPECT_EQ(e[0], static_cast<long>(d.arc.value));
+  EXPECT_EQ(at[0], 21.0);
+  EXPECT_EQ(at[1], 1.0);
+  EXPECT_EQ(xform[0][0], 1.0);
+  EXPECT_EQ(xform[3][3], 1.0);
+  // A given point picks what lies there, without a question.
+  ads_point on = {10, 0, 0};
+  ASSERT_EQ(acedNEntSelP(nullptr, e, on, 1, nullptr, nullptr), host::RTNORM);
+  EXPECT_EQ(e[0], static_cast<long>(d.line.value));
+}
+
 TEST(FacadeSelect, EraseTakesASetAsAValue) {
   Drawing d;
   ads_name ss;

@@ -10,6 +10,7 @@
 
 #include "host/app/facade.h"
 #include "host/db/block.h"
+#include "host/input/editor.h"
 #include "host/db/database.h"
 #include "host/db/entity.h"
 #include "host/db/entitydata.h"
@@ -299,4 +300,18 @@ TEST(VectorCleanup, NoArrowheadsIsSaid) {
   Scripted r({solid(10, false)}, "GRAHEAD\nALL\n");
   EXPECT_EQ(r.go().size(), 1u);
   EXPECT_NE(r.s.session.transcript().find("No arrowheads found."), std::string::npos) << r.s.out;
+}
+
+// A set chosen before the command is its selection: only that line turns,
+// and no selection is asked.
+TEST(VectorCleanup, StraightenTakesThePickFirstSet) {
+  const LineData a = ray(0, 0, 1.5), b = ray(0, 20, 1.5);
+  Scripted r({a, b}, "GVSKEW\n2\n");
+  host::Database &db = r.db();
+  auto block = db.open<host::BlockRecord>(db.modelSpaceId(), host::OpenMode::ForRead);
+  host::SelectionSet chosen;
+  chosen.add(block->entities().back());
+  block.close();
+  r.s.session.documents().curDocument()->editor().selectionSets().setImplied(chosen);
+  expectDrawing(r.go(), {a, turned(b, 0)});
 }
