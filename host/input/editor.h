@@ -156,6 +156,10 @@ public:
   void setPickAperture(double drawingUnits) { aperture_ = drawingUnits; }
   // One entity picked at a point. RTNORM; RTERROR for Enter or a pick that
   // finds nothing; RTCAN; RTKWORD with initGet keywords.
+  // Picks and "Select objects:" also take an entity by name, the form a
+  // command run from a command passes: "#N" (N the object id in decimal),
+  // or "#N,x,y[,z]" with the pick point; without one the pick point is the
+  // entity's first point (group 10).
   int entSel(std::string_view prompt, ObjectId *entity, Point3d *pickPoint);
   // As entSel, into block references; with a given pick point (UCS) no
   // question is asked.
@@ -236,6 +240,13 @@ private:
   InputPointManager points_;
 
   int interactiveSelection(const SelectionFilter *filter, SelectionSet *out);
+  // The entity a "#N[,point]" answer names, when it is in the drawing; the
+  // pick point (UCS) into *at.
+  std::optional<ObjectId> namedEntity(std::string_view token, Point3d *at);
+  // Set while entSel or nEntSelP asks its point: a "#N" answer is taken
+  // into namedPick_.
+  bool acceptNames_ = false;
+  ObjectId namedPick_;
   bool passes(ObjectId id, const SelectionFilter *filter);
   std::vector<ObjectId> boxSelection(Point3d ucs1, Point3d ucs2, bool crossing);
   Point3d toWorld(Point3d ucs) const;

@@ -186,6 +186,15 @@ int Editor::request(Kind kind, const Point3d *base, std::string_view promptText,
       break;
     }
     const bool move = text.starts_with('~');
+    if (acceptNames_ && pointKind && text.starts_with('#')) {
+      if (const std::optional<ObjectId> id = namedEntity(text, &reply.point)) {
+        namedPick_ = *id;
+        status = RTNORM;
+        break;
+      }
+      reject("No such object.", promptText);
+      continue;
+    }
     if (!move) {
       const int k = keywords.match(text);
       if (k >= 0) {

@@ -3,6 +3,7 @@
 #include "host/input/editor.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace host {
 
@@ -33,14 +34,43 @@ std::vector<ObjectId> Editor::boxSelection(Point3d ucs1, Point3d ucs2, bool cros
   return selection_->entitiesInBox(toWorld(ucs1), toWorld(ucs2), crossing);
 }
 
+std::optional<ObjectId> Editor::namedEntity(std::string_view token, Point3d *at) {
+  if (!token.starts_with('#') || !selection_) return std::nullopt;
+  token.remove_prefix(1);
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec != std::errc() || value == 0) return std::nullopt;
+  const std::string_view rest = token.substr(static_cast<std::size_t>(end - token.data()));
+  const ObjectId id{value};
+  const GroupList groups = selection_->entityGroups(id);
+  if (groups.empty()) return std::nullopt;
+  if (rest.empty()) {
+    const Group *first = findGroup(groups, 10);
+    const Point3d *p = first ? std::get_if<Point3d>(&first->value) : nullptr;
+    Point3d ucs;
+    *at = p && trans(*p, CoordSys::World, CoordSys::Ucs, false, &ucs) ? ucs : Point3d{};
+    return id;
+  }
+  if (rest.front() != ',') return std::nullopt;
+  const std::optional<Point3d> p = parsePoint(rest.substr(1), nullptr);
+  if (!p) return std::nullopt;
+  *at = *p;
+  return id;
+}
+
 int Editor::entSel(std::string_view promptText, ObjectId *entity, Point3d *pickPoint) {
   points_.notify([](InputContextReactor &r) { r.beginEntsel(); });
   const Quiet quiet(quietRequests_);
   Point3d p;
+  acceptNames_ = true;
+  namedPick_ = {};
   int status = getPoint(nullptr, promptText.empty() ? "Select object: " : promptText, &p);
+  acceptNames_ = false;
   if (status == RTNONE) status = RTERROR;
   if (status == RTNORM) {
-    const ObjectId id = selection_ ? selection_->entityAt(toWorld(p), aperture_) : ObjectId{};
+    const ObjectId id = namedPick_         ? namedPick_
+                        : selection_ ? selection_->entityAt(toWorld(p), aperture_)
+                                     : ObjectId{};
     if (id) {
       if (entity) *entity = id;
       if (pickPoint) *pickPoint = p;
@@ -57,12 +87,20 @@ int Editor::nEntSelP(std::string_view promptText, NestedPick *out, const Point3d
   const Quiet quiet(quietRequests_);
   Point3d p;
   int status = RTNORM;
-  if (givenPoint) p = *givenPoint;
-  else status = getPoint(nullptr, promptText.empty() ? "Select object: " : promptText, &p);
+  namedPick_ = {};
+  if (givenPoint) {
+    p = *givenPoint;
+  } else {
+    acceptNames_ = true;
+    status = getPoint(nullptr, promptText.empty() ? "Select object: " : promptText, &p);
+    acceptNames_ = false;
+  }
   if (status == RTNONE) status = RTERROR;
   if (status == RTNORM) {
     NestedPick pick;
-    if (selection_ && selection_->nestedEntityAt(toWorld(p), aperture_, &pick)) {
+    if (namedPick_) {
+      if (out) *out = NestedPick{namedPick_, toWorld(p), Matrix3d{}, {}};
+    } else if (selection_ && selection_->nestedEntityAt(toWorld(p), aperture_, &pick)) {
       if (out) *out = std::move(pick);
     } else {
       status = RTERROR;
@@ -97,6 +135,12 @@ int Editor::interactiveSelection(const SelectionFilter *filter, SelectionSet *se
     if (a.kind == Answer::End || a.kind == Answer::Cancel) return RTCAN;
     if (a.kind == Answer::Enter) return RTNORM;
     if (a.text.starts_with('~')) continue; // cursor moves select nothing
+    if (a.text.starts_with('#')) {
+      Point3d at;
+      if (const std::optional<ObjectId> id = namedEntity(a.text, &at)) take({*id});
+      else write("No such object.\n");
+      continue;
+    }
     const int option = options.match(a.text);
     if (option == kWindow || option == kCrossing) {
       Point3d c1, c2;

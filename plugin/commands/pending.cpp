@@ -26,14 +26,6 @@ int GCIRCLE() { return CommandNotBuilt(); }
 int GLINE() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
-int GWARP() { return CommandNotBuilt(); }
-int GCELEV() { return CommandNotBuilt(); }
-int GRAHEAD() { return CommandNotBuilt(); }
-int GRELIMIT() { return CommandNotBuilt(); }
-int GJOIN() { return CommandNotBuilt(); }
-int GVSKEW() { return CommandNotBuilt(); }
-int GCONCEN() { return CommandNotBuilt(); }
-int GCALIKE() { return CommandNotBuilt(); }
 int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
 int GREDUCE() { return CommandNotBuilt(); }
