@@ -65,14 +65,16 @@ bool DrawSegment(const double a[2], const double b[2], double width) {
   return true;
 }
 
-// A closed four-corner outline in pixels with the width cut to whole pixels.
+// A closed four-corner outline in pixels with the width cut to whole pixels;
+// a width that converted from drawing units to a hair below a whole number
+// is that number.
 int32_t BurnOutline(G_POINT corners[4], double width) {
   reditPLine record{};
   G_PLINE &outline = *REDIT_PLINE_SOURCE(&record);
   G_PLINE_VERTCNT(&outline) = 4;
   G_PLINE_CLOSED(&outline) = 1;
   G_PLINE_VERTLST(&outline) = corners;
-  REDIT_PLINE_WIDTH(&record) = static_cast<int32_t>(width);
+  REDIT_PLINE_WIDTH(&record) = static_cast<int32_t>(width + 1e-9);
   return RasterEdit(REDIT_PLINE, &record);
 }
 
