@@ -179,3 +179,36 @@ TEST_F(DrawTest, EscAtEachPromptLeavesTheRasterAndTheDrawing) {
     }
   }
 }
+
+TEST_F(DrawTest, EscWhileMeasuringTheWidthDrawsNothing) {
+  // The first line ends with Enter; Esc at the measure's first corner must
+  // not then count as Enter keeping the offered width.
+  const BitmapModel picture(kHeight, kWidth);
+  EditSession e(picture, "measurecancel",
+                "GLINE\n" + width(3) + p(10, 10) + p(50, 10) + "\nGLINE\nMEASURE\n^C\n" + p(10, 90) + p(150, 90) +
+                    "\n");
+  e.run();
+  const BitmapModel m = e.engine();
+  for (uint32_t x = 60; x < 140; ++x) EXPECT_EQ(m.get(x, 90), picture.get(x, 90)) << x << "\n" << e.s.out;
+}
+
+TEST_F(DrawTest, TheWidthMeasuredFromABoxOrPickedOnARasterLine) {
+  BitmapModel picture(kHeight, kWidth);
+  for (uint32_t y = 58; y < 63; ++y)
+    for (uint32_t x = 10; x < 150; ++x) picture.set(x, y, 1);
+  {
+    // A box whose smaller side is the drawing length the layer state takes
+    // for 4 pixels.
+    char corner[64];
+    std::snprintf(corner, sizeof corner, "1.5,%.12g\n", 0.5 + 4 * unitsPerPixel());
+    EditSession e(picture, "measure", "GLINE\nMEASURE\n1,0.5\n" + std::string(corner) + p(10, 10) + p(50, 10) + "\n");
+    e.run();
+    EXPECT_NEAR(RememberedLineWidth, 4 * unitsPerPixel(), 1e-12) << e.s.out;
+  }
+  CloseAllRastLayers();
+  resetEngineState();
+  // The line across rows 58 to 62 picked: 5 pixels.
+  EditSession e(picture, "pick", "GLINE\nPICK\n" + p(80, 60) + p(10, 10) + p(50, 10) + "\n");
+  e.run();
+  EXPECT_NEAR(RememberedLineWidth, 5 * unitsPerPixel(), 1e-12) << e.s.out;
+}
