@@ -40,12 +40,12 @@ struct Outcome {
   BitmapModel engine, definition;
 };
 
-Outcome attempt(const BitmapModel &page, const std::string &answers, long n) {
+template <int (*Body)()> Outcome attempt(const BitmapModel &page, const std::string &answers, long n) {
   CloseAllRastLayers();
   RasterSettings.failed = 0;
   resetEngineState();
   EditSession e(page, "drawmemory", "GHYBRIDMODE\n1\nARM\nTBODY\n" + answers + "COUNT\n");
-  probe<GLINE>("TBODY");
+  probe<Body>("TBODY");
   acedRegCmds()->addCommand("DRAWTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
   acedRegCmds()->addCommand("DRAWTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
   failAt = n;
@@ -58,19 +58,21 @@ Outcome attempt(const BitmapModel &page, const std::string &answers, long n) {
   return {lastResult, n > 0 && seen, reported, drawnEntities(e).size(), e.engine(), e.definition()};
 }
 
-} // namespace
-
-TEST_F(EditTest, EveryFailedAllocationOfADrawLeavesThePage) {
-  BitmapModel page(kHeight, kWidth);
+// A page with a band of noise across its middle.
+BitmapModel page() {
+  BitmapModel m(kHeight, kWidth);
   const BitmapModel noise = scan(kWidth, 200, 61);
   for (uint32_t y = 0; y < 200; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x) page.set(x, y + 400, noise.get(x, y));
-  const Points p{kHeight};
-  // One thick segment across the page, through the noise.
-  const std::string answers = width(9) + p(40, 60) + p(800, 1050) + "\n";
-  const Outcome whole = attempt(page, answers, 0);
+    for (uint32_t x = 0; x < kWidth; ++x) m.set(x, y + 400, noise.get(x, y));
+  return m;
+}
+
+// The command drawn whole once, then with each of its allocations failed.
+template <int (*Body)()> void sweep(const std::string &answers) {
+  const BitmapModel start = page();
+  const Outcome whole = attempt<Body>(start, answers, 0);
   ASSERT_EQ(whole.result, 1);
-  ASSERT_NE(differences(whole.engine, page), "");
+  ASSERT_NE(differences(whole.engine, start), "");
   ASSERT_EQ(differences(whole.definition, whole.engine), "");
   ASSERT_EQ(whole.entities, 1u);
   const long steps = counted;
@@ -78,7 +80,7 @@ TEST_F(EditTest, EveryFailedAllocationOfADrawLeavesThePage) {
   int failures = 0;
   for (long n = 1; n <= steps; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    const Outcome o = attempt(page, answers, n);
+    const Outcome o = attempt<Body>(start, answers, n);
     ASSERT_TRUE(o.failed);
     if (o.result == 1 && !o.reported) {
       // The failure was absorbed: the drawing is whole. (A failure of the
@@ -91,9 +93,23 @@ TEST_F(EditTest, EveryFailedAllocationOfADrawLeavesThePage) {
     ++failures;
     EXPECT_EQ(o.result, 0);
     EXPECT_TRUE(o.reported);
-    EXPECT_EQ(differences(o.engine, page), "");
-    EXPECT_EQ(differences(o.definition, page), "");
+    EXPECT_EQ(differences(o.engine, start), "");
+    EXPECT_EQ(differences(o.definition, start), "");
     EXPECT_EQ(o.entities, 0u);
   }
   EXPECT_GT(failures, 0);
+}
+
+} // namespace
+
+// One thick segment across the page, through the noise.
+TEST_F(EditTest, EveryFailedAllocationOfALineLeavesThePage) {
+  const Points p{kHeight};
+  sweep<GLINE>(width(9) + p(40, 60) + p(800, 1050) + "\n");
+}
+
+// The outline goes to the engine as one polyline of its own.
+TEST_F(EditTest, EveryFailedAllocationOfARectangleLeavesThePage) {
+  const Points p{kHeight};
+  sweep<GRECTANGLE>(width(6) + p(30, 40) + p(820, 1060));
 }
