@@ -19,9 +19,7 @@ constexpr double kTwoPi = 6.283185307179586;
 bool Near(double a, double b) { return std::fabs(a - b) <= geoEpsilon; }
 bool SamePoint(const geoPoint &a, const geoPoint &b) { return Near(a.x, b.x) && Near(a.y, b.y); }
 
-void SetUnset(G_LINE *segment) {
-  segment->x1 = segment->y1 = segment->x2 = segment->y2 = kClipUnset;
-}
+void SetUnset(G_LINE *segment) { segment->x1 = segment->y1 = segment->x2 = segment->y2 = kClipUnset; }
 
 // The four sides as segments, in the order the curve tests walk them: right,
 // top, left, bottom.
@@ -59,7 +57,8 @@ G_POINT AtAngle(double cx, double cy, double r, double angle) {
 }
 
 bool OnBorder(const G_POINT &p, const G_EXTENTS *r) {
-  return RectOutcode(&p, r) == 0 && (Near(p.x, r->xmin) || Near(p.x, r->xmax) || Near(p.y, r->ymin) || Near(p.y, r->ymax));
+  return RectOutcode(&p, r) == 0 &&
+         (Near(p.x, r->xmin) || Near(p.x, r->xmax) || Near(p.y, r->ymin) || Near(p.y, r->ymax));
 }
 
 // 1 inside, 2 outside for a piece that crosses no side. Only a touching
@@ -177,8 +176,8 @@ int ClipLineToRect(const G_LINE *segment, const G_EXTENTS *rect, G_LINE *inside,
     if (!geoLineIntersect(&line, &sides[side], &p) || !geoPointOnSegment(&line, &p) ||
         !geoPointOnSegment(&sides[side], &p))
       continue;
-    if (side >= 2 && ((have[0] && found[0].x == p.x && found[0].y == p.y) ||
-                      (have[1] && found[1].x == p.x && found[1].y == p.y)))
+    if (side >= 2 &&
+        ((have[0] && found[0].x == p.x && found[0].y == p.y) || (have[1] && found[1].x == p.x && found[1].y == p.y)))
       continue;
     found[side] = p;
     have[side] = true;
@@ -205,8 +204,7 @@ int ClipLineToRect(const G_LINE *segment, const G_EXTENTS *rect, G_LINE *inside,
   return 1;
 }
 
-int ClipArcToRect(const geoArc *arc, const G_EXTENTS *rect, int both, ClipPieceList **inside,
-                  ClipPieceList **outside) {
+int ClipArcToRect(const geoArc *arc, const G_EXTENTS *rect, int both, ClipPieceList **inside, ClipPieceList **outside) {
   ClearLists(inside, outside);
   geoSegment sides[4];
   CurveSides(rect, sides);

@@ -33,8 +33,7 @@ int ClipLineToRect(const G_LINE *segment, const G_EXTENTS *rect, G_LINE *inside,
 // and, when both is 1 and outside is not null, *outside those beyond it; the
 // lists are null for the other answers. 0 when memory for the lists ran out
 // (nothing is left allocated).
-int ClipArcToRect(const geoArc *arc, const G_EXTENTS *rect, int both, ClipPieceList **inside,
-                  ClipPieceList **outside);
+int ClipArcToRect(const geoArc *arc, const G_EXTENTS *rect, int both, ClipPieceList **inside, ClipPieceList **outside);
 int ClipCircleToRect(const geoCircle *circle, const G_EXTENTS *rect, int both, ClipPieceList **inside,
                      ClipPieceList **outside);
 // Frees the header and its nodes; null is accepted.

@@ -78,12 +78,16 @@ struct Case {
 TEST_F(EditTest, DrawCommandsMatchImageMagickWithinOnePixel) {
   const Case cases[] = {
       {"line", "GLINE2\n" + width(5) + p(20, 30) + p(170, 110) + "\n", 5, {"line 20,30 170,110"}},
-      {"polyline", "GLINE\n" + width(4) + p(30, 130) + p(100, 40) + p(180, 130) + "\n", 4,
+      {"polyline",
+       "GLINE\n" + width(4) + p(30, 130) + p(100, 40) + p(180, 130) + "\n",
+       4,
        {"line 30,130 100,40", "line 100,40 180,130"}},
       {"thick-circle", "GCIRCLE\n" + width(8) + p(90, 70) + p(90, 30), 8, {"circle 90,70 90,30"}},
       {"arc", "GARC\n" + width(4) + p(40, 100) + p(100, 40) + p(160, 100), 4, {"arc 40,40 160,160 180,360"}},
       {"rectangle", "GRECTANGLE\n" + width(3) + p(30, 25) + p(170, 120), 3, {"rectangle 30,25 170,120"}},
-      {"rotated-rectangle", "GROTRECTANGLE\n" + width(2) + p(40, 50) + p(140, 30) + p(150, 80), 2,
+      {"rotated-rectangle",
+       "GROTRECTANGLE\n" + width(2) + p(40, 50) + p(140, 30) + p(150, 80),
+       2,
        {"polygon 40,50 140,30 150,80 50,100"}},
   };
   const auto dir = imagetest::scratch("draw-peer");
