@@ -5,33 +5,19 @@
 #include <string>
 
 #include "platform/heap.h"
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/commandbodies.h"
 #include "plugin/commands/tests/drawtest.h"
 #include "plugin/shell/catalog.h"
 
 using namespace edittest;
+using namespace allocsweep;
 using namespace drawtest;
 
 namespace {
 
 // Letter size at 100 dots per inch, with a band of scanned noise.
 constexpr uint32_t kWidth = 850, kHeight = 1100;
-
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
 
 struct Outcome {
   int result;
@@ -46,8 +32,7 @@ template <int (*Body)()> Outcome attempt(const BitmapModel &page, const std::str
   resetEngineState();
   EditSession e(page, "drawmemory", "GHYBRIDMODE\n1\nARM\nTBODY\n" + answers + "COUNT\n");
   probe<Body>("TBODY");
-  acedRegCmds()->addCommand("DRAWTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("DRAWTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+  allocsweep::registerCommands();
   failAt = n;
   seen = false;
   lastResult = -1;

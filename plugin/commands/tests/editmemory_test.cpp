@@ -7,30 +7,15 @@
 
 #include "engine/enginestate.h"
 #include "platform/heap.h"
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/editcommands.h"
 #include "plugin/commands/tests/edittest.h"
 #include "plugin/images/display.h"
 
 using namespace edittest;
+using namespace allocsweep;
 
 namespace {
-
-// The allocation the ARM command makes fail (0: none, only counting).
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
 
 struct Outcome {
   int result;
@@ -48,8 +33,7 @@ Outcome attempt(const BitmapModel &picture, const std::string &answers, long n, 
   resetEngineState();
   EditSession e(picture, "memory", "ARM\nTBODY\n" + answers + "COUNT\n");
   probe<Body>("TBODY");
-  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+  allocsweep::registerCommands();
   failAt = n;
   lastResult = -1;
   seen = false;
