@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/heap.h"
-#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/commandbodies.h"
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/tests/drawtest.h"
 #include "plugin/shell/catalog.h"
 

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/db/entitydata.h"
 #include "plugin/commands/enginecalls.h"
 #include "plugin/commands/tests/edittest.h"
+#include "plugin/images/activeimage.h"
 #include "plugin/rasterize/rasterize.h"
 #include "plugin/rasterize/rasterizestatus.h"
 #include "plugin/shell/catalog.h"
@@ -131,4 +133,41 @@ TEST_F(EditTest, CollectedOutlinesAreFilledInOneCall) {
   EXPECT_EQ(collector->points[48].x, 30);
   EXPECT_EQ(collector->points[49].y, 30);
   ClearOutlineCollector(collector);
+}
+
+TEST_F(EditTest, AnArcKeepsItsPlaceOnATurnedImage) {
+  const BitmapModel blank(100, 100);
+  EditSession e(blank, "turned", "");
+  e.run();
+  // The image turned a quarter about its insertion point.
+  host::Database &db = e.s.session.documents().curDocument()->database();
+  const host::ObjectId id = GetZevState().GetImageId();
+  {
+    auto image = db.open<host::Entity>(id, host::OpenMode::ForWrite);
+    ASSERT_TRUE(image);
+    host::ImageData data = std::get<host::ImageData>(image->data());
+    data.u = {-data.u.y, data.u.x, 0};
+    data.v = {-data.v.y, data.v.x, 0};
+    ASSERT_EQ(image->setData(host::EntityData{data}), host::Es::Ok);
+  }
+  ASSERT_EQ(ComputeImageTransforms(id), 1);
+  ASSERT_NEAR(GetImageRotation(), kPi / 2, 1e-12);
+  // A quarter arc of radius 30 pixels about the middle of the raster, its
+  // angles on the drawing.
+  double centre[2] = {50, 50};
+  PixelToModel(centre);
+  const double radius = 30 / kScale;
+  const ArcShape arc{centre[0], centre[1], radius, radius, 0, kPi / 2, 0};
+  ASSERT_EQ(ReditBeginRasterize(), 0);
+  EXPECT_EQ(RasterizeArc(&arc, 3), 0);
+  ASSERT_EQ(ReditEndRasterize(), 0);
+  const BitmapModel m = e.engine();
+  // Ink where the drawing's arc passes, none on the opposite side.
+  auto inkAt = [&](double angle) {
+    double point[2] = {centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)};
+    WcsToPixel(point);
+    return m.get(static_cast<uint32_t>(point[0]), static_cast<uint32_t>(point[1])) != 0;
+  };
+  for (double angle : {0.05, kPi / 4, kPi / 2 - 0.05}) EXPECT_TRUE(inkAt(angle)) << angle;
+  for (double angle : {kPi, 5 * kPi / 4, 3 * kPi / 2}) EXPECT_FALSE(inkAt(angle)) << angle;
 }
