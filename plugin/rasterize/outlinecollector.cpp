@@ -1,5 +1,6 @@
 // The module's collector of glyph outline segments, the status answer shared
 // by the burning calls, and the one engine call that fills a collected glyph.
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/rasteredit.h"
@@ -33,6 +34,7 @@ OutlineCollector *EnsureOutlineCollector() {
 
 int CollectOutlineSegment(const double from[2], const double to[2], OutlineCollector *collector) {
   if (collector->count + 2 > collector->capacity) {
+    if (collector->capacity > INT32_MAX - kGrowth) return 1;
     const int32_t capacity = collector->capacity + kGrowth;
     void *grown = std::realloc(collector->points, static_cast<size_t>(capacity) * sizeof(G_POINT));
     if (!grown) return 1;

@@ -171,3 +171,18 @@ TEST_F(EditTest, AnArcKeepsItsPlaceOnATurnedImage) {
   for (double angle : {0.05, kPi / 4, kPi / 2 - 0.05}) EXPECT_TRUE(inkAt(angle)) << angle;
   for (double angle : {kPi, 5 * kPi / 4, 3 * kPi / 2}) EXPECT_FALSE(inkAt(angle)) << angle;
 }
+
+TEST(OutlineCollector, ASegmentThatCannotBeKeptFailsTheLine) {
+  shelltest::PluginSession s("");
+  // A collector that cannot grow any further: the segment is not kept, the
+  // points before it stay, and the line reports the shortage.
+  OutlineCollector full{1, nullptr, INT32_MAX - 10, INT32_MAX - 11};
+  const double a[2] = {1, 1}, b[2] = {5, 5};
+  EXPECT_EQ(CollectOutlineSegment(a, b, &full), 1);
+  EXPECT_EQ(full.count, INT32_MAX - 11);
+  OutlineCollector *module = EnsureOutlineCollector();
+  ActiveOutlineCollector = &full;
+  EXPECT_EQ(RasterizeLine(a, b, 1, nullptr, 1), 2);
+  ActiveOutlineCollector = module;
+  EXPECT_TRUE(s.shown(PromptText(27)));
+}
