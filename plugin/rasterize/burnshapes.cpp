@@ -2,7 +2,6 @@
 // list into the current raster as one engine call with a pen width in
 // pixels, after the clip test has skipped what lies wholly off the raster.
 // The caller opens and closes the engine's rasterize state.
-#include <cmath>
 #include <cstdint>
 
 #include "engine/rasteredit.h"

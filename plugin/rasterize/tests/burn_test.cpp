@@ -186,3 +186,23 @@ TEST(OutlineCollector, ASegmentThatCannotBeKeptFailsTheLine) {
   ActiveOutlineCollector = module;
   EXPECT_TRUE(s.shown(PromptText(27)));
 }
+
+TEST_F(EditTest, VertexListsAreFilledOrOutlined) {
+  const BitmapModel blank(60, 80);
+  EditSession e(blank, "vertices", "");
+  e.run();
+  const G_POINT filled[4] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  const G_POINT outline[4] = {{45, 10}, {70, 10}, {70, 40}, {45, 40}};
+  ASSERT_EQ(ReditBeginRasterize(), 0);
+  EXPECT_EQ(BurnVertexList(filled, 4, 1, 1), 0);
+  EXPECT_EQ(BurnVertexList(outline, 4, 0, 1.9), 0);
+  ASSERT_EQ(ReditEndRasterize(), 0);
+  const BitmapModel m = e.engine();
+  EXPECT_TRUE(m.get(20, 20));
+  EXPECT_TRUE(m.get(57, 10));
+  EXPECT_FALSE(m.get(57, 25));
+  // The outline's pen is cut to one pixel.
+  int rows = 0;
+  for (uint32_t y = 0; y < 25; ++y) rows += m.get(57, y) ? 1 : 0;
+  EXPECT_EQ(rows, 1);
+}
