@@ -105,9 +105,11 @@ int32_t endRasterize() {
   rastUndoEnableImage(c);
   int32_t status = REDIT_OK;
   if (!engine.rasterizeErase) {
-    paintImage(s, engine.foreground);
+    // Shown only once merged: a merge that fails consumes the drawing, and
+    // pixels shown before could no longer be taken off the display.
     status = applySelection();
     if (status == REDIT_OK) {
+      paintImage(s, engine.foreground);
       rastClearImage(engine.register2);
       rastImage kept = engine.sel.wholeImage ? engine.current : engine.selection;
       rastUndoEnableImage(kept);

@@ -21,17 +21,11 @@ int GREFLCT() { return CommandNotBuilt(); }
 int GCONVRT() { return CommandNotBuilt(); }
 int GEDGE() { return CommandNotBuilt(); }
 int GECONVRT() { return CommandNotBuilt(); }
-int GARC() { return CommandNotBuilt(); }
-int GCIRCLE() { return CommandNotBuilt(); }
-int GLINE() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
 int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
 int GREDUCE() { return CommandNotBuilt(); }
 int GBITONAL() { return CommandNotBuilt(); }
-int GRECTANGLE() { return CommandNotBuilt(); }
-int GLINE2() { return CommandNotBuilt(); }
-int GROTRECTANGLE() { return CommandNotBuilt(); }
 int GPDFATTACH() { return CommandNotBuilt(); }
 int GPDFSAVE() { return CommandNotBuilt(); }

@@ -7,11 +7,13 @@
 
 #include "engine/enginestate.h"
 #include "platform/heap.h"
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/editcommands.h"
 #include "plugin/commands/tests/edittest.h"
 #include "plugin/images/display.h"
 
 using namespace edittest;
+using namespace allocsweep;
 
 namespace {
 
@@ -31,7 +33,7 @@ Outcome attempt(const BitmapModel &picture, const std::string &answers, long n, 
   resetEngineState();
   EditSession e(picture, "memory", "ARM\nTBODY\n" + answers + "COUNT\n");
   probe<Body>("TBODY");
-  registerHeapProbes();
+  allocsweep::registerCommands();
   failAt = n;
   lastResult = -1;
   seen = false;

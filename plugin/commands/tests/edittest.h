@@ -156,27 +156,6 @@ template <int (*Body)()> void probe(const char *name) {
   acedRegCmds()->addCommand("EDITTEST", name, name, host::ACRX_CMD_MODAL, recordResult<Body>);
 }
 
-// The heap failure armed and counted around a command: ARM makes allocation
-// failAt fail (0: none, only counting), COUNT keeps how many were made and
-// whether the failure came.
-inline long failAt = 0;
-inline long counted = 0;
-inline bool seen = false;
-inline int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-inline int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
-inline void registerHeapProbes() {
-  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
-}
-
 // Pixels that differ, with the first few named.
 inline std::string differences(const BitmapModel &a, const BitmapModel &b) {
   if (a.rows != b.rows || a.columns != b.columns) return "sizes differ";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/tests/edittest.h"
 
 #include "plugin/commands/commandbodies.h"
@@ -314,9 +315,9 @@ TEST_F(Warp, EveryFailedAllocationLeavesTheRasterAsItWas) {
     reset();
     EditSession e(picture, "warp-memory", "ARM\nTWARP\n" + answers + "COUNT\n");
     edittest::probe<GWARP>("TWARP");
-    edittest::registerHeapProbes();
-    edittest::failAt = n;
-    edittest::seen = false;
+    allocsweep::registerCommands();
+    allocsweep::failAt = n;
+    allocsweep::seen = false;
     edittest::lastResult = -1;
     e.run();
     heapFailAt(0);
@@ -325,13 +326,13 @@ TEST_F(Warp, EveryFailedAllocationLeavesTheRasterAsItWas) {
       bool failed, reported;
       size_t markers;
       BitmapModel engine, definition;
-    } out{edittest::lastResult, n > 0 && edittest::seen, e.s.shown("The warp failed."), otherEntities(e), e.engine(),
+    } out{edittest::lastResult, n > 0 && allocsweep::seen, e.s.shown("The warp failed."), otherEntities(e), e.engine(),
           e.definition()};
     return out;
   };
   const auto whole = attempt(0);
   ASSERT_EQ(whole.result, 1);
-  const long steps = edittest::counted;
+  const long steps = allocsweep::counted;
   ASSERT_GT(steps, 0);
   int failures = 0;
   for (long n = 1; n <= steps; n += std::max(1L, steps / 40)) {
