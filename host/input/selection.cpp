@@ -3,6 +3,8 @@
 #include "host/input/editor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace host {
 
@@ -19,6 +21,19 @@ struct Quiet {
   Quiet &operator=(const Quiet &) = delete;
   int &depth_;
 };
+
+// "#N": the entity whose name is N, as a command run from a module passes
+// one (only digits after the mark).
+std::optional<ObjectId> entityToken(std::string_view text) {
+  if (text.size() < 2 || text.size() > 21 || text.front() != '#') return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (value > (UINT64_MAX - 9) / 10) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return ObjectId{value};
+}
 
 } // namespace
 
@@ -114,6 +129,9 @@ int Editor::interactiveSelection(const SelectionFilter *filter, SelectionSet *se
       take(sets_.previous().ids());
     } else if (option == kRemove || option == kAdd) {
       removing = option == kRemove;
+    } else if (const std::optional<ObjectId> named = entityToken(a.text)) {
+      if (selection_ && !selection_->entityGroups(*named).empty()) take({*named});
+      else write("*Invalid selection*\nNo such object\n");
     } else if (const std::optional<Point3d> typed = parsePoint(a.text, nullptr)) {
       const std::optional<Point3d> p = filterPoint(*typed, true, nullptr);
       if (!p) continue;
