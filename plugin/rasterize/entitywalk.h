@@ -18,6 +18,14 @@ inline constexpr int kWalkExploded = 5;
 // itself, directly or through others).
 inline constexpr int kMaxBlockDepth = 64;
 
+// Work units of the driver's progress meter: counted before the walk,
+// taken off by the walk, the whole percentage last shown.
+extern int ProgressTotal, ProgressRemaining, ProgressShown;
+// 1 when the entity is one the driver's run selected.
+int InRasterizeSelection(const ads_name entity);
+// Moves the meter when the whole percentage done has changed.
+void UpdateRasterizeProgress();
+
 // Burns one entity. rasterFlag 1 burns, 0 feeds the open selection;
 // inheritedColour and inheritedLinetype are the enclosing reference's (0 and
 // "" at top level); counted 1 when the progress total counted the entity.
