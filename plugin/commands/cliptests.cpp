@@ -1,7 +1,7 @@
 // The clip tests of points, segments, arcs and circles against a rectangle.
-// Arc and circle pieces are told inside from outside by their middle points,
-// so that tangents, corners and curves that start on a side cannot turn the
-// alternation of pieces round.
+// Arc and circle pieces are told inside from outside each by a point of its
+// own, so that tangents, corners and curves that start on a side cannot turn
+// the alternation of pieces round.
 #include "plugin/commands/cliptests.h"
 
 #include <algorithm>
@@ -54,10 +54,22 @@ double Sweep(double from, double to) {
   return sweep;
 }
 
-// 1 inside, 2 outside for the point of the circle at the angle.
-int PointAtAngle(double cx, double cy, double r, double angle, const G_EXTENTS *rect) {
-  const G_POINT p{cx + r * std::cos(angle), cy + r * std::sin(angle)};
-  return PointRectTest(&p, rect);
+G_POINT AtAngle(double cx, double cy, double r, double angle) {
+  return G_POINT{cx + r * std::cos(angle), cy + r * std::sin(angle)};
+}
+
+bool OnBorder(const G_POINT &p, const G_EXTENTS *r) {
+  return RectOutcode(&p, r) == 0 && (Near(p.x, r->xmin) || Near(p.x, r->xmax) || Near(p.y, r->ymin) || Near(p.y, r->ymax));
+}
+
+// 1 inside, 2 outside for a piece that crosses no side. Only a touching
+// point of it can lie on the border, so of the points at a third and two
+// thirds of its sweep at least one tells.
+int PieceSide(double cx, double cy, double r, double start, double sweep, const G_EXTENTS *rect) {
+  const G_POINT first = AtAngle(cx, cy, r, start + sweep / 3.0);
+  if (!OnBorder(first, rect)) return PointRectTest(&first, rect);
+  const G_POINT second = AtAngle(cx, cy, r, start + 2.0 * sweep / 3.0);
+  return PointRectTest(&second, rect);
 }
 
 ClipPieceList *NewPieceList() {
@@ -80,8 +92,8 @@ bool AppendPiece(ClipPieceList *list, double cx, double cy, double r, double sta
 }
 
 // Splits the curve at the sorted angles bounds[0..n] (bounds[n] the end) into
-// pieces, each inside or outside by its middle point (a curve that crosses no
-// side is one piece); the lists are made only when inside is asked and the
+// pieces, each inside or outside on its own (a curve that crosses no side is
+// one piece); the lists are made only when inside is asked and the
 // pieces differ.
 int SplitCurve(double cx, double cy, double r, const double *bounds, int n, const G_EXTENTS *rect, int both,
                ClipPieceList **inside, ClipPieceList **outside) {
@@ -89,8 +101,7 @@ int SplitCurve(double cx, double cy, double r, const double *bounds, int n, cons
   int pieces = 0;
   bool anyIn = false, anyOut = false;
   for (int k = 0; k < n; ++k) {
-    const double sweep = Sweep(bounds[k], bounds[k + 1]);
-    kinds[k] = PointAtAngle(cx, cy, r, bounds[k] + sweep / 2.0, rect);
+    kinds[k] = PieceSide(cx, cy, r, bounds[k], Sweep(bounds[k], bounds[k + 1]), rect);
     (kinds[k] == 1 ? anyIn : anyOut) = true;
     ++pieces;
   }

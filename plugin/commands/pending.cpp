@@ -18,9 +18,6 @@ int GCONVRT() { return CommandNotBuilt(); }
 int GOSNAP() { return CommandNotBuilt(); }
 int GEDGE() { return CommandNotBuilt(); }
 int GECONVRT() { return CommandNotBuilt(); }
-int GARC() { return CommandNotBuilt(); }
-int GCIRCLE() { return CommandNotBuilt(); }
-int GLINE() { return CommandNotBuilt(); }
 int GOFFSET() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
 int GQEL() { return CommandNotBuilt(); }
@@ -40,13 +37,10 @@ int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
 int GREDUCE() { return CommandNotBuilt(); }
 int GBITONAL() { return CommandNotBuilt(); }
-int GRECTANGLE() { return CommandNotBuilt(); }
-int GLINE2() { return CommandNotBuilt(); }
 int GCLINE() { return CommandNotBuilt(); }
 int GCARC() { return CommandNotBuilt(); }
 int GCCIRCLE() { return CommandNotBuilt(); }
 int GCCIRCLE2P() { return CommandNotBuilt(); }
-int GROTRECTANGLE() { return CommandNotBuilt(); }
 int GCOORDS() { return CommandNotBuilt(); }
 int GPDFATTACH() { return CommandNotBuilt(); }
 int GPDFSAVE() { return CommandNotBuilt(); }
