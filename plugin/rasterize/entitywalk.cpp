@@ -5,6 +5,7 @@
 #include "plugin/rasterize/entitywalk.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -281,7 +282,7 @@ int RasterizeEntity(const ads_name entity, const TransformLink *chain, int raste
                     const char *inheritedLinetype, int counted) {
   EnsureOutlineCollector();
   const RastLayerState &s = state();
-  int width = s.rasterizeWidth;
+  int width = 0;
   const int penSwitch = (s.lineWidthFromPens && rasterFlag == 1) || (s.altWidthFromPens && rasterFlag == 0) ? 1 : 0;
   const std::string inherited = inheritedLinetype ? inheritedLinetype : "";
 
@@ -304,12 +305,7 @@ int RasterizeEntity(const ads_name entity, const TransformLink *chain, int raste
     }
   }
   const int colour = entityColour != 0 ? entityColour : layerColour;
-  const bool millimetres = s.units == 2;
-  if (const PenEntry *pen = penOf(s, colour)) {
-    if (penSwitch) width = pixelsOf(s, pen->width, millimetres);
-  } else {
-    width = pixelsOf(s, lineWidthOf(s, rasterFlag), false);
-  }
+  width = EntityPenWidth(colour, penSwitch, rasterFlag);
 
   const char *name = type->resval.rstring;
   if (std::strcmp(name, PromptText(kTextImage)) == 0 || std::strcmp(name, PromptText(kTextWipeout)) == 0)
@@ -391,6 +387,59 @@ int RasterizeEntity(const ads_name entity, const TransformLink *chain, int raste
   if (decrement) --ProgressRemaining;
   if (InRasterizeSelection(entity)) UpdateRasterizeProgress();
   return result;
+}
+
+int CountRasterizeWork(const ads_name entity) {
+  GroupListPtr list(acdbEntGet(entity));
+  const resbuf *type = typeGroup(list.get());
+  const int kind = type ? kindOf(type->resval.rstring) : -1;
+  if (kind == kEndOfList) return kWalkEndOfList;
+  if (kind == kAttrib || kind == kViewport || kind == kRay || kind == kXline || kind < 0) return 0;
+  if (kind != kInsert && kind != kDimension) {
+    ++ProgressTotal;
+    return 0;
+  }
+  if (kind == kDimension && !HasBlockName(list.get())) return 0;
+  const BlockGroups g = readBlockGroups(type);
+  if (kind == kDimension) {
+    GroupListPtr rec(acdbTblSearch(PromptText(kTextBlockTable), g.name, 1));
+    if (!rec) return 0;
+  }
+  double base[2];
+  ads_name first;
+  // A block too deep (or holding itself) is refused by the walk; its units
+  // are not counted.
+  if (!findBlock(g.name, base, first) || BlockDepth >= kMaxBlockDepth) return 0;
+  const int before = ProgressTotal;
+  ++BlockDepth;
+  ads_name ent = {first[0], first[1]};
+  for (;;) {
+    if (CountRasterizeWork(ent) == kWalkEndOfList) break;
+    ads_name next;
+    if (acdbEntNext(ent, next) != host::RTNORM) break;
+    ent[0] = next[0], ent[1] = next[1];
+  }
+  --BlockDepth;
+  const int64_t units = static_cast<int64_t>(ProgressTotal - before);
+  const int64_t cells = kind == kInsert ? static_cast<int64_t>(g.columns) * g.rows : 1;
+  const int64_t total = before + units * cells + (kind == kDimension ? 1 : 0);
+  ProgressTotal = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+  return 0;
+}
+
+int EntityPenWidth(int colour, int penSwitch, int rasterFlag) {
+  const RastLayerState &s = state();
+  if (const PenEntry *pen = penOf(s, colour)) return penSwitch ? pixelsOf(s, pen->width, s.units == 2) : s.rasterizeWidth;
+  return pixelsOf(s, lineWidthOf(s, rasterFlag), false);
+}
+
+int RasterizePixelWidth(double width) {
+  const RastLayerState &s = state();
+  const double p = s.dpi * width;
+  if (!(p <= 32767)) return p > 32767 ? 32767 : 1;
+  const double v = s.units == 2 ? p / 25.4 : p;
+  const int rounded = roundWidth(v);
+  return rounded == 0 ? 1 : rounded;
 }
 
 int PenPixelWidth(int, int colour, int rasterFlag) {

@@ -26,13 +26,26 @@ int InRasterizeSelection(const ads_name entity);
 // Moves the meter when the whole percentage done has changed.
 void UpdateRasterizeProgress();
 
+// Adds the entity's work units to ProgressTotal: one an entity, a block's
+// units once per array cell, a dimension's block and itself; 1 for the end
+// of a block's list, else 0.
+int CountRasterizeWork(const ads_name entity);
+
 // Burns one entity. rasterFlag 1 burns, 0 feeds the open selection;
 // inheritedColour and inheritedLinetype are the enclosing reference's (0 and
 // "" at top level); counted 1 when the progress total counted the entity.
 int RasterizeEntity(const ads_name entity, const TransformLink *chain, int rasterFlag, int inheritedColour,
                      const char *inheritedLinetype, int counted);
 
-// Pixel width of the pen of a colour (the incoming width is not used).
+// The run's line width (drawing units) in pixels, half away from zero: at
+// least 1, at most 32767.
+int RasterizePixelWidth(double width);
+// The width an entity of the colour is burnt with: the colour's pen (pen
+// switch on), the run's pixel width (pen switch off), or the line width
+// when no pen has the colour; rounded once, no minimum.
+int EntityPenWidth(int colour, int penSwitch, int rasterFlag);
+// Pixel width of the pen of a colour (the incoming width is not used),
+// rounded in pixels and again in drawing units, at least 1.
 int PenPixelWidth(int width, int colour, int rasterFlag);
 // How an entity inside a block is burnt: 0 in place, 5 through a copy, 4
 // not at all, 2 unreadable.
