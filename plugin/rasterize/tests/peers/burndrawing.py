@@ -5,6 +5,9 @@ make DXF          writes a drawing with lines, circles, arcs, blocks,
                   columns, nested blocks, a user-defined hatch and a linear
                   dimension drawn with ticks.
 cycle DXF         writes a drawing whose two blocks reference each other.
+colours DXF       writes horizontal lines 4 units long at y = 0.5, 1 ... 3 whose
+                  colours come from the entity, its layer, its block
+                  reference and no pen.
 render DXF PBM W H DPI WIDTH
                   renders model space with the library's drawing add-on into
                   a W x H picture of DPI pixels per drawing unit (origin at
@@ -58,6 +61,21 @@ def cycle(path):
     doc.saveas(path)
 
 
+def colours(path):
+    doc = ezdxf.new("R2000")
+    doc.layers.add("FIVE", color=5)
+    bb = doc.blocks.new("BB")
+    bb.add_line((0, 0), (4, 0), dxfattribs={"color": 0})
+    msp = doc.modelspace()
+    msp.add_line((0, 0.5), (4, 0.5), dxfattribs={"color": 3})
+    msp.add_line((0, 1.0), (4, 1.0), dxfattribs={"layer": "FIVE"})
+    msp.add_blockref("BB", (0, 1.5), dxfattribs={"color": 4})
+    msp.add_blockref("BB", (0, 2.0), dxfattribs={"layer": "FIVE"})
+    msp.add_line((0, 2.5), (4, 2.5), dxfattribs={"color": 0})
+    msp.add_line((0, 3.0), (4, 3.0), dxfattribs={"color": 20})
+    doc.saveas(path)
+
+
 def render(path, pbm, width, height, dpi, line_width):
     import matplotlib
     matplotlib.use("Agg")
@@ -97,5 +115,7 @@ if __name__ == "__main__":
         make(sys.argv[2])
     elif sys.argv[1] == "cycle":
         cycle(sys.argv[2])
+    elif sys.argv[1] == "colours":
+        colours(sys.argv[2])
     else:
         render(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), float(sys.argv[6]), float(sys.argv[7]))
