@@ -245,14 +245,19 @@ int explodeEntity(const ads_name entity, const TransformLink *chain, int rasterF
   } else {
     ads_name piece;
     bool more = hadLast ? acdbEntNext(last, piece) == host::RTNORM : acdbEntNext(nullptr, piece) == host::RTNORM;
+    bool pieceFailed = false;
     while (more) {
       ads_name next;
       more = acdbEntNext(piece, next) == host::RTNORM;
-      RasterizeEntity(piece, BlockDepth > 0 ? chain : nullptr, rasterFlag, inheritedColour, inheritedLinetype, 0);
+      if (RasterizeEntity(piece, BlockDepth > 0 ? chain : nullptr, rasterFlag, inheritedColour, inheritedLinetype,
+                          0) == 2)
+        pieceFailed = true;
       acdbEntDel(piece);
       piece[0] = next[0], piece[1] = next[1];
     }
-    if (!member) acdbEntDel(entity);
+    // A piece that failed fails the entity, which then stays as it was.
+    if (pieceFailed) result = 2;
+    if (!member || pieceFailed) acdbEntDel(entity);
   }
   --ProgressRemaining;
   SetSysvar1074(oldExpert);

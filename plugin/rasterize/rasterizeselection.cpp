@@ -21,6 +21,7 @@
 #include "host/db/selection.h"
 #include "host/input/editor.h"
 #include "plugin/commands/enginecalls.h"
+#include "plugin/commands/errorreport.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/picklinewidth.h"
@@ -259,12 +260,18 @@ int runSelection(int mode) {
   }
   acedRestoreStatusBar();
   PrintText("\r%s%d", PromptText(kTextBurnt), 100);
-  const bool takenBack = failed && mode == kModeBurn;
+  bool takenBack = failed && mode == kModeBurn;
   if (mode == kModeBurn) {
     s.lineWidth = width;
     acedGraphScr();
     const int32_t end = ReditEndRasterize();
-    if (takenBack && end == 0) RasterEdit(REDIT_UNDO, nullptr);
+    if (end != 0) {
+      // The engine kept the picture as it was: nothing was burnt.
+      ReportError(end);
+      failed = takenBack = true;
+    } else if (takenBack) {
+      RasterEdit(REDIT_UNDO, nullptr);
+    }
   } else {
     s.altLineWidth = width;
   }
