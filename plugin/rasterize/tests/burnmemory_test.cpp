@@ -26,14 +26,6 @@ struct Attempt {
   std::string output;
 };
 
-std::map<std::string, int> liveKinds(host::Database &db) {
-  std::map<std::string, int> out;
-  auto ms = db.open<host::BlockRecord>(db.modelSpaceId(), host::OpenMode::ForRead);
-  for (host::ObjectId id : ms->entities())
-    if (auto ent = db.open<host::Entity>(id, host::OpenMode::ForRead)) ++out[host::entityTypeName(ent->data())];
-  return out;
-}
-
 // Black pixels of the engine's picture, counted a row of words at a time.
 size_t engineInk(uint32_t width, uint32_t height) {
   std::vector<uint32_t> words((width + 31) / 32);
@@ -91,11 +83,7 @@ class BurnMemory : public edittest::EditTest {};
 } // namespace
 
 TEST_F(BurnMemory, EveryFailedAllocationLeavesTheRasterAndTheDrawingAsTheyWere) {
-  const auto dir = imagetest::scratch("burnmemory-drawing");
-  const std::string dxf = (dir / "drawing.dxf").string();
-  const std::string command = "/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) +
-                              "/plugin/rasterize/tests/peers/burndrawing.py make " + dxf;
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string dxf = makeDrawing("make", "burnmemory");
   // A4 at 200 dpi. A burn of the drawing makes some 160 allocations; the
   // attempts run 20 to a session until one burns without failing.
   const BitmapModel scan = blank(1654, 2339);

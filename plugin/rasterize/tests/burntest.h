@@ -4,7 +4,13 @@
 // afterwards; line thickness measured across a picture.
 #pragma once
 
+#include <cstdlib>
+#include <map>
 #include <string>
+
+#include "host/db/block.h"
+#include "host/db/entity.h"
+#include "host/db/entitydata.h"
 
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/tests/edittest.h"
@@ -45,6 +51,26 @@ inline size_t ink(const BitmapModel &m) {
   for (uint32_t y = 0; y < m.rows; ++y)
     for (uint32_t x = 0; x < m.columns; ++x) n += m.get(x, y) ? 1 : 0;
   return n;
+}
+
+// A drawing of the peer script (make, cycle, colours) written into a scratch
+// folder of its own; its path.
+inline std::string makeDrawing(const std::string &kind, const std::string &name) {
+  const auto dir = imagetest::scratch(name + "-drawing");
+  const std::string dxf = (dir / (kind + ".dxf")).string();
+  const std::string command = "/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) +
+                              "/plugin/rasterize/tests/peers/burndrawing.py " + kind + " " + dxf;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return dxf;
+}
+
+// The live entities of model space by type name.
+inline std::map<std::string, int> liveKinds(host::Database &db) {
+  std::map<std::string, int> out;
+  auto ms = db.open<host::BlockRecord>(db.modelSpaceId(), host::OpenMode::ForRead);
+  for (host::ObjectId id : ms->entities())
+    if (auto ent = db.open<host::Entity>(id, host::OpenMode::ForRead)) ++out[host::entityTypeName(ent->data())];
+  return out;
 }
 
 } // namespace burntest

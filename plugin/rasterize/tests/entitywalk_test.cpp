@@ -24,24 +24,6 @@ namespace {
 
 class EntityWalk : public edittest::EditTest {};
 
-std::string drawing(const std::string &kind, const std::string &name) {
-  const auto dir = imagetest::scratch(name + "-drawing");
-  const std::string dxf = (dir / (kind + ".dxf")).string();
-  const std::string command = "/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) +
-                              "/plugin/rasterize/tests/peers/burndrawing.py " + kind + " " + dxf;
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return dxf;
-}
-
-// The live entities of model space by type name.
-std::map<std::string, int> liveKinds(host::Database &db) {
-  std::map<std::string, int> out;
-  auto ms = db.open<host::BlockRecord>(db.modelSpaceId(), host::OpenMode::ForRead);
-  for (host::ObjectId id : ms->entities())
-    if (auto ent = db.open<host::Entity>(id, host::OpenMode::ForRead)) ++out[host::entityTypeName(ent->data())];
-  return out;
-}
-
 host::ObjectId addBlock(host::Database &db, const std::string &name) {
   host::ObjectId id;
   EXPECT_EQ(db.addRecord(host::TableKind::Block, std::make_unique<host::BlockRecord>(name), &id), host::Es::Ok);
@@ -116,7 +98,7 @@ TEST_F(EntityWalk, TheRunsPixelWidthRoundsHalfAwayAndStaysWithinAPen) {
 }
 
 TEST_F(EntityWalk, ColoursComeFromTheEntityItsLayerOrItsBlockReference) {
-  const std::string dxf = drawing("colours", "colours");
+  const std::string dxf = makeDrawing("colours", "colours");
   // The pens' widths (pen n: n hundredths of an inch, n pixels at 100 dpi).
   BurnSession e(blank(500, 400), "colours", dxf, "GBURN\nPens\n0\nN\n");
   e.run();
@@ -172,7 +154,7 @@ TEST_F(EntityWalk, BlocksNestedTooDeepAreRefusedAndTheBurnTakenBack) {
 }
 
 TEST_F(EntityWalk, ADrawingWhoseBlocksHoldEachOtherIsRefusedWhenRead) {
-  const std::string dxf = drawing("cycle", "cycle");
+  const std::string dxf = makeDrawing("cycle", "cycle");
   BurnSession e(blank(100, 100), "cycle", "", "");
   std::string error;
   EXPECT_EQ(e.s.session.documents().openDocument(dxf, &error), nullptr);
@@ -180,7 +162,7 @@ TEST_F(EntityWalk, ADrawingWhoseBlocksHoldEachOtherIsRefusedWhenRead) {
 }
 
 TEST_F(EntityWalk, ABurnErasesWhatItBurntOnlyWhenTheEntitiesAreNotKept) {
-  const std::string dxf = drawing("make", "keep");
+  const std::string dxf = makeDrawing("make", "keep");
   struct Case {
     const char *answer;
     bool kept;
@@ -202,7 +184,7 @@ TEST_F(EntityWalk, ABurnErasesWhatItBurntOnlyWhenTheEntitiesAreNotKept) {
 }
 
 TEST_F(EntityWalk, RubbingOutKeepsEveryEntity) {
-  const std::string dxf = drawing("make", "rub");
+  const std::string dxf = makeDrawing("make", "rub");
   // Burnt first, then rubbed out under the same entities.
   BurnSession e(blank(800, 800), "rub", dxf, "GBURN\n0.03\nY\nGRUB\nALL\n\n");
   std::map<std::string, int> before = liveKinds(e.db());

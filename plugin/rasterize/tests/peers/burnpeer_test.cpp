@@ -6,6 +6,7 @@
 // picture must agree for all but 1 % of the ink.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "plugin/rasterize/tests/burntest.h"
@@ -15,9 +16,10 @@ using namespace burntest;
 
 namespace {
 
-bool python(const std::string &arguments) {
-  const std::string script = std::string(KORVANE_SOURCE_DIR) + "/plugin/rasterize/tests/peers/burndrawing.py";
-  const std::string command = "/usr/bin/python3 " + script + " " + arguments;
+bool render(const std::string &dxf, const std::string &pbm) {
+  const std::string command = "/usr/bin/python3 " + std::string(KORVANE_SOURCE_DIR) +
+                              "/plugin/rasterize/tests/peers/burndrawing.py render " + dxf + " " + pbm +
+                              " 800 800 100 0.05";
   return std::system(command.c_str()) == 0;
 }
 
@@ -39,10 +41,10 @@ class BurnPeer : public edittest::EditTest {};
 
 TEST_F(BurnPeer, ADrawingOfBlocksArraysHatchesAndDimensionsBurnsAsTheLibraryDrawsIt) {
   const uint32_t width = 800, height = 800;
-  const auto dir = imagetest::scratch("burnpeer-drawing");
-  const std::string dxf = (dir / "drawing.dxf").string(), pbm = (dir / "peer.pbm").string();
-  ASSERT_TRUE(python("make " + dxf));
-  ASSERT_TRUE(python("render " + dxf + " " + pbm + " 800 800 100 0.05"));
+  const std::string dxf = makeDrawing("make", "burnpeer");
+  const std::filesystem::path dir = std::filesystem::path(dxf).parent_path();
+  const std::string pbm = (dir / "peer.pbm").string();
+  ASSERT_TRUE(render(dxf, pbm));
   const auto peer = testsupport::readPbm(pbm);
   ASSERT_TRUE(peer.has_value());
 
