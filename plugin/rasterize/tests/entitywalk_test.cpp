@@ -194,3 +194,32 @@ TEST_F(EntityWalk, RubbingOutKeepsEveryEntity) {
   // All but a few pixels at line ends (of some 20,000 burnt) are rubbed out.
   EXPECT_LT(ink(e.engine()), 1000u) << e.s.out;
 }
+
+TEST_F(EntityWalk, AHatchInsideABlockIsBurntThroughACopyInEveryCell) {
+  BurnSession e(blank(400, 300), "blockhatch", "", "GBURN\n0.02\nN\n");
+  host::Database &db = e.db();
+  const host::ObjectId block = addBlock(db, "HB");
+  host::HatchData hatch;
+  hatch.solid = false;
+  hatch.patternName = "_USER";
+  hatch.patternType = 0;
+  hatch.patternScale = 0.25;
+  host::HatchPath path;
+  path.flags = host::kPathExternal | host::kPathPolyline;
+  path.polyline = {{0.1, 0.1}, {1.1, 0.1}, {1.1, 1.1}, {0.1, 1.1}};
+  hatch.paths.push_back(path);
+  append(db, block, hatch);
+  host::BlockReferenceData cells = reference("HB", 0.5, 0.5, 2, 1);
+  cells.columnSpacing = 1.5;
+  append(db, db.modelSpaceId(), cells);
+  e.run();
+  const BitmapModel burnt = e.engine();
+  // Lines at y = 0.25, 0.5, 0.75, 1.0 of the block, in both cells.
+  for (uint32_t x : {100u, 250u}) EXPECT_EQ(inkDown(burnt, x, 100, 250), 4 * 2) << x << "\n" << e.s.out;
+  // The copies and their pieces are gone, the reference burnt and erased,
+  // the block still holds its hatch.
+  EXPECT_EQ(liveKinds(db), (std::map<std::string, int>{{"IMAGE", 1}})) << e.s.out;
+  auto def = db.open<host::BlockRecord>(block, host::OpenMode::ForRead);
+  ASSERT_EQ(def->entities().size(), 1u);
+  EXPECT_FALSE(db.peek(def->entities()[0])->isErased());
+}
