@@ -1,4 +1,5 @@
-// ERASE, EXPLODE, UNDO and U.
+// ERASE, EXPLODE (polylines, block references, dimensions, patterned
+// hatches), UNDO and U.
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "host/db/block.h"
 #include "host/db/entitydata.h"
 #include "host/db/explode.h"
+#include "host/db/hatchlines.h"
 #include "host/input/editor.h"
 
 namespace host {
@@ -30,9 +32,37 @@ int erase(Session &session) {
   return RTNORM;
 }
 
+// A dimension's pieces are its block's entities as they are, each keeping
+// its own properties (likes).
+bool explodeDimension(Database &db, const DimensionData &dim, std::vector<EntityData> *pieces,
+                      std::vector<std::unique_ptr<Entity>> *likes, std::string *why) {
+  ObjectId blockId = dim.blockId;
+  if (!blockId && (dim.blockName.empty() || db.blockId(dim.blockName, &blockId) != Es::Ok)) {
+    *why = "it has no block";
+    return false;
+  }
+  auto block = db.open<BlockRecord>(blockId, OpenMode::ForRead);
+  if (!block) {
+    *why = "its block cannot be read";
+    return false;
+  }
+  for (ObjectId id : block->entities())
+    if (auto ent = db.open<Entity>(id, OpenMode::ForRead)) {
+      pieces->push_back(ent->data());
+      likes->emplace_back(static_cast<Entity *>(ent->clone().release()));
+    }
+  return true;
+}
+
 // The records an entity explodes into: a polyline's lines and arcs, a block
-// reference's block entities in place. False with the reason otherwise.
-bool explodeRecord(Database &db, const EntityData &data, std::vector<EntityData> *pieces, std::string *why) {
+// reference's block entities in place, a dimension's block entities, a
+// patterned hatch's lines. False with the reason otherwise. likes, when
+// filled, gives each piece its own properties.
+bool explodeRecord(Database &db, const EntityData &data, std::vector<EntityData> *pieces,
+                   std::vector<std::unique_ptr<Entity>> *likes, std::string *why) {
+  if (const auto *dim = std::get_if<DimensionData>(&data)) return explodeDimension(db, *dim, pieces, likes, why);
+  if (const auto *hatch = std::get_if<HatchData>(&data))
+    return hatchPatternLines(*hatch, db.sysVars().getInt("MEASUREMENT") != 0, pieces, why);
   if (const auto *ref = std::get_if<BlockReferenceData>(&data)) {
     ObjectId blockId = ref->blockId;
     if (!blockId && db.blockId(ref->blockName, &blockId) != Es::Ok) {
@@ -60,19 +90,21 @@ int explode(Session &session) {
   if (int r = selectObjects(session, *doc, &chosen); r != RTNORM) return r;
   for (ObjectId id : chosen) {
     std::vector<EntityData> pieces;
+    std::vector<std::unique_ptr<Entity>> likes;
     std::string why;
     std::unique_ptr<Entity> props;
     {
       auto ent = db.open<Entity>(id, OpenMode::ForRead);
       if (!ent) continue;
-      if (!explodeRecord(db, ent->data(), &pieces, &why)) {
+      if (!explodeRecord(db, ent->data(), &pieces, &likes, &why)) {
         session.print("An object cannot be exploded: " + why + "\n");
         continue;
       }
       props = std::unique_ptr<Entity>(static_cast<Entity *>(ent->clone().release()));
     }
-    for (const EntityData &piece : pieces)
-      if (!appendEntity(session, db, piece, props->blockId(), props.get())) return RTERROR;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (!appendEntity(session, db, pieces[i], props->blockId(), i < likes.size() ? likes[i].get() : props.get()))
+        return RTERROR;
     db.erase(id);
   }
   return RTNORM;

@@ -99,10 +99,21 @@ int acedSetVar(const char *name, const resbuf *value);
 int acdbEntMake(const resbuf *list);
 resbuf *acdbEntGet(const ads_name name);
 int acdbEntMod(const resbuf *list);
+// Erases the entity, or restores it when it is erased.
 int acdbEntDel(const ads_name name);
-// The first entity when name is null; RTERROR at the end.
+// The list with the extended data of the applications named in apps (a
+// list of strings, patterns allowed: "*" keeps all).
+resbuf *acdbEntGetX(const ads_name name, const resbuf *apps);
+// The first entity when name is null; RTERROR at the end. After an entity
+// of a block's list: the next one of that list, RTERROR after its last.
 int acdbEntNext(const ads_name name, ads_name result);
 int acdbEntLast(ads_name result);
+// Symbol tables (BLOCK, LAYER, LTYPE, STYLE ...): the list of the record
+// named (a block's first entity under -2), null when there is none; the
+// record's name (acdbEntGet reads it as that list). The third argument of
+// acdbTblSearch (step on for a table walk) is not used.
+resbuf *acdbTblSearch(const char *table, const char *symbol, int setNext);
+int acdbTblObjName(const char *table, const char *symbol, ads_name result);
 // Redisplays the entity: the headless host only checks that it is there.
 int acdbEntUpd(const ads_name name);
 

@@ -10,6 +10,8 @@
 #include "host/app/session.h"
 #include "host/db/database.h"
 #include "host/db/entlist.h"
+#include "host/db/tablegroups.h"
+#include "host/db/wildcard.h"
 
 namespace {
 
@@ -114,9 +116,56 @@ int acdbEntMake(const resbuf *list) {
 resbuf *acdbEntGet(const ads_name name) {
   host::Database *db = database();
   host::GroupList groups;
-  if (db == nullptr || host::entGet(*db, idOf(name), &groups) != host::Es::Ok) return nullptr;
+  if (db == nullptr) return nullptr;
+  // A table record named by acdbTblObjName reads as its table list.
+  host::Es es = host::entGet(*db, idOf(name), &groups);
+  if (es == host::Es::WrongKind) es = host::recordGroups(*db, idOf(name), &groups);
+  if (es != host::Es::Ok) return nullptr;
   resbuf *rb = nullptr;
   return host::groupsToResbuf(groups, &rb) ? rb : nullptr;
+}
+
+resbuf *acdbEntGetX(const ads_name name, const resbuf *apps) {
+  host::Database *db = database();
+  host::GroupList groups;
+  if (db == nullptr || host::entGet(*db, idOf(name), &groups) != host::Es::Ok) return nullptr;
+  // Keep the extended data of the applications the list names (patterns).
+  host::GroupList kept;
+  bool keep = true, inXdata = false;
+  for (const host::Group &g : groups) {
+    if (g.code == -3) inXdata = true;
+    if (inXdata && g.code == 1001) {
+      keep = false;
+      for (const resbuf *a = apps; a != nullptr && !keep; a = a->rbnext)
+        if (a->restype == host::RTSTR && a->resval.rstring != nullptr)
+          keep = host::wildcardMatch(g.asString(), a->resval.rstring, true);
+    }
+    if (!inXdata || g.code == -3 || keep) kept.push_back(g);
+  }
+  if (!kept.empty() && kept.back().code == -3) kept.pop_back();
+  resbuf *rb = nullptr;
+  return host::groupsToResbuf(kept, &rb) ? rb : nullptr;
+}
+
+resbuf *acdbTblSearch(const char *table, const char *symbol, int) {
+  host::Database *db = database();
+  host::GroupList groups;
+  if (db == nullptr || table == nullptr || symbol == nullptr ||
+      host::tableSearch(*db, table, symbol, &groups) != host::Es::Ok)
+    return nullptr;
+  resbuf *rb = nullptr;
+  return host::groupsToResbuf(groups, &rb) ? rb : nullptr;
+}
+
+int acdbTblObjName(const char *table, const char *symbol, ads_name result) {
+  host::Database *db = database();
+  host::TableKind kind;
+  host::ObjectId id;
+  if (db == nullptr || table == nullptr || symbol == nullptr || result == nullptr ||
+      !host::tableKindByName(table, &kind) || db->getRecord(kind, symbol, &id) != host::Es::Ok)
+    return host::RTERROR;
+  nameOf(id, result);
+  return host::RTNORM;
 }
 
 int acdbEntMod(const resbuf *list) {

@@ -272,6 +272,18 @@ Es entDel(Database &db, ObjectId id) {
 }
 
 ObjectId entNext(const Database &db, ObjectId after) {
+  if (const DbObject *obj = after.isNull() ? nullptr : db.peek(after)) {
+    const ObjectId owner = obj->ownerId();
+    const auto *block = dynamic_cast<const BlockRecord *>(db.peek(owner));
+    if (block && owner != db.modelSpaceId() && owner != db.paperSpaceId()) {
+      const std::vector<ObjectId> &ids = block->entities();
+      std::size_t i = 0;
+      while (i < ids.size() && ids[i] != after) ++i;
+      for (++i; i < ids.size(); ++i)
+        if (db.peek(ids[i]) && live(db, ids[i])) return ids[i];
+      return {};
+    }
+  }
   std::vector<ObjectId> ids = drawingEntities(db);
   std::size_t i = 0;
   if (!after.isNull()) {

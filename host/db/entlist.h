@@ -24,6 +24,7 @@ Es entMod(Database &db, const GroupList &list);
 Es entDel(Database &db, ObjectId id);
 // The next entity of the drawing after `after` (the first when null), through
 // model space then paper space, erased ones skipped; null at the end.
+// After an entity of another block: the next entity of that block's list.
 ObjectId entNext(const Database &db, ObjectId after = {});
 ObjectId entLast(const Database &db);
 

@@ -169,6 +169,7 @@ public:
   //       on empty space, starts a box (drawn to the right: window, to the
   //       left: crossing); W and C ask a window or crossing box; ALL, L(ast),
   //       P(revious); R(emove) and A(dd) switch between taking out and adding.
+  //       "#N" takes the entity whose name is N (how a module passes one).
   //   "X" every entity of the drawing; "P" the previous set; "I" the implied
   //   (pick-first) set; "L" the last entity; "W"/"C" the box p1-p2 (UCS).
   // With a filter (host/db/filter.h) only entities passing it are taken; a

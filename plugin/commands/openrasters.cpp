@@ -143,7 +143,7 @@ int SaveRastLayer(int index, const char *name) {
 }
 
 int SaveCurrentRastLayer(const char *name) {
-  SaveRastLayer(RastLayerTable.currentIndex, name);
+  if (!SaveRastLayer(RastLayerTable.currentIndex, name)) return 0;
   RastLayerTable.current->named = 1;
   return 1;
 }

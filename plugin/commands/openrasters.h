@@ -31,7 +31,8 @@ int AnyRastLayerEditable();
 // save format; 1 saved (the record takes the name and its extension), 0
 // refused or failed (reported; the record as it was).
 int SaveRastLayer(int index, const char *name);
-// Saves the current raster and marks it named whatever the save gave; 1.
+// Saves the current raster and marks it named; 0 when the save was refused
+// or failed (reported; the record, its name and every file as they were).
 int SaveCurrentRastLayer(const char *name);
 // The current record's size, resolution, insertion and extents from the
 // engine's image placed with its lower-left corner at (x, y), the raster

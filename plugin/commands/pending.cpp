@@ -5,24 +5,17 @@
 #include "plugin/shell/commandtable.h"
 
 int GTRACE() { return CommandNotBuilt(); }
-int GPASTE() { return CommandNotBuilt(); }
-int GSAVE() { return CommandNotBuilt(); }
-int GCUT() { return CommandNotBuilt(); }
-int GCROP() { return CommandNotBuilt(); }
 int GSPECKL() { return CommandNotBuilt(); }
 int GDESKEW() { return CommandNotBuilt(); }
 int GVECTOR() { return CommandNotBuilt(); }
-int GCREATE() { return CommandNotBuilt(); }
 int GSMOOTH() { return CommandNotBuilt(); }
 int GINVERT() { return CommandNotBuilt(); }
-int GRESIZE() { return CommandNotBuilt(); }
 int GTURN() { return CommandNotBuilt(); }
 int GREFLCT() { return CommandNotBuilt(); }
 int GCONVRT() { return CommandNotBuilt(); }
 int GEDGE() { return CommandNotBuilt(); }
 int GECONVRT() { return CommandNotBuilt(); }
 int GADESKEW() { return CommandNotBuilt(); }
-int GBURN() { return CommandNotBuilt(); }
 int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
 int GREDUCE() { return CommandNotBuilt(); }

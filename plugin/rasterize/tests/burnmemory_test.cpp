@@ -1,0 +1,127 @@
+// A burn of a drawing into a raster of real size (A4 at 200 dpi) with each
+// of its allocations failed in turn: whichever fails, the raster and the
+// drawing stay as they were and the failure is shown; with none failing the
+// drawing is burnt.
+#include <cstdlib>
+#include <map>
+#include <vector>
+#include <string>
+
+#include "platform/heap.h"
+#include "plugin/rasterize/tests/burntest.h"
+#include "plugin/shell/catalog.h"
+
+using namespace burntest;
+
+namespace {
+
+// One burn attempt with the nth allocation failing.
+struct Attempt {
+  long n;
+  bool failed; // the armed allocation was reached
+  size_t ink;
+  bool reported; // message 22 shown by this attempt
+  size_t inkAfterUndo;  // of a burn that went through, once undone
+  std::map<std::string, int> kinds;
+  std::string output;
+};
+
+// Black pixels of the engine's picture, counted a row of words at a time.
+size_t engineInk(uint32_t width, uint32_t height) {
+  std::vector<uint32_t> words((width + 31) / 32);
+  size_t n = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    std::fill(words.begin(), words.end(), 0u);
+    reditRow row{static_cast<int32_t>(y), words.data()};
+    if (RasterEdit(REDIT_GET_ROW, &row) != 0) return SIZE_MAX;
+    for (uint32_t w : words) n += static_cast<size_t>(__builtin_popcount(w));
+  }
+  return n;
+}
+
+size_t boxesShowing(host::Session &session, const char *text) {
+  size_t n = 0;
+  for (const auto &box : session.boxes().messageBoxes()) n += box.text.find(text) != std::string::npos;
+  return n + (session.transcript().find(text) != std::string::npos ? 1 : 0);
+}
+
+// The session's attempts, one after the other: allocation 1, 2 ... failed
+// until a burn reaches no failure (and so burns the drawing).
+BurnSession *running = nullptr;
+std::vector<Attempt> attempts;
+long nextFailure = 1;
+bool burnt = false;
+size_t shownSoFar = 0; // message 22 in the running session
+
+int arm() {
+  if (!burnt) heapFailAt(nextFailure);
+  return host::RTNORM;
+}
+
+int record() {
+  const bool seen = heapFailureSeen();
+  heapFailAt(0);
+  if (burnt) return host::RTNORM;
+  const size_t inked = engineInk(running->width, running->height);
+  size_t undone = 0;
+  // A failure only the screen met (the display of the burnt drawing) burns
+  // the drawing all the same: undone, so that the next attempt starts blank.
+  if (seen && inked > 0) {
+    RasterEdit(REDIT_UNDO, nullptr);
+    undone = engineInk(running->width, running->height);
+  }
+  const size_t shown = boxesShowing(running->s.session, PromptText(22));
+  attempts.push_back({nextFailure++, seen, inked, shown > shownSoFar, undone, liveKinds(running->db()),
+                      running->s.take()});
+  shownSoFar = shown;
+  burnt = !seen;
+  return host::RTNORM;
+}
+
+class BurnMemory : public edittest::EditTest {};
+
+} // namespace
+
+TEST_F(BurnMemory, EveryFailedAllocationLeavesTheRasterAndTheDrawingAsTheyWere) {
+  const std::string dxf = makeDrawing("make", "burnmemory");
+  // A4 at 200 dpi. A burn of the drawing makes some 160 allocations; the
+  // attempts run 20 to a session until one burns without failing.
+  const BitmapModel scan = blank(1654, 2339);
+  std::string script;
+  for (int i = 0; i < 20; ++i) script += "ARM\nGBURN\n0.02\nY\nRECORD\n";
+  std::map<std::string, int> drawing;
+  for (int session = 0; session < 20 && !burnt; ++session) {
+    reset();
+    BurnSession e(scan, "burnmemory", dxf, script);
+    acedRegCmds()->addCommand("BURNTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
+    acedRegCmds()->addCommand("BURNTEST", "RECORD", "RECORD", host::ACRX_CMD_MODAL, record);
+    drawing = liveKinds(e.db());
+    running = &e;
+    shownSoFar = 0;
+    e.run();
+    running = nullptr;
+    heapFailAt(0);
+  }
+  ASSERT_TRUE(burnt) << "no burn got through " << attempts.size() << " failures";
+  ASSERT_GT(attempts.size(), 10u);
+  drawing["IMAGE"] = 1;
+  // The burn that met no failure burnt the drawing, keeping its entities.
+  const Attempt &last = attempts.back();
+  EXPECT_GT(last.ink, 10000u);
+  EXPECT_EQ(last.kinds, drawing) << last.output;
+  int onScreen = 0;
+  for (size_t i = 0; i + 1 < attempts.size(); ++i) {
+    const Attempt &a = attempts[i];
+    SCOPED_TRACE("allocation " + std::to_string(a.n));
+    ASSERT_TRUE(a.failed);
+    EXPECT_EQ(a.kinds, drawing) << a.output;
+    if (a.ink == 0) {
+      EXPECT_TRUE(a.reported) << a.output;
+    } else {
+      ++onScreen;
+      EXPECT_EQ(a.ink, last.ink);
+      EXPECT_EQ(a.inkAfterUndo, 0u);
+    }
+  }
+  std::printf("%zu allocations failed in turn, %d of them met only by the screen\n", attempts.size() - 1, onScreen);
+}
