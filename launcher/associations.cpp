@@ -1,0 +1,59 @@
+// Registration of the formats. Failures are silent here: a format that
+// cannot be registered is simply not, and shows unregistered next time.
+#include "launcher/associations.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "launcher/desktop.h"
+#include "launcher/launchcad.h"
+
+namespace launcher {
+namespace {
+
+// Replaces the settings file through a temporary file beside it.
+void writeSettingsFile(const std::string &file, const std::string &line) {
+  std::string temporary = file + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  const bool ok = close(fd) == 0 && done == line.size();
+  if (!ok || std::rename(temporary.c_str(), file.c_str()) != 0) unlink(temporary.c_str());
+}
+
+} // namespace
+
+int InstallAssociations(CCmdData *data) {
+  RegisterOpenCommand(data->programPath);
+  AssocFormatTable table = MakeAssocFormatTable();
+  for (const AssocFormat &row : table)
+    if (InDefaultSet(row)) AddOpenWithList(row);
+  NotifyAssociationsChanged();
+  std::string path;
+  FindAcadExe(*data, &path);
+  if (!path.empty() && !data->programFolder.empty()) writeSettingsFile(SettingsFileName(*data), "ACADEXE=" + path);
+  return 1;
+}
+
+int ReadAssociations(CCmdData *data, AssocFormatTable &table) {
+  data->openCommandRegistered =
+      IsOpenCommandRegistered(data->programPath) || RegisterOpenCommand(data->programPath) ? 1 : 0;
+  for (AssocFormat &row : table) row.isRegistered = IsFormatRegistered(row) ? 1 : 0;
+  return 1;
+}
+
+int RegisterCheckedFormats(AssocFormatTable &table) {
+  for (const AssocFormat &row : table)
+    if (row.isChecked) AddOpenWithList(row);
+  NotifyAssociationsChanged();
+  return 1;
+}
+
+} // namespace launcher
