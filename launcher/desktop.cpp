@@ -171,10 +171,13 @@ std::string WithoutDesktopId(const std::string &mimeappsText, const std::string 
     if (!line.empty() && line[0] != '[' && line[0] != '#' && equals != std::string::npos) {
       std::istringstream list(line.substr(equals + 1));
       std::string item, kept;
-      while (std::getline(list, item, ';'))
-        if (!item.empty() && item != id) kept += item + ";";
-      if (kept.empty()) continue;
-      line = line.substr(0, equals + 1) + kept;
+      bool ours = false;
+      while (std::getline(list, item, ';')) {
+        if (item == id) ours = true;
+        else if (!item.empty()) kept += item + ";";
+      }
+      if (ours && kept.empty()) continue;
+      if (ours) line = line.substr(0, equals + 1) + kept;
     }
     out += line + "\n";
   }

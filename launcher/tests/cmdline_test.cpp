@@ -110,8 +110,8 @@ void makeExecutable(const std::filesystem::path &path) {
   chmod(path.c_str(), 0755);
 }
 
-struct Launch : ::testing::Test {
-  Launch() : env(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+struct LauncherStart : ::testing::Test {
+  LauncherStart() : env(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
     std::filesystem::create_directories(env.dir / "bin");
     std::filesystem::create_directories(env.dir / "cad");
     data.programFolder = (env.dir / "bin").string();
@@ -119,7 +119,7 @@ struct Launch : ::testing::Test {
     data.exeFileName = "assoclaunch";
     setenv("PATH", (env.dir / "nowhere").c_str(), 1);
   }
-  ~Launch() override { setenv("PATH", path_.c_str(), 1); }
+  ~LauncherStart() override { setenv("PATH", path_.c_str(), 1); }
   std::vector<std::string> command(bool expectOk = true) {
     std::string program;
     std::vector<std::string> argv;
@@ -136,7 +136,7 @@ struct Launch : ::testing::Test {
 
 } // namespace
 
-TEST_F(Launch, AQuotedRegistryPathIsUsedWithoutItsQuotesAndAOneCharacterProfileCountsAsMissing) {
+TEST_F(LauncherStart, AQuotedRegistryPathIsUsedWithoutItsQuotesAndAOneCharacterProfileCountsAsMissing) {
   const std::string cad = (env.dir / "cad" / "korvane").string();
   makeExecutable(cad);
   writeText(env.dir / "cad" / "rasedit.so", "");
@@ -148,12 +148,12 @@ TEST_F(Launch, AQuotedRegistryPathIsUsedWithoutItsQuotesAndAOneCharacterProfileC
   EXPECT_TRUE(env.messages.empty());
 }
 
-TEST_F(Launch, TheSettingsFileGivesThePathWithoutItsLineEndAndTheLastLineWins) {
+TEST_F(LauncherStart, TheSettingsFileGivesThePathWithoutItsLineEndAndTheLastLineWins) {
   writeText(env.dir / "bin" / "Assoclaunch.ini", "ACADEXE=/first/korvane\nacadexe=\nAcadExe=/cad/korvane\r\n");
   EXPECT_EQ(command(), (std::vector<std::string>{"/cad/korvane"}));
 }
 
-TEST_F(Launch, TheTemplateDrawingBesideTheLauncherIsOpenedWhenItIsThere) {
+TEST_F(LauncherStart, TheTemplateDrawingBesideTheLauncherIsOpenedWhenItIsThere) {
   setLauncherValue("ACADEXE", "/cad/korvane");
   writeText(env.dir / "bin" / "acadiso.dxf", "0\nEOF\n");
   EXPECT_EQ(command(), (std::vector<std::string>{"/cad/korvane"})); // imperial: acad.dxf, absent
@@ -161,14 +161,14 @@ TEST_F(Launch, TheTemplateDrawingBesideTheLauncherIsOpenedWhenItIsThere) {
   EXPECT_EQ(command(), (std::vector<std::string>{"/cad/korvane", (env.dir / "bin" / "acadiso.dxf").string()}));
 }
 
-TEST_F(Launch, KorvaneBesideTheLauncherIsFoundAndRemembered) {
+TEST_F(LauncherStart, KorvaneBesideTheLauncherIsFoundAndRemembered) {
   const std::string cad = (env.dir / "bin" / "korvane").string();
   makeExecutable(cad);
   EXPECT_EQ(command(), (std::vector<std::string>{cad}));
   EXPECT_EQ(QueryLauncherValue("ACADEXE"), cad);
 }
 
-TEST_F(Launch, NothingFoundShowsTheLocationMessageWithTheSettingsFileName) {
+TEST_F(LauncherStart, NothingFoundShowsTheLocationMessageWithTheSettingsFileName) {
   command(false);
   ASSERT_EQ(env.messages.size(), 1u);
   EXPECT_EQ(env.messages[0], "Error: ACAD location could not be found in registry or user may not have "
@@ -176,13 +176,13 @@ TEST_F(Launch, NothingFoundShowsTheLocationMessageWithTheSettingsFileName) {
                                  (env.dir / "bin" / "Assoclaunch.ini").string());
 }
 
-TEST_F(Launch, AProgramPathTooLongIsRefusedFirst) {
+TEST_F(LauncherStart, AProgramPathTooLongIsRefusedFirst) {
   data.programPath = "/" + std::string(778, 'a');
   command(false);
   EXPECT_EQ(env.messages, std::vector<std::string>{"Path too long to execute CAD application"});
 }
 
-TEST_F(Launch, AProgramThatCannotStartIsNamedWithItsArguments) {
+TEST_F(LauncherStart, AProgramThatCannotStartIsNamedWithItsArguments) {
   const std::string cad = (env.dir / "cad" / "korvane").string();
   writeText(cad, "not a program"); // no execute permission
   chmod(cad.c_str(), 0644);
