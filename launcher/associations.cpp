@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "launcher/desktop.h"
@@ -45,7 +46,12 @@ int InstallAssociations(CCmdData *data) {
 int ReadAssociations(CCmdData *data, AssocFormatTable &table) {
   data->openCommandRegistered =
       IsOpenCommandRegistered(data->programPath) || RegisterOpenCommand(data->programPath) ? 1 : 0;
-  for (AssocFormat &row : table) row.isRegistered = IsFormatRegistered(row) ? 1 : 0;
+  // Rows that share a type are asked about once: each question runs xdg-mime.
+  for (size_t i = 0; i < table.size(); ++i) {
+    size_t same = 0;
+    while (same < i && std::string(table[same].mimeType) != table[i].mimeType) ++same;
+    table[i].isRegistered = same < i ? table[same].isRegistered : IsFormatRegistered(table[i]) ? 1 : 0;
+  }
   return 1;
 }
 

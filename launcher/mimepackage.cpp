@@ -30,8 +30,10 @@ std::string MimePackageText() {
   for (const AssocFormat &row : table) {
     const std::string type = row.mimeType;
     if (type.rfind("image/x-korvane-", 0) != 0) continue;
+    // Above the default weight: the desktop knows .rst as a text format,
+    // and a user who registers the launcher for it means the raster one.
     xml += "  <mime-type type=\"" + type + "\">\n    <comment>" + std::string(row.label + (row.label[0] == ' ')) +
-           " raster image</comment>\n    <glob pattern=\"*" + row.extension + "\"/>\n  </mime-type>\n";
+           " raster image</comment>\n    <glob pattern=\"*" + row.extension + "\" weight=\"60\"/>\n  </mime-type>\n";
   }
   return xml + "</mime-info>\n";
 }
