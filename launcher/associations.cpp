@@ -2,34 +2,13 @@
 // cannot be registered is simply not, and shows unregistered next time.
 #include "launcher/associations.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "launcher/desktop.h"
 #include "launcher/launchcad.h"
+#include "launcher/replacefile.h"
 
 namespace launcher {
-namespace {
-
-// Replaces the settings file through a temporary file beside it.
-void writeSettingsFile(const std::string &file, const std::string &line) {
-  std::string temporary = file + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return;
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  const bool ok = close(fd) == 0 && done == line.size();
-  if (!ok || std::rename(temporary.c_str(), file.c_str()) != 0) unlink(temporary.c_str());
-}
-
-} // namespace
 
 int InstallAssociations(CCmdData *data) {
   RegisterOpenCommand(data->programPath);
@@ -39,7 +18,7 @@ int InstallAssociations(CCmdData *data) {
   NotifyAssociationsChanged();
   std::string path;
   FindAcadExe(*data, &path);
-  if (!path.empty() && !data->programFolder.empty()) writeSettingsFile(SettingsFileName(*data), "ACADEXE=" + path);
+  if (!path.empty() && !data->programFolder.empty()) ReplaceFile(SettingsFileName(*data), "ACADEXE=" + path);
   return 1;
 }
 

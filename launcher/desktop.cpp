@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "launcher/replacefile.h"
 #include "launcher/spawn.h"
 
 namespace launcher {
@@ -38,24 +39,6 @@ std::string readText(const std::string &path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool replaceFile(const std::string &path, const std::string &text) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  bool ok = done == text.size() && fchmod(fd, 0644) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
 }
 
 struct DesktopEntry {
@@ -93,7 +76,7 @@ bool writeEntry(const DesktopEntry &entry) {
     for (const std::string &type : entry.types) text += type + ";";
     text += "\n";
   }
-  return replaceFile(DesktopFilePath(), text);
+  return ReplaceFile(DesktopFilePath(), text);
 }
 
 std::string trimmed(const std::string &text) {
@@ -195,7 +178,7 @@ bool UnregisterAll() {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) anyEntry = anyEntry || (line.find('=') != std::string::npos && line[0] != '[');
-    ok = anyEntry ? replaceFile(list, text) : unlink(list.c_str()) == 0;
+    ok = anyEntry ? ReplaceFile(list, text) : unlink(list.c_str()) == 0;
   }
   if (unlink(DesktopFilePath().c_str()) != 0 && errno != ENOENT) ok = false;
   const std::string packageFile = dataHome() + "/mime/packages/" + kMimePackage;

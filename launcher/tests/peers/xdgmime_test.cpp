@@ -76,9 +76,17 @@ struct XdgMime : ::testing::Test {
 } // namespace
 
 TEST_F(XdgMime, InstallMakesTheLauncherTheDefaultOfTheDefaultSetAndRemovalLeavesNothing) {
-  ASSERT_EQ(runProgram({"-i"}), 0);
-  EXPECT_EQ(readText(DesktopFilePath()).find("Exec=\"" + program() + "\" %f\n") != std::string::npos, true)
+  // The launcher in a folder of its own, korvane beside it.
+  const std::filesystem::path bin = env.dir / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_symlink(program(), bin / "assoclaunch");
+  writeText(bin / "korvane", "#!/bin/sh\n");
+  std::filesystem::permissions(bin / "korvane", std::filesystem::perms::owner_all);
+  ASSERT_EQ(RunAndWait({(bin / "assoclaunch").string(), "-i"}, false).exitStatus, 0);
+  EXPECT_NE(readText(DesktopFilePath()).find("Exec=\"" + (bin / "assoclaunch").string() + "\" %f\n"),
+            std::string::npos)
       << readText(DesktopFilePath());
+  EXPECT_EQ(readText(bin / "Assoclaunch.ini"), "ACADEXE=" + (bin / "korvane").string());
   // Each type once (rows share types); bmp stands for the types left out.
   std::vector<std::string> asked;
   for (const AssocFormat &row : MakeAssocFormatTable()) {
