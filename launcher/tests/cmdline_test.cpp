@@ -2,10 +2,12 @@
 // it starts korvane with.
 #include "launcher/tests/launchertest.h"
 
+#include <sstream>
 #include <sys/stat.h>
 
 #include "launcher/cmddata.h"
 #include "launcher/launchcad.h"
+#include "launcher/startup.h"
 #include "platform/registry.h"
 
 using namespace launcher;
@@ -193,4 +195,34 @@ TEST_F(LauncherStart, AProgramThatCannotStartIsNamedWithItsArguments) {
   EXPECT_EQ(env.messages[0], std::strerror(EACCES));
   EXPECT_EQ(env.messages[1], "Unable to start CAD application: \nEXE: |" + cad +
                                  "|, \nCmdLine: | --plugin /m.so|, \nStartPath:|" + data.programFolder + "| ");
+}
+
+TEST(LauncherRights, WithoutAWritableRegistryTheDialogSaysSoAndInstallEndsSilently) {
+  Environment env("rights");
+  // The registry's folder is a file: nothing can be written.
+  std::filesystem::create_directories(env.dir / "config");
+  writeText(env.dir / "config" / "korvane", "");
+  std::istringstream in("accept\n");
+  std::ostringstream out;
+  EXPECT_EQ(LauncherMain({"assoclaunch"}, in, out), 1);
+  EXPECT_EQ(env.messages, std::vector<std::string>{"This application must be ran as Administrator"});
+  EXPECT_TRUE(out.str().empty());
+  env.messages.clear();
+  EXPECT_EQ(LauncherMain({"assoclaunch", "-i"}, in, out), 1);
+  EXPECT_EQ(LauncherMain({"assoclaunch", "-u"}, in, out), 1);
+  EXPECT_TRUE(env.messages.empty());
+  EXPECT_FALSE(std::filesystem::exists(env.dir / "data"));
+  EXPECT_EQ(LauncherMain({"assoclaunch", "--help"}, in, out), 0);
+  EXPECT_EQ(out.str(), kLauncherUsage);
+}
+
+TEST(LauncherRights, EveryStartLeavesBothTimestamps) {
+  Environment env("timestamps");
+  EXPECT_TRUE(RightsTest());
+  RegistryValue machine, user;
+  ASSERT_TRUE(RegistryQueryValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\VYR\\Assoclaunch", "TimestampLM", &machine));
+  ASSERT_TRUE(RegistryQueryValue("HKEY_CURRENT_USER\\SOFTWARE\\VYR\\Assoclaunch", "Timestamp", &user));
+  EXPECT_EQ(machine.text, user.text);
+  EXPECT_EQ(machine.text.size(), 25u); // "Thu Dec 17 23:48:50 2026\n"
+  EXPECT_EQ(machine.text.back(), '\n');
 }
