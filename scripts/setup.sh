@@ -13,6 +13,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libfontconfig-dev
   libdxflib-dev python3-ezdxf python3-matplotlib librecad
   qt6-base-dev libgl-dev xvfb xauth tesseract-ocr tesseract-ocr-eng
+  xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
 missing=()
