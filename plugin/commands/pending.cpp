@@ -4,31 +4,19 @@
 
 #include "plugin/shell/commandtable.h"
 
-int GTRACE() { return CommandNotBuilt(); }
 int GPASTE() { return CommandNotBuilt(); }
 int GSAVE() { return CommandNotBuilt(); }
 int GCUT() { return CommandNotBuilt(); }
 int GCROP() { return CommandNotBuilt(); }
-int GSPECKL() { return CommandNotBuilt(); }
-int GDESKEW() { return CommandNotBuilt(); }
-int GVECTOR() { return CommandNotBuilt(); }
 int GCHANGE() { return CommandNotBuilt(); }
 int GCREATE() { return CommandNotBuilt(); }
-int GSMOOTH() { return CommandNotBuilt(); }
-int GINVERT() { return CommandNotBuilt(); }
 int GRESIZE() { return CommandNotBuilt(); }
-int GTURN() { return CommandNotBuilt(); }
 int GHELP() { return CommandNotBuilt(); }
-int GREFLCT() { return CommandNotBuilt(); }
-int GCONVRT() { return CommandNotBuilt(); }
 int GOSNAP() { return CommandNotBuilt(); }
-int GEDGE() { return CommandNotBuilt(); }
-int GECONVRT() { return CommandNotBuilt(); }
 int GARC() { return CommandNotBuilt(); }
 int GCIRCLE() { return CommandNotBuilt(); }
 int GLINE() { return CommandNotBuilt(); }
 int GOFFSET() { return CommandNotBuilt(); }
-int GADESKEW() { return CommandNotBuilt(); }
 int GQEL() { return CommandNotBuilt(); }
 int GBURN() { return CommandNotBuilt(); }
 int RasterSnapCommand(int) { return CommandNotBuilt(); }
