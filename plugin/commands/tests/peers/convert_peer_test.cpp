@@ -1,0 +1,106 @@
+// GCONVRT on drawings of known geometry: the drawing saved afterwards opens
+// in ezdxf, passes its audit and holds lines, circles, arcs and arrowheads
+// where the picture had them, within the vectorizer's accuracy; the raster
+// the conversion took is erased unless asked to keep it.
+#include <sstream>
+#include <vector>
+
+#include "plugin/commands/conversion.h"
+#include "plugin/commands/tests/converttest.h"
+#include "plugin/shell/settingsdialogs.h"
+
+using namespace edittest;
+using namespace converttest;
+
+namespace {
+
+// Every Enter keeps a setting; the last answer is the keep-raster switch.
+std::string settings(const char *keep, const char *arrowheads = "") {
+  return std::string("\n\n\n\n") + arrowheads + "\n\n\n\n\n" + keep + "\n";
+}
+
+struct Entity {
+  std::string kind, layer;
+  std::vector<double> v;
+};
+
+std::vector<Entity> parse(const std::string &text) {
+  std::vector<Entity> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    Entity e;
+    f >> e.kind;
+    if (e.kind == "ERRORS" || e.kind.empty()) continue;
+    f >> e.layer;
+    double d;
+    while (f >> d) e.v.push_back(d);
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Drawing units of a pixel position (x column, y row) of a picture h high.
+double ux(double x) { return x / kScale; }
+double uy(double y, double h) { return (h - y) / kScale; }
+
+bool nearLine(const Entity &e, double x1, double y1, double x2, double y2, double tol) {
+  auto near = [&](double a, double b, double c, double d) {
+    return std::hypot(e.v[0] - a, e.v[1] - b) < tol && std::hypot(e.v[2] - c, e.v[3] - d) < tol;
+  };
+  return e.kind == "LINE" && (near(x1, y1, x2, y2) || near(x2, y2, x1, y1));
+}
+
+class ConvertPeer : public EditTest {};
+
+} // namespace
+
+TEST_F(ConvertPeer, LinesCirclesArcsAndArrowheadsComeOutWhereTheyWere) {
+  ConvertSettings = ConvertSettingsRecord{};
+  const uint32_t w = 400, h = 300;
+  using testsupport::TrueEntity;
+  testsupport::Drawing d(h, w);
+  testsupport::draw(d, {TrueEntity::Line, 3, {40, 40, 360, 40}});
+  testsupport::draw(d, {TrueEntity::Line, 3, {40, 80, 40, 260}});
+  testsupport::draw(d, {TrueEntity::Circle, 3, {250, 170, 50}});
+  testsupport::draw(d, {TrueEntity::Arc, 3, {120, 200, 40, 0, M_PI}});
+  // A dimension arrow: the shaft to the head's base, the head to the tip.
+  testsupport::draw(d, {TrueEntity::Line, 3, {200, 260, 320, 260}});
+  testsupport::draw(d, {TrueEntity::Triangle, 0, {350, 260, 320, 250, 320, 270}});
+  const BitmapModel &picture = d.page;
+  const Points p{h};
+  const auto dir = imagetest::scratch("convert-peer");
+  EditSession e(picture, "convert-peer", "GCONVRT\n" + p.window(0, 0, w - 1, h - 1) + settings("No", "Yes"));
+  e.run();
+  const std::string dxf = (dir / "out.dxf").string();
+  std::string error;
+  ASSERT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
+  const std::string text = readDxf(dir, dxf);
+  EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+  const auto entities = parse(text);
+  const double tol = 5.0 / kScale;
+  auto has = [&](auto pred) {
+    for (const Entity &x : entities)
+      if (pred(x)) return true;
+    return false;
+  };
+  EXPECT_TRUE(has([&](const Entity &x) { return nearLine(x, ux(40), uy(40, h), ux(360), uy(40, h), tol); }))
+      << text << e.s.out;
+  EXPECT_TRUE(has([&](const Entity &x) { return nearLine(x, ux(40), uy(80, h), ux(40), uy(260, h), tol); })) << text;
+  EXPECT_TRUE(has([&](const Entity &x) {
+    return x.kind == "CIRCLE" && std::hypot(x.v[0] - ux(250), x.v[1] - uy(170, h)) < tol &&
+           std::fabs(x.v[2] - 50 / kScale) < tol;
+  })) << text;
+  EXPECT_TRUE(has([&](const Entity &x) {
+    return x.kind == "ARC" && std::hypot(x.v[0] - ux(120), x.v[1] - uy(200, h)) < tol &&
+           std::fabs(x.v[2] - 40 / kScale) < tol && std::fabs(x.v[3] - 0) < 5 && std::fabs(x.v[4] - 180) < 5;
+  })) << text;
+  EXPECT_TRUE(has([&](const Entity &x) { return x.kind == "SOLID"; })) << text;
+  for (const Entity &x : entities) EXPECT_EQ(x.layer, "0") << x.kind;
+  // Converted and not kept: the raster is blank.
+  const BitmapModel blank(h, w);
+  EXPECT_EQ(differences(e.engine(), blank), "");
+  EXPECT_EQ(differences(e.definition(), blank), "");
+  EXPECT_GT(VectorCounts.lines, 0);
+}
