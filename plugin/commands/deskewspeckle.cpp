@@ -156,6 +156,7 @@ int GSPECKL() {
   speckleMode = mode;
   speckleSize = size;
   PromptLine(PromptText(kTextSpeckleSelect));
+  // In speckle mode the picks take only speckles up to the size.
   if (SelectRasterObjects(1, &speckleMethod, PromptText(kTextSelectKeywords), 1)) {
     const int32_t status = RasterEdit(REDIT_SPECK_END, nullptr);
     if (status == 0) return 1;

@@ -31,7 +31,8 @@ for e in doc.modelspace():
     elif t == "SOLID":
         print("SOLID", e.dxf.layer, " ".join("%.4f %.4f" % (e.dxf.get(k).x, e.dxf.get(k).y) for k in ("vtx0", "vtx1", "vtx2")))
     elif t in ("POLYLINE", "LWPOLYLINE"):
-        print("POLYLINE", e.dxf.layer, len(list(e.points())))
+        pts = list(e.points())
+        print("POLYLINE", e.dxf.layer, len(pts), "%.4f %.4f %.4f %.4f" % (pts[0][0], pts[0][1], pts[-1][0], pts[-1][1]))
     elif t != "IMAGE":
         print("OTHER", t)
 print("ERRORS", len(auditor.errors))

@@ -104,3 +104,93 @@ TEST_F(ConvertPeer, LinesCirclesArcsAndArrowheadsComeOutWhereTheyWere) {
   EXPECT_EQ(differences(e.definition(), blank), "");
   EXPECT_GT(VectorCounts.lines, 0);
 }
+
+namespace {
+
+// A session on a blank picture whose active image maps pixels as at()
+// does; the body then calls the vector output directly and reads back what
+// the saved drawing holds.
+struct OutputSession {
+  explicit OutputSession(const char *name) : picture(200, 300), e(picture, name, "") {
+    e.run();
+    dir = imagetest::scratch(std::string(name) + "-dxf");
+  }
+  std::vector<Entity> saved() {
+    const std::string dxf = (dir / "out.dxf").string();
+    std::string error;
+    EXPECT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
+    const std::string text = readDxf(dir, dxf);
+    EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+    return parse(text);
+  }
+  BitmapModel picture;
+  EditSession e;
+  std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(ConvertPeer, ResultCodesChooseTheLayerAndKindsWithoutAKindMakeNothing) {
+  ConvertSettings = ConvertSettingsRecord{};
+  SmoothingMode = 0;
+  OutputSession s("codes");
+  int line[8] = {10 * 1024, 20 * 1024, 110 * 1024, 20 * 1024, 3 * 1024, 0, 0, 0};
+  for (int code : {1, 17, 273, 300, 0, 6}) OutputVectorEntity(code, line);
+  const auto entities = s.saved();
+  ASSERT_EQ(entities.size(), 3u);
+  EXPECT_EQ(entities[0].layer, "0");
+  EXPECT_EQ(entities[1].layer, LinestyleLayerName);
+  EXPECT_EQ(entities[2].layer, HatchLayerName);
+  for (const Entity &x : entities) {
+    EXPECT_EQ(x.kind, "LINE");
+    EXPECT_NEAR(x.v[0], 0.1, 1e-4);
+    EXPECT_NEAR(x.v[1], (200 - 20) / kScale, 1e-4);
+    EXPECT_NEAR(x.v[2], 1.1, 1e-4);
+  }
+}
+
+TEST_F(ConvertPeer, ALongPolylineComesOutInJoinedPieces) {
+  ConvertSettings = ConvertSettingsRecord{};
+  SmoothingMode = 0;
+  OutputSession s("pieces");
+  // Header and 299 points along a zigzag.
+  std::vector<double> record = {2048, 299};
+  for (int i = 0; i < 299; ++i) record.push_back(0.5 + i * 0.5), record.push_back(i % 2 ? 50.5 : 60.5);
+  ASSERT_EQ(CollectSmoothedGeometry(5, record.data()), 1);
+  RedrawSmoothedGeometry(1);
+  const auto entities = s.saved();
+  ASSERT_EQ(entities.size(), 3u);
+  const int counts[3] = {126, 127, 48};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(entities[k].kind, "POLYLINE");
+    EXPECT_EQ(entities[k].v[0], counts[k]);
+  }
+  // Each piece starts where the previous ended.
+  EXPECT_EQ(entities[1].v[1], entities[0].v[3]);
+  EXPECT_EQ(entities[1].v[2], entities[0].v[4]);
+  EXPECT_EQ(entities[2].v[1], entities[1].v[3]);
+  EXPECT_NEAR(entities[2].v[3], (0.5 + 298 * 0.5) / kScale, 1e-4);
+}
+
+TEST_F(ConvertPeer, CollectedResultsWithLayerBitsKeepTheValuesOfTheirKind) {
+  ConvertSettings = ConvertSettingsRecord{};
+  SmoothingMode = 0;
+  OutputSession s("collect");
+  // An arc on the linestyle layer (code 18) carries eight values, then a
+  // line (code 17) five: the line must come back as it was given.
+  const int arc[8] = {150 * 1024, 100 * 1024, 40 * 1024, 190 * 1024, 100 * 1024, 110 * 1024, 100 * 1024, 2048};
+  const int line[8] = {10 * 1024, 20 * 1024, 110 * 1024, 20 * 1024, 2048, 0, 0, 0};
+  ASSERT_EQ(CollectSmoothedGeometry(18, arc), 1);
+  ASSERT_EQ(CollectSmoothedGeometry(17, line), 1);
+  ASSERT_EQ(CollectSmoothedGeometry(300, line), 1);
+  RedrawSmoothedGeometry(1);
+  const auto entities = s.saved();
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0].kind, "ARC");
+  EXPECT_NEAR(entities[0].v[2], 0.4, 1e-4);
+  EXPECT_NEAR(entities[0].v[3], 0, 1e-3);
+  EXPECT_NEAR(entities[0].v[4], 180, 1e-3);
+  EXPECT_EQ(entities[1].kind, "LINE");
+  EXPECT_NEAR(entities[1].v[0], 0.1, 1e-4);
+  EXPECT_NEAR(entities[1].v[2], 1.1, 1e-4);
+}
