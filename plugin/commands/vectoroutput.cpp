@@ -65,6 +65,8 @@ void outputArc(const int *v, const char *layer) {
   const double centre[2] = {v[0] / kUnit, v[1] / kUnit};
   const double start[2] = {v[3] / kUnit, v[4] / kUnit}, end[2] = {v[5] / kUnit, v[6] / kUnit};
   ArcRec arc{centre[0], centre[1], v[2] / kUnit, PointAngle(centre, start), PointAngle(centre, end)};
+  // A shape of no radius is no geometry: nothing to make or draw.
+  if (!(arc.radius > 0)) return;
   if (SmoothingMode) {
     reditArc r{};
     *REDIT_ARC_SOURCE(&r) = G_ARC{arc.centreX, arc.centreY, arc.radius, arc.startAngle, arc.endAngle};
@@ -78,6 +80,7 @@ void outputArc(const int *v, const char *layer) {
 
 void outputCircle(const int *v, const char *layer) {
   CircleRec circle{v[0] / kUnit, v[1] / kUnit, v[2] / kUnit};
+  if (!(circle.radius > 0)) return;
   if (SmoothingMode) {
     reditCircle r{};
     *REDIT_CIRCLE_SOURCE(&r) = G_CIRC{circle.centreX, circle.centreY, circle.radius};

@@ -194,3 +194,36 @@ TEST_F(ConvertPeer, CollectedResultsWithLayerBitsKeepTheValuesOfTheirKind) {
   EXPECT_NEAR(entities[1].v[0], 0.1, 1e-4);
   EXPECT_NEAR(entities[1].v[2], 1.1, 1e-4);
 }
+
+TEST_F(ConvertPeer, ADashedLineJoinedWithLineStylesGoesOnTheLinestyleLayer) {
+  ConvertSettings = ConvertSettingsRecord{};
+  const uint32_t w = 300, h = 120;
+  using testsupport::TrueEntity;
+  testsupport::Drawing d(h, w);
+  for (double x = 20; x + 24 <= 280; x += 32) testsupport::draw(d, {TrueEntity::Line, 3, {x, 60, x + 24, 60}});
+  testsupport::draw(d, {TrueEntity::Line, 3, {20, 100, 280, 100}});
+  const Points p{h};
+  const auto dir = imagetest::scratch("convert-dashes");
+  // Line styles on, linear joining on; the rest kept; the raster kept.
+  EditSession e(d.page, "convert-dashes",
+                "GCONVRT\n" + p.window(0, 0, w - 1, h - 1) + "\n\n\n\n\nYes\nYes\n\n\n\n");
+  e.run();
+  const std::string dxf = (dir / "out.dxf").string();
+  std::string error;
+  ASSERT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
+  const std::string text = readDxf(dir, dxf);
+  EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+  bool dashed = false, solid = false;
+  for (const Entity &x : parse(text)) {
+    if (x.kind != "LINE") continue;
+    const double y = x.v[1];
+    if (std::fabs(y - (h - 60) / kScale) < 0.05 && x.layer == LinestyleLayerName &&
+        std::fabs(x.v[2] - x.v[0]) > 2.0)
+      dashed = true;
+    if (std::fabs(y - (h - 100) / kScale) < 0.05 && x.layer == "0") solid = true;
+  }
+  EXPECT_TRUE(dashed) << text << e.s.out;
+  EXPECT_TRUE(solid) << text;
+  // Kept: the raster is as it was.
+  EXPECT_EQ(differences(e.engine(), d.page), "");
+}
