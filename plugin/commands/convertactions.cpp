@@ -16,22 +16,18 @@
 
 namespace {
 
-enum : int {
-  kTextMeasureFirst = 95,
-  kTextMeasureOther = 96,
-  kTextLineFirst = 546,
-  kTextLineSecond = 547,
-  kTextAngle = 548,
-  kTextDistance = 549,
-  kTextAlignmentAngle = 929,
-  kTextGap = 930,
-  kTextAngleKeywords = 968,
-};
+constexpr int kTextMeasureFirst = 95;
+constexpr int kTextMeasureOther = 96;
+constexpr int kTextLineFirst = 546;
+constexpr int kTextLineSecond = 547;
+constexpr int kTextAngle = 548;
+constexpr int kTextDistance = 549;
+constexpr int kTextAlignmentAngle = 929;
+constexpr int kTextGap = 930;
+constexpr int kTextAngleKeywords = 968;
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr int kPickKeyword = 4;
-
-const RastLayerState &state() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
 
 void append(G_POINT *list, int *count, G_POINT position, G_POINT angleDistance) {
   if (*count + 2 > kConvertListSize) return;
@@ -127,12 +123,10 @@ int ConvertDialogAction(int request, double *value) {
   switch (request) {
   case kSettingsWidthByBox: return measureBox(value);
   case kSettingsReferenceAngles: return collectReferenceAngles();
-  case kSettingsWidthByPick: {
-    const RastLayerState &s = state();
+  case kSettingsWidthByPick:
     if (!PickLineWidth()) return -1;
-    *value = PickedLineWidth / s.dpi * s.unitsPerInch;
+    *value = PixelLengthToUcs(PickedLineWidth);
     return 2;
-  }
   case 64: return collectAlignmentEntries();
   case kSettingsGapByPick: {
     double d = 0;

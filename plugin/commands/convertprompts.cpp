@@ -12,38 +12,36 @@
 
 namespace {
 
-enum : int {
-  kTextYesNo = 134,
-  kTextMethodKeywords = 651,
-  kTextMethodLine = 649,
-  kTextMethodContour = 650,
-  kTextRectifyKeywords = 541,
-  kTextRectifyOrtho = 542,
-  kTextWidthKeywords = 500,
-  kTextWidthNone = 536,
-  kTextWidthPens = 537,
-  kTextSmoothingWidth = 540,
-  kTextSmoothingByPens = 538,
-  kTextSmoothingAuto = 539,
-  kTextSmoothingKeywords = 545,
-  kTextAlignmentOff = 932,
-  kTextAlignmentOn = 931,
-  kTextArrowheadsOff = 934,
-  kTextArrowheadsOn = 933,
-  kTextLinestyleOff = 936,
-  kTextLinestyleOn = 935,
-  kTextLinearOff = 551,
-  kTextLinearOn = 550,
-  kTextGap = 999,
-  kTextPickKeyword = 731,
-  kTextCurveKeywords = 939,
-  kTextCurvePolyline = 937,
-  kTextCurveSpline = 938,
-  kTextSmoothingLevel = 652,
-  kTextElevation = 737,
-  kTextKeepOff = 553,
-  kTextKeepOn = 552,
-};
+constexpr int kTextYesNo = 134;
+constexpr int kTextMethodKeywords = 651;
+constexpr int kTextMethodLine = 649;
+constexpr int kTextMethodContour = 650;
+constexpr int kTextRectifyKeywords = 541;
+constexpr int kTextRectifyOrtho = 542;
+constexpr int kTextWidthKeywords = 500;
+constexpr int kTextWidthNone = 536;
+constexpr int kTextWidthPens = 537;
+constexpr int kTextSmoothingWidth = 540;
+constexpr int kTextSmoothingByPens = 538;
+constexpr int kTextSmoothingAuto = 539;
+constexpr int kTextSmoothingKeywords = 545;
+constexpr int kTextAlignmentOff = 932;
+constexpr int kTextAlignmentOn = 931;
+constexpr int kTextArrowheadsOff = 934;
+constexpr int kTextArrowheadsOn = 933;
+constexpr int kTextLinestyleOff = 936;
+constexpr int kTextLinestyleOn = 935;
+constexpr int kTextLinearOff = 551;
+constexpr int kTextLinearOn = 550;
+constexpr int kTextGap = 999;
+constexpr int kTextPickKeyword = 731;
+constexpr int kTextCurveKeywords = 939;
+constexpr int kTextCurvePolyline = 937;
+constexpr int kTextCurveSpline = 938;
+constexpr int kTextSmoothingLevel = 652;
+constexpr int kTextElevation = 737;
+constexpr int kTextKeepOff = 553;
+constexpr int kTextKeepOn = 552;
 
 const RastLayerState &state() { return RastLayerTable.current ? *RastLayerTable.current : RasterSettings; }
 
@@ -143,7 +141,7 @@ int AskSmoothingWidth(double *width) {
   const RastLayerState &s = state();
   switch (mode) {
   case 0:
-    *width = value / s.unitsPerInch;
+    *width = value;
     c.widthMode = 3;
     break;
   case 1:
@@ -158,7 +156,7 @@ int AskSmoothingWidth(double *width) {
     break;
   case 4:
     if (!PickLineWidth()) return 0;
-    *width = PickedLineWidth / s.dpi * s.unitsPerInch;
+    *width = PixelLengthToUcs(PickedLineWidth);
     c.widthMode = 4;
     break;
   default: break;

@@ -25,18 +25,16 @@
 
 namespace {
 
-enum : int {
-  kTextSelectKeywords = 141,
-  kTextSpeckleSelect = 142,
-  kTextWorking = 501,
-  kTextSkewAngle = 114,
-  kTextSpeckleSize = 115,
-  kTextSpeckleKeywords = 732,
-  kTextSpecklePick = 733,
-  kTextModeDelete = 129,
-  kTextModeSelect = 130,
-  kTextModeKeywords = 149,
-};
+constexpr int kTextSelectKeywords = 141;
+constexpr int kTextSpeckleSelect = 142;
+constexpr int kTextWorking = 501;
+constexpr int kTextSkewAngle = 114;
+constexpr int kTextSpeckleSize = 115;
+constexpr int kTextSpeckleKeywords = 732;
+constexpr int kTextSpecklePick = 733;
+constexpr int kTextModeDelete = 129;
+constexpr int kTextModeSelect = 130;
+constexpr int kTextModeKeywords = 149;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kPickKeyword = 4;

@@ -13,12 +13,10 @@
 
 namespace {
 
-enum : int {
-  kTextTurnKeywords = 460,
-  kTextTurnPrompt = 461,
-  kTextReflectKeywords = 154,
-  kTextReflectPrompt = 111,
-};
+constexpr int kTextTurnKeywords = 460;
+constexpr int kTextTurnPrompt = 461;
+constexpr int kTextReflectKeywords = 154;
+constexpr int kTextReflectPrompt = 111;
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 

@@ -36,10 +36,9 @@ int PickLineWidth() {
   PickedLineWidth = REDIT_POINT_WIDTH(&r);
   if (PickedLineWidth != 0 && status != 20 && status != 1) return 1;
   const RastLayerState &s = state();
-  // lineWidth is in drawing units: inches are it divided by unitsPerInch.
-  const double inches = s.lineWidth / s.unitsPerInch;
-  PickedLineWidth = static_cast<int>(inches * s.dpi);
-  PromptLine(FormatText(PromptText(kTextDefaultWidth), inches * 25.4).c_str());
+  // lineWidth is in drawing units: the active image gives its pixels.
+  PickedLineWidth = static_cast<int>(UcsLengthToPixel(s.lineWidth));
+  PromptLine(FormatText(PromptText(kTextDefaultWidth), s.lineWidth * s.unitsPerInch * 25.4).c_str());
   return 1;
 }
 

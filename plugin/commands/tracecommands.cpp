@@ -19,19 +19,17 @@ int TraceMethod = SELECT_LINE;
 
 namespace {
 
-enum : int {
-  kTextHeader = 112,
-  kTextKeywords = 139,
-  kTextLine1 = 99,
-  kTextLine2 = 100,
-  kTextArc1 = 101,
-  kTextArc2 = 102,
-  kTextArc3 = 103,
-  kTextCircle1 = 104,
-  kTextCircle2 = 105,
-  kTextCircle3 = 106,
-  kStatusNoMemory = 27,
-};
+constexpr int kTextHeader = 112;
+constexpr int kTextKeywords = 139;
+constexpr int kTextLine1 = 99;
+constexpr int kTextLine2 = 100;
+constexpr int kTextArc1 = 101;
+constexpr int kTextArc2 = 102;
+constexpr int kTextArc3 = 103;
+constexpr int kTextCircle1 = 104;
+constexpr int kTextCircle2 = 105;
+constexpr int kTextCircle3 = 106;
+constexpr int kStatusNoMemory = 27;
 
 bool isTraceMethod(int method) {
   return method == SELECT_LINE || method == SELECT_ARC || method == SELECT_CIRCLE ||

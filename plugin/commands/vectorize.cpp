@@ -25,13 +25,11 @@
 
 namespace {
 
-enum : int {
-  kTextSelectKeywords = 141,
-  kTextWorking = 501,
-  kTextConverting = 1027,
-  kStatusEngineFailed = 22,
-  kStatusNoMemory = 27,
-};
+constexpr int kTextSelectKeywords = 141;
+constexpr int kTextWorking = 501;
+constexpr int kTextConverting = 1027;
+constexpr int kStatusEngineFailed = 22;
+constexpr int kStatusNoMemory = 27;
 
 constexpr double kHalfPi = 1.5707963267948966;
 

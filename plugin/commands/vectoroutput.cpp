@@ -176,7 +176,9 @@ int VectorLineWidth(int width) {
     return static_cast<int>(s.penTable[NearestPenIndex(width)].width * s.dpi / perInch);
   }
   case 2: return static_cast<int>(std::round(width / kUnit));
-  default: return static_cast<int>(s.lineWidth * s.dpi / s.unitsPerInch);
+  // The fixed width is in drawing units: the active image says how many
+  // pixels that is.
+  default: return static_cast<int>(UcsLengthToPixel(s.lineWidth));
   }
 }
 

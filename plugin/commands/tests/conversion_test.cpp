@@ -324,13 +324,112 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
     } else {
       EXPECT_EQ(made, 1) << e.s.out;
       EXPECT_EQ(differences(now, picture), "") << e.s.out;
-      if (lastResult == 0) EXPECT_TRUE(e.s.shown(PromptText(27)) || e.s.shown(PromptText(1)) || e.s.shown(PromptText(21)) ||
-                                       e.s.shown(PromptText(22)));
+      if (lastResult == 0) {
+        EXPECT_TRUE(e.s.shown(PromptText(27)) || e.s.shown(PromptText(1)) || e.s.shown(PromptText(21)) ||
+                    e.s.shown(PromptText(22)));
+      }
     }
     // A paint of the display that runs out of memory leaves the definition
     // as it was (the engine's repaint of an erase does not tell the failure).
     const BitmapModel shown = e.definition();
-    if (!differences(shown, now).empty()) EXPECT_EQ(differences(shown, picture), "");
+    if (!differences(shown, now).empty()) {
+      EXPECT_EQ(differences(shown, picture), "");
+    }
   }
   EXPECT_GT(steps, 0);
+}
+
+TEST_F(ConvertTest, SmoothingDrawsTheConvertedLineBackAtTheWidthAsked) {
+  testsupport::Drawing d(60, 160);
+  testsupport::draw(d, {TrueEntity::Line, 5, {20, 30, 140, 30}});
+  BitmapModel picture = d.page;
+  // Bumps on the line's edges that a smoothed line does not have.
+  for (int x = 40; x < 130; x += 15) picture.set(x, 26, 1), picture.set(x + 5, 34, 1);
+  const Points p{60};
+  {
+    EditSession e(picture, "smooth", "TSMOOTH\n" + p.window(0, 0, 159, 59) + "\n\n0.03\n");
+    probe<GSMOOTH>("TSMOOTH");
+    e.run();
+    EXPECT_EQ(lastResult, 1) << e.s.out;
+    const BitmapModel out = e.engine();
+    int top = 1000, bottom = -1, left = 1000, right = -1;
+    for (uint32_t y = 0; y < out.rows; ++y)
+      for (uint32_t x = 0; x < out.columns; ++x)
+        if (out.get(x, y)) {
+          top = std::min<int>(top, y), bottom = std::max<int>(bottom, y);
+          left = std::min<int>(left, x), right = std::max<int>(right, x);
+        }
+    // Three pixels wide about row 30, from about column 20 to 140.
+    EXPECT_GE(top, 28) << e.s.out;
+    EXPECT_LE(bottom, 32);
+    EXPECT_NEAR(left, 20, 3);
+    EXPECT_NEAR(right, 140, 3);
+    EXPECT_EQ(differences(e.definition(), out), "");
+    EXPECT_EQ(ConvertSettings.widthMode, 3);
+  }
+  reset();
+  // Cancelled at each of its prompts: nothing changes.
+  for (int at = 0; at <= 3; ++at) {
+    SCOPED_TRACE("cancelled at prompt " + std::to_string(at));
+    const std::string before = at == 0 ? "" : p.window(0, 0, 159, 59) + std::string(at - 1, '\n');
+    EditSession e(picture, "smooth-cancel", "TSMOOTH\n" + before + "^C\n");
+    probe<GSMOOTH>("TSMOOTH");
+    e.run();
+    EXPECT_EQ(lastResult, 0);
+    EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
+    EXPECT_EQ(differences(e.definition(), picture), "");
+    reset();
+  }
+}
+
+// The engine's edge pass is not built yet: both edge commands say the
+// operation failed and leave the raster and the drawing as they were.
+TEST_F(ConvertTest, EdgeCommandsReportTheEnginesRefusalAndChangeNothing) {
+  const BitmapModel picture = drawing(160, 100);
+  const Points p{picture.rows};
+  {
+    EditSession e(picture, "edge-convert", "TEDGE\n" + p.window(0, 0, 159, 99) + std::string(3, '\n'));
+    probe<GECONVRT>("TEDGE");
+    e.run();
+    EXPECT_EQ(lastResult, 0) << e.s.out;
+    EXPECT_TRUE(e.s.shown(PromptText(24)));
+    EXPECT_EQ(entityCount(e), 1);
+    EXPECT_EQ(differences(e.engine(), picture), "");
+  }
+  reset();
+  for (const std::string answers : {p.window(0, 0, 159, 99), std::string("^C\n")}) {
+    EditSession e(picture, "edges", "TEDGES\n" + answers);
+    probe<GEDGE>("TEDGES");
+    e.run();
+    EXPECT_EQ(lastResult, 0) << e.s.out;
+    EXPECT_EQ(differences(e.engine(), picture), "");
+    EXPECT_EQ(differences(e.definition(), picture), "");
+    reset();
+  }
+}
+
+TEST_F(ConvertTest, ATracedCircleBecomesACircleEntity) {
+  testsupport::Drawing d(100, 100);
+  testsupport::draw(d, {TrueEntity::Circle, 3, {50, 50, 30}});
+  const Points p{100};
+  EditSession e(d.page, "trace-circle", "GVECTOR\nCircle\n" + p(20, 50) + p(50, 20) + p(80, 50) + "\n");
+  e.run();
+  ads_name last{};
+  ASSERT_EQ(acdbEntLast(last), host::RTNORM);
+  resbuf *list = acdbEntGet(last);
+  ASSERT_NE(list, nullptr);
+  std::string type;
+  double centre[2] = {0, 0}, radius = 0;
+  for (resbuf *r = list; r; r = r->rbnext) {
+    if (r->restype == 0) type = r->resval.rstring;
+    if (r->restype == 10) centre[0] = r->resval.rpoint[0], centre[1] = r->resval.rpoint[1];
+    if (r->restype == 40) radius = r->resval.rreal;
+  }
+  acutRelRb(list);
+  EXPECT_EQ(type, "CIRCLE") << e.s.out;
+  EXPECT_NEAR(centre[0], 0.5, 0.02);
+  EXPECT_NEAR(centre[1], 0.5, 0.02);
+  EXPECT_NEAR(radius, 0.3, 0.02);
+  EXPECT_EQ(differences(e.engine(), BitmapModel(100, 100)), "");
+  EXPECT_EQ(TraceMethod, SELECT_CIRCLE);
 }
