@@ -37,15 +37,14 @@ BitmapModel without(BitmapModel m, int rowFrom, int rowTo) {
   return m;
 }
 
-long entityCount(EditSession &e) {
+// The entities of the drawing (the image among them).
+long entityCount() {
   long n = 0;
   ads_name at{}, next{};
-  if (acdbEntNext(nullptr, next) != host::RTNORM) return 0;
-  do {
+  for (int r = acdbEntNext(nullptr, next); r == host::RTNORM; r = acdbEntNext(at, next)) {
     at[0] = next[0], at[1] = next[1];
     ++n;
-  } while (acdbEntNext(at, next) == host::RTNORM);
-  (void)e;
+  }
   return n;
 }
 
@@ -57,6 +56,27 @@ int askSettings() {
 int referenceAngles() {
   double value = 0;
   return ConvertDialogAction(32, &value);
+}
+
+// Body cancelled in turn at the selection and at each of its prompts
+// (count of them after the selection): it answers 0 and leaves the raster,
+// its image and the drawing as they were.
+template <int (*Body)()> void cancelEachPrompt(const BitmapModel &picture, int prompts) {
+  const Points p{picture.rows};
+  for (int at = 0; at <= prompts; ++at) {
+    SCOPED_TRACE("cancelled at prompt " + std::to_string(at));
+    CloseAllRastLayers();
+    resetEngineState();
+    const std::string before =
+        at == 0 ? "" : p.window(0, 0, picture.columns - 1, picture.rows - 1) + std::string(at - 1, '\n');
+    EditSession e(picture, "cancel", "TBODY\n" + before + "^C\n");
+    probe<Body>("TBODY");
+    e.run();
+    EXPECT_EQ(lastResult, 0);
+    EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
+    EXPECT_EQ(differences(e.definition(), picture), "");
+    EXPECT_EQ(entityCount(), 1); // the image
+  }
 }
 
 class ConvertTest : public EditTest {
@@ -102,7 +122,7 @@ TEST_F(ConvertTest, TracedLinesBecomeEntitiesAndVectorisingErasesTheRaster) {
     e.run();
     const bool erased = std::string(command) == "GVECTOR";
     EXPECT_EQ(differences(e.engine(), erased ? without(picture, 25, 35) : picture), "") << e.s.out;
-    EXPECT_EQ(entityCount(e), 2) << e.s.out; // the image and the line
+    EXPECT_EQ(entityCount(), 2) << e.s.out; // the image and the line
     ads_name last{};
     ASSERT_EQ(acdbEntLast(last), host::RTNORM);
     resbuf *list = acdbEntGet(last);
@@ -131,7 +151,7 @@ TEST_F(ConvertTest, EnterAtTheFirstTracePromptEndsDoneAndCancelEndsWithoutSpinni
     probe<GTRACE>("TTRACE");
     e.run();
     EXPECT_EQ(lastResult, 1);
-    EXPECT_EQ(entityCount(e), 1);
+    EXPECT_EQ(entityCount(), 1);
   }
   reset();
   {
@@ -146,22 +166,9 @@ TEST_F(ConvertTest, EnterAtTheFirstTracePromptEndsDoneAndCancelEndsWithoutSpinni
 
 TEST_F(ConvertTest, AConversionCancelledAtAnyPromptLeavesRasterAndDrawing) {
   const BitmapModel picture = drawing(160, 100);
-  const Points p{picture.rows};
   // The selection, then the ten settings prompts of a line conversion.
-  for (int at = 0; at <= 10; ++at) {
-    SCOPED_TRACE("cancelled at prompt " + std::to_string(at));
-    reset();
-    ConvertSettings = ConvertSettingsRecord{};
-    ConvertSettings.keepRaster = 0;
-    const std::string before = at == 0 ? "" : p.window(0, 0, 159, 99) + std::string(at - 1, '\n');
-    EditSession e(picture, "convert-cancel", "TCONV\n" + before + "^C\n");
-    probe<GCONVRT>("TCONV");
-    e.run();
-    EXPECT_EQ(lastResult, 0);
-    EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
-    EXPECT_EQ(differences(e.definition(), picture), "");
-    EXPECT_EQ(entityCount(e), 1);
-  }
+  ConvertSettings.keepRaster = 0;
+  cancelEachPrompt<GCONVRT>(picture, 10);
 }
 
 TEST_F(ConvertTest, AConversionNotKeepingTheRasterCanBeUndone) {
@@ -272,22 +279,6 @@ TEST_F(ConvertTest, DeskewByAReferenceLineLevelsIt) {
   EXPECT_EQ(differences(c.engine(), d.page), "");
 }
 
-namespace {
-
-long failAt = 0, counted = 0;
-bool seen = false;
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
-
-} // namespace
 
 TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
   testsupport::Drawing d(40, 60);
@@ -302,8 +293,7 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
     ConvertSettings = ConvertSettingsRecord{};
     EditSession e(picture, "convert-memory", "ARM\nTCONV\n" + answers + "COUNT\n");
     probe<GCONVRT>("TCONV");
-    acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-    acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+    registerMemoryProbes();
     failAt = n;
     lastResult = -1;
     e.run();
@@ -316,7 +306,7 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
     // Converted whole (the line an entity, the raster blank), or nothing
     // changed at all (a failed pick selects nothing; a failed run is taken
     // back): never a raster erased without its entity.
-    const long made = entityCount(e);
+    const long made = entityCount();
     const BitmapModel now = e.engine();
     if (made == 2) {
       EXPECT_EQ(lastResult, 1);
@@ -368,18 +358,8 @@ TEST_F(ConvertTest, SmoothingDrawsTheConvertedLineBackAtTheWidthAsked) {
     EXPECT_EQ(ConvertSettings.widthMode, 3);
   }
   reset();
-  // Cancelled at each of its prompts: nothing changes.
-  for (int at = 0; at <= 3; ++at) {
-    SCOPED_TRACE("cancelled at prompt " + std::to_string(at));
-    const std::string before = at == 0 ? "" : p.window(0, 0, 159, 59) + std::string(at - 1, '\n');
-    EditSession e(picture, "smooth-cancel", "TSMOOTH\n" + before + "^C\n");
-    probe<GSMOOTH>("TSMOOTH");
-    e.run();
-    EXPECT_EQ(lastResult, 0);
-    EXPECT_EQ(differences(e.engine(), picture), "") << e.s.out;
-    EXPECT_EQ(differences(e.definition(), picture), "");
-    reset();
-  }
+  // The selection, the method, the rectify mode and the width.
+  cancelEachPrompt<GSMOOTH>(picture, 3);
 }
 
 // The engine's edge pass is not built yet: both edge commands say the
@@ -393,11 +373,11 @@ TEST_F(ConvertTest, EdgeCommandsReportTheEnginesRefusalAndChangeNothing) {
     e.run();
     EXPECT_EQ(lastResult, 0) << e.s.out;
     EXPECT_TRUE(e.s.shown(PromptText(24)));
-    EXPECT_EQ(entityCount(e), 1);
+    EXPECT_EQ(entityCount(), 1);
     EXPECT_EQ(differences(e.engine(), picture), "");
   }
   reset();
-  for (const std::string answers : {p.window(0, 0, 159, 99), std::string("^C\n")}) {
+  for (const std::string &answers : {p.window(0, 0, 159, 99), std::string("^C\n")}) {
     EditSession e(picture, "edges", "TEDGES\n" + answers);
     probe<GEDGE>("TEDGES");
     e.run();

@@ -47,4 +47,15 @@ inline std::string readDxf(const std::filesystem::path &dir, const std::string &
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// Saves the session's drawing in dir and reads it back through ezdxf; the
+// audit must find nothing.
+inline std::string savedDxf(edittest::EditSession &e, const std::filesystem::path &dir) {
+  const std::string dxf = (dir / "out.dxf").string();
+  std::string error;
+  EXPECT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
+  const std::string text = readDxf(dir, dxf);
+  EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+  return text;
+}
+
 } // namespace converttest

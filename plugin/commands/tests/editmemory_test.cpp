@@ -15,23 +15,6 @@ using namespace edittest;
 
 namespace {
 
-// The allocation the ARM command makes fail (0: none, only counting).
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
-
 struct Outcome {
   int result;
   bool failed;       // the armed allocation was reached
@@ -48,8 +31,7 @@ Outcome attempt(const BitmapModel &picture, const std::string &answers, long n, 
   resetEngineState();
   EditSession e(picture, "memory", "ARM\nTBODY\n" + answers + "COUNT\n");
   probe<Body>("TBODY");
-  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+  registerMemoryProbes();
   failAt = n;
   lastResult = -1;
   seen = false;

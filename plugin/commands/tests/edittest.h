@@ -21,6 +21,7 @@
 #include "host/app/resbuf.h"
 #include "host/db/database.h"
 #include "host/db/imagedef.h"
+#include "platform/heap.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/images/activeimage.h"
@@ -153,6 +154,26 @@ template <int (*Body)()> int recordResult() {
 // Registers name as a command running Body and keeping its answer.
 template <int (*Body)()> void probe(const char *name) {
   acedRegCmds()->addCommand("EDITTEST", name, name, host::ACRX_CMD_MODAL, recordResult<Body>);
+}
+
+// The allocation the ARM command makes fail (0: none, only counting); COUNT
+// keeps how many allocations came since ARM and whether the armed one failed.
+inline long failAt = 0;
+inline long counted = 0;
+inline bool seen = false;
+inline int arm() {
+  heapFailAt(failAt);
+  return host::RTNORM;
+}
+inline int count() {
+  counted = heapAllocationCount();
+  seen = heapFailureSeen();
+  heapFailAt(0);
+  return host::RTNORM;
+}
+inline void registerMemoryProbes() {
+  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
+  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
 }
 
 // Pixels that differ, with the first few named.

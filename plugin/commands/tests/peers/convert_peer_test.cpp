@@ -73,11 +73,7 @@ TEST_F(ConvertPeer, LinesCirclesArcsAndArrowheadsComeOutWhereTheyWere) {
   const auto dir = imagetest::scratch("convert-peer");
   EditSession e(picture, "convert-peer", "GCONVRT\n" + p.window(0, 0, w - 1, h - 1) + settings("No", "Yes"));
   e.run();
-  const std::string dxf = (dir / "out.dxf").string();
-  std::string error;
-  ASSERT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
-  const std::string text = readDxf(dir, dxf);
-  EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+  const std::string text = savedDxf(e, dir);
   const auto entities = parse(text);
   const double tol = 5.0 / kScale;
   auto has = [&](auto pred) {
@@ -116,12 +112,7 @@ struct OutputSession {
     dir = imagetest::scratch(std::string(name) + "-dxf");
   }
   std::vector<Entity> saved() {
-    const std::string dxf = (dir / "out.dxf").string();
-    std::string error;
-    EXPECT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
-    const std::string text = readDxf(dir, dxf);
-    EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
-    return parse(text);
+    return parse(savedDxf(e, dir));
   }
   BitmapModel picture;
   EditSession e;
@@ -208,11 +199,7 @@ TEST_F(ConvertPeer, ADashedLineJoinedWithLineStylesGoesOnTheLinestyleLayer) {
   EditSession e(d.page, "convert-dashes",
                 "GCONVRT\n" + p.window(0, 0, w - 1, h - 1) + "\n\n\n\n\nYes\nYes\n\n\n\n");
   e.run();
-  const std::string dxf = (dir / "out.dxf").string();
-  std::string error;
-  ASSERT_TRUE(e.s.session.documents().saveDocument(*e.s.session.documents().curDocument(), dxf, &error)) << error;
-  const std::string text = readDxf(dir, dxf);
-  EXPECT_NE(text.find("ERRORS 0"), std::string::npos) << text;
+  const std::string text = savedDxf(e, dir);
   bool dashed = false, solid = false;
   for (const Entity &x : parse(text)) {
     if (x.kind != "LINE") continue;
