@@ -231,11 +231,10 @@ int GSMOOTH() {
     return 0;
   }
   RedrawSmoothedGeometry(1);
-  if (VectorOutputFailed) {
-    // The conversion's erase and what was drawn back are taken back.
-    RasterEdit(REDIT_UNDO, nullptr);
-    return 0;
-  }
-  RasterEdit(REDIT_APPLY, nullptr);
-  return 1;
+  const int32_t status = VectorOutputFailed ? kStatusEngineFailed : RasterEdit(REDIT_APPLY, nullptr);
+  if (status == 0) return 1;
+  // The conversion's erase and what was drawn back are taken back.
+  if (!VectorOutputFailed) ReportError(status);
+  RasterEdit(REDIT_UNDO, nullptr);
+  return 0;
 }

@@ -356,6 +356,8 @@ TEST_F(ConvertTest, SmoothingDrawsTheConvertedLineBackAtTheWidthAsked) {
     EXPECT_NEAR(right, 140, 3);
     EXPECT_EQ(differences(e.definition(), out), "");
     EXPECT_EQ(ConvertSettings.widthMode, 3);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_EQ(differences(e.engine(), picture), "");
   }
   reset();
   // The selection, the method, the rectify mode and the width.
@@ -412,4 +414,41 @@ TEST_F(ConvertTest, ATracedCircleBecomesACircleEntity) {
   EXPECT_NEAR(radius, 0.3, 0.02);
   EXPECT_EQ(differences(e.engine(), BitmapModel(100, 100)), "");
   EXPECT_EQ(TraceMethod, SELECT_CIRCLE);
+}
+
+TEST_F(ConvertTest, EveryFailedAllocationOfASmoothingLeavesTheRasterOrSmoothsIt) {
+  testsupport::Drawing d(40, 60);
+  testsupport::draw(d, {TrueEntity::Line, 5, {8, 12, 52, 12}});
+  BitmapModel picture = d.page;
+  picture.set(30, 8, 1);
+  const Points p{40};
+  const std::string answers = p.window(0, 0, 59, 39) + "\n\n0.03\n";
+  long steps = 0;
+  BitmapModel smoothed(40, 60);
+  for (long n = 0; n == 0 || n <= steps; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    reset();
+    ConvertSettings = ConvertSettingsRecord{};
+    EditSession e(picture, "smooth-memory", "ARM\nTSMOOTH\n" + answers + "COUNT\n");
+    probe<GSMOOTH>("TSMOOTH");
+    registerMemoryProbes();
+    failAt = n;
+    lastResult = -1;
+    e.run();
+    heapFailAt(0);
+    if (n == 0) {
+      ASSERT_EQ(lastResult, 1) << e.s.out;
+      steps = counted;
+      smoothed = e.engine();
+      ASSERT_NE(differences(smoothed, picture), "");
+      continue;
+    }
+    const BitmapModel now = e.engine();
+    if (lastResult == 1) {
+      EXPECT_TRUE(differences(now, smoothed).empty() || differences(now, picture).empty()) << e.s.out;
+    } else {
+      EXPECT_EQ(differences(now, picture), "") << e.s.out;
+    }
+  }
+  EXPECT_GT(steps, 0);
 }
