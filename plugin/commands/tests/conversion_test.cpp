@@ -79,6 +79,30 @@ template <int (*Body)()> void cancelEachPrompt(const BitmapModel &picture, int p
   }
 }
 
+// Body run once whole (check gets allocation 0), then with each of its
+// allocations failed in turn; check judges every run after it.
+template <int (*Body)(), class Check>
+void memorySweep(const BitmapModel &picture, const std::string &answers, Check check) {
+  long steps = 0;
+  for (long n = 0; n == 0 || n <= steps; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    CloseAllRastLayers();
+    RasterSettings.failed = 0;
+    resetEngineState();
+    ConvertSettings = ConvertSettingsRecord{};
+    EditSession e(picture, "memory", "ARM\nTBODY\n" + answers + "COUNT\n");
+    probe<Body>("TBODY");
+    registerMemoryProbes();
+    failAt = n;
+    lastResult = -1;
+    e.run();
+    heapFailAt(0);
+    if (n == 0) steps = counted;
+    check(n, e);
+  }
+  EXPECT_GT(steps, 0);
+}
+
 class ConvertTest : public EditTest {
 protected:
   void SetUp() override {
@@ -286,22 +310,10 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
   const BitmapModel picture = d.page;
   const Points p{40};
   const std::string answers = p.window(0, 0, 59, 39) + std::string(9, '\n') + "No\n";
-  long steps = 0;
-  for (long n = 0; n == 0 || n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    reset();
-    ConvertSettings = ConvertSettingsRecord{};
-    EditSession e(picture, "convert-memory", "ARM\nTCONV\n" + answers + "COUNT\n");
-    probe<GCONVRT>("TCONV");
-    registerMemoryProbes();
-    failAt = n;
-    lastResult = -1;
-    e.run();
-    heapFailAt(0);
+  memorySweep<GCONVRT>(picture, answers, [&](long n, EditSession &e) {
     if (n == 0) {
       ASSERT_EQ(lastResult, 1) << e.s.out;
-      steps = counted;
-      continue;
+      return;
     }
     // Converted whole (the line an entity, the raster blank), or nothing
     // changed at all (a failed pick selects nothing; a failed run is taken
@@ -325,8 +337,7 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
     if (!differences(shown, now).empty()) {
       EXPECT_EQ(differences(shown, picture), "");
     }
-  }
-  EXPECT_GT(steps, 0);
+  });
 }
 
 TEST_F(ConvertTest, SmoothingDrawsTheConvertedLineBackAtTheWidthAsked) {
@@ -423,32 +434,17 @@ TEST_F(ConvertTest, EveryFailedAllocationOfASmoothingLeavesTheRasterOrSmoothsIt)
   picture.set(30, 8, 1);
   const Points p{40};
   const std::string answers = p.window(0, 0, 59, 39) + "\n\n0.03\n";
-  long steps = 0;
   BitmapModel smoothed(40, 60);
-  for (long n = 0; n == 0 || n <= steps; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
-    reset();
-    ConvertSettings = ConvertSettingsRecord{};
-    EditSession e(picture, "smooth-memory", "ARM\nTSMOOTH\n" + answers + "COUNT\n");
-    probe<GSMOOTH>("TSMOOTH");
-    registerMemoryProbes();
-    failAt = n;
-    lastResult = -1;
-    e.run();
-    heapFailAt(0);
+  memorySweep<GSMOOTH>(picture, answers, [&](long n, EditSession &e) {
+    const BitmapModel now = e.engine();
     if (n == 0) {
       ASSERT_EQ(lastResult, 1) << e.s.out;
-      steps = counted;
-      smoothed = e.engine();
+      smoothed = now;
       ASSERT_NE(differences(smoothed, picture), "");
-      continue;
-    }
-    const BitmapModel now = e.engine();
-    if (lastResult == 1) {
+    } else if (lastResult == 1) {
       EXPECT_TRUE(differences(now, smoothed).empty() || differences(now, picture).empty()) << e.s.out;
     } else {
       EXPECT_EQ(differences(now, picture), "") << e.s.out;
     }
-  }
-  EXPECT_GT(steps, 0);
+  });
 }
