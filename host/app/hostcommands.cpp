@@ -11,6 +11,7 @@ void registerHostCommands(Session &session) {
   registerTransformCommands(session);
   registerTrimCommands(session);
   registerChangeCommand(session);
+  registerSetvarCommand(session);
 }
 
 } // namespace host

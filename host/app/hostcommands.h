@@ -23,5 +23,6 @@ void registerEditCommands(Session &session);
 void registerTransformCommands(Session &session);
 void registerTrimCommands(Session &session);
 void registerChangeCommand(Session &session);
+void registerSetvarCommand(Session &session);
 
 } // namespace host

@@ -6,7 +6,7 @@
 #include "plugin/commands/drawcommands.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
-#include "plugin/commands/picklinewidth.h"
+#include "plugin/commands/conversion.h"
 #include "plugin/commands/prologue.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/format.h"

@@ -283,7 +283,10 @@ int PrepareRunList(host::ObjectId target) {
     }
     height = d->isLoaded() ? d->pixels()->height() : d->heightPx;
   }
-  if (!RunList->Resize(height)) return 0;
+  if (!RunList->Resize(height)) {
+    acutPrintf(" Out of memory\n");
+    return 0;
+  }
   Pending = true;
   return 1;
 }

@@ -24,7 +24,7 @@
 #include "plugin/commands/errorreport.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
-#include "plugin/commands/picklinewidth.h"
+#include "plugin/commands/conversion.h"
 #include "plugin/commands/prologue.h"
 #include "plugin/rasterize/entitywalk.h"
 #include "plugin/shell/catalog.h"

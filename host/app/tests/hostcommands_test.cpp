@@ -6,6 +6,8 @@
 
 #include "host/app/tests/apptest.h"
 
+#include "host/app/facade.h"
+#include "host/app/resbuf.h"
 #include "host/app/commands.h"
 #include "host/db/entlist.h"
 #include "host/input/editor.h"
@@ -338,4 +340,22 @@ TEST(HostCommands, TheEndOfTheScriptCancelsAWaitingCommand) {
   EXPECT_EQ(s.run(), host::RTNORM);
   // The segment drawn before the cancel stays, as it does for a user.
   EXPECT_EQ(modelSpace(s.db()).size(), 1u);
+}
+
+TEST(HostCommands, SetvarSetsAnIntegerARealAndAString) {
+  ScriptedSession s("SETVAR CMDDIA 0\nSETVAR FILLETRAD 2.5\nSETVAR CLAYER\n0\nSETVAR CMDDIA\n\nSETVAR NOSUCHNAME\n");
+  s.run();
+  resbuf v{};
+  ASSERT_EQ(acedGetVar("CMDDIA", &v), host::RTNORM);
+  EXPECT_EQ(v.resval.rint, 0);
+  ASSERT_EQ(acedGetVar("FILLETRAD", &v), host::RTNORM);
+  EXPECT_DOUBLE_EQ(v.resval.rreal, 2.5);
+}
+
+TEST(HostCommands, SetvarRefusesAValueOfTheWrongKind) {
+  ScriptedSession s("SETVAR CMDDIA x\n");
+  s.run();
+  resbuf v{};
+  ASSERT_EQ(acedGetVar("CMDDIA", &v), host::RTNORM);
+  EXPECT_EQ(v.resval.rint, 1);
 }
