@@ -158,7 +158,16 @@ TEST_F(DashedCurveTest, AChainThatMakesACircleEllipticalDrawsChordsWithinAPixel)
     EXPECT_TRUE(burntest::inkNear(m, b.column(2.6 + 2 * std::cos(t)), b.row(1.6 + std::sin(t)), 2)) << k;
   }
   EXPECT_EQ(ChordCount(200, 2 * kPi), static_cast<int32_t>(1 + 2 * kPi / (2 * std::acos(199.0 / 200))));
+}
+
+// Half a pixel and below has no chord rule; radii far beyond any raster are
+// held to a count that fits (their chords were counted in the billions).
+TEST(ChordCountTest, RadiiWithoutARuleOrBeyondAnyRasterAreBounded) {
   EXPECT_EQ(ChordCount(0.4, kPi), -1);
+  EXPECT_EQ(ChordCount(0.5, 2 * kPi), 2);
+  EXPECT_EQ(ChordCount(1e13, 2 * kPi), kMaxChords);
+  EXPECT_EQ(ChordCount(1e40, 2 * kPi), -1);
+  EXPECT_EQ(ChordCount(std::nan(""), 2 * kPi), -1);
 }
 
 TEST_F(DashedCurveTest, EllipsesAreFacetedAndDashedByParameter) {
