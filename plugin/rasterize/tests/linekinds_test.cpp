@@ -3,6 +3,7 @@
 // ellipses read with their parameters and mirror, splines burnt along the
 // curve evaluated here.
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "plugin/rasterize/kindgroups.h"
@@ -151,4 +152,30 @@ TEST_F(LineKindTest, ASplineIsBurntAlongTheCurve) {
     }
   EXPECT_EQ(stray, 0u);
   EXPECT_GT(burntest::inkCount(m), 600u);
+}
+
+// A linetype whose elements place shapes keeps every element whole and burns
+// half the spare length solid at each end: 6.5 units of (dash 0.5, shape in
+// a gap of 0.25) are 8 repetitions with 0.5 spare.
+TEST_F(LineKindTest, AComplexLinetypeWithShapesBurnsHalfTheSpareSolidAtEachEnd) {
+  Burn b(800, 300, "kind-complex");
+  auto style = std::make_unique<host::TextStyleRecord>("Shapes");
+  style->fontFile = "ltypeshp.shx";
+  style->isShapeFile = true;
+  host::ObjectId styleId;
+  ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style), &styleId), host::Es::Ok);
+  auto lt = std::make_unique<host::LinetypeRecord>("FENCE");
+  lt->pattern = {host::LinetypeElement{.length = 0.5},
+                 host::LinetypeElement{.length = -0.25, .kind = host::LinetypeElement::Kind::Shape,
+                                       .shapeNumber = 132, .style = styleId}};
+  ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Linetype, std::move(lt)), host::Es::Ok);
+  ads_name line;
+  kindtest::make({{0, "LINE"}, {6, "FENCE"}, {10, Point3d{0.5, 1, 0}}, {11, Point3d{7, 1, 0}}}, line);
+  kindtest::Call call(line, 1, "", "");
+  const auto m = b.burn([&] { EXPECT_EQ(RasterizeLineKind(&call.call), 0); });
+  std::vector<Interval> want{{0, 0.75}};
+  for (int k = 1; k < 8; ++k) want.push_back({0.25 + 0.75 * k, 0.75 + 0.75 * k});
+  want.push_back({6.25, 6.5});
+  const double a[2] = {0.5, 1}, e[2] = {7, 1};
+  EXPECT_EQ(checkLine(b, m, a, e, want), "");
 }
