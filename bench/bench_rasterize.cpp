@@ -3,7 +3,8 @@
 // at 400 dpi through the module's line, curve and polyline kinds, and the
 // same geometry drawn by cairo into an A0 1-bit surface (antialiasing off).
 // Each side runs as a child process of this program under GNU time (largest
-// resident size); the child times its own drawing: for the module from the
+// resident size, and for the module the peak before burning); the child
+// times its own drawing: for the module from the
 // first entity's group list to the end of the rasterize bracket, for cairo
 // from the first path to the flushed surface.
 #include <benchmark/benchmark.h>
@@ -91,6 +92,18 @@ std::vector<Shape> drawing() {
   return shapes;
 }
 
+// The process's largest resident size so far (kB), from the kernel.
+long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:" && status >> value) return value;
+    status.ignore(256, '\n');
+  }
+  return 0;
+}
+
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -147,6 +160,7 @@ int burnOurs(const std::string &tiff, const std::string &timeFile) {
     order.push_back(&s);
   }
 
+  const long before = peakKb();
   const auto start = std::chrono::steady_clock::now();
   if (ReditBeginRasterize() != 0) return 1;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -172,7 +186,7 @@ int burnOurs(const std::string &tiff, const std::string &timeFile) {
     for (uint32_t w : words) ink += static_cast<uint64_t>(__builtin_popcount(w));
   }
   if (ink == 0) return 1;
-  std::ofstream(timeFile) << elapsed << "\n";
+  std::ofstream(timeFile) << elapsed << " " << before << "\n";
   session.shutdown();
   return 0;
 }
@@ -227,7 +241,7 @@ int burnCairo(const std::string &timeFile) {
     cairo_stroke(cr);
   }
   cairo_surface_flush(surface);
-  std::ofstream(timeFile) << seconds(start) << "\n";
+  std::ofstream(timeFile) << seconds(start) << " 0\n";
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return 0;
@@ -255,10 +269,12 @@ void Burn(benchmark::State &state, const char *side) {
   const fs::path stats = folder().path / "stats.txt", timing = folder().path / "time.txt";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   benchspawn::Child c;
+  long before = 0;
   for (auto _ : state) {
     c = benchspawn::run({self, "--burn-child", side, blankA0().string(), timing.string()}, stats.string());
     double s = 0;
-    if (!c.ok || !(std::ifstream(timing) >> s)) {
+    std::ifstream in(timing);
+    if (!c.ok || !(in >> s >> before)) {
       state.SkipWithError("the child failed");
       return;
     }
@@ -266,6 +282,9 @@ void Burn(benchmark::State &state, const char *side) {
   }
   state.counters["cpu_s"] = c.cpuSeconds;
   state.counters["peak_MB"] = double(c.maxRssKb) / 1024;
+  // The module's side holds a session, the drawing and the attached scan
+  // before it burns: its peak before the first entity.
+  state.counters["setup_peak_MB"] = double(before) / 1024;
 }
 
 BENCHMARK_CAPTURE(Burn, module_kinds, "ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
