@@ -179,3 +179,28 @@ TEST_F(LineKindTest, AComplexLinetypeWithShapesBurnsHalfTheSpareSolidAtEachEnd) 
   const double a[2] = {0.5, 1}, e[2] = {7, 1};
   EXPECT_EQ(checkLine(b, m, a, e, want), "");
 }
+
+// A global linetype scale of 0 makes a pattern of no length: the line is
+// solid, where the repetitions were counted by a division by 0. A block
+// scaled to nothing draws its arc as nothing.
+TEST_F(LineKindTest, ScalesOfZeroDrawSolidOrNothingWithoutDividingByZero) {
+  Burn b(800, 300, "kind-zero-scale");
+  kindtest::addLinetype("LONGDASH", {1, -0.5});
+  ads_name line;
+  resbuf zero{};
+  zero.restype = host::RTREAL;
+  zero.resval.rreal = 0;
+  ASSERT_EQ(acedSetVar("LTSCALE", &zero), host::RTNORM);
+  kindtest::make({{0, "LINE"}, {6, "LONGDASH"}, {10, Point3d{1, 1, 0}}, {11, Point3d{7, 1, 0}}}, line);
+  ads_name arc;
+  kindtest::make({{0, "ARC"}, {6, "LONGDASH"}, {10, Point3d{0, 0, 0}}, {40, 1.0}, {50, 0.0}, {51, 3.0}}, arc);
+  TransformLink nothing{0, 0, 0, 4, 2, 0, 0, nullptr};
+  kindtest::Call lineCall(line, 1, "", ""), arcCall(arc, 1, "", "", &nothing);
+  const auto m = b.burn([&] {
+    EXPECT_EQ(RasterizeLineKind(&lineCall.call), 0);
+    EXPECT_NE(RasterizeArcKind(&arcCall.call), 1);
+  });
+  const double a[2] = {1, 1}, e[2] = {7, 1};
+  EXPECT_EQ(checkLine(b, m, a, e, {{0, 6}}), "");
+  EXPECT_FALSE(burntest::inkNear(m, b.column(5), b.row(2), 3));
+}
