@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "plugin/rasterize/dashes.h"
-#include "plugin/rasterize/tests/burntest.h"
+#include "plugin/rasterize/tests/writertest.h"
 
-using burntest::Burn;
-using burntest::Interval;
+using writertest::Burn;
+using writertest::Interval;
 
 namespace {
 
@@ -28,9 +28,9 @@ DashPattern pattern(std::vector<double> &elements) {
 // from angle 0; intervals are angles.
 std::string checkCircle(Burn &b, const testsupport::BitmapModel &m, const ArcShape &c,
                         std::vector<Interval> angles) {
-  const double r = c.radius * burntest::kScale;
+  const double r = c.radius * writertest::kScale;
   for (Interval &i : angles) i.from *= r, i.to *= r;
-  return burntest::checkIntervals(
+  return writertest::checkIntervals(
       m, 2 * kPi * r, angles,
       [&](double s, double *p) {
         const double a = s / r;
@@ -117,10 +117,10 @@ TEST_F(DashedCurveTest, ArcDashesAreCentredByHalfTheSpareAngle) {
   want.push_back({a, kPi});
   for (Interval &i : want) i.from = arc.startAngle + i.from / r, i.to = arc.startAngle + i.to / r;
   // Beyond the arc nothing.
-  const double rp = r * burntest::kScale;
+  const double rp = r * writertest::kScale;
   std::vector<Interval> byLength;
   for (const Interval &i : want) byLength.push_back({i.from * rp, i.to * rp});
-  EXPECT_EQ(burntest::checkIntervals(m, 2 * kPi * rp, byLength,
+  EXPECT_EQ(writertest::checkIntervals(m, 2 * kPi * rp, byLength,
                                      [&](double s, double *pt) {
                                        const double t = s / rp;
                                        pt[0] = b.column(arc.centreX + r * std::cos(t));
@@ -155,7 +155,7 @@ TEST_F(DashedCurveTest, AChainThatMakesACircleEllipticalDrawsChordsWithinAPixel)
   // lies farther than 2 pixels from it.
   for (int k = 0; k < 720; ++k) {
     const double t = k * kPi / 360;
-    EXPECT_TRUE(burntest::inkNear(m, b.column(2.6 + 2 * std::cos(t)), b.row(1.6 + std::sin(t)), 2)) << k;
+    EXPECT_TRUE(writertest::inkNear(m, b.column(2.6 + 2 * std::cos(t)), b.row(1.6 + std::sin(t)), 2)) << k;
   }
   EXPECT_EQ(ChordCount(200, 2 * kPi), static_cast<int32_t>(1 + 2 * kPi / (2 * std::acos(199.0 / 200))));
 }
@@ -181,9 +181,9 @@ TEST_F(DashedCurveTest, EllipsesAreFacetedAndDashedByParameter) {
   const auto m = b.burn([&] { EXPECT_EQ(DashedEllipse(&ellipse, &p, 1, nullptr), 0); });
   for (int k = 0; k < 6; ++k) {
     const double dash = k * kPi / 3 + kPi / 12, gap = k * kPi / 3 + kPi / 4;
-    EXPECT_TRUE(burntest::inkNear(m, b.column(3.1 + 2.5 * std::cos(dash)), b.row(2.1 + 1.5 * std::sin(dash)), 1))
+    EXPECT_TRUE(writertest::inkNear(m, b.column(3.1 + 2.5 * std::cos(dash)), b.row(2.1 + 1.5 * std::sin(dash)), 1))
         << k;
-    EXPECT_FALSE(burntest::inkNear(m, b.column(3.1 + 2.5 * std::cos(gap)), b.row(2.1 + 1.5 * std::sin(gap)), 3))
+    EXPECT_FALSE(writertest::inkNear(m, b.column(3.1 + 2.5 * std::cos(gap)), b.row(2.1 + 1.5 * std::sin(gap)), 3))
         << k;
   }
 }

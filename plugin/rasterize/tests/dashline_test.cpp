@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "plugin/rasterize/dashes.h"
-#include "plugin/rasterize/tests/burntest.h"
+#include "plugin/rasterize/tests/writertest.h"
 
-using burntest::Burn;
-using burntest::Interval;
+using writertest::Burn;
+using writertest::Interval;
 
 namespace {
 
@@ -23,7 +23,7 @@ DashPattern pattern(std::vector<double> &elements) {
 
 // The row of a horizontal line at drawing y = 0.25 from x = 0.5 onwards.
 std::string checkRow(Burn &b, const testsupport::BitmapModel &m, double length, const std::vector<Interval> &inked) {
-  return burntest::checkIntervals(m, length * burntest::kScale, inked, [&](double s, double *p) {
+  return writertest::checkIntervals(m, length * writertest::kScale, inked, [&](double s, double *p) {
     p[0] = b.column(0.5) + s;
     p[1] = b.row(0.25);
   });
@@ -31,7 +31,7 @@ std::string checkRow(Burn &b, const testsupport::BitmapModel &m, double length, 
 
 // Distances in drawing units scaled to pixels.
 std::vector<Interval> pixels(std::vector<Interval> v) {
-  for (Interval &i : v) i.from *= burntest::kScale, i.to *= burntest::kScale;
+  for (Interval &i : v) i.from *= writertest::kScale, i.to *= writertest::kScale;
   return v;
 }
 
@@ -66,9 +66,9 @@ TEST_F(DashLineTest, APatternStartingWithADotEndsWithADot) {
   const auto m = b.burn([&] { EXPECT_EQ(DashLine(&p, from, to, 1, nullptr), 0); });
   // reps 20, rem 0: dots at 0, 0.5, ..., 9.5 and one at the end, 10.
   for (int k = 0; k <= 20; ++k) {
-    EXPECT_TRUE(burntest::inkNear(m, b.column(0.5 + 0.5 * k), b.row(0.25), 1)) << "dot " << k;
+    EXPECT_TRUE(writertest::inkNear(m, b.column(0.5 + 0.5 * k), b.row(0.25), 1)) << "dot " << k;
     if (k < 20) {
-      EXPECT_FALSE(burntest::inkNear(m, b.column(0.75 + 0.5 * k), b.row(0.25), 3)) << "gap " << k;
+      EXPECT_FALSE(writertest::inkNear(m, b.column(0.75 + 0.5 * k), b.row(0.25), 3)) << "gap " << k;
     }
   }
 }
@@ -85,8 +85,8 @@ TEST_F(DashLineTest, ALineShorterThanOnePatternIsSolidAndADotPatternGivesOnlyThe
   });
   EXPECT_EQ(checkRow(b, m, 2, pixels({{0, 2}})), "");
   // reps 0 with a leading dot: only the dot at the end.
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2.5), b.row(0.4), 1));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(1.5), b.row(0.4), 3));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2.5), b.row(0.4), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(1.5), b.row(0.4), 3));
 }
 
 TEST_F(DashLineTest, PatternsOfNoLengthOrShorterThanAPixelDrawSolid) {
@@ -104,7 +104,7 @@ TEST_F(DashLineTest, PatternsOfNoLengthOrShorterThanAPixelDrawSolid) {
     EXPECT_EQ(DashLine(&nan, a3, e3, 1, nullptr), 0);
   });
   for (double y : {0.1, 0.25, 0.4})
-    EXPECT_EQ(burntest::checkIntervals(m, 600, {{0, 600}}, [&](double s, double *p) {
+    EXPECT_EQ(writertest::checkIntervals(m, 600, {{0, 600}}, [&](double s, double *p) {
                 p[0] = b.column(0.5) + s;
                 p[1] = b.row(y);
               }),
@@ -118,5 +118,5 @@ TEST_F(DashLineTest, ALineMostlyOffTheRasterWithAFinePatternEndsQuickly) {
   const DashPattern p = pattern(e);
   const double from[2] = {0.5, 0.25}, to[2] = {1e9, 0.25};
   const auto m = b.burn([&] { EXPECT_EQ(DashLine(&p, from, to, 1, nullptr), 0); });
-  EXPECT_TRUE(burntest::inkNear(m, b.column(1.0), b.row(0.25), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(1.0), b.row(0.25), 1));
 }

@@ -11,7 +11,7 @@
 #include "host/db/entlist.h"
 #include "host/db/symtab.h"
 #include "plugin/rasterize/entitykinds.h"
-#include "plugin/rasterize/tests/burntest.h"
+#include "plugin/rasterize/tests/writertest.h"
 #include "plugin/shell/dbhelpers.h"
 
 namespace kindtest {

@@ -9,8 +9,8 @@
 #include "plugin/rasterize/kindgroups.h"
 #include "plugin/rasterize/tests/kindtest.h"
 
-using burntest::Burn;
-using burntest::Interval;
+using writertest::Burn;
+using writertest::Interval;
 using host::Point3d;
 
 namespace {
@@ -22,9 +22,9 @@ class LineKindTest : public edittest::EditTest {};
 std::string checkLine(Burn &b, const testsupport::BitmapModel &m, const double *from, const double *to,
                       std::vector<Interval> inked) {
   const double dx = to[0] - from[0], dy = to[1] - from[1], len = std::hypot(dx, dy);
-  for (Interval &i : inked) i.from *= burntest::kScale, i.to *= burntest::kScale;
-  return burntest::checkIntervals(m, len * burntest::kScale, inked, [&](double s, double *p) {
-    const double t = s / (len * burntest::kScale);
+  for (Interval &i : inked) i.from *= writertest::kScale, i.to *= writertest::kScale;
+  return writertest::checkIntervals(m, len * writertest::kScale, inked, [&](double s, double *p) {
+    const double t = s / (len * writertest::kScale);
     p[0] = b.column(from[0] + dx * t);
     p[1] = b.row(from[1] + dy * t);
   });
@@ -86,12 +86,12 @@ TEST_F(LineKindTest, RaysAndConstructionLinesEndOnTheRastersExtents) {
     EXPECT_EQ(RasterizeRayKind(&rayCall.call), 0);
     EXPECT_EQ(RasterizeXlineKind(&xlineCall.call), 0);
   });
-  EXPECT_TRUE(burntest::inkNear(m, b.column(5), b.row(0.02), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(5), b.row(4.98), 1));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(5), b.row(5.1), 3));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(0.02), b.row(0.02), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(9.98), b.row(9.98), 1));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(2), b.row(8), 3));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(5), b.row(0.02), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(5), b.row(4.98), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(5), b.row(5.1), 3));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(0.02), b.row(0.02), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(9.98), b.row(9.98), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2), b.row(8), 3));
 }
 
 TEST_F(LineKindTest, EllipseGroupsReduceTheirParametersAndAMirroredOneRunsTheOtherWay) {
@@ -141,7 +141,7 @@ TEST_F(LineKindTest, ASplineIsBurntAlongTheCurve) {
       }
     curve.push_back({b.column(d[3][0]), b.row(d[3][1])});
   }
-  for (const auto &p : curve) EXPECT_TRUE(burntest::inkNear(m, p[0], p[1], 1)) << p[0] << "," << p[1];
+  for (const auto &p : curve) EXPECT_TRUE(writertest::inkNear(m, p[0], p[1], 1)) << p[0] << "," << p[1];
   size_t stray = 0;
   for (uint32_t y = 0; y < m.rows; ++y)
     for (uint32_t x = 0; x < m.columns; ++x) {
@@ -151,7 +151,7 @@ TEST_F(LineKindTest, ASplineIsBurntAlongTheCurve) {
       if (best > 2) ++stray;
     }
   EXPECT_EQ(stray, 0u);
-  EXPECT_GT(burntest::inkCount(m), 600u);
+  EXPECT_GT(writertest::inkCount(m), 600u);
 }
 
 // A linetype whose elements place shapes keeps every element whole and burns
@@ -202,5 +202,5 @@ TEST_F(LineKindTest, ScalesOfZeroDrawSolidOrNothingWithoutDividingByZero) {
   });
   const double a[2] = {1, 1}, e[2] = {7, 1};
   EXPECT_EQ(checkLine(b, m, a, e, {{0, 6}}), "");
-  EXPECT_FALSE(burntest::inkNear(m, b.column(5), b.row(2), 3));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(5), b.row(2), 3));
 }

@@ -10,7 +10,7 @@
 #include "plugin/rasterize/tests/kindtest.h"
 #include "plugin/rasterize/walkservices.h"
 
-using burntest::Burn;
+using writertest::Burn;
 using host::Point3d;
 
 namespace {
@@ -56,10 +56,10 @@ TEST_F(PolylineTest, ABulgeOfOneIsAHalfCircleBelowItsChord) {
   ads_name p;
   light({{1, 2, 0, 0, 1}, {3, 2}}, false, 0, p);
   const auto m = b.burn([&] { EXPECT_EQ(RasterizePolyline(p, nullptr, 1, "", ""), 0); });
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2), b.row(1), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2 + std::sqrt(0.5)), b.row(2 - std::sqrt(0.5)), 1));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(2), b.row(3), 3));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(2), b.row(2), 3));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2), b.row(1), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2 + std::sqrt(0.5)), b.row(2 - std::sqrt(0.5)), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2), b.row(3), 3));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2), b.row(2), 3));
 }
 
 // A constant width of 0.1 is a 10-pixel pen on a line, not a polygon: the
@@ -84,12 +84,12 @@ TEST_F(PolylineTest, ASegmentTaperingToNothingIsAFilledTriangle) {
   const auto m = b.burn([&] { EXPECT_EQ(RasterizePolyline(p, nullptr, 1, "", ""), 0); });
   for (double x : {1.5, 3.0, 4.5}) {
     const double half = 0.2 * (5 - x) / 4;
-    EXPECT_TRUE(burntest::inkNear(m, b.column(x), b.row(1 + half - 0.02), 0)) << x;
-    EXPECT_TRUE(burntest::inkNear(m, b.column(x), b.row(1 - half + 0.02), 0)) << x;
-    EXPECT_FALSE(burntest::inkNear(m, b.column(x), b.row(1 + half + 0.03), 0)) << x;
-    EXPECT_FALSE(burntest::inkNear(m, b.column(x), b.row(1 - half - 0.03), 0)) << x;
+    EXPECT_TRUE(writertest::inkNear(m, b.column(x), b.row(1 + half - 0.02), 0)) << x;
+    EXPECT_TRUE(writertest::inkNear(m, b.column(x), b.row(1 - half + 0.02), 0)) << x;
+    EXPECT_FALSE(writertest::inkNear(m, b.column(x), b.row(1 + half + 0.03), 0)) << x;
+    EXPECT_FALSE(writertest::inkNear(m, b.column(x), b.row(1 - half - 0.03), 0)) << x;
   }
-  EXPECT_FALSE(burntest::inkNear(m, b.column(5.05), b.row(1), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(5.05), b.row(1), 1));
 }
 
 // Below a pixel at both ends: one line one pixel wide.
@@ -102,8 +102,8 @@ TEST_F(PolylineTest, ATaperThinnerThanAPixelIsAOnePixelLine) {
   int across = 0;
   for (uint32_t y = 0; y < m.rows; ++y) across += m.get(x, y);
   EXPECT_EQ(across, 1);
-  EXPECT_TRUE(burntest::inkNear(m, b.column(1.05), b.row(1), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(3.95), b.row(1), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(1.05), b.row(1), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(3.95), b.row(1), 1));
 }
 
 // Two tapering segments turning a right angle at (3,1): the wedge outside
@@ -114,9 +114,9 @@ TEST_F(PolylineTest, ConsecutiveTaperingSegmentsGetJointWedges) {
   ads_name p;
   light({{1, 1, 0.4, 0.3}, {3, 1, 0.3, 0.1}, {3, 3}}, false, 0, p);
   const auto m = b.burn([&] { EXPECT_EQ(RasterizePolyline(p, nullptr, 1, "", ""), 0); });
-  EXPECT_TRUE(burntest::inkNear(m, b.column(3.07), b.row(0.93), 0));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2.9), b.row(1.1), 0));
-  EXPECT_FALSE(burntest::inkNear(m, b.column(3.3), b.row(0.7), 2));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(3.07), b.row(0.93), 0));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2.9), b.row(1.1), 0));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(3.3), b.row(0.7), 2));
 }
 
 // A closed heavy polyline whose last vertex bulges is closed by a straight
@@ -126,10 +126,10 @@ TEST_F(PolylineTest, AClosedHeavyPolylineIsClosedStraight) {
   ads_name p;
   heavy({{1, 1}, {3, 1}, {3, 3, 0, 0, 1}}, true, p);
   const auto m = b.burn([&] { EXPECT_EQ(RasterizePolyline(p, nullptr, 1, "", ""), 0); });
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2), b.row(1), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(3), b.row(2), 1));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(2), b.row(2), 1));   // the closing diagonal
-  EXPECT_FALSE(burntest::inkNear(m, b.column(1.5), b.row(2.5), 3)); // no arc beyond it
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2), b.row(1), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(3), b.row(2), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2), b.row(2), 1));   // the closing diagonal
+  EXPECT_FALSE(writertest::inkNear(m, b.column(1.5), b.row(2.5), 3)); // no arc beyond it
 }
 
 // A dashed taper: dashes are quadrilaterals as wide as the taper where they
@@ -143,11 +143,11 @@ TEST_F(PolylineTest, ADashedTaperKeepsItsWidthsAlongTheDashes) {
   // reps 2, spare 0: dashes at 0..0.5, 1.5..2.5 and the last half 3.5..4.
   for (double s : {0.25, 2.0}) {
     const double half = 0.2 * (4 - s) / 4;
-    EXPECT_TRUE(burntest::inkNear(m, b.column(1 + s), b.row(1 + half - 0.02), 0)) << s;
-    EXPECT_FALSE(burntest::inkNear(m, b.column(1 + s), b.row(1 + half + 0.03), 0)) << s;
+    EXPECT_TRUE(writertest::inkNear(m, b.column(1 + s), b.row(1 + half - 0.02), 0)) << s;
+    EXPECT_FALSE(writertest::inkNear(m, b.column(1 + s), b.row(1 + half + 0.03), 0)) << s;
   }
-  EXPECT_FALSE(burntest::inkNear(m, b.column(2), b.row(1), 2));
-  EXPECT_TRUE(burntest::inkNear(m, b.column(4.7), b.row(1), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2), b.row(1), 2));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(4.7), b.row(1), 1));
 }
 
 TEST_F(PolylineTest, TwiceDistanceToLineAlongParallelLinesIsZero) {

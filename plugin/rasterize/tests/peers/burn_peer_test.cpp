@@ -19,7 +19,7 @@
 #include "plugin/rasterize/entitykinds.h"
 #include "plugin/rasterize/tests/kindtest.h"
 
-using burntest::Burn;
+using writertest::Burn;
 using testsupport::BitmapModel;
 
 namespace {
@@ -64,14 +64,14 @@ size_t beyond(const BitmapModel &a, const BitmapModel &b, int band) {
   size_t n = 0;
   for (uint32_t y = 0; y < a.rows; ++y)
     for (uint32_t x = 0; x < a.columns; ++x)
-      if (a.get(x, y) && !burntest::inkNear(b, x + 0.5, y + 0.5, band)) ++n;
+      if (a.get(x, y) && !writertest::inkNear(b, x + 0.5, y + 0.5, band)) ++n;
   return n;
 }
 
 // Curves cut into chords may lie one pixel off the curve by the chord rule
 // (the sagitta of one pixel): their band is one pixel wider.
 void expectAgree(const BitmapModel &ours, const BitmapModel &peer, const char *name, int band = 1) {
-  const size_t inked = std::max(burntest::inkCount(ours), burntest::inkCount(peer));
+  const size_t inked = std::max(writertest::inkCount(ours), writertest::inkCount(peer));
   ASSERT_GT(inked, 100u) << name;
   const size_t extra = beyond(ours, peer, band), missing = beyond(peer, ours, band);
   if (const char *dump = std::getenv("BURNTEST_PEER_DUMP")) testsupport::writePbm(dump, peer);
@@ -96,7 +96,7 @@ void strokeArc(cairo_t *cr, double cx, double cy, double r, double start, double
   at(cx, cy, &a, &b);
   cairo_set_line_width(cr, width);
   cairo_new_sub_path(cr);
-  cairo_arc_negative(cr, a, b, r * burntest::kScale, -start, -end);
+  cairo_arc_negative(cr, a, b, r * writertest::kScale, -start, -end);
   cairo_stroke(cr);
 }
 

@@ -15,7 +15,7 @@
 #include "plugin/commands/enginecalls.h"
 #include "plugin/commands/tests/edittest.h"
 
-namespace burntest {
+namespace writertest {
 
 using testsupport::BitmapModel;
 inline constexpr double kScale = edittest::kScale;
@@ -88,4 +88,4 @@ inline std::string checkIntervals(const BitmapModel &m, double length, const std
   return errors;
 }
 
-} // namespace burntest
+} // namespace writertest
