@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,9 +29,7 @@ struct Burn {
     EXPECT_EQ(ReditBeginRasterize(), 0);
     writers();
     EXPECT_EQ(ReditEndRasterize(), 0);
-    auto m = edit.engine();
-    if (const char *dump = std::getenv("BURNTEST_DUMP")) testsupport::writePbm(dump, m);
-    return m;
+    return edit.engine();
   }
   // Pixel position (column, row) of a drawing point.
   double column(double x) const { return x * kScale; }

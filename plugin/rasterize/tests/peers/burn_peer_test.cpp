@@ -7,7 +7,6 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -74,7 +73,6 @@ void expectAgree(const BitmapModel &ours, const BitmapModel &peer, const char *n
   const size_t inked = std::max(writertest::inkCount(ours), writertest::inkCount(peer));
   ASSERT_GT(inked, 100u) << name;
   const size_t extra = beyond(ours, peer, band), missing = beyond(peer, ours, band);
-  if (const char *dump = std::getenv("BURNTEST_PEER_DUMP")) testsupport::writePbm(dump, peer);
   EXPECT_LT(static_cast<double>(extra + missing), 0.01 * inked)
       << name << ": " << extra << " pixels beyond cairo's, " << missing << " of cairo's missing, of " << inked;
 }
