@@ -68,8 +68,10 @@ int chordedArc(const ArcShape *arc, const DashPattern *pattern, double width, co
 }
 
 int dashedArc(const ArcShape *arc, const DashPattern *pattern, double width, const TransformLink *chain) {
+  // A chain whose result passes the placement limit leaves the arc half
+  // placed: its chords are placed point by point instead.
   ArcShape placed = *arc;
-  if (TransformArcShape(&placed, chain) == 2) return chordedArc(arc, pattern, width, chain);
+  if (TransformArcShape(&placed, chain) != 1) return chordedArc(arc, pattern, width, chain);
   return circularArc(&placed, pattern, width);
 }
 
@@ -91,7 +93,7 @@ int WideArc(const ArcShape *arc, const DashPattern *pattern, double width, const
 
 int DashedCircle(const ArcShape *circle, const DashPattern *pattern, double width, const TransformLink *chain) {
   ArcShape placed = *circle;
-  if (TransformCircleShape(&placed, chain) == 2) {
+  if (TransformCircleShape(&placed, chain) != 1) {
     const double radius = LargerChainScale(chain) * circle->radius * PixelsPerDrawingUnit();
     const int32_t n = ChordCount(radius, kTurn);
     if (n < 0) return 2;

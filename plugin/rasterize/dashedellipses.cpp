@@ -31,11 +31,20 @@ int dotAt(const ArcShape *e, double t, double width, const TransformLink *chain)
   return DashLine(nullptr, p, p, width, chain);
 }
 
+// Chords are counted on the circle of the larger radius, as placed by the
+// chain: the ellipse is that circle pressed flat along one axis, which only
+// brings each chord nearer to the curve. (The mean of the two radii leaves
+// chords pixels off the curve at the ends of a long thin ellipse.)
+double chordRadius(const ArcShape *ellipse, const TransformLink *chain) {
+  return std::fmax(std::fabs(ellipse->radius), std::fabs(ellipse->radius2)) * LargerChainScale(chain) *
+         PixelsPerDrawingUnit();
+}
+
 } // namespace
 
 int DashedEllipticalArc(const ArcShape *ellipse, const DashPattern *pattern, double width,
                         const TransformLink *chain) {
-  const double radius = (ellipse->radius + ellipse->radius2) / 2 * PixelsPerDrawingUnit();
+  const double radius = chordRadius(ellipse, chain);
   double sweep = ellipse->endAngle - ellipse->startAngle;
   if (sweep < 0) sweep += kTurn;
   const int32_t n = ChordCount(radius, sweep);
@@ -82,7 +91,7 @@ int DashedEllipse(const ArcShape *ellipse, const DashPattern *pattern, double wi
     }
     return 0;
   }
-  int32_t n = ChordCount(ellipse->radius * PixelsPerDrawingUnit(), kTurn);
+  int32_t n = ChordCount(chordRadius(ellipse, chain), kTurn);
   if (n < 0) n = kFallbackEllipseChords;
   const geoEllipse curve{ellipse->centreX, ellipse->centreY, ellipse->radius, ellipse->radius2, ellipse->rotation};
   return DrawChords(n, [&](geoPointList *list) { return geoTessellateEllipse(&curve, n, list); }, pattern, width,

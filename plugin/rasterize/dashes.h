@@ -31,7 +31,7 @@ int DashedEllipticalArc(const ArcShape *ellipse, const DashPattern *pattern, dou
 int ComplexLinetypeLine(const host::LinetypeRecord *linetype, const double from[2], const double to[2],
                         double width, double linetypeScale, const TransformLink *chain);
 
-// Pixels per drawing unit of the current raster.
+// Pixels per drawing unit of the active raster.
 double PixelsPerDrawingUnit();
 // The number of chords that keeps a sweep of a curve of radius R pixels
 // within one pixel of it: the integer part of 1 + sweep / (2a) with

@@ -2,16 +2,16 @@
 // per drawing unit, the chain's scale and the one-pixel chord count.
 #include <cmath>
 
-#include "plugin/commands/layerstate.h"
-#include "plugin/commands/openrasters.h"
 #include "plugin/rasterize/dashes.h"
 #include "plugin/rasterize/dashwalk.h"
 #include "plugin/rasterize/rasterize.h"
 
+// Measured through the active image's own transform, the one every burn
+// goes through: the raster state's resolution and units per inch need not
+// agree with it (an image attached at another scale).
 double PixelsPerDrawingUnit() {
-  const RastLayerState *state = RastLayerTable.current;
-  if (state == nullptr || !(state->unitsPerInch > 0)) return 1.0;
-  return state->dpi / state->unitsPerInch;
+  const double ppu = DrawingLengthToPixel(1.0);
+  return ppu > 0 && std::isfinite(ppu) ? ppu : 1.0;
 }
 
 double LargerChainScale(const TransformLink *chain) {

@@ -39,7 +39,13 @@ bool FacetSpline::InitFacetSpline(const host::SplineData *spline, double toleran
   tolerance_ = tolerance;
   limit_ = nodeLimit;
   count_ = 0;
-  if (spline == nullptr || !eval_.init(*spline)) {
+  bool readable = false;
+  try {
+    readable = spline != nullptr && eval_.init(*spline);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  if (!readable) {
     PrintText("Problems extracting Nurbs Data\n");
     return false;
   }
@@ -97,7 +103,11 @@ bool FacetSpline::refine() {
 bool FacetSpline::GetFacetPoints(std::vector<host::Point3d> *points) {
   if (!refined_ && !refine()) return false;
   points->clear();
-  points->reserve(static_cast<size_t>(count_));
+  try {
+    points->reserve(static_cast<size_t>(count_));
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
   for (const SplineNode *n = head_; n != nullptr; n = n->next) points->push_back(n->point);
   return true;
 }

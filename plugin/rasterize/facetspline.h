@@ -25,11 +25,11 @@ public:
   virtual ~FacetSpline();
 
   // Reads the spline's data and makes the first parameter list from its
-  // knots; false (a line on the command line, no nodes) when the data do not
-  // make a spline.
+  // knots; false when the data do not make a spline (a line on the command
+  // line) or memory runs out. Never throws.
   bool InitFacetSpline(const host::SplineData *spline, double tolerance, int32_t nodeLimit);
   // The points in parameter order, refined first; false when refinement
-  // stopped at the node limit (reported) or memory ran out.
+  // stopped at the node limit (reported) or memory ran out. Never throws.
   bool GetFacetPoints(std::vector<host::Point3d> *points);
 
   int32_t nodeCount() const { return count_; }

@@ -28,7 +28,20 @@ int burnLine(const KindCall *call, const LineGroups &g, const double *from, cons
   return result;
 }
 
-const double *extents() { return RastLayerTable.current ? RastLayerTable.current->extents : RasterSettings.extents; }
+// The raster's extents in the drawing (xmin, ymin, xmax, ymax), from its
+// pixel size through the active image's transform: the raster state keeps
+// extents in its own units per inch, which need not be the image's scale.
+struct Extents {
+  double box[4];
+  Extents() {
+    const RastLayerState *state = RastLayerTable.current ? RastLayerTable.current : &RasterSettings;
+    double a[2] = {0, state->pixelHeight}, b[2] = {state->pixelWidth, 0};
+    PixelToWcs(a);
+    PixelToWcs(b);
+    box[0] = std::fmin(a[0], b[0]), box[1] = std::fmin(a[1], b[1]);
+    box[2] = std::fmax(a[0], b[0]), box[3] = std::fmax(a[1], b[1]);
+  }
+};
 
 } // namespace
 
@@ -39,7 +52,8 @@ int RasterizeLineKind(const KindCall *call) {
 
 int RasterizeRayKind(const KindCall *call) {
   const LineGroups g = ReadLineGroups(call->groups);
-  const double *box = extents();
+  const Extents extents;
+  const double *box = extents.box;
   const double bx = g.first[0], by = g.first[1], u = g.second[0], v = g.second[1];
   double end[2];
   if (std::fabs(u) < 1e-8) {
@@ -55,7 +69,8 @@ int RasterizeRayKind(const KindCall *call) {
 
 int RasterizeXlineKind(const KindCall *call) {
   const LineGroups g = ReadLineGroups(call->groups);
-  const double *box = extents();
+  const Extents extents;
+  const double *box = extents.box;
   const double bx = g.first[0], by = g.first[1], u = g.second[0], v = g.second[1];
   double a[2], b[2];
   if (std::fabs(u) < 1e-8) {
