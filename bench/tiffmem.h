@@ -96,11 +96,16 @@ inline std::vector<uint32_t>& rowWords(size_t stride) {
   return words;
 }
 
-// Sets the runs of a row (ended by -1) into packed bits.
+// Sets the runs of a row (ended by -1) into packed bits: straight into them
+// when the row is whole aligned words, as libtiff's rows of A0 pages are.
 inline void packRuns(const int32_t* runs, uint8_t* bits, size_t stride) {
+  const int32_t n = int32_t((stride + 3) / 4);
+  if (stride % 4 == 0 && reinterpret_cast<uintptr_t>(bits) % alignof(uint32_t) == 0) {
+    SlineToRowBitmapString(reinterpret_cast<uint32_t*>(bits), n, runs);
+    return;
+  }
   std::vector<uint32_t>& words = rowWords(stride);
-  FillBitmapString(words.data(), int32_t((stride + 3) / 4), 0);
-  SlineToBitmapString(words.data(), runs, 1);
+  SlineToRowBitmapString(words.data(), n, runs);
   std::memcpy(bits, words.data(), stride);
 }
 

@@ -3,6 +3,7 @@
 // where a move across pixels is an ordinary integer shift.
 #include "korvane/bitstring.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -107,23 +108,67 @@ void ShiftRightBitmapString(BitmapString string, int32_t n, uint16_t count) {
   }
 }
 
+namespace {
+
+// One run of pixels start to end (exclusive, start < end) set or cleared word
+// by word.
+void paintRun(BitmapString string, uint32_t start, uint32_t end, bool black) {
+  uint32_t w = start / 32;
+  const uint32_t c = start % 32;
+  if (end - start <= 32 - c) {
+    setPixels(&string[w], spanMask(c, end - start), black);
+    return;
+  }
+  setPixels(&string[w], kFromColumnMask[c], black);
+  const uint32_t lastWord = end / 32;
+  const uint32_t fill = black ? ~0u : 0u;
+  for (++w; w < lastWord; ++w) string[w] = fill;
+  if (end % 32 != 0) setPixels(&string[lastWord], ~kFromColumnMask[end % 32], black);
+}
+
+}  // namespace
+
 void SlineToBitmapString(BitmapString string, const int32_t* sline, int32_t colour) {
   const bool black = colour == 1;
-  const uint32_t fill = black ? ~0u : 0u;
+  for (const int32_t* p = sline; p[0] != -1; p += 2)
+    if (p[1] > p[0]) paintRun(string, uint32_t(p[0]), uint32_t(p[1]), black);
+}
+
+// A run that ends within the 64 pixels of its first word and the next one is
+// ORed into a register copy of that pair of words, which is then stored
+// whole: no branch on the run's length or place to mispredict on rows of
+// short runs, and no read of memory, so one run never waits for the store of
+// the one before. The pair moves on by a shift as the runs do; it always
+// equals the words in memory, which a long run paints directly. A run past
+// the string or empty never takes the pair's path (or ORs nothing there).
+void SlineToRowBitmapString(BitmapString string, int32_t n, const int32_t* sline) {
+  if (n <= 0) return;
+  std::memset(string, 0, size_t(n) * 4);
+  const uint32_t limit = uint32_t(n) * 32;
+  const uint32_t lastWord = uint32_t(n) - 1;
+  uint32_t cur = 0;   // the pair is words cur and cur + 1
+  uint64_t pair = 0;  // in pixel order, word cur in the high half
   for (const int32_t* p = sline; p[0] != -1; p += 2) {
     const uint32_t start = uint32_t(p[0]);
-    const uint32_t end = uint32_t(p[1]);
-    if (end <= start) continue;
-    uint32_t w = start / 32;
-    const uint32_t c = start % 32;
-    if (end - start <= 32 - c) {
-      setPixels(&string[w], spanMask(c, end - start), black);
+    const uint32_t w = start / 32;
+    const uint32_t reach = uint32_t(p[1]) - w * 32;
+    if (reach - 1 < 64 && w < lastWord && w >= cur) {
+      const uint32_t step = w - cur;
+      pair = step > 1 ? 0 : pair << (32 * step);
+      pair |= (~0ull >> (start % 32)) & (~0ull << (64 - reach));
+      // Both words in one store: byte-swapped, the pair's halves swap too.
+      const uint64_t words =
+          std::endian::native == std::endian::little ? __builtin_bswap64(pair) : pair;
+      std::memcpy(&string[w], &words, 8);
+      cur = w;
       continue;
     }
-    setPixels(&string[w], kFromColumnMask[c], black);
-    const uint32_t lastWord = end / 32;
-    for (++w; w < lastWord; ++w) string[w] = fill;
-    if (end % 32 != 0) setPixels(&string[lastWord], ~kFromColumnMask[end % 32], black);
+    const uint32_t end = std::min(uint32_t(p[1]), limit);
+    if (end <= start) continue;
+    paintRun(string, start, end, true);
+    if (lastWord == 0) continue;
+    cur = std::min((end - 1) / 32, lastWord - 1);
+    pair = uint64_t(rowWordToPixelOrder(string[cur])) << 32 | rowWordToPixelOrder(string[cur + 1]);
   }
 }
 

@@ -37,6 +37,11 @@ void ShiftRightBitmapString(BitmapString string, int32_t n, uint16_t count);
 // Colour 1 sets the pixels of every run, any other colour clears them; runs
 // must lie inside the string and have start <= end.
 void SlineToBitmapString(BitmapString string, const int32_t* sline, int32_t colour);
+// The n-word string becomes the row of the runs: their pixels black, all
+// others white. Runs are clipped to the string and must come in order, as in
+// every sline (out of order ones leave some pixels unset, never stray outside
+// the string); n of 0 or less does nothing.
+void SlineToRowBitmapString(BitmapString string, int32_t n, const int32_t* sline);
 // The black runs among pixels first to last (inclusive) in absolute pixel
 // numbers, ended by (-1, -1); last below first gives the bare end pair.
 void BitmapStringToSline(const uint32_t* string, int32_t* sline, uint32_t first, uint32_t last);

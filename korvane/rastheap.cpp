@@ -22,6 +22,20 @@ void* blockLink(void* block) {
 
 void setBlockLink(void* block, void* next) { std::memcpy(block, &next, sizeof next); }
 
+// Addresses a collector of this pool holds besides its link.
+int32_t collectorRoom(const rastPool* pool) { return (pool->itemSize - kLinkBytes) / kLinkBytes; }
+
+// Slot k of a collector; items need not be aligned for a pointer.
+void* collectorSlot(void* collector, int32_t k) {
+  void* item;
+  std::memcpy(&item, static_cast<char*>(collector) + kLinkBytes * (k + 1), sizeof item);
+  return item;
+}
+
+void setCollectorSlot(void* collector, int32_t k, void* item) {
+  std::memcpy(static_cast<char*>(collector) + kLinkBytes * (k + 1), &item, sizeof item);
+}
+
 HeapHandle poolSource(const rastPool* pool) { return pool->heap ? pool->heap : rastHeap; }
 
 }  // namespace
@@ -64,6 +78,7 @@ int InitPool(rastPool* pool, uint64_t itemSize) {
   pool->firstBlock = nullptr;
   pool->currentBlock = nullptr;
   pool->freeList = nullptr;
+  pool->freeInTop = 0;
   pool->freeCount = 0;
   pool->itemSize = int32_t(itemSize);
   pool->perBlock = RAST_POOL_BLOCK_ITEMS_BYTES / pool->itemSize;
@@ -79,13 +94,22 @@ void* AllocPoolItem(rastPool* pool) {
     return item;
   }
   if (pool->freeList != nullptr) {
-    void* item = pool->freeList;
-    pool->freeList = blockLink(item);
     --pool->freeCount;
-    // Freed items lie anywhere in the pool's blocks: the next one is fetched
-    // while the caller fills this one.
-    if (pool->freeList != nullptr) __builtin_prefetch(pool->freeList, 1);
-    return item;
+    void* top = pool->freeList;
+    if (pool->freeInTop > 0) {
+      const int32_t k = --pool->freeInTop;
+      // The items a run of takings will fill next are fetched while the
+      // caller fills this one.
+      if (k >= 4) __builtin_prefetch(collectorSlot(top, k - 4), 1);
+      return collectorSlot(top, k);
+    }
+    // An empty collector is itself the item; the one below it is full.
+    pool->freeList = blockLink(top);
+    if (pool->freeList != nullptr) {
+      pool->freeInTop = collectorRoom(pool);
+      __builtin_prefetch(pool->freeList, 0);
+    }
+    return top;
   }
   void* block = AllocPoolBlock(pool);
   if (block == nullptr) return nullptr;
@@ -97,9 +121,14 @@ void FreePoolItem(rastPool* pool, void* item) {
   // Items of 8 bytes or less are not linked for reuse; they come back only
   // with the pool's release.
   if (pool->itemSize <= kLinkBytes) return;
+  ++pool->freeCount;
+  if (pool->freeList != nullptr && pool->freeInTop < collectorRoom(pool)) {
+    setCollectorSlot(pool->freeList, pool->freeInTop++, item);
+    return;
+  }
   setBlockLink(item, pool->freeList);
   pool->freeList = item;
-  ++pool->freeCount;
+  pool->freeInTop = 0;
 }
 
 int ReservePoolItems(rastPool* pool, uint64_t count) {

@@ -43,8 +43,16 @@ struct rastPool {
   int32_t used;        // items handed out from the current block
   int32_t perBlock;    // 4088 / itemSize
   int32_t itemSize;    // 1 to 4088
+  // Freed items, as a stack of collectors: each is a freed item holding the
+  // link to the collector below it and then the addresses of up to
+  // (itemSize - 8) / 8 other freed items. Only the top collector (freeList)
+  // may be partly filled, with freeInTop addresses. Taking an item reads its
+  // address from a collector that is in the cache rather than from the item
+  // before, so a run of takings does not wait on one cache miss after
+  // another.
   void* freeList;
-  uint64_t freeCount;  // items on freeList, so a reservation need not walk it
+  int32_t freeInTop;
+  uint64_t freeCount;  // free items, collectors included, so a reservation need not walk them
 };
 
 rastPool* AllocPool(int32_t itemSize, const char* name);

@@ -56,27 +56,44 @@ int32_t ccittDecode2DRow(ccittBitReader& in, const int32_t* reference, int32_t* 
     return true;
   };
 
+  // A vertical code with offset delta: a1 = b1 + delta. 0 to go on, 1 when
+  // the row is complete, 2 for bad data.
+  auto vertical = [&](int32_t delta) -> int {
+    const int32_t a1 = int32_t(refAt(rp, uw)) + delta;
+    if (a1 >= w) return 1;
+    if (a1 < a0 || !put(a1)) return 2;
+    a0 = a1;
+    black ^= 1;
+    // The next b1 is the first reference value after a1 of the other
+    // parity: the one before b1 (after VL), or one of those after it.
+    if (rp[-1] > a1)
+      --rp;
+    else
+      rp = skipTo(rp + (*rp >= 0), a1);
+    return 0;
+  };
+
   for (;;) {
     if (r.count < 16) ccittFill(r);
-    const ccittModeEntry m = ccittModes[r.bits >> 57];
-    const uint32_t b1 = refAt(rp, uw);
-    if (m.mode <= CCITT_MODE_VL3) {
-      // The seven vertical codes share one path: a1 = b1 + delta.
-      static constexpr int8_t kDelta[7] = {0, 1, 2, 3, -1, -2, -3};
-      ccittSkip(r, m.length);
-      const int32_t a1 = int32_t(b1) + kDelta[m.mode];
-      if (a1 >= w) goto complete;
-      if (a1 < a0 || !put(a1)) goto bad;
-      a0 = a1;
-      black ^= 1;
-      // The next b1 is the first reference value after a1 of the other
-      // parity: the one before b1 (after VL), or one of those after it.
-      if (rp[-1] > a1)
-        --rp;
-      else
-        rp = skipTo(rp + (*rp >= 0), a1);
+    // Vertical codes, the commonest, two to a lookup where they fit.
+    const ccittVerticalPair v = ccittVerticalPairs[r.bits >> (64 - CCITT_VERTICAL_PAIR_BITS)];
+    if (v.length1) {
+      ccittSkip(r, v.length1);
+      if (const int s = vertical(v.delta1)) {
+        if (s == 1) goto complete;
+        goto bad;
+      }
+      if (v.length2) {
+        ccittSkip(r, v.length2);
+        if (const int s = vertical(v.delta2)) {
+          if (s == 1) goto complete;
+          goto bad;
+        }
+      }
       continue;
     }
+    const ccittModeEntry m = ccittModes[r.bits >> 57];
+    const uint32_t b1 = refAt(rp, uw);
     switch (m.mode) {
       case CCITT_MODE_PASS:
         ccittSkip(r, 4);

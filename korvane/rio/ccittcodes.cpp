@@ -154,6 +154,32 @@ constexpr std::array<ccittModeEntry, 128> modeTable() {
   return t;
 }
 
+// The vertical code that starts the low `bits` bits of v, as (offset, length);
+// length 0 when they start none.
+constexpr ccittVerticalPair firstVertical(uint32_t v, int bits) {
+  constexpr int8_t kDelta[7] = {0, 1, 2, 3, -1, -2, -3};
+  for (const ModeCode& m : kModeCodes) {
+    ccittCode c = code(m.bits);
+    if (m.mode > CCITT_MODE_VL3 || c.length > bits) continue;
+    if ((v >> (bits - c.length) & ((1u << c.length) - 1)) == c.bits)
+      return ccittVerticalPair{kDelta[m.mode], c.length, 0, 0};
+  }
+  return ccittVerticalPair{0, 0, 0, 0};
+}
+
+constexpr std::array<ccittVerticalPair, 1 << CCITT_VERTICAL_PAIR_BITS> verticalPairTable() {
+  constexpr int B = CCITT_VERTICAL_PAIR_BITS;
+  std::array<ccittVerticalPair, 1 << B> t{};
+  for (uint32_t v = 0; v < (1u << B); ++v) {
+    ccittVerticalPair first = firstVertical(v, B);
+    if (first.length1 == 0) continue;
+    const int rest = B - first.length1;
+    ccittVerticalPair second = firstVertical(v & ((1u << rest) - 1), rest);
+    t[v] = ccittVerticalPair{first.delta1, first.length1, second.delta1, second.length1};
+  }
+  return t;
+}
+
 }  // namespace
 
 constexpr std::array<ccittCode, CCITT_RUN_CODES> ccittWhiteCodes =
@@ -163,6 +189,8 @@ constexpr std::array<ccittCode, CCITT_RUN_CODES> ccittBlackCodes =
 constexpr ccittRunTable ccittWhiteRuns = readTable(ccittWhiteCodes);
 constexpr ccittRunTable ccittBlackRuns = readTable(ccittBlackCodes);
 constexpr std::array<ccittModeEntry, 128> ccittModes = modeTable();
+constexpr std::array<ccittVerticalPair, 1 << CCITT_VERTICAL_PAIR_BITS> ccittVerticalPairs =
+    verticalPairTable();
 constexpr std::array<ccittCode, 7> ccittVerticalCodes = {
     code("0000011"), code("000011"), code("011"), code("1"),
     code("010"),     code("000010"), code("0000010")};

@@ -64,6 +64,22 @@ struct ccittModeEntry {
 
 extern const std::array<ccittModeEntry, 128> ccittModes;
 
+// Reading vertical codes two at a time: the entry for the next
+// CCITT_VERTICAL_PAIR_BITS bits gives the first code's offset a1 - b1 and
+// length (0 when those bits do not start with a vertical code), and the same
+// for a second vertical code that follows it wholly within those bits
+// (length 0 when none does).
+constexpr int CCITT_VERTICAL_PAIR_BITS = 9;
+
+struct ccittVerticalPair {
+  int8_t delta1;
+  uint8_t length1;
+  int8_t delta2;
+  uint8_t length2;
+};
+
+extern const std::array<ccittVerticalPair, 1 << CCITT_VERTICAL_PAIR_BITS> ccittVerticalPairs;
+
 // Writing modes: vertical codes indexed by b1 - a1 + 3 (VR3 ... V0 ... VL3).
 extern const std::array<ccittCode, 7> ccittVerticalCodes;
 constexpr ccittCode CCITT_PASS_CODE{0x1, 4};

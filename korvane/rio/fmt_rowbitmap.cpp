@@ -23,9 +23,8 @@ void rio_free_row_bitmap(rioRowBitmap* bitmap) {
 }
 
 const uint8_t* rio_draw_row(RCB* rcb, rioRowBitmap* bitmap) {
-  FillBitmapString(bitmap->words, int32_t(bitmap->wordCount), 0);
   rioNormalizeSline(rcb->sline, rcb->columns);
-  SlineToBitmapString(bitmap->words, rcb->sline, 1);
+  SlineToRowBitmapString(bitmap->words, int32_t(bitmap->wordCount), rcb->sline);
   return rio_row_bytes(bitmap);
 }
 
@@ -37,8 +36,7 @@ const uint8_t* rio_draw_row_cut(RCB* rcb, rioRowBitmap* bitmap, int32_t width, i
     *out++ = std::min(run[1], width);
   }
   out[0] = out[1] = -1;
-  FillBitmapString(bitmap->words, int32_t(bitmap->wordCount), 0);
-  SlineToBitmapString(bitmap->words, scratch, 1);
+  SlineToRowBitmapString(bitmap->words, int32_t(bitmap->wordCount), scratch);
   return rio_row_bytes(bitmap);
 }
 

@@ -87,11 +87,13 @@ void writePlain(RCB* rcb, rioTileBand* band, int32_t first, int32_t count, int32
                 int32_t width, int32_t codedWidth, int32_t plainRows) {
   const int32_t rowBytes = (codedWidth + 7) / 8;
   for (int32_t r = 0; r < plainRows; ++r) {
-    FillBitmapString(band->bits, band->bitWords, 0);
+    static constexpr int32_t kNoRuns[2] = {-1, -1};
+    const int32_t* runs = kNoRuns;
     if (r < count) {
       tileRow(band, first + r, x0, width, band->sline);
-      SlineToBitmapString(band->bits, band->sline, 1);
+      runs = band->sline;
     }
+    SlineToRowBitmapString(band->bits, band->bitWords, runs);
     rioStreamWrite(band->bits, rowBytes, rcb->output);
   }
 }

@@ -49,8 +49,7 @@ rioStatus outputOk(RCB* rcb) {
 }
 
 rioStatus tifWriteBytesRow(RCB* rcb, tifState* st) {
-  FillBitmapString(st->rowBits, st->rowWords, 0);
-  SlineToBitmapString(st->rowBits, rcb->sline, 1);
+  SlineToRowBitmapString(st->rowBits, st->rowWords, rcb->sline);
   return tifWriteBytes(rcb, st->rowBits, st->rowBytes);
 }
 

@@ -184,6 +184,62 @@ TEST(BitmapString, ConversionsAgreeWithModel) {
   }
 }
 
+// The whole row from its runs: every word of the string written, none after
+// it, whatever the string held before.
+TEST(BitmapString, RowFromRunsAgreesWithModel) {
+  std::mt19937 rng(12);
+  for (int iter = 0; iter < 600; ++iter) {
+    const uint32_t width = std::uniform_int_distribution<uint32_t>(1, 400)(rng);
+    const auto px = randomRow(rng, width);
+    const auto runs = runsOf(px, 0, width - 1);
+    const int32_t n = BitmapStringWords(int32_t(width));
+    std::vector<uint32_t> row(size_t(n) + 1, 0xA5A5A5A5u);
+    SlineToRowBitmapString(row.data(), n, runs.data());
+    auto want = px;
+    want.resize(size_t(n) * 32, 0);
+    ASSERT_EQ(pixelsOf(row, uint32_t(n) * 32), want) << width;
+    ASSERT_EQ(row[size_t(n)], 0xA5A5A5A5u) << width;
+  }
+}
+
+TEST(BitmapString, RowFromRunsCases) {
+  struct Case {
+    int32_t n;
+    std::vector<int32_t> runs;
+    std::vector<std::pair<int32_t, int32_t>> black;  // what the row must hold
+  };
+  const Case cases[] = {
+      {2, {0, 64, -1, -1}, {{0, 64}}},
+      {2, {31, 33, 63, 64, -1, -1}, {{31, 33}, {63, 64}}},
+      {3, {1, 96, -1, -1}, {{1, 96}}},                       // longer than a pair
+      {3, {40, 41, 42, 43, 90, 96, -1, -1}, {{40, 41}, {42, 43}, {90, 96}}},
+      {1, {3, 9, 20, 32, -1, -1}, {{3, 9}, {20, 32}}},        // one word: no pair
+      {2, {10, 1000, -1, -1}, {{10, 64}}},                    // clipped to the string
+      {2, {70, 80, -1, -1}, {}},                              // wholly past it
+      {2, {5, 5, 9, 4, 12, 13, -1, -1}, {{12, 13}}},          // empty runs
+      {3, {0, 0, 33, 33, 40, 100, -1, -1}, {{40, 96}}},
+      {2, {-1, -1}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> row(size_t(c.n) + 1, ~0u);
+    SlineToRowBitmapString(row.data(), c.n, c.runs.data());
+    std::vector<uint8_t> want(size_t(c.n) * 32, 0);
+    for (auto [s, e] : c.black)
+      for (int32_t x = s; x < e; ++x) want[size_t(x)] = 1;
+    EXPECT_EQ(pixelsOf(row, uint32_t(c.n) * 32), want) << c.n << " " << c.runs[0];
+    EXPECT_EQ(row[size_t(c.n)], ~0u);
+  }
+  // Runs out of order leave some pixels unset but stay inside the string.
+  std::vector<uint32_t> row(3, 0x5A5A5A5Au);
+  const int32_t backwards[] = {40, 50, 2, 60, 10, 12, -1, -1};
+  SlineToRowBitmapString(row.data(), 2, backwards);
+  EXPECT_EQ(row[2], 0x5A5A5A5Au);
+  // No words: nothing written.
+  const std::vector<uint32_t> before = row;
+  SlineToRowBitmapString(row.data(), 0, backwards);
+  EXPECT_EQ(row, before);
+}
+
 TEST(BitmapString, ShiftsAgreeWithModel) {
   // The stated cases.
   std::vector<uint8_t> px(64, 0);

@@ -13,9 +13,14 @@ using namespace testsupport;
 
 namespace {
 
+// The tiles on the pool's free stack, counted through its collectors: the
+// top one holds freeInTop addresses, every one below it is full.
 uint32_t freeListLength(const TPicture* p) {
+  const rastPool& pool = p->tilePool;
+  const uint32_t room = uint32_t(pool.itemSize - 8) / 8;
   uint32_t n = 0;
-  for (void* item = p->tilePool.freeList; item != nullptr; ++n) std::memcpy(&item, item, sizeof item);
+  for (void* item = pool.freeList; item != nullptr; std::memcpy(&item, item, sizeof item))
+    n += 1 + (item == pool.freeList ? uint32_t(pool.freeInTop) : room);
   return n;
 }
 

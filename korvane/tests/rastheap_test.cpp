@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "korvane/rasterror.h"
 #include "korvane/sline.h"
@@ -84,6 +85,43 @@ TEST_F(Pool, ReservedItemsComeWithoutTheHeap) {
   heapFailFrom(1);
   EXPECT_EQ(ReservePoolItems(&pool, 3), 1);
   heapFailAt(0);
+}
+
+// Items freed in any order, more than one collector holds, all come back,
+// each once and with no heap call, whatever the item size (one collector
+// slot or none, items not aligned for a pointer); each is filled whole by
+// its taker, so the pool must never read an item it has handed out.
+TEST(PoolItemSize, EveryFreedItemComesBackOnce) {
+  ScratchHeap heap;
+  for (int size : {9, 16, 20, 128}) {
+    SCOPED_TRACE(size);
+    rastPool pool;
+    ASSERT_EQ(InitPool(&pool, uint64_t(size)), 1);
+    std::vector<void*> items;
+    for (int i = 0; i < 1000; ++i) items.push_back(AllocPoolItem(&pool));
+    while (pool.used < pool.perBlock) AllocPoolItem(&pool);
+    uint32_t state = 5;
+    for (size_t i = items.size(); i > 1; --i) {
+      state = state * 1664525u + 1013904223u;
+      std::swap(items[i - 1], items[state % i]);
+    }
+    for (void* item : items) FreePoolItem(&pool, item);
+    EXPECT_EQ(pool.freeCount, items.size());
+    const std::set<void*> freed(items.begin(), items.end());
+    std::set<void*> taken;
+    heapFailFrom(1);
+    for (size_t i = 0; i < items.size(); ++i) {
+      void* item = AllocPoolItem(&pool);
+      ASSERT_NE(item, nullptr) << i;
+      std::memset(item, 0xAB, size_t(size));
+      EXPECT_TRUE(taken.insert(item).second) << i;
+    }
+    heapFailAt(0);
+    EXPECT_EQ(taken, freed);
+    EXPECT_EQ(pool.freeCount, 0u);
+    EXPECT_EQ(pool.freeList, nullptr);
+    ReleasePool(&pool);
+  }
 }
 
 TEST(PoolItemSize, EightByteItemsAreNotReusedNineByteItemsAre) {

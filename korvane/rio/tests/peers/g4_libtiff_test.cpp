@@ -1,6 +1,7 @@
 // Our G4 codec against libtiff's, through its tools. Pages come from netpbm
-// (white, black, checkerboard, thresholded noise, text) and from line art
-// drawn here; libtiff codes them (tiffcp -c g4, both fill orders) and our
+// (white, black, checkerboard, thresholded noise, text) and from line art, a
+// dense page like a scanned sheet and a sparse drawing, drawn here; libtiff
+// codes them (tiffcp -c g4, both fill orders) and our
 // reader must give tifftopnm's pixels; our format-5 data, wrapped in a
 // one-strip TIFF or given to fax2tiff as raw G4, must decode in libtiff to
 // our pixels, and our codes must be the very bytes libtiff writes.
@@ -221,10 +222,72 @@ BitmapModel lineArt(uint32_t rows, uint32_t columns) {
   return m;
 }
 
+// A fixed stream of pseudo-random numbers below n, the same on every machine.
+struct Lcg {
+  uint64_t state;
+  uint32_t below(uint32_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return uint32_t((state >> 33) % n);
+  }
+};
+
+// Like a scanned sheet: panels of character strokes, hatching at 45 degrees
+// (some crossed) and specks, a fifth or so of it black, hundreds of changes a
+// row, so every mode and run code turns up.
+BitmapModel densePage(uint32_t rows, uint32_t columns) {
+  BitmapModel m(rows, columns);
+  Lcg rng{7};
+  auto dot = [&](int64_t x, int64_t y) {
+    if (x >= 0 && y >= 0 && x < columns && y < rows) m.set(uint32_t(x), uint32_t(y), 1);
+  };
+  const int64_t w = columns, h = rows;
+  for (int64_t y = 0; y < h; ++y)
+    for (int64_t x = 0; x < w; ++x) {
+      const bool left = x < w / 2;
+      if (left) {
+        // Text: cells of 13 x 20, each with a few strokes 2 or 3 thick.
+        const int64_t cx = x % 13, cy = y % 20, cell = (y / 20) * 1000 + x / 13;
+        const uint32_t shape = uint32_t((cell * 2654435761u) >> 7);
+        const bool stem = (shape & 1) && cx >= 2 && cx < 2 + 2 + int64_t(shape >> 1 & 1) && cy < 16;
+        const bool bar = (shape & 4) && cy >= 7 && cy < 10 && cx < 11;
+        const bool top = (shape & 8) && cy < 3 && cx < 10;
+        if (stem || bar || top) dot(x, y);
+      } else {
+        // Hatching every 11 pixels, crossed in the lower half.
+        if ((x + y) % 11 < 2 || (y > h / 2 && (x - y + 4 * h) % 14 < 2)) dot(x, y);
+      }
+    }
+  for (int i = 0; i < int(columns) * int(rows) / 400; ++i) {
+    const int64_t x = rng.below(columns), y = rng.below(rows), s = 1 + rng.below(2);
+    for (int64_t dy = 0; dy < s; ++dy)
+      for (int64_t dx = 0; dx < s; ++dx) dot(x + dx, y + dy);
+  }
+  return m;
+}
+
+// Like a drawing: a few per cent black in straight lines 1 to 8 thick, most
+// horizontal or vertical, long white stretches between them.
+BitmapModel sparseDrawing(uint32_t rows, uint32_t columns) {
+  BitmapModel m(rows, columns);
+  Lcg rng{11};
+  for (int i = 0; i < 150; ++i) {
+    const int64_t x0 = rng.below(columns), y0 = rng.below(rows), len = 20 + rng.below(800);
+    const int64_t thick = 1 + rng.below(8), kind = rng.below(3);
+    for (int64_t t = 0; t < len; ++t)
+      for (int64_t k = 0; k < thick; ++k) {
+        const int64_t x = kind == 0 ? x0 + t : kind == 1 ? x0 + k : x0 + t;
+        const int64_t y = kind == 0 ? y0 + k : kind == 1 ? y0 + t : y0 + t / 2 + k;
+        if (x < columns && y < rows) m.set(uint32_t(x), uint32_t(y), 1);
+      }
+  }
+  return m;
+}
+
 struct Page {
   std::string name;
-  std::string netpbm;  // command writing a PBM to stdout, or empty for line art
+  std::string netpbm;  // command writing a PBM to stdout, or empty for one drawn here
   uint32_t rows = 0, columns = 0;
+  BitmapModel (*draw)(uint32_t rows, uint32_t columns) = lineArt;
 };
 
 void PrintTo(const Page& p, std::ostream* os) { *os << p.name; }
@@ -242,6 +305,8 @@ std::vector<Page> pages() {
       {"wide white", "pbmmake -white 20000 3", 0, 0},
       {"line art", "", 211, 523},
       {"wide line art", "", 60, 13244},
+      {"dense page", "", 400, 2600, densePage},
+      {"sparse drawing", "", 900, 1300, sparseDrawing},
   };
 }
 
@@ -254,7 +319,7 @@ class G4Peer : public ::testing::TestWithParam<Page> {
     const Page& p = GetParam();
     std::string pbm = dir.file("page.pbm");
     if (p.netpbm.empty())
-      writePbm(pbm, lineArt(p.rows, p.columns));
+      writePbm(pbm, p.draw(p.rows, p.columns));
     else
       EXPECT_TRUE(run(p.netpbm + " > '" + pbm + "'")) << p.netpbm;
     return readPbm(pbm);
