@@ -7,7 +7,10 @@
 // they were.
 #include <filesystem>
 #include <string>
+#include <tuple>
 
+#include "engine/enginestate.h"
+#include "platform/heap.h"
 #include "plugin/commands/commandbodies.h"
 #include "plugin/commands/tests/edittest.h"
 #include "tests/support/pbm.h"
@@ -103,4 +106,91 @@ TEST_F(EditTest, CutOrCopyToTheBufferAndPasteElsewhere) {
     EXPECT_EQ(differences(e.definition(), model), "");
     EXPECT_EQ(RastLayerTable.current->lastCutMode, c.cut ? 1 : 0);
   }
+}
+
+namespace {
+
+long failAt = 0;
+long counted = 0;
+bool seen = false;
+
+int arm() {
+  heapFailAt(failAt);
+  return host::RTNORM;
+}
+int count() {
+  counted = heapAllocationCount();
+  seen = heapFailureSeen();
+  heapFailAt(0);
+  return host::RTNORM;
+}
+
+} // namespace
+
+TEST_F(EditTest, EveryFailedAllocationOfACropLeavesTheScan) {
+  const BitmapModel picture = scan(480, 360, 64);
+  const Points p{picture.rows};
+  const BitmapModel model = cropped(picture, 40, 30, 300, 250);
+  auto attempt = [&](long n) {
+    CloseAllRastLayers();
+    RasterSettings.failed = 0;
+    resetEngineState();
+    EditSession e(picture, "crop-memory", "ARM\nTCROP\n" + p(40.5, 30.5) + p(300.5, 250.5) + "COUNT\n");
+    probe<GCROP>("TCROP");
+    acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
+    acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+    failAt = n;
+    seen = false;
+    lastResult = -1;
+    e.run();
+    heapFailAt(0);
+    const bool reported = e.s.shown(PromptText(27)) || e.s.shown(PromptText(1)) || e.s.shown(PromptText(21));
+    return std::make_tuple(lastResult, reported, e.definition());
+  };
+  {
+    const auto [result, reported, definition] = attempt(0);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(differences(definition, model), "");
+  }
+  const long steps = counted;
+  ASSERT_GT(steps, 0);
+  int failures = 0;
+  for (long n = 1; n <= steps; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    const auto [result, reported, definition] = attempt(n);
+    if (result == 1) {
+      EXPECT_EQ(differences(definition, model), "");
+      continue;
+    }
+    ++failures;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(differences(definition, picture), "");
+  }
+  EXPECT_GT(failures, 0);
+}
+
+TEST_F(EditTest, BurnSetsTheDriversFlagAndRunsTheRasterizeBody) {
+  const BitmapModel picture = scan(96, 64, 65);
+  // Without an active raster the prologue refuses: no flag.
+  {
+    shelltest::PluginSession s("TBURN\n");
+    probe<GBURN>("TBURN");
+    RasterizeBurnFlag = 0;
+    lastResult = -1;
+    s.session.runScript();
+    EXPECT_EQ(lastResult, 0);
+    EXPECT_EQ(RasterizeBurnFlag, 0);
+  }
+  reset();
+  EditSession e(picture, "burn", "TBURN\n");
+  probe<GBURN>("TBURN");
+  RasterizeBurnFlag = 0;
+  lastResult = -1;
+  e.run();
+  EXPECT_EQ(lastResult, 1);
+  // The rasterize body ran with the flag set: the driver takes it (and
+  // clears it) when it starts; a body not built yet says so and leaves it.
+  const bool notBuilt = e.s.shown(PromptText(853));
+  EXPECT_EQ(RasterizeBurnFlag, notBuilt ? 1 : 0) << e.s.out;
+  RasterizeBurnFlag = 0;
 }
