@@ -53,11 +53,6 @@ BitmapModel cutAndPasted(const BitmapModel &picture, const Rect &selection, cons
   return m;
 }
 
-std::size_t filesIn(const std::filesystem::path &dir) {
-  std::size_t n = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(dir)) n += entry.is_regular_file() ? 1 : 0;
-  return n;
-}
 
 } // namespace
 
@@ -108,25 +103,6 @@ TEST_F(EditTest, CutOrCopyToTheBufferAndPasteElsewhere) {
   }
 }
 
-namespace {
-
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
-
-} // namespace
-
 TEST_F(EditTest, EveryFailedAllocationOfACropLeavesTheScan) {
   const BitmapModel picture = scan(480, 360, 64);
   const Points p{picture.rows};
@@ -137,13 +113,8 @@ TEST_F(EditTest, EveryFailedAllocationOfACropLeavesTheScan) {
     resetEngineState();
     EditSession e(picture, "crop-memory", "ARM\nTCROP\n" + p(40.5, 30.5) + p(300.5, 250.5) + "COUNT\n");
     probe<GCROP>("TCROP");
-    acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-    acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
-    failAt = n;
-    seen = false;
-    lastResult = -1;
-    e.run();
-    heapFailAt(0);
+    allocationCommands();
+    runArmed(e, n);
     const bool reported = e.s.shown(PromptText(27)) || e.s.shown(PromptText(1)) || e.s.shown(PromptText(21));
     return std::make_tuple(lastResult, reported, e.definition());
   };

@@ -15,22 +15,6 @@ using namespace edittest;
 
 namespace {
 
-// The allocation the ARM command makes fail (0: none, only counting).
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
 
 struct Outcome {
   int result;
@@ -48,8 +32,7 @@ Outcome attempt(const BitmapModel &picture, const std::string &answers, long n, 
   resetEngineState();
   EditSession e(picture, "memory", "ARM\nTBODY\n" + answers + "COUNT\n");
   probe<Body>("TBODY");
-  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+  allocationCommands();
   failAt = n;
   lastResult = -1;
   seen = false;

@@ -26,6 +26,7 @@
 #include "plugin/images/activeimage.h"
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/tests/shellsession.h"
+#include "platform/heap.h"
 #include "tests/support/bitmap_model.h"
 #include "tests/support/pbm.h"
 
@@ -153,6 +154,37 @@ template <int (*Body)()> int recordResult() {
 // Registers name as a command running Body and keeping its answer.
 template <int (*Body)()> void probe(const char *name) {
   acedRegCmds()->addCommand("EDITTEST", name, name, host::ACRX_CMD_MODAL, recordResult<Body>);
+}
+
+// Allocations failed inside a script: ARM makes allocation failAt from
+// there fail (0: none, only counting), COUNT keeps how many were made since
+// ARM and whether the armed one was reached.
+inline long failAt = 0;
+inline long counted = 0;
+inline bool seen = false;
+inline int arm() {
+  heapFailAt(failAt);
+  return host::RTNORM;
+}
+inline int count() {
+  counted = heapAllocationCount();
+  seen = heapFailureSeen();
+  heapFailAt(0);
+  return host::RTNORM;
+}
+// Registers ARM and COUNT in the session just made.
+inline void allocationCommands() {
+  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
+  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
+}
+
+// Runs the session's script with allocation n failing after ARM.
+inline void runArmed(EditSession &e, long n) {
+  failAt = n;
+  seen = false;
+  lastResult = -1;
+  e.run();
+  heapFailAt(0);
 }
 
 // Pixels that differ, with the first few named.

@@ -20,20 +20,6 @@ namespace {
 
 constexpr int kTurnFailed = REDIT_ST_ROTATION_FAILED;
 
-long failAt = 0;
-long counted = 0;
-bool seen = false;
-
-int arm() {
-  heapFailAt(failAt);
-  return host::RTNORM;
-}
-int count() {
-  counted = heapAllocationCount();
-  seen = heapFailureSeen();
-  heapFailAt(0);
-  return host::RTNORM;
-}
 // The turn of the saved raster (the configuration's default turns it);
 // a turned save makes a turned copy first, which needs memory.
 double saveAngle = 0;
@@ -80,13 +66,8 @@ Outcome saveOnce(const BitmapModel &picture, const std::string &target, long n) 
   resetEngineState();
   EditSession e(picture, "save-run", "ARM\nTSAVE\n!file " + target + "\n" + replace + "COUNT\n");
   probe<saveEngineLayer>("TSAVE");
-  acedRegCmds()->addCommand("EDITTEST", "ARM", "ARM", host::ACRX_CMD_MODAL, arm);
-  acedRegCmds()->addCommand("EDITTEST", "COUNT", "COUNT", host::ACRX_CMD_MODAL, count);
-  failAt = n;
-  seen = false;
-  lastResult = -1;
-  e.run();
-  heapFailAt(0);
+  allocationCommands();
+  runArmed(e, n);
   bool reported = false;
   for (int status : {1, 21, int(REDIT_ST_NO_MEMORY), int(REDIT_ST_WRITE_FAILED), kTurnFailed})
     reported = reported || e.s.shown(PromptText(status));

@@ -85,6 +85,27 @@ struct Case {
   std::function<void()> check;
 };
 
+// Each case on a fresh scan and fresh settings: the dialog opened by command
+// with the case's answers.
+template <std::size_t N>
+void runCases(const BitmapModel &picture, const std::string &command, const Case (&cases)[N]) {
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseAllRastLayers();
+    RasterSettings.failed = 0;
+    resetEngineState();
+    resetSettings();
+    c.before();
+    dialogKind = c.kind;
+    dialogPass = c.pass;
+    dialogStatus = -1;
+    DialogRun r(picture, command + "\n" + c.answers);
+    r.e.run();
+    EXPECT_EQ(dialogStatus, c.status) << r.e.s.out;
+    c.check();
+  }
+}
+
 } // namespace
 
 TEST_F(EditTest, ConversionDialogRules) {
@@ -155,19 +176,7 @@ TEST_F(EditTest, ConversionDialogRules) {
          EXPECT_EQ(ConvertSettings.widthMode, 2);
        }},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    resetSettings();
-    c.before();
-    dialogKind = c.kind;
-    dialogPass = c.pass;
-    dialogStatus = -1;
-    DialogRun r(picture, "TCONV\n" + c.answers);
-    r.e.run();
-    EXPECT_EQ(dialogStatus, c.status) << r.e.s.out;
-    c.check();
-  }
+  runCases(picture, "TCONV", cases);
 }
 
 TEST_F(EditTest, AfterAPickTheConversionDialogReopensWithTheEditsKept) {
@@ -255,17 +264,7 @@ TEST_F(EditTest, RasterizeDialogRules) {
          EXPECT_EQ(RasterizeWidthMode, 3);
        }},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    reset();
-    resetSettings();
-    c.before();
-    dialogStatus = -1;
-    DialogRun r(picture, "TRAST\n" + c.answers);
-    r.e.run();
-    EXPECT_EQ(dialogStatus, c.status) << r.e.s.out;
-    c.check();
-  }
+  runCases(picture, "TRAST", cases);
 }
 
 TEST_F(EditTest, RasterizeOpensWithTheFixedWidthAfterAMeasuredOne) {
