@@ -69,10 +69,10 @@ rastImage pastedPicture(const reditPaste* record, FILE* file, int32_t* status) {
     rastImage buffer = engine.pasteBuffer;
     const double k = currentLayerUnits() / engine.pasteUnits;
     // The record's row DPI drives the columns, as for loading.
-    picture = rowDPI == 0 || columnDPI == 0
-                  ? rastCopyImage(buffer)
-                  : rastScaleImage(buffer, columnDPI / rastGetImageRowDPI(buffer) * k,
-                                   rowDPI / rastGetImageColumnDPI(buffer) * k, 1);
+    const double fx = rowDPI == 0 || columnDPI == 0 ? 1 : columnDPI / rastGetImageRowDPI(buffer) * k;
+    const double fy = rowDPI == 0 || columnDPI == 0 ? 1 : rowDPI / rastGetImageColumnDPI(buffer) * k;
+    // The scaler shifts even an unscaled picture by a row: same size is a copy.
+    picture = fx == 1 && fy == 1 ? rastCopyImage(buffer) : rastScaleImage(buffer, fx, fy, 1);
   } else {
     rioFormatId read = 0;
     void* userData = nullptr;

@@ -37,19 +37,18 @@ int32_t loadLayerView(int32_t index) {
   return 1;
 }
 
-void displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t second) {
+bool displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t second) {
   loadLayerView(index);
   const DisplayState& d = engine.display;
-  if (!image || !d.on || d.canvasColumns == 0 || d.canvasRows == 0) return;
+  if (!image || !d.on || d.canvasColumns == 0 || d.canvasRows == 0) return true;
   if (d.colourFunc) d.colourFunc(colour, second);
   if (d.zoom) {
-    rastDisplayImageAsLineDraw(image, d.zoom, d.canvasOffsX, d.canvasOffsY, d.canvasColumns,
-                               d.canvasRows, &d.viewport);
-  } else {
-    rastDisplayImage(image, d.context, d.init, d.term, d.slineBuffer, d.sline, d.bitmapBuffer,
-                     d.bitmap, d.canvasOffsX, d.canvasOffsY, d.canvasColumns, d.canvasRows,
-                     &d.viewport);
+    return rastDisplayImageAsLineDraw(image, d.zoom, d.canvasOffsX, d.canvasOffsY, d.canvasColumns,
+                                      d.canvasRows, &d.viewport) != 0;
   }
+  return rastDisplayImage(image, d.context, d.init, d.term, d.slineBuffer, d.sline, d.bitmapBuffer,
+                          d.bitmap, d.canvasOffsX, d.canvasOffsY, d.canvasColumns, d.canvasRows,
+                          &d.viewport) != 0;
 }
 
 bool paintReachesCanvas() {
@@ -63,23 +62,24 @@ bool paintReachesCanvas() {
   return columns != 0 && rows != 0;
 }
 
-void displayImage(rastImage image) {
+bool displayImage(rastImage image) {
   const LayerTable& t = engine.layers;
+  bool shown = true;
   if (image && image == engine.current) {
     for (int32_t i = 0; i < t.count; ++i) {
       if (i == t.currentIndex) continue;
       const reditLayer* layer = findLayer(i);
       if (layer && layer->visible)
-        displayLayerImage(i, layer->image, layer->colour, layer->highlight);
+        shown = displayLayerImage(i, layer->image, layer->colour, layer->highlight) && shown;
     }
   }
-  if (t.current && !t.current->visible) return;
-  displayLayerImage(t.currentIndex, image, engine.display.pairColour, engine.display.pairBase);
+  if (t.current && !t.current->visible) return shown;
+  return displayLayerImage(t.currentIndex, image, engine.display.pairColour, engine.display.pairBase) && shown;
 }
 
-void paintImage(rastImage image, int32_t colour) {
+bool paintImage(rastImage image, int32_t colour) {
   setDisplayColors(colour, engine.foreground);
-  displayImage(image);
+  return displayImage(image);
 }
 
 void setPickColor() {

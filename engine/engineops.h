@@ -19,11 +19,11 @@ using OwnedImage = std::unique_ptr<TPicture, ImageFree>;
 
 // Display.
 void setDisplayColors(int32_t colour, int32_t base);
-void displayImage(rastImage image);
-void displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t second);
+bool displayImage(rastImage image);
+bool displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t second);
 int32_t loadLayerView(int32_t index);
 // setDisplayColors (colour, foreground) and displayImage.
-void paintImage(rastImage image, int32_t colour);
+bool paintImage(rastImage image, int32_t colour);
 // Whether painting a picture of the current layer would deliver any row, so
 // that a picture made only to be painted need not be made.
 bool paintReachesCanvas();

@@ -19,13 +19,10 @@ int32_t saveCurrentImage(reditSave* record) {
   rastImage turned = nullptr;
   const double angle = REDIT_SAVE_ANGLE(record);
   if (angle != 0) {
-    turned = rastCopyImage(engine.current);
-    rastImage result = turned ? rastRotateImage(turned, angle, nullptr, 0) : nullptr;
-    if (!result) {
-      if (turned) rastFreeImage(turned);
-      return REDIT_ST_ROTATION_FAILED;
-    }
-    turned = result;
+    // Turned as a copy: a turn in place that fails part way releases the
+    // picture it was given, so the caller cannot tell what is left to free.
+    turned = rastRotateImage(engine.current, angle, nullptr, 1);
+    if (!turned) return REDIT_ST_ROTATION_FAILED;
   }
   struct FreeTurned {
     rastImage& image;

@@ -204,9 +204,17 @@ int32_t cropImage(reditCrop* record) {
   }
   rastAndImage(c, b, 1);
   if (rastUndoInquireImage(c, b)) {
-    paintImage(b, engine.background);
+    rastClearLastError();
+    const bool shown = paintImage(b, engine.background);
     rastClearImage(b);
     setDisplayColors(engine.foreground, engine.foreground);
+    if (!shown && rastGetLastError() == RAST_ERR_NOMEM) {
+      // The display never took the change: the picture goes back to what
+      // it shows.
+      rastUndoToggleImage(c);
+      rastUndoResetImage(c);
+      return REDIT_ST_NO_MEMORY;
+    }
     return REDIT_OK;
   }
   rastClearImage(b);

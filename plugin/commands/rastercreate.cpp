@@ -161,9 +161,15 @@ int GCREATE() {
     PrintText(PromptText(1125), wanted);
     return 0;
   }
-  if (!CreateRasterFile(temporary, kBlankFormat, 0, RememberedCreateDpi, RememberedCreateDpi, kBlankSide,
-                        kBlankSide))
+  const int written =
+      CreateRasterFile(temporary, kBlankFormat, 0, RememberedCreateDpi, RememberedCreateDpi, kBlankSide, kBlankSide);
+  // The engine's blank picture was only there to be written; the raster is
+  // loaded from the file as any other.
+  RasterEdit(REDIT_CLOSE, nullptr);
+  if (!written) {
+    removeFile(temporary);
     return 0;
+  }
   // Only an entry this command added may be taken out of the drawing.
   const std::string attachedBefore = LastAttachedImageName();
   auto removeAttached = [&] {
@@ -181,8 +187,9 @@ int GCREATE() {
     return 0;
   }
   RastLayerState &created = *RastLayerTable.current;
+  // The name is made free in the folder the save proposes.
   char final[PathBufferSize];
-  const std::string name = std::string(PromptText(861)) + created.saveExt;
+  const std::string name = inFolder(created.folder, std::string(PromptText(861)) + created.saveExt);
   const char *saveExt = created.saveExt[0] == '.' ? created.saveExt + 1 : created.saveExt;
   int result = 1;
   if (CopySetting(final, name.c_str()) && MakeUniqueFileName(final, saveExt)) {

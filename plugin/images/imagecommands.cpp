@@ -187,6 +187,12 @@ int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const doub
   data->origin = {origin[0], origin[1], 0};
   data->u = u;
   data->v = v;
+  // The definition may have been given a new size (a resized or turned
+  // raster): the entity spans it from its new corner.
+  if (auto def = db->open<host::ImageDef>(data->definition, host::OpenMode::ForRead); def && def->pixels()) {
+    data->width = def->widthPx;
+    data->height = def->heightPx;
+  }
   return 1;
 }
 

@@ -29,7 +29,8 @@ int IsDefModified(host::ObjectId defId, int *modified);
 // Gives the definition a blank image of columns x rows (clears one of that
 // size already); 1 when done.
 int ResizeDefImage(int rows, int columns, host::ObjectId defId);
-// u and v scaled per axis and turned by angle, at the new origin.
+// u and v scaled per axis and turned by angle, at the new origin; the
+// entity takes its definition's size in pixels.
 int ModifyImageEntity(host::ObjectId imageId, const double origin[2], const double scale[2], double angle);
 
 // 1 when the drawing can be reached; otherwise says so (an alert box with

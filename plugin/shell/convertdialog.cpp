@@ -52,17 +52,16 @@ void methodTiles(host::DialogId d) {
   Enable(d, "smoothSettings", contour);
 }
 
-// A choice of method after the dialog opened.
+// A choice of method after the dialog opened. The contour tiles go on and
+// off with their box, as they do when the dialog opens.
 void chooseMethod(host::DialogId d, int method) {
   work.settings.method = method;
   Enable(d, "rectify_box", method == 0);
   Enable(d, "contour_settings", method == 1);
-  if (work.kind == kConvert) {
-    Enable(d, "advanced", method == 0);
-  } else if (work.kind == kSmooth) {
-    Enable(d, "smoothSettings", method == 1);
-    widthTiles(d);
-  }
+  Enable(d, "polyline_spline_smooth", method == 1);
+  Enable(d, "smoothSettings", method == 1);
+  if (work.kind == kConvert) Enable(d, "advanced", method == 0);
+  if (work.kind == kSmooth) widthTiles(d);
 }
 
 void chooseRectify(const host::CallbackPacket &p, int mode) {

@@ -22,6 +22,7 @@
 #include "host/db/database.h"
 #include "host/db/imagedef.h"
 #include "platform/heap.h"
+#include "plugin/commands/tests/allocsweep.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/images/activeimage.h"
@@ -154,6 +155,15 @@ template <int (*Body)()> int recordResult() {
 // Registers name as a command running Body and keeping its answer.
 template <int (*Body)()> void probe(const char *name) {
   acedRegCmds()->addCommand("EDITTEST", name, name, host::ACRX_CMD_MODAL, recordResult<Body>);
+}
+
+// Runs the session's script with allocation n failing after ARM.
+inline void runArmed(EditSession &e, long n) {
+  allocsweep::failAt = n;
+  allocsweep::seen = false;
+  lastResult = -1;
+  e.run();
+  heapFailAt(0);
 }
 
 // Pixels that differ, with the first few named.

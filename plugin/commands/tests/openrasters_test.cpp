@@ -138,8 +138,12 @@ TEST_F(OpenRasters, SavingAnEngineLayer) {
   EXPECT_EQ(SaveRastLayer(0, missing.c_str()), 0);
   EXPECT_STREQ(r.fileName, plain.c_str());
   EXPECT_FALSE(std::filesystem::exists(missing));
+  // A save that failed is reported as failed and leaves the raster unnamed.
   r.named = 0;
-  EXPECT_EQ(SaveCurrentRastLayer(missing.c_str()), 1);
+  EXPECT_EQ(SaveCurrentRastLayer(missing.c_str()), 0);
+  EXPECT_EQ(r.named, 0);
+  EXPECT_STREQ(r.fileName, plain.c_str());
+  EXPECT_EQ(SaveCurrentRastLayer(plain.c_str()), 1);
   EXPECT_EQ(r.named, 1);
   const std::string tif = (dir / "kept.tif").string();
   ASSERT_EQ(SaveRastLayer(0, tif.c_str()), 1);

@@ -248,11 +248,18 @@ TEST(Entry, SystemVariableHelpers) {
 }
 
 TEST(Entry, GsaveWrapperMarksTheSaveThroughTheImage) {
-  SupportFolder support("gsave");
+  // The body saves through the image only when the wrapper set the flag:
+  // with no image to choose the chooser says so (texts 883, 1102), and the
+  // body clears the flag after that failed save.
+  shelltest::Texts texts = shelltest::mainTexts();
+  texts[883] = "#883";
+  texts[1102] = "#1102";
+  SupportFolder support("gsave", true, true, texts);
   ModuleSession s("GSAVE\n", support);
   s.session.documents().newDocument();
   ASSERT_NE(s.load(), nullptr);
   ImageSaveFlag = 0;
   ASSERT_EQ(s.session.runScript(), host::RTNORM);
-  EXPECT_EQ(ImageSaveFlag, 1);
+  EXPECT_TRUE(s.out.find("#883") != std::string::npos || s.out.find("#1102") != std::string::npos) << s.out;
+  EXPECT_EQ(ImageSaveFlag, 0);
 }
