@@ -123,24 +123,24 @@ TEST_F(SnapTest, UnfinishedSnapsSendNothingAndThePromptTakesTheNextAnswer) {
     const char *name;
     std::string answers;
     const char *message; // shown on the way (null: none required)
+    int text;            // or this catalogue text, looked up once loaded
   } cases[] = {
-      {"perpendicular", "'RPER\n", "Perpendicular Raster Snaps are not fully implemented."},
-      {"tangent", "'RTAN\n", "Tangent Raster Snap not yet fully implemented,"},
+      {"perpendicular", "'RPER\n", "Perpendicular Raster Snaps are not fully implemented.", 0},
+      {"tangent", "'RTAN\n", "Tangent Raster Snap not yet fully implemented,", 0},
       // Nothing to find: one more try, then the snap ends.
-      {"none", "'RNONE\n" + at(146, 43) + at(146, 43), PromptText(812)},
-      {"empty space twice", "'REND\n" + at(200, 180) + at(210, 180), PromptText(812)},
+      {"none", "'RNONE\n" + at(146, 43) + at(146, 43), nullptr, 812},
+      {"empty space twice", "'REND\n" + at(200, 180) + at(210, 180), nullptr, 812},
       // A cancelled pick ends the snap; no point reaches the engine or the prompt.
-      {"cancelled pick", "'REND\n^C\n", nullptr},
-      {"cancelled second pick", "'RMID\n" + at(33, 42) + "^C\n", nullptr},
-      {"collinear centre", "'RCEN\n" + at(40, 40) + at(80, 40) + at(120, 40), nullptr},
+      {"cancelled pick", "'REND\n^C\n", nullptr, 0},
+      {"cancelled second pick", "'RMID\n" + at(33, 42) + "^C\n", nullptr, 0},
+      {"collinear centre", "'RCEN\n" + at(40, 40) + at(80, 40) + at(120, 40), nullptr, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     reset();
     const std::string t = run("PT\n" + c.answers + at(10, 190));
-    if (c.message != nullptr) {
-      EXPECT_NE(t.find(c.message), std::string::npos) << t;
-    }
+    if (c.message != nullptr) EXPECT_NE(t.find(c.message), std::string::npos) << t;
+    if (c.text != 0) EXPECT_NE(t.find(PromptText(c.text)), std::string::npos) << t;
     expectTaken(10, 190, 1e-6, t);
   }
 }
