@@ -19,7 +19,7 @@
 #include "host/db/block.h"
 #include "host/db/entity.h"
 #include "plugin/commands/warp.h"
-#include "plugin/commands/warpdialog.h"
+#include "dialogs/warp/warpdlg.h"
 #include "plugin/commands/warpgrid.h"
 
 using edittest::BitmapModel;
@@ -224,11 +224,11 @@ TEST_F(Warp, DialogEditsTheList) {
   const auto &shown = WarpDialogShown();
   ASSERT_EQ(shown.size(), 17u + 4u) << e.s.out;
   char row[160];
-  std::snprintf(row, sizeof row, "1\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f", five[0].sx / 100, (kSide - five[0].sy) / 100,
+  std::snprintf(row, sizeof row, "1\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f", five[0].sx / 100, (kSide - five[0].sy) / 100,
                 five[0].sx / 100, (kSide - five[0].sy) / 100, 0.0);
   EXPECT_EQ(shown[17], row);
   EXPECT_EQ(shown[18].substr(0, 2), "2\t");
-  EXPECT_EQ(shown[18].substr(2, 6), std::to_string(five[2].sx / 100).substr(0, 6));
+  EXPECT_EQ(shown[18].substr(2, 6), std::to_string(five[2].sx / 100).substr(0, 5) + "\t");
   // Cancelled: no markers, the raster as it was.
   EXPECT_EQ(otherEntities(e), 0u);
   EXPECT_EQ(edittest::differences(e.engine(), picture), "");
