@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/warp/warpdlg.h"
+#include "dialogs/warp/warppoints.h"
 #include "engine/rasteredit.h"
 #include "host/app/facadegraphics.h"
 #include "host/db/entity.h"
@@ -18,7 +20,6 @@
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/warp.h"
-#include "plugin/commands/warpdialog.h"
 #include "plugin/commands/warpgrid.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/images/imageentity.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plugin/commands/warpdialog.h"
+#include "dialogs/warp/warpdlg.h"
 
 // At most this many grid points: each one is asked for its source point.
 inline constexpr int kMaxWarpGridPoints = 1024;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "host/db/block.h"
 #include "host/db/entity.h"
 #include "plugin/commands/warp.h"
-#include "plugin/commands/warpdialog.h"
+#include "dialogs/warp/warpdlg.h"
 #include "plugin/commands/warpgrid.h"
 
 using edittest::BitmapModel;
@@ -205,6 +206,31 @@ TEST_F(Warp, DialogAddThenOkWarpsWithThePairs) {
   EXPECT_EQ(otherEntities(e), 0u);
 }
 
+// Save List from the script: the report lists the pairs in drawing units,
+// the dialog stays open and OK then warps with them.
+TEST_F(Warp, DialogSaveListWritesTheReportAndStaysOpen) {
+  const BitmapModel picture = squares();
+  const std::vector<Pair> two(kPairs.begin(), kPairs.begin() + 2);
+  const std::string report = (imagetest::scratch("warp-save") / "pairs.txt").string();
+  EditSession e(picture, "warp-save",
+                "GWARP\n!warp add\n" + typedPairs(two) + "\n!warp save " + report + "\n!warp ok\n");
+  e.run(true);
+  std::ifstream in(report, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string rows;
+  for (size_t i = 0; i < two.size(); ++i) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%zu\t%.3f\t%.3f\t\t\t%.3f\t%.3f\n", i + 1, two[i].sx / 100,
+                  (kSide - two[i].sy) / 100, two[i].tx / 100, (kSide - two[i].ty) / 100);
+    rows += row;
+  }
+  EXPECT_EQ(text.substr(0, 23), "\t\tVYR Warp Report File\n") << e.s.out;
+  ASSERT_GE(text.size(), rows.size());
+  EXPECT_EQ(text.substr(text.size() - rows.size()), rows);
+  EXPECT_EQ(modelVerdict(picture, e.engine(), two, "save"), "");
+  EXPECT_EQ(otherEntities(e), 0u);
+}
+
 TEST_F(Warp, DialogEditsTheList) {
   const BitmapModel picture = squares();
   std::vector<Pair> five;
@@ -224,11 +250,11 @@ TEST_F(Warp, DialogEditsTheList) {
   const auto &shown = WarpDialogShown();
   ASSERT_EQ(shown.size(), 17u + 4u) << e.s.out;
   char row[160];
-  std::snprintf(row, sizeof row, "1\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f", five[0].sx / 100, (kSide - five[0].sy) / 100,
+  std::snprintf(row, sizeof row, "1\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f", five[0].sx / 100, (kSide - five[0].sy) / 100,
                 five[0].sx / 100, (kSide - five[0].sy) / 100, 0.0);
   EXPECT_EQ(shown[17], row);
   EXPECT_EQ(shown[18].substr(0, 2), "2\t");
-  EXPECT_EQ(shown[18].substr(2, 6), std::to_string(five[2].sx / 100).substr(0, 6));
+  EXPECT_EQ(shown[18].substr(2, 6), std::to_string(five[2].sx / 100).substr(0, 5) + "\t");
   // Cancelled: no markers, the raster as it was.
   EXPECT_EQ(otherEntities(e), 0u);
   EXPECT_EQ(edittest::differences(e.engine(), picture), "");
