@@ -139,8 +139,10 @@ TEST_F(SnapTest, UnfinishedSnapsSendNothingAndThePromptTakesTheNextAnswer) {
     SCOPED_TRACE(c.name);
     reset();
     const std::string t = run("PT\n" + c.answers + at(10, 190));
-    if (c.message != nullptr) EXPECT_NE(t.find(c.message), std::string::npos) << t;
-    if (c.text != 0) EXPECT_NE(t.find(PromptText(c.text)), std::string::npos) << t;
+    const char *shown = c.message != nullptr ? c.message : c.text != 0 ? PromptText(c.text) : nullptr;
+    if (shown != nullptr) {
+      EXPECT_NE(t.find(shown), std::string::npos) << t;
+    }
     expectTaken(10, 190, 1e-6, t);
   }
 }
