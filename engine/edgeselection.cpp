@@ -16,7 +16,7 @@ enum EdgeMode : int32_t { kOutlineOnly = 1, kOutlineConverted = 2, kOutlineConto
 // tiles: one for the merge under a fresh journal, one for the outline or the
 // selection ORed over the rest afterwards (the journal then holds that word).
 uint64_t tilesForMerges(const TPicture* selection) {
-  const uint64_t* word = tpictureDirectory(const_cast<TPicture*>(selection));
+  const uint64_t* word = tpictureDirectory(selection);
   uint64_t covered = 0;
   for (uint32_t i = 0; i < selection->tileCount; ++i) covered += tileWordIsWhite(word[i]) ? 0 : 1;
   return 2 * covered;
@@ -68,7 +68,9 @@ int32_t convertOutline(int32_t mode, void* handle) {
 int32_t edgeSelection(reditEdge* record) {
   rastImage c = engine.current, s = engine.selection, b = engine.register2;
   // Every merge into the current image takes its tiles now: a picture that
-  // lost its selection to the outline must be able to have it back.
+  // lost its selection to the outline must be able to have it back. Without
+  // them nothing has changed, and the status is the one that says the
+  // selection could not be merged back.
   if (!ReserveTiles(c, tilesForMerges(s), "edgeSelection")) return REDIT_ST_OUT_OF_MEMORY_MODE;
   // A marking that fails has put the selection back into the current image.
   if (!EdgeTPicture(c, s, b)) return REDIT_ST_FAILED;

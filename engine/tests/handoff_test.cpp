@@ -720,4 +720,38 @@ TEST_F(EngineTest, EdgeOutOfMemoryLeavesThePictureWhole) {
   EXPECT_TRUE(statuses.count(REDIT_ST_FAILED));
 }
 
+// The same for an outline conversion that erases: converted and erased
+// (undo gives the picture back), or a failure status with the picture whole
+// once the pick is cancelled.
+TEST_F(EngineTest, EdgeConversionOutOfMemoryLeavesThePictureWhole) {
+  const EdgeOutcome e = edgeFixture();
+  reditConvert r = convertRecord({"", false, 1, 0, 0});
+  reditEdge edge{2, &r};
+  auto run = [&] { return RasterEdit(REDIT_EDGE, &edge); };
+  startEdge(e);
+  heapFailAt(0);
+  ASSERT_EQ(run(), 0);
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 1);
+  const long stride = std::max(1L, steps / 40);
+  std::set<int32_t> statuses;
+  for (long n = 1; n <= steps; n += n < 40 ? 1 : stride) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    resetEngineState();
+    startEdge(e);
+    heapFailAt(n);
+    const int32_t status = run();
+    heapFailAt(0);
+    statuses.insert(status);
+    if (status == 0) {
+      EXPECT_TRUE(readModel() == e.rest);
+      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    } else {
+      ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+    }
+    EXPECT_TRUE(readModel() == e.page);
+  }
+  EXPECT_GT(statuses.size(), 1u);
+}
+
 }  // namespace
