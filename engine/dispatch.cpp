@@ -10,7 +10,6 @@
 #include "engine/engineops.h"
 #include "engine/handoffcmds.h"
 #include "engine/layercmds.h"
-#include "engine/pending.h"
 #include "engine/texthooks.h"
 #include "engine/selcmds.h"
 

@@ -1,6 +1,5 @@
 // Operations the engine's commands share: painting, layers, the working
-// images, settling and merging the selection, and the statuses of handlers
-// that are not built yet.
+// images, and settling and merging the selection.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,14 @@ enum reditCleanMode : int32_t {
 // it, and returns 0 without calling these when nothing is picked.
 int32_t convertSelection(reditConvert* record);
 int32_t contourSelection(reditContour* record);
+// The CAD and MAP front ends on the selection image as those two commands
+// call them, with nothing done around them: the front end's status. An
+// outline conversion passes no arrowheads, line styles, references or gap.
+int32_t runCadFrontEnd(reditConvert* record, bool outline);
+int32_t runMapFrontEnd(reditContour* record);
+// REDIT_EDGE on the settled selection: its outline replaces it, and in modes
+// 2 and 3 goes on to the CAD or MAP front end.
+int32_t edgeSelection(reditEdge* record);
 
 // The clean-up commands and the driver behind them (the text selection runs
 // the driver with type 8). Statuses 0, 27, 1 (the engine went into its

@@ -1,6 +1,5 @@
-// Handlers of commands whose work is not built yet: edge vectorizing. Each
-// answers REDIT_ST_NOT_BUILT and changes nothing; the dispatcher already does
-// its own steps around them.
+// The status of a command whose work is missing: the text codes answer it
+// while no recognition back end is installed.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +8,3 @@
 
 // "An operation failed for another reason": the command cannot run.
 constexpr int32_t REDIT_ST_NOT_BUILT = REDIT_ST_FAILED;
-
-int32_t edgeSelection(reditEdge* record);

@@ -1,8 +1,10 @@
 // The engine's hand-offs against the libraries they hand to: conversion of a
 // selection through RasterEdit delivers what the front end delivers for the
 // same picture, the clean-up commands leave what Deskew and Despeckle make of
-// the page with the removed pixels where the command says, and a clean-up
-// that runs out of memory keeps a whole page.
+// the page with the removed pixels where the command says, a clean-up that
+// runs out of memory keeps a whole page, and the edge command leaves the
+// outline of the selection (a black pixel with a white 4-neighbour) or hands
+// it to the front ends.
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -508,6 +510,248 @@ TEST_F(EngineTest, AutoCleanOutOfMemoryKeepsAWholePage) {
   EXPECT_EQ(engine.outOfMemory, 0);
   EXPECT_EQ(RasterEdit(REDIT_AUTOCLEANIOP, &record), 0);
   EXPECT_TRUE(readModel() == despeckledDirectly(page, 0).page);
+}
+
+// The outline of a picture by its definition: a black pixel with a white
+// pixel left, right, above or below; beyond the picture counts as black.
+BitmapModel outlineOf(const BitmapModel& m) {
+  BitmapModel out(m.rows, m.columns);
+  auto black = [&](int64_t x, int64_t y) {
+    if (x < 0 || y < 0 || x >= int64_t(m.columns) || y >= int64_t(m.rows)) return true;
+    return m.get(uint32_t(x), uint32_t(y)) != 0;
+  };
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x)
+      if (m.get(x, y) && !(black(int64_t(x) - 1, y) && black(x + 1, y) && black(x, int64_t(y) - 1) &&
+                           black(x, y + 1)))
+        out.set(x, y, 1);
+  return out;
+}
+
+BitmapModel insideWindow(const BitmapModel& m, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+  BitmapModel out(m.rows, m.columns);
+  for (uint32_t y = y0; y <= y1; ++y)
+    for (uint32_t x = x0; x <= x1; ++x) out.set(x, y, m.get(x, y));
+  return out;
+}
+
+// Filled shapes two tiles and more across (black marker tiles inside), a
+// line crossing the window's border and a drawing outside it; k times larger
+// for a page whose tile pools must grow.
+struct EdgeOutcome {
+  BitmapModel page, selected, outline, rest;
+  uint32_t window[4];
+};
+
+EdgeOutcome edgeFixture(uint32_t k = 1) {
+  EdgeOutcome e{testsupport::seededDrawing(11, 400 * k, 600 * k).page, {0, 0}, {0, 0}, {0, 0},
+                {20 * k, 20 * k, 300 * k - 1, 340 * k - 1}};
+  BitmapModel& m = e.page;
+  for (uint32_t y = 40 * k; y < 170 * k; ++y)
+    for (uint32_t x = 30 * k; x < 250 * k; ++x) m.set(x, y, 1);
+  for (uint32_t y = 200 * k; y < 300 * k; ++y)
+    for (uint32_t x = 60 * k + (y - 200 * k) / 2; x < 200 * k; ++x) m.set(x, y, 1);
+  for (uint32_t x = 0; x < m.columns; ++x) m.set(x, 320 * k, 1), m.set(x, 320 * k + 1, 1);
+  e.selected = insideWindow(m, e.window[0], e.window[1], e.window[2], e.window[3]);
+  e.outline = outlineOf(e.selected);
+  e.rest = minus(m, e.selected);
+  return e;
+}
+
+void startEdge(const EdgeOutcome& e) {
+  ASSERT_EQ(create(e.page.columns, e.page.rows), 0);
+  ASSERT_TRUE(putModel(e.page));
+  pickWindow(e.window[0], e.window[1], e.window[2], e.window[3]);
+  ASSERT_TRUE(testsupport::modelFromPicture(engine.selection) == e.selected);
+}
+
+TEST_F(EngineTest, EdgeLeavesTheOutlineOfTheSelectionAndUndoGivesItBack) {
+  const EdgeOutcome e = edgeFixture();
+  ASSERT_GT(blackCount(e.selected), 3 * blackCount(e.outline));
+  for (int32_t mode : {REDIT_MODE_ADD, REDIT_MODE_REMOVE}) {
+    SCOPED_TRACE(mode);
+    resetEngineState();
+    ASSERT_EQ(create(e.page.columns, e.page.rows), 0);
+    ASSERT_TRUE(putModel(e.page));
+    openWindowSelection({double(e.window[0]), double(e.window[1]), double(e.window[2]),
+                         double(e.window[3])},
+                        mode);
+    reditEdge edge{1, nullptr};
+    ASSERT_EQ(RasterEdit(REDIT_EDGE, &edge), 0);
+    EXPECT_TRUE(readModel() == orOf(e.rest, e.outline));
+    EXPECT_EQ(engine.sel.selecting, 0);
+    EXPECT_TRUE(rastImageIsAllWhite(engine.selection));
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(readModel() == e.page);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(readModel() == orOf(e.rest, e.outline));
+  }
+}
+
+TEST_F(EngineTest, EdgeWithoutSelectionOrWithAnUnknownModeChangesNothing) {
+  const EdgeOutcome e = edgeFixture();
+  ASSERT_EQ(create(e.page.columns, e.page.rows), 0);
+  ASSERT_TRUE(putModel(e.page));
+  reditEdge edge{1, nullptr};
+  EXPECT_EQ(RasterEdit(REDIT_EDGE, &edge), 0);
+  EXPECT_TRUE(readModel() == e.page);
+  pickWindow(e.window[0], e.window[1], e.window[2], e.window[3]);
+  reditEdge unknown{7, nullptr};
+  EXPECT_EQ(RasterEdit(REDIT_EDGE, &unknown), 0);
+  EXPECT_TRUE(readModel() == e.page);
+}
+
+struct EdgeConvertCase {
+  const char* name;
+  int32_t mode;
+  int32_t erase;
+};
+void PrintTo(const EdgeConvertCase& c, std::ostream* os) { *os << c.name; }
+
+class EdgeThroughEngine : public EngineTest, public ::testing::WithParamInterface<EdgeConvertCase> {};
+
+// The front end gets the outline alone, with no arrowheads, line styles,
+// references or gap (though the record asks for them); the picture keeps the
+// selection or loses it, and undo gives it back.
+TEST_P(EdgeThroughEngine, HandsTheOutlineToTheFrontEnd) {
+  const EdgeConvertCase& c = GetParam();
+  const EdgeOutcome e = edgeFixture();
+  startEdge(e);
+  delivered.clear();
+  int32_t status;
+  if (c.mode == 2) {
+    reditConvert r = convertRecord({"", false, c.erase, 1, 9});
+    REDIT_CONVERT_LINESTYLE(&r) = 1;
+    REDIT_CONVERT_USE_REFERENCES(&r) = 1;
+    reditEdge edge{2, &r};
+    status = RasterEdit(REDIT_EDGE, &edge);
+  } else {
+    reditContour r = contourRecord({"", true, c.erase, 0, 0});
+    reditEdge edge{3, &r};
+    status = RasterEdit(REDIT_EDGE, &edge);
+  }
+  const std::vector<Entity> viaEngine = delivered;
+  delivered.clear();
+  int direct;
+  {
+    CallMemory memory;
+    TPicture* p = pictureAt200(e.outline);
+    if (c.mode == 2) {
+      G_PGON rectify{};
+      G_PGON_VERTCNT(&rectify) = 2;
+      G_PGON_VERTLST(&rectify) = rectifyPoints;
+      direct = r2vCadImage(p, 2, 1, 0, 0, 1, 1, collectCad, &rectify, 0, 0, 0, 0);
+    } else {
+      direct = r2vMapImage(p, 12, kPixelWidths, 2, 0, 0, 0, 0, 'P', collectMap);
+    }
+    FreeTPicture(p);
+  }
+  EXPECT_EQ(direct, R2V_DONE);
+  EXPECT_EQ(status, direct);
+  EXPECT_FALSE(viaEngine.empty());
+  EXPECT_EQ(viaEngine, delivered);
+  EXPECT_TRUE(readModel() == (c.erase ? e.rest : e.page));
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == e.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeThroughEngine,
+                         ::testing::Values(EdgeConvertCase{"cad_kept", 2, 0}, EdgeConvertCase{"cad_erased", 2, 1},
+                                           EdgeConvertCase{"map_kept", 3, 0}, EdgeConvertCase{"map_erased", 3, 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A front end that fails leaves the picture as it was, erase or not.
+TEST_F(EngineTest, EdgeConversionThatFailsLeavesThePicture) {
+  const EdgeOutcome e = edgeFixture();
+  startEdge(e);
+  reditContour noWidths = contourRecord({"", true, 1, 0, 0}, nullptr);
+  reditEdge edge{3, &noWidths};
+  EXPECT_EQ(RasterEdit(REDIT_EDGE, &edge), R2V_FAILED);
+  EXPECT_TRUE(readModel() == e.page);
+  ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_TRUE(readModel() == e.page);
+}
+
+// Every allocation of the edge command failing in turn, once and for good:
+// either the outline is there and undo gives the picture back, or the command
+// says it failed (1: the selection could not be merged back; 24: no outline;
+// 27: the selection could not be settled) and, the pick cancelled as the
+// commands do, the picture is as it was.
+TEST_F(EngineTest, EdgeOutOfMemoryLeavesThePictureWhole) {
+  const EdgeOutcome e = edgeFixture();
+  const BitmapModel done = orOf(e.rest, e.outline);
+  // Picked without the picks, so that the register images' tile pools are
+  // empty and the outline's tiles must come from the heap.
+  auto start = [&] {
+    resetEngineState();
+    ASSERT_EQ(create(e.page.columns, e.page.rows), 0);
+    ASSERT_TRUE(putModel(e.page));
+    openWindowSelection({double(e.window[0]), double(e.window[1]), double(e.window[2]),
+                         double(e.window[3])},
+                        REDIT_MODE_ADD);
+  };
+  start();
+  reditEdge edge{1, nullptr};
+  heapFailAt(0);
+  ASSERT_EQ(RasterEdit(REDIT_EDGE, &edge), 0);
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 1);
+  std::set<int32_t> statuses;
+  for (bool forGood : {false, true})
+    for (long n = 1; n <= steps; ++n) {
+      SCOPED_TRACE((forGood ? "from allocation " : "allocation ") + std::to_string(n));
+      start();
+      forGood ? heapFailFrom(n) : heapFailAt(n);
+      const int32_t status = RasterEdit(REDIT_EDGE, &edge);
+      heapFailAt(0);
+      statuses.insert(status);
+      if (status == 0) {
+        EXPECT_TRUE(readModel() == done);
+        ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+      } else {
+        EXPECT_TRUE(status == REDIT_ST_OUT_OF_MEMORY_MODE || status == REDIT_ST_FAILED ||
+                    status == REDIT_ST_NO_MEMORY)
+            << status;
+        ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+      }
+      EXPECT_TRUE(readModel() == e.page);
+    }
+  EXPECT_TRUE(statuses.count(REDIT_ST_OUT_OF_MEMORY_MODE));
+  EXPECT_TRUE(statuses.count(REDIT_ST_FAILED));
+}
+
+// The same for an outline conversion that erases: converted and erased
+// (undo gives the picture back), or a failure status with the picture whole
+// once the pick is cancelled.
+TEST_F(EngineTest, EdgeConversionOutOfMemoryLeavesThePictureWhole) {
+  const EdgeOutcome e = edgeFixture();
+  reditConvert r = convertRecord({"", false, 1, 0, 0});
+  reditEdge edge{2, &r};
+  auto run = [&] { return RasterEdit(REDIT_EDGE, &edge); };
+  startEdge(e);
+  heapFailAt(0);
+  ASSERT_EQ(run(), 0);
+  const long steps = heapAllocationCount();
+  ASSERT_GT(steps, 1);
+  const long stride = std::max(1L, steps / 40);
+  std::set<int32_t> statuses;
+  for (long n = 1; n <= steps; n += n < 40 ? 1 : stride) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
+    resetEngineState();
+    startEdge(e);
+    heapFailAt(n);
+    const int32_t status = run();
+    heapFailAt(0);
+    statuses.insert(status);
+    if (status == 0) {
+      EXPECT_TRUE(readModel() == e.rest);
+      ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    } else {
+      ASSERT_EQ(RasterEdit(REDIT_CANCEL, nullptr), 0);
+    }
+    EXPECT_TRUE(readModel() == e.page);
+  }
+  EXPECT_GT(statuses.size(), 1u);
 }
 
 }  // namespace

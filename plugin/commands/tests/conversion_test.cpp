@@ -2,9 +2,12 @@
 // lines, every conversion prompt cancelled in turn, the command-line
 // settings, speckle removal and deskew checked against the geometry drawn,
 // the width helpers, and a conversion whose allocations fail in turn.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/enginestate.h"
 #include "platform/heap.h"
@@ -377,30 +380,92 @@ TEST_F(ConvertTest, SmoothingDrawsTheConvertedLineBackAtTheWidthAsked) {
   cancelEachPrompt<GSMOOTH>(picture, 3);
 }
 
-// The engine's edge pass is not built yet: both edge commands say the
-// operation failed and leave the raster and the drawing as they were.
-TEST_F(ConvertTest, EdgeCommandsReportTheEnginesRefusalAndChangeNothing) {
-  const BitmapModel picture = drawing(160, 100);
+// A filled rectangle, and its outline: the black pixels with a white
+// 4-neighbour.
+BitmapModel filledRectangle(bool outline) {
+  BitmapModel m(100, 160);
+  for (uint32_t y = 30; y < 70; ++y)
+    for (uint32_t x = 40; x < 120; ++x)
+      if (!outline || y == 30 || y == 69 || x == 40 || x == 119) m.set(x, y, 1);
+  return m;
+}
+
+// The end points of every entity but the image, in pixels of the 100-row
+// picture (drawing units are 100 pixels, y up).
+std::vector<std::pair<double, double>> entityPoints() {
+  std::vector<std::pair<double, double>> points;
+  ads_name at{}, next{};
+  for (int r = acdbEntNext(nullptr, next); r == host::RTNORM; r = acdbEntNext(at, next)) {
+    at[0] = next[0], at[1] = next[1];
+    resbuf *list = acdbEntGet(at);
+    bool image = false;
+    std::vector<std::pair<double, double>> own;
+    for (resbuf *rb = list; rb; rb = rb->rbnext) {
+      if (rb->restype == 0) image = std::strcmp(rb->resval.rstring, "IMAGE") == 0;
+      if (rb->restype == 10 || rb->restype == 11)
+        own.push_back({rb->resval.rpoint[0] * 100, 100 - rb->resval.rpoint[1] * 100});
+    }
+    acutRelRb(list);
+    if (!image) points.insert(points.end(), own.begin(), own.end());
+  }
+  return points;
+}
+
+TEST_F(ConvertTest, EdgesReplaceAFilledRectangleByItsOutlineUndoably) {
+  const BitmapModel picture = filledRectangle(false), outline = filledRectangle(true);
   const Points p{picture.rows};
   {
-    EditSession e(picture, "edge-convert", "TEDGE\n" + p.window(0, 0, 159, 99) + std::string(3, '\n'));
-    probe<GECONVRT>("TEDGE");
+    EditSession e(picture, "edges", "TEDGES\n" + p.window(0, 0, 159, 99) + "\n");
+    probe<GEDGE>("TEDGES");
     e.run();
-    EXPECT_EQ(lastResult, 0) << e.s.out;
-    EXPECT_TRUE(e.s.shown(PromptText(24)));
+    EXPECT_EQ(lastResult, 1) << e.s.out;
+    EXPECT_EQ(differences(e.engine(), outline), "");
+    EXPECT_EQ(differences(e.definition(), outline), "");
     EXPECT_EQ(entityCount(), 1);
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
     EXPECT_EQ(differences(e.engine(), picture), "");
   }
   reset();
-  for (const std::string &answers : {p.window(0, 0, 159, 99), std::string("^C\n")}) {
-    EditSession e(picture, "edges", "TEDGES\n" + answers);
-    probe<GEDGE>("TEDGES");
-    e.run();
-    EXPECT_EQ(lastResult, 0) << e.s.out;
-    EXPECT_EQ(differences(e.engine(), picture), "");
-    EXPECT_EQ(differences(e.definition(), picture), "");
+  // Cancelled at the selection.
+  cancelEachPrompt<GEDGE>(picture, 0);
+}
+
+// The outline becomes entities along the rectangle's border; the raster is
+// erased (undoably) or kept as asked.
+TEST_F(ConvertTest, EdgeConversionMakesEntitiesOfTheOutline) {
+  const BitmapModel picture = filledRectangle(false);
+  const Points p{picture.rows};
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "erased");
     reset();
+    ConvertSettings = ConvertSettingsRecord{};
+    EditSession e(picture, "edge-convert",
+                  "TEDGE\n" + p.window(0, 0, 159, 99) + "\n\n" + (keep ? "Yes\n" : "No\n"));
+    probe<GECONVRT>("TEDGE");
+    e.run();
+    EXPECT_EQ(lastResult, 1) << e.s.out;
+    EXPECT_GT(entityCount(), 1);
+    const auto points = entityPoints();
+    ASSERT_FALSE(points.empty());
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const auto &[x, y] : points) {
+      // Every end point lies on the border, within two pixels.
+      const double off = std::min({std::fabs(x - 40), std::fabs(x - 119), std::fabs(y - 30), std::fabs(y - 69)});
+      EXPECT_LE(off, 2.0) << x << "," << y;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    EXPECT_NEAR(left, 40, 2);
+    EXPECT_NEAR(right, 119, 2);
+    EXPECT_NEAR(top, 30, 2);
+    EXPECT_NEAR(bottom, 69, 2);
+    EXPECT_EQ(differences(e.engine(), keep ? picture : BitmapModel(100, 160)), "") << e.s.out;
+    EXPECT_EQ(differences(e.definition(), e.engine()), "");
+    ASSERT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+    EXPECT_EQ(differences(e.engine(), picture), "");
   }
+  reset();
+  // The selection, the method, the elevation and keeping the raster.
+  cancelEachPrompt<GECONVRT>(picture, 3);
 }
 
 TEST_F(ConvertTest, ATracedCircleBecomesACircleEntity) {
