@@ -150,6 +150,10 @@ int32_t combinePictures(TPicture* destination, TPicture* source, int32_t consume
     for (uint32_t j = 0; j < tileColumns; ++j) {
       const uint64_t s = sRow[j];
       if (whiteKeeps && consume == 0 && s == TILE_WHITE) continue;
+      if (j + kTilesAhead < tileColumns) {
+        prefetchTileWord(sRow[j + kTilesAhead]);
+        prefetchTileWord(dRow[j + kTilesAhead]);
+      }
       const Act act = acts[classOf(dRow[j])][classOf(s)];
       if (act != Act::Keep) applyAt(destination, &dRow[j], op, act, s);
       if (consume != 0) {
@@ -207,7 +211,9 @@ void packTo(TPicture* picture, uint64_t marker, int32_t (*passes)(const TPicture
   uint64_t* directory = tpictureDirectory(picture);
   for (uint32_t i = 0; i < picture->tileCount; ++i) {
     const uint64_t w = directory[i];
-    if (!tileWordIsStored(w) || passes(tileWordTile(w)) == 0) continue;
+    if (!tileWordIsStored(w)) continue;
+    if (i + kTilesAhead < picture->tileCount) prefetchTileWord(directory[i + kTilesAhead]);
+    if (passes(tileWordTile(w)) == 0) continue;
     FreeTile(picture, tileWordTile(w));
     directory[i] = marker | (w & TILE_JOURNALED);
   }

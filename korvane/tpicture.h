@@ -57,6 +57,16 @@ inline bool tileWordIsStored(uint64_t w) {
 inline TPictureTile* tileWordTile(uint64_t w) {
   return reinterpret_cast<TPictureTile*>(static_cast<uintptr_t>(tileWordBase(w)));
 }
+// Asks for a stored tile's memory ahead of its use: a walk over a directory
+// meets tiles lying anywhere in the pool, and would otherwise wait on each.
+// Asked this many directory words ahead.
+constexpr uint32_t kTilesAhead = 8;
+inline void prefetchTileWord(uint64_t w) {
+  if (!tileWordIsStored(w)) return;
+  const char* t = reinterpret_cast<const char*>(tileWordTile(w));
+  __builtin_prefetch(t);
+  __builtin_prefetch(t + sizeof(TPictureTile) - 1);
+}
 inline uint64_t tileWordFor(const TPictureTile* t) {
   return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t));
 }

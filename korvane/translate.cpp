@@ -418,6 +418,9 @@ void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32
         if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
         continue;
       }
+      // Each step to the right brings in the source tiles of one column.
+      prefetchTileWord(wordAt(source, int64_t(i) - qy, int64_t(j) + kTilesAhead - qx));
+      if (ry) prefetchTileWord(wordAt(source, int64_t(i) - qy - 1, int64_t(j) + kTilesAhead - qx));
       composeTile(q, ry, rx, made.row);
       uint64_t result = TILE_WHITE;
       if (!TileIsWhite(&made)) {
