@@ -7,6 +7,11 @@
 // times its own drawing: for the module from the
 // first entity's group list to the end of the rasterize bracket, for cairo
 // from the first path to the flushed surface.
+// What each side holds differs: cairo its one A1 surface and an array of
+// shapes; the module a host session with the entities in a drawing (and
+// their undo), the attached scan's definition pixels, the pick image, the
+// engine's picture and its rasterizing picture, and at the end the copy of
+// the definition the display paints into.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <unistd.h>

@@ -15,7 +15,6 @@ RastLayerState RasterSettings{};
 char HatchLayerName[256] = "VyrHatches";
 char LinestyleLayerName[256] = "VyrLinestyles";
 int ConvertOptionValue = 18;
-int EraseBurntEntities = 1;
 
 namespace {
 

@@ -112,7 +112,6 @@ extern RastLayerState RasterSettings;
 extern char HatchLayerName[256];
 extern char LinestyleLayerName[256];
 extern int ConvertOptionValue;
-extern int EraseBurntEntities;
 
 // Copies text into a fixed field, cut to fit at a UTF-8 character boundary;
 // false when it was cut.

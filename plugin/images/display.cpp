@@ -1,6 +1,6 @@
 // The display path: the engine paints a change as runs of set pixels per
-// row; the callbacks collect them for the target image, and at the end of the
-// paint the runs are pasted into the target definition's pixels. Closing the
+// row; the callbacks apply them to a copy of the target definition's pixels,
+// which at the end of the paint replaces the definition's buffer. Closing the
 // written definition is what makes the host show the change.
 #include "plugin/images/display.h"
 
@@ -33,62 +33,24 @@ DisplayContext Context{0, nullptr};
 bool Pending = false;
 int WriteMode = 1;
 
-// The runs of one paint, one slot per row of the target image.
-class DrawRunList {
-public:
-  // Keeps a large enough slot array (emptied), else makes one of rows slots.
-  bool Resize(int rows) {
-    if (rows < 0) return false;
-    if (rows_.size() >= static_cast<size_t>(rows)) {
-      ClearRows();
-      return true;
-    }
-    try {
-      std::vector<std::vector<int32_t>> fresh(static_cast<size_t>(rows));
-      rows_.swap(fresh);
-    } catch (const std::bad_alloc &) {
-      rows_.clear();
-      rows_.shrink_to_fit();
-      return false;
-    }
-    return true;
-  }
-  // A copy of the runs up to and with their end pair; a row without runs
-  // keeps nothing. limit bounds the scan to the buffer the engine filled.
-  bool SetRow(int row, const int32_t *runs, size_t limit) {
-    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return true;
-    size_t n = 0;
-    while (n + 1 < limit && runs[n] != -1 && runs[n + 1] != -1) n += 2;
-    if (n == 0) return true;
-    try {
-      rows_[static_cast<size_t>(row)].assign(runs, runs + n);
-      rows_[static_cast<size_t>(row)].push_back(-1);
-      rows_[static_cast<size_t>(row)].push_back(-1);
-    } catch (const std::bad_alloc &) {
-      outOfMemory_ = true;
-      return false;
-    }
-    return true;
-  }
-  void ClearRows() {
-    for (auto &r : rows_) {
-      r.clear();
-      r.shrink_to_fit();
-    }
-  }
-  const std::vector<int32_t> *Row(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= rows_.size() || rows_[static_cast<size_t>(row)].empty()) return nullptr;
-    return &rows_[static_cast<size_t>(row)];
-  }
-  bool outOfMemory() const { return outOfMemory_; }
-  void clearOutOfMemory() { outOfMemory_ = false; }
-
-private:
-  std::vector<std::vector<int32_t>> rows_;
-  bool outOfMemory_ = false;
+// The paint under way: a copy of the target definition's pixels made when
+// the paint starts, each row's runs applied to it as the engine hands the row
+// over. Keeping every row's runs to the end held many times the page for a
+// dense drawing; the copy holds one page.
+struct PaintCopy {
+  host::ObjectId definition;
+  std::shared_ptr<host::PixelBuffer> pixels; // null: the definition had none to paint
 };
+PaintCopy Paint;
 
-DrawRunList *RunList = nullptr;
+// One row of the engine's runs (pairs up to the end pair, never past limit
+// integers) applied to the painted copy; rows outside it are ignored.
+void paintRow(int32_t row, const int32_t *runs, size_t limit) {
+  host::PixelBuffer &pixels = *Paint.pixels;
+  if (row < 0 || row >= pixels.height()) return;
+  for (size_t n = 0; n + 1 < limit && runs[n] != -1 && runs[n + 1] != -1; n += 2)
+    SetRunBits(runs[n], runs[n + 1], pixels.row(row), pixels.width());
+}
 
 // The engine's colour callback has no result; the display's answers one.
 void colourCallback(int32_t colour, int32_t second) { DrawingColor(colour, second); }
@@ -100,28 +62,6 @@ host::ObjectId definitionOf(host::Database &db, host::ObjectId image) {
   const auto *data = std::get_if<host::ImageData>(&ent->data());
   return data != nullptr ? data->definition : host::ObjectId{};
 }
-
-// Rows of an image passed on with the runs of the paint applied: the filter
-// through which the paste goes.
-class CDrawAtil {
-public:
-  explicit CDrawAtil(const host::PixelBuffer &input)
-      : input_(input), width_(input.width()), height_(input.height()), remaining_(input.height()) {}
-  bool Valid() const { return input_.model() == host::PixelModel::Bitonal && !input_.empty(); }
-  int RowsRemaining() const { return remaining_; }
-  // The next row into out (rowBytes long).
-  void NextRow(uint8_t *out) {
-    if (remaining_ < 1) return;
-    const int row = height_ - remaining_;
-    std::memcpy(out, input_.row(row), input_.rowBytes());
-    ApplyRowRuns(row, out, width_);
-    --remaining_;
-  }
-
-private:
-  const host::PixelBuffer &input_;
-  int width_, height_, remaining_;
-};
 
 // Pastes the collected runs into the target's definition: 1 when pasted.
 int pasteRuns(host::ObjectId target) {
@@ -143,20 +83,15 @@ int pasteRuns(host::ObjectId target) {
     return 0;
   }
   const host::PixelBuffer &old = *def->pixels();
-  CDrawAtil filter(old);
-  if (!filter.Valid()) {
+  const bool valid = old.model() == host::PixelModel::Bitonal && !old.empty();
+  // The painted copy is of this definition as it was when the paint began.
+  if (!valid || Paint.pixels == nullptr || Paint.definition != defId || Paint.pixels->width() != old.width() ||
+      Paint.pixels->height() != old.height()) {
     def.abandon();
     acutPrintf("\n pImage not valid\n");
     return 0;
   }
-  auto fresh = std::make_shared<host::PixelBuffer>();
-  if (fresh->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
-    def.abandon();
-    acutPrintf("\n ZevDraw - Failed to create pipe\n");
-    return 0;
-  }
-  fresh->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
-  for (int y = 0; filter.RowsRemaining() > 0; ++y) filter.NextRow(fresh->row(y));
+  std::shared_ptr<host::PixelBuffer> fresh = std::move(Paint.pixels);
   const int w = fresh->width(), h = fresh->height();
   def->setPixels(std::move(fresh), w, h);
   def->modified = true;
@@ -229,7 +164,7 @@ int32_t DrawingInitializer(void *context, int32_t top, int32_t, int32_t, int32_t
   static_cast<DisplayContext *>(context)->row = top;
   // Nothing thrown may pass back through the engine.
   try {
-    return PrepareRunList(GetZevState().GetTargetId());
+    return PreparePaint(GetZevState().GetTargetId());
   } catch (const std::bad_alloc &) {
     acutPrintf(" Out of memory\n");
     return 0;
@@ -240,7 +175,7 @@ int32_t *DrawingSline(void *context) {
   auto *c = static_cast<DisplayContext *>(context);
   // The scan stops at the end pair, and never past the row buffer's end.
   const size_t limit = c->buffer == RowBuffer.get() ? RowBufferCapacity : SIZE_MAX;
-  if (RunList != nullptr && c->buffer != nullptr) RunList->SetRow(c->row, c->buffer, limit);
+  if (Pending && Paint.pixels != nullptr && c->buffer != nullptr) paintRow(c->row, c->buffer, limit);
   ++c->row;
   return c->buffer;
 }
@@ -259,58 +194,51 @@ int32_t DrawingTerminator(void *context) {
 
 // ---- drawing and copying ------------------------------------------------------
 
-int PrepareRunList(host::ObjectId target) {
+int PreparePaint(host::ObjectId target) {
   host::Database *db = WorkingDatabase();
   const host::ObjectId def = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
   if (def.isNull()) {
     acutPrintf(" Can't open image\n");
     return 0;
   }
-  if (RunList == nullptr) {
-    try {
-      RunList = new DrawRunList;
-    } catch (const std::bad_alloc &) {
+  Paint = {};
+  Pending = false;
+  auto d = db->open<host::ImageDef>(def, host::OpenMode::ForRead);
+  if (!d) {
+    acutPrintf(" Can't open image def\n");
+    return 0;
+  }
+  // A definition without bitonal pixels has nothing to paint into; the end of
+  // the paint says so.
+  if (d->isLoaded() && d->pixels()->model() == host::PixelModel::Bitonal && !d->pixels()->empty()) {
+    const host::PixelBuffer &old = *d->pixels();
+    auto copy = std::make_shared<host::PixelBuffer>();
+    if (copy->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
       acutPrintf(" Out of memory\n");
       return 0;
     }
+    copy->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
+    std::memcpy(copy->data(), old.data(), old.byteSize());
+    Paint.pixels = std::move(copy);
   }
-  int height = 0;
-  {
-    auto d = db->open<host::ImageDef>(def, host::OpenMode::ForRead);
-    if (!d) {
-      acutPrintf(" Can't open image def\n");
-      return 0;
-    }
-    height = d->isLoaded() ? d->pixels()->height() : d->heightPx;
-  }
-  if (!RunList->Resize(height)) {
-    acutPrintf(" Out of memory\n");
-    return 0;
-  }
+  Paint.definition = def;
   Pending = true;
   return 1;
 }
 
-// The collected runs are pasted into a fresh copy of the definition's pixels,
-// which replaces the old buffer only when it is whole: copies of the old one
-// (undo) keep what they showed, and a paint that runs out of memory leaves
-// the definition as it was.
+// The painted copy replaces the definition's buffer only when whole: copies
+// of the old one (undo) keep what they showed, and a paint that runs out of
+// memory leaves the definition as it was.
 int ZevDraw(host::ObjectId target) {
   if (!Pending) return 0;
   Pending = false;
-  if (RunList->outOfMemory()) {
-    acutPrintf("\n  Error: Out of memory\n");
-    RunList->ClearRows();
-    RunList->clearOutOfMemory();
-    return 0;
-  }
   int result = 0;
   try {
     result = pasteRuns(target);
   } catch (const std::bad_alloc &) {
     acutPrintf("\n  Error: Out of memory\n");
   }
-  RunList->ClearRows();
+  Paint = {};
   return result;
 }
 
@@ -382,10 +310,3 @@ void SetRunBits(int32_t first, int32_t end, uint8_t *row, int32_t width) {
   apply(lastByte, tailMask);
 }
 
-void ApplyRowRuns(int32_t row, uint8_t *data, int32_t width) {
-  if (RunList == nullptr) return;
-  const std::vector<int32_t> *runs = RunList->Row(row);
-  if (runs == nullptr) return;
-  for (size_t i = 0; i + 1 < runs->size() && (*runs)[i] != -1 && (*runs)[i + 1] != -1; i += 2)
-    SetRunBits((*runs)[i], (*runs)[i + 1], data, width);
-}

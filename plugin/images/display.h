@@ -1,6 +1,6 @@
 // How the edit engine's changes reach the image: the callbacks the engine
 // calls while it paints (its drawing colour, each row's runs, the end), the
-// runs collected per row and pasted into the target definition's pixels, the
+// runs pasted row by row into a copy of the target definition's pixels, the
 // copy of a definition's pixels into the engine, and pixel access by bits
 // per pixel for the colour tools.
 #pragma once
@@ -60,7 +60,7 @@ int32_t *DrawingSline(void *context);
 int32_t DrawingTerminator(void *context);
 
 // Drawing and copying.
-int PrepareRunList(host::ObjectId target);
+int PreparePaint(host::ObjectId target);
 int ZevDraw(host::ObjectId target);
 int CopyImageToEngine();
 int CopyDefImageToEngine(host::ObjectId def);
@@ -68,5 +68,3 @@ int CopyDefImageToEngine(host::ObjectId def);
 // Sets (write mode 1) or clears the pixels [first, end) of a 1-bit row of
 // width pixels; columns outside the row are left alone.
 void SetRunBits(int32_t first, int32_t end, uint8_t *row, int32_t width);
-// Applies the collected runs of one row to its pixels.
-void ApplyRowRuns(int32_t row, uint8_t *data, int32_t width);

@@ -1,6 +1,10 @@
 // Solids and traces: the four corners mapped into pixels and filled (or
-// outlined when fill is off); two distinct corners are a line.
+// outlined when fill is off); two distinct corners are a line, and four that
+// cross themselves in drawing order are the two triangles meeting at the
+// crossing.
 #include <cmath>
+
+#include "geomkit/geopoint.h"
 
 #include "plugin/rasterize/laterwriters.h"
 #include "plugin/rasterize/rasterize.h"
@@ -10,6 +14,34 @@
 namespace {
 
 constexpr int kTextFillVariable = 342;
+
+// Whether edges a-b and c-d cross within both; the crossing in x.
+bool edgesCross(const G_POINT &a, const G_POINT &b, const G_POINT &c, const G_POINT &d, G_POINT *x) {
+  const geoSegment first{a.x, a.y, b.x, b.y}, second{c.x, c.y, d.x, d.y};
+  geoPoint p{};
+  if (geoLineIntersect(&first, &second, &p) == 0) return false;
+  if (geoPointOnSegment(&first, &p) == 0 || geoPointOnSegment(&second, &p) == 0) return false;
+  *x = {p.x, p.y};
+  return true;
+}
+
+// Four corners in drawing order: one quadrilateral, or two triangles when a
+// pair of opposite edges crosses.
+int burnFourCorners(const G_POINT *s, int fill, int width) {
+  G_POINT x{};
+  if (edgesCross(s[0], s[1], s[2], s[3], &x)) {
+    const G_POINT first[4] = {x, s[1], s[2], x}, second[4] = {s[0], s[3], x, s[0]};
+    const int status = BurnVertexList(first, 4, fill, width);
+    return status != 0 ? status : BurnVertexList(second, 4, fill, width);
+  }
+  if (edgesCross(s[1], s[2], s[3], s[0], &x)) {
+    const G_POINT first[4] = {s[0], s[1], x, s[0]}, second[4] = {s[2], s[3], x, s[2]};
+    const int status = BurnVertexList(first, 4, fill, width);
+    return status != 0 ? status : BurnVertexList(second, 4, fill, width);
+  }
+  const G_POINT ring[5] = {s[0], s[1], s[2], s[3], s[0]};
+  return BurnVertexList(ring, 5, fill, width);
+}
 
 } // namespace
 
@@ -42,6 +74,7 @@ int RasterizeSolid(const resbuf *groups, const TransformLink *chain, int width) 
     const double from[2] = {points[0].x, points[0].y}, to[2] = {points[1].x, points[1].y};
     return BurnSegment(from, to, width);
   }
+  if (n == 4) return burnFourCorners(points, fill != 0, width);
   points[n++] = points[0];
   return BurnVertexList(points, n, fill != 0, width);
 }

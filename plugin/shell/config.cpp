@@ -26,6 +26,7 @@
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/paths.h"
 #include "plugin/shell/readablefile.h"
+#include "plugin/shell/settingsdialogs.h"
 #include "plugin/shell/utf8text.h"
 #include "textrec/textsettings.h"
 
@@ -555,7 +556,7 @@ bool Reader::apply(int code, const std::string &v) {
   case HatchLayer: CopySetting(HatchLayerName, v.c_str()); return true;
   case LinestyleLayer: CopySetting(LinestyleLayerName, v.c_str()); return true;
   case WarpMethod: return yesNo(v, &r.warpMethod, 0);
-  case EraseBurnt: return yesNo(v, &EraseBurntEntities, 0);
+  case EraseBurnt: return yesNo(v, &KeepVectors, 0);
   case AttachDrawingImage: return yesNo(v, &r.attachDrawingImage, 1);
   case HybridMode: return yesNo(v, &r.hybridMode, 0);
   case PdfAuthor: CopySetting(r.pdfAuthor, v.c_str()); return true;

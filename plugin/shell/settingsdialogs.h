@@ -41,7 +41,8 @@ extern int WidthPicked;
 extern int RasterizeWidthMode;
 // Text drawn with its shape font when burnt.
 extern int TextAsShx;
-// Entities kept after they were burnt.
+// Entities kept after they were burnt; the configuration file sets its
+// start value too.
 extern int KeepVectors;
 
 // Dialog statuses.

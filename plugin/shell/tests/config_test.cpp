@@ -12,6 +12,7 @@
 #include "plugin/shell/commandtable.h"
 #include "plugin/shell/config.h"
 #include "plugin/shell/keywords.h"
+#include "plugin/shell/settingsdialogs.h"
 #include "textrec/textsettings.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "tests/support/failing_new.h"
@@ -411,7 +412,7 @@ TEST(Config, TheShippedFileGivesTheDefaults) {
   EXPECT_STREQ(HatchLayerName, "VyrHatches");
   EXPECT_STREQ(LinestyleLayerName, "VyrLinestyles");
   EXPECT_EQ(ConvertOptionValue, 18);
-  EXPECT_EQ(EraseBurntEntities, 1);
+  EXPECT_EQ(KeepVectors, 1);
 }
 
 TEST(Config, SettingsBesideTheRecordSurviveARead) {
@@ -420,7 +421,7 @@ TEST(Config, SettingsBesideTheRecordSurviveARead) {
   s.read("");
   EXPECT_EQ(ConvertOptionValue, 30);
   EXPECT_STREQ(HatchLayerName, "Hatch");
-  EXPECT_EQ(EraseBurntEntities, 0);
+  EXPECT_EQ(KeepVectors, 0);
   s.read("CONVERTOPTION = 18\nHATCHLAYER = VyrHatches\nERASEBURNTENTITIES = yes\n");
 }
 
