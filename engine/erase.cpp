@@ -63,8 +63,9 @@ int32_t eraseSelection() {
     const bool shown = !inquired || paintImage(engine.register2, engine.background);
     rastClearImage(engine.register2);
     if (!shown) {
-      // The toggle left the current image as it was; only the journal holds
-      // the erase, and it goes.
+      // The merge consumed the selection: toggled back, the current image
+      // holds the whole picture again, and the journal forgets the erase.
+      rastUndoToggleImage(c);
       rastUndoResetImage(c);
       setDisplayColors(engine.foreground, engine.foreground);
       return REDIT_ST_NO_MEMORY;

@@ -123,44 +123,70 @@ private:
   int width_, height_, remaining_;
 };
 
-// Pastes the collected runs into the target's definition: 1 when pasted.
-int pasteRuns(host::ObjectId target) {
+// How a paste ended: only running out of memory is told to the engine, which
+// then takes its change back; an image that cannot be opened says so itself.
+enum class Paste { Done, Failed, OutOfMemory };
+
+// Pastes the collected runs into the target's definition.
+Paste pasteRuns(host::ObjectId target) {
   host::Database *db = WorkingDatabase();
   const host::ObjectId defId = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
   if (defId.isNull()) {
     acutPrintf(" Can't open image\n");
-    return 0;
+    return Paste::Failed;
   }
   auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite);
   if (!def) {
     acutPrintf("%s", acadErrorStatusText(def.status()));
     acutPrintf(" Can't open image def for write\n");
-    return 0;
+    return Paste::Failed;
   }
   if (!def->isLoaded()) {
     def.abandon();
     acutPrintf(" Can't open image (IeImg)\n");
-    return 0;
+    return Paste::Failed;
   }
   const host::PixelBuffer &old = *def->pixels();
   CDrawAtil filter(old);
   if (!filter.Valid()) {
     def.abandon();
     acutPrintf("\n pImage not valid\n");
-    return 0;
+    return Paste::Failed;
   }
   auto fresh = std::make_shared<host::PixelBuffer>();
-  if (fresh->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
+  const host::PixelStatus made = fresh->create(old.model(), old.width(), old.height());
+  if (made != host::PixelStatus::Ok) {
     def.abandon();
     acutPrintf("\n ZevDraw - Failed to create pipe\n");
-    return 0;
+    return made == host::PixelStatus::NoMemory ? Paste::OutOfMemory : Paste::Failed;
   }
   fresh->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
   for (int y = 0; filter.RowsRemaining() > 0; ++y) filter.NextRow(fresh->row(y));
   const int w = fresh->width(), h = fresh->height();
   def->setPixels(std::move(fresh), w, h);
   def->modified = true;
-  return 1;
+  return Paste::Done;
+}
+
+
+// The collected runs pasted, or the definition left as it was.
+Paste drawRuns(host::ObjectId target) {
+  if (!Pending) return Paste::Failed;
+  Pending = false;
+  if (RunList->outOfMemory()) {
+    acutPrintf("\n  Error: Out of memory\n");
+    RunList->ClearRows();
+    RunList->clearOutOfMemory();
+    return Paste::OutOfMemory;
+  }
+  Paste result = Paste::OutOfMemory;
+  try {
+    result = pasteRuns(target);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n  Error: Out of memory\n");
+  }
+  RunList->ClearRows();
+  return result;
 }
 
 } // namespace
@@ -253,8 +279,7 @@ int32_t DrawingTerminator(void *context) {
   } catch (const std::bad_alloc &) {
     acutPrintf(" Out of memory\n");
   }
-  ZevDraw(state.GetTargetId());
-  return 1;
+  return drawRuns(state.GetTargetId()) == Paste::OutOfMemory ? 0 : 1;
 }
 
 // ---- drawing and copying ------------------------------------------------------
@@ -295,24 +320,7 @@ int PrepareRunList(host::ObjectId target) {
 // which replaces the old buffer only when it is whole: copies of the old one
 // (undo) keep what they showed, and a paint that runs out of memory leaves
 // the definition as it was.
-int ZevDraw(host::ObjectId target) {
-  if (!Pending) return 0;
-  Pending = false;
-  if (RunList->outOfMemory()) {
-    acutPrintf("\n  Error: Out of memory\n");
-    RunList->ClearRows();
-    RunList->clearOutOfMemory();
-    return 0;
-  }
-  int result = 0;
-  try {
-    result = pasteRuns(target);
-  } catch (const std::bad_alloc &) {
-    acutPrintf("\n  Error: Out of memory\n");
-  }
-  RunList->ClearRows();
-  return result;
-}
+int ZevDraw(host::ObjectId target) { return drawRuns(target) == Paste::Done ? 1 : 0; }
 
 int CopyImageToEngine() {
   if (!IsImageActive()) return 0;
