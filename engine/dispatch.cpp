@@ -107,8 +107,9 @@ int32_t endRasterize() {
     // Shown only once merged: a merge that fails consumes the drawing, and
     // pixels shown before could no longer be taken off the display.
     status = applySelection();
+    // A drawing the display cannot show is taken back like a failed merge.
+    if (status == REDIT_OK && !paintImage(s, engine.foreground)) status = REDIT_ST_NO_MEMORY;
     if (status == REDIT_OK) {
-      paintImage(s, engine.foreground);
       rastClearImage(engine.register2);
       rastImage kept = engine.sel.wholeImage ? engine.current : engine.selection;
       rastUndoEnableImage(kept);

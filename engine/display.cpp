@@ -16,6 +16,14 @@ rastImage restImage() {
 bool allPickPending() {
   return engine.sel.lastPickCode == REDIT_ALL && !engine.sel.unpicked;
 }
+// Whether the display missed a paint it was given: the scaler or the
+// display's own callbacks ran out of memory. A request the image API refused
+// (no display installed, a view it does not take) was never a paint.
+bool paintMissed(int32_t delivered) {
+  if (delivered) return false;
+  const rastErrorCode code = rastGetLastError();
+  return code == RAST_ERR_NOMEM || code == RAST_OK;
+}
 
 }  // namespace
 
@@ -42,13 +50,18 @@ bool displayLayerImage(int32_t index, rastImage image, int32_t colour, int32_t s
   const DisplayState& d = engine.display;
   if (!image || !d.on || d.canvasColumns == 0 || d.canvasRows == 0) return true;
   if (d.colourFunc) d.colourFunc(colour, second);
-  if (d.zoom) {
-    return rastDisplayImageAsLineDraw(image, d.zoom, d.canvasOffsX, d.canvasOffsY, d.canvasColumns,
-                                      d.canvasRows, &d.viewport) != 0;
-  }
-  return rastDisplayImage(image, d.context, d.init, d.term, d.slineBuffer, d.sline, d.bitmapBuffer,
-                          d.bitmap, d.canvasOffsX, d.canvasOffsY, d.canvasColumns, d.canvasRows,
-                          &d.viewport) != 0;
+  // The last error tells how a paint ended; one from before it is kept.
+  const rastErrorCode before = rastGetLastError();
+  rastClearLastError();
+  const int32_t delivered =
+      d.zoom ? rastDisplayImageAsLineDraw(image, d.zoom, d.canvasOffsX, d.canvasOffsY,
+                                          d.canvasColumns, d.canvasRows, &d.viewport)
+             : rastDisplayImage(image, d.context, d.init, d.term, d.slineBuffer, d.sline,
+                                d.bitmapBuffer, d.bitmap, d.canvasOffsX, d.canvasOffsY,
+                                d.canvasColumns, d.canvasRows, &d.viewport);
+  const bool missed = paintMissed(delivered);
+  if (rastGetLastError() == RAST_OK) rastLastError = before;
+  return !missed;
 }
 
 bool paintReachesCanvas() {

@@ -2,6 +2,8 @@
 // image's journal ends up holding the picture with the selection in it. The
 // merge that builds that journal needs tiles; when it cannot have them the
 // erase says so and the selection (or the held pick) stays where it was.
+// A paint the display cannot take fails the erase the same way, so that the
+// image never disagrees with the picture.
 #include "engine/engineops.h"
 #include "engine/rasteredit.h"
 
@@ -19,7 +21,11 @@ int32_t eraseSelection() {
       if (erased) rastFreeImage(erased);
       return REDIT_ST_NO_MEMORY;
     }
-    paintImage(erased, engine.background);
+    if (!paintImage(erased, engine.background)) {
+      rastFreeImage(erased);
+      setDisplayColors(engine.foreground, engine.foreground);
+      return REDIT_ST_NO_MEMORY;
+    }
     rastUndoEnableImage(c);
     const bool merged = rastOrImage(c, erased, 1) != 0;
     rastFreeImage(erased);
@@ -40,7 +46,10 @@ int32_t eraseSelection() {
   rastUndoDisableImage(engine.selection);
   rastClearImage(engine.register1);
   if (rastImageIsAllWhite(c)) {
-    paintImage(engine.selection, engine.background);
+    if (!paintImage(engine.selection, engine.background)) {
+      setDisplayColors(engine.foreground, engine.foreground);
+      return REDIT_ST_NO_MEMORY;
+    }
     exchangeCurrentAndSelection();
     rastUndoEnableImage(c);
     rastClearImage(c);
@@ -51,8 +60,16 @@ int32_t eraseSelection() {
     }
     const bool inquired = rastUndoInquireImage(c, engine.register2) != 0;
     rastUndoToggleImage(c);
-    if (inquired) paintImage(engine.register2, engine.background);
+    const bool shown = !inquired || paintImage(engine.register2, engine.background);
     rastClearImage(engine.register2);
+    if (!shown) {
+      // The merge consumed the selection: toggled back, the current image
+      // holds the whole picture again, and the journal forgets the erase.
+      rastUndoToggleImage(c);
+      rastUndoResetImage(c);
+      setDisplayColors(engine.foreground, engine.foreground);
+      return REDIT_ST_NO_MEMORY;
+    }
     if (!inquired) redrawAll();
   }
   setDisplayColors(engine.foreground, engine.foreground);

@@ -197,7 +197,11 @@ int32_t unpickLast() {
 int32_t applySelectionCommand() {
   if (!engine.current) return REDIT_OK;
   rastImage c = engine.current, sel = engine.selection, a = engine.register1;
-  paintImage(sel, engine.foreground);
+  // Shown first: a display that cannot take it leaves everything unapplied.
+  if (!paintImage(sel, engine.foreground)) {
+    setPickColor();
+    return REDIT_ST_NO_MEMORY;
+  }
   if (!putHeldPickBack()) return REDIT_ST_NO_MEMORY;
   clearRegisters();
   engine.sel.wholeImage = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/editcmds.h"
 #include "engine/engineops.h"
+#include "korvane/boolean.h"
 
 namespace {
 
@@ -121,8 +122,11 @@ int32_t liftSelection() {
   // when a canvas would receive it.
   const bool merged = rastOrImage(c, s, 0) != 0;
   bool ok = merged && (!paintReachesCanvas() || rastUndoInquireImage(c, a) != 0);
-  if (ok) {
-    paintImage(a, engine.background);
+  // A display that cannot show the lift has the merge taken back.
+  if (ok && !paintImage(a, engine.background)) {
+    ok = false;
+    rastUndoToggleImage(c);
+  } else if (ok) {
     rastClearImage(a);
     // The toggle gives back the words the caller's check packed: no packing
     // is left to do.
@@ -141,6 +145,18 @@ int32_t liftSelection() {
   return REDIT_OK;
 }
 
+// The merge of the selection into the current image has its tiles taken and
+// is shown before it runs: a display that cannot take the change leaves the
+// current image as it was, and the merge itself can no longer fail.
+bool showAndMerge() {
+  rastImage c = engine.current, s = engine.selection;
+  if (!TPictureReserveJournaledCombine(c, s, TPICTURE_OR) || !paintImage(s, engine.foreground))
+    return false;
+  rastOrImage(c, s, 0);
+  rastPackWhiteImage(engine.register1);
+  return true;
+}
+
 // The transformed register becomes the selection, journaled, and merges into
 // the current image; staged says whether the merge had begun when memory ran
 // out.
@@ -148,10 +164,10 @@ bool mergeTransformed(bool& staged) {
   rastImage c = engine.current, s = engine.selection, a = engine.register1;
   rastUndoEnableImage(s);
   staged = rastClearImage(s) && rastOrImage(s, a, 0) && rastAndImage(a, c, 0);
-  if (!staged || !rastOrImage(c, s, 0)) return false;
-  rastPackWhiteImage(a);
-  paintImage(s, engine.foreground);
-  return true;
+  if (!staged) return false;
+  // Nothing of the current image changes before the merge runs.
+  staged = false;
+  return showAndMerge();
 }
 
 // A lifted selection moves in place under its journal (on), so that no copy
@@ -161,11 +177,9 @@ bool moveLifted(const reditMove* record) {
   rastImage c = engine.current, s = engine.selection, a = engine.register1;
   const G_POINT *p1 = REDIT_MOVE_POINT1(record), *p2 = REDIT_MOVE_POINT2(record);
   if (!rastTranslateImageJournaled(s, truncatedDelta(p1->x, p2->x), truncatedDelta(p1->y, p2->y)) ||
-      !rastImageAndImage(a, s, c) || !rastOrImage(c, s, 0))
+      !rastImageAndImage(a, s, c))
     return false;
-  rastPackWhiteImage(a);
-  paintImage(s, engine.foreground);
-  return true;
+  return showAndMerge();
 }
 
 // The lifted selection transformed and merged. A failure takes back what the

@@ -204,11 +204,10 @@ int32_t cropImage(reditCrop* record) {
   }
   rastAndImage(c, b, 1);
   if (rastUndoInquireImage(c, b)) {
-    rastClearLastError();
     const bool shown = paintImage(b, engine.background);
     rastClearImage(b);
     setDisplayColors(engine.foreground, engine.foreground);
-    if (!shown && rastGetLastError() == RAST_ERR_NOMEM) {
+    if (!shown) {
       // The display never took the change: the picture goes back to what
       // it shows.
       rastUndoToggleImage(c);

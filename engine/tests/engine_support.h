@@ -198,6 +198,9 @@ class DisplayRecorder {
   std::vector<int32_t> canvas;
   int32_t canvasRows = 0, canvasColumns = 0;
   int32_t terms = 0;
+  // The paint (counted from 1) whose end fails as a display out of memory
+  // would: none of its rows reach the canvas. 0: none fails.
+  int32_t failingPaint = 0;
 
  private:
   static void colour(int32_t paint, int32_t base) {
@@ -212,14 +215,19 @@ class DisplayRecorder {
     self->firstRow_ = y;
     return 1;
   }
+  // The rows of a paint land on the canvas together at its end.
   static int32_t term(void* context) {
-    ++static_cast<DisplayRecorder*>(context)->terms;
-    return 1;
+    auto* self = static_cast<DisplayRecorder*>(context);
+    const bool fails = ++self->terms == self->failingPaint;
+    if (!fails)
+      for (const auto& [at, colour] : self->pending_) self->canvas[at] = colour;
+    self->pending_.clear();
+    return fails ? 0 : 1;
   }
   void paint(int32_t x) {
     const int32_t y = row_ - firstRow_;
     if (y >= 0 && y < canvasRows && x >= 0 && x < canvasColumns)
-      canvas[size_t(y) * size_t(canvasColumns) + size_t(x)] = current_;
+      pending_.push_back({size_t(y) * size_t(canvasColumns) + size_t(x), current_});
   }
   static int32_t* slineRow(void* context) {
     auto* self = static_cast<DisplayRecorder*>(context);
@@ -243,6 +251,7 @@ class DisplayRecorder {
   bool bitmaps_;
   int32_t current_ = -1, base_ = -1;
   int32_t row_ = 0, firstRow_ = 0;
+  std::vector<std::pair<size_t, int32_t>> pending_;
   int32_t runs_[4096];
   uint32_t words_[256];
 };

@@ -206,6 +206,10 @@ int VectorizeSelection(int type) {
     if (type != 1) eraseEntitiesAfter(hadEntity, last);
     if (erase == 1) RasterEdit(REDIT_UNDO, nullptr);
     status = kStatusNoMemory;
+  } else if (status != 0 && type != 1) {
+    // A run the engine failed after it had delivered entities (its erase
+    // could not be shown) keeps none of them.
+    eraseEntitiesAfter(hadEntity, last);
   }
   RefreshByCommand();
   if (status == 0) return 1;

@@ -31,6 +31,8 @@ std::unique_ptr<int32_t[]> RowBuffer;
 size_t RowBufferCapacity = 0;
 DisplayContext Context{0, nullptr};
 bool Pending = false;
+// The paint could not start for want of memory: its end tells the engine.
+bool PaintOutOfMemory = false;
 int WriteMode = 1;
 
 // The paint under way: a copy of the target definition's pixels made when
@@ -63,24 +65,28 @@ host::ObjectId definitionOf(host::Database &db, host::ObjectId image) {
   return data != nullptr ? data->definition : host::ObjectId{};
 }
 
-// Pastes the collected runs into the target's definition: 1 when pasted.
-int pasteRuns(host::ObjectId target) {
+// How a paste ended: only running out of memory is told to the engine, which
+// then takes its change back; an image that cannot be opened says so itself.
+enum class Paste { Done, Failed, OutOfMemory };
+
+// Pastes the painted copy into the target's definition.
+Paste pasteRuns(host::ObjectId target) {
   host::Database *db = WorkingDatabase();
   const host::ObjectId defId = db != nullptr ? definitionOf(*db, target) : host::ObjectId{};
   if (defId.isNull()) {
     acutPrintf(" Can't open image\n");
-    return 0;
+    return Paste::Failed;
   }
   auto def = db->open<host::ImageDef>(defId, host::OpenMode::ForWrite);
   if (!def) {
     acutPrintf("%s", acadErrorStatusText(def.status()));
     acutPrintf(" Can't open image def for write\n");
-    return 0;
+    return Paste::Failed;
   }
   if (!def->isLoaded()) {
     def.abandon();
     acutPrintf(" Can't open image (IeImg)\n");
-    return 0;
+    return Paste::Failed;
   }
   const host::PixelBuffer &old = *def->pixels();
   const bool valid = old.model() == host::PixelModel::Bitonal && !old.empty();
@@ -89,13 +95,27 @@ int pasteRuns(host::ObjectId target) {
       Paint.pixels->height() != old.height()) {
     def.abandon();
     acutPrintf("\n pImage not valid\n");
-    return 0;
+    return Paste::Failed;
   }
   std::shared_ptr<host::PixelBuffer> fresh = std::move(Paint.pixels);
   const int w = fresh->width(), h = fresh->height();
   def->setPixels(std::move(fresh), w, h);
   def->modified = true;
-  return 1;
+  return Paste::Done;
+}
+
+// The painted copy pasted, or the definition left as it was.
+Paste drawRuns(host::ObjectId target) {
+  if (!Pending) return PaintOutOfMemory ? Paste::OutOfMemory : Paste::Failed;
+  Pending = false;
+  Paste result = Paste::OutOfMemory;
+  try {
+    result = pasteRuns(target);
+  } catch (const std::bad_alloc &) {
+    acutPrintf("\n  Error: Out of memory\n");
+  }
+  Paint = {};
+  return result;
 }
 
 } // namespace
@@ -167,6 +187,7 @@ int32_t DrawingInitializer(void *context, int32_t top, int32_t, int32_t, int32_t
     return PreparePaint(GetZevState().GetTargetId());
   } catch (const std::bad_alloc &) {
     acutPrintf(" Out of memory\n");
+    PaintOutOfMemory = true;
     return 0;
   }
 }
@@ -188,8 +209,7 @@ int32_t DrawingTerminator(void *context) {
   } catch (const std::bad_alloc &) {
     acutPrintf(" Out of memory\n");
   }
-  ZevDraw(state.GetTargetId());
-  return 1;
+  return drawRuns(state.GetTargetId()) == Paste::OutOfMemory ? 0 : 1;
 }
 
 // ---- drawing and copying ------------------------------------------------------
@@ -203,6 +223,7 @@ int PreparePaint(host::ObjectId target) {
   }
   Paint = {};
   Pending = false;
+  PaintOutOfMemory = false;
   auto d = db->open<host::ImageDef>(def, host::OpenMode::ForRead);
   if (!d) {
     acutPrintf(" Can't open image def\n");
@@ -213,8 +234,10 @@ int PreparePaint(host::ObjectId target) {
   if (d->isLoaded() && d->pixels()->model() == host::PixelModel::Bitonal && !d->pixels()->empty()) {
     const host::PixelBuffer &old = *d->pixels();
     auto copy = std::make_shared<host::PixelBuffer>();
-    if (copy->create(old.model(), old.width(), old.height()) != host::PixelStatus::Ok) {
+    if (const host::PixelStatus made = copy->create(old.model(), old.width(), old.height());
+        made != host::PixelStatus::Ok) {
       acutPrintf(" Out of memory\n");
+      PaintOutOfMemory = made == host::PixelStatus::NoMemory;
       return 0;
     }
     copy->setResolution(old.xResolution(), old.yResolution(), old.resolutionUnit());
@@ -229,18 +252,7 @@ int PreparePaint(host::ObjectId target) {
 // The painted copy replaces the definition's buffer only when whole: copies
 // of the old one (undo) keep what they showed, and a paint that runs out of
 // memory leaves the definition as it was.
-int ZevDraw(host::ObjectId target) {
-  if (!Pending) return 0;
-  Pending = false;
-  int result = 0;
-  try {
-    result = pasteRuns(target);
-  } catch (const std::bad_alloc &) {
-    acutPrintf("\n  Error: Out of memory\n");
-  }
-  Paint = {};
-  return result;
-}
+int ZevDraw(host::ObjectId target) { return drawRuns(target) == Paste::Done ? 1 : 0; }
 
 int CopyImageToEngine() {
   if (!IsImageActive()) return 0;

@@ -80,6 +80,8 @@ TEST_F(EditTest, EveryFailedAllocationOfALineChangeLeavesThePictureOrTheWholeCha
     const Outcome o = attempt(picture, answers, n);
     ASSERT_TRUE(o.failed) << transcript;
     const bool unchanged = differences(o.engine, picture).empty();
+    // What the image shows and saves is the engine's picture.
+    EXPECT_EQ(differences(o.definition, o.engine), "") << transcript;
     EXPECT_TRUE(unchanged || differences(o.engine, edited).empty()) << transcript;
     if (o.result == 0 || o.reported) {
       ++failures;

@@ -336,12 +336,9 @@ TEST_F(ConvertTest, EveryFailedAllocationOfAConversionLeavesRasterAndDrawing) {
                     e.s.shown(PromptText(22)));
       }
     }
-    // A paint of the display that runs out of memory leaves the definition
-    // as it was (the engine's repaint of an erase does not tell the failure).
-    const BitmapModel shown = e.definition();
-    if (!differences(shown, now).empty()) {
-      EXPECT_EQ(differences(shown, picture), "");
-    }
+    // The image shows the engine's picture, also when a paint of the display
+    // ran out of memory.
+    EXPECT_EQ(differences(e.definition(), now), "") << e.s.out;
   });
 }
 

@@ -1,6 +1,6 @@
 // Edits whose engine allocations fail one after the other: whatever step
-// fails, the image definition keeps the scan, the failure is reported and
-// the command answers 0; the array reports its engine error as a failure,
+// fails, the image definition shows the engine's picture, which is the scan
+// or the whole edit; a failure is reported, keeps the scan and answers 0; the array reports its engine error as a failure,
 // and the speckle clean-up puts the display callbacks back when its
 // clean-up pass fails.
 #include <string>
@@ -22,6 +22,7 @@ struct Outcome {
   bool failed;       // the armed allocation was reached
   bool reported;     // an engine failure message was shown
   bool callbacksSet; // the engine paints through the module again
+  BitmapModel engine;
   BitmapModel definition;
 };
 
@@ -41,7 +42,7 @@ Outcome attempt(const BitmapModel &picture, const std::string &answers, long n, 
   const bool failed = n > 0 && seen;
   heapFailAt(0);
   const bool reported = e.s.shown(PromptText(27)) || e.s.shown(PromptText(1)) || e.s.shown(PromptText(21));
-  return {lastResult, failed, reported, engine.display.init == DrawingInitializer, e.definition()};
+  return {lastResult, failed, reported, engine.display.init == DrawingInitializer, e.engine(), e.definition()};
 }
 
 // Every allocation of the command failed in turn.
@@ -58,6 +59,10 @@ void sweep(const BitmapModel &picture, const BitmapModel &edited, const std::str
     const Outcome o = attempt<Body>(picture, answers, n, false);
     ASSERT_TRUE(o.failed);
     ASSERT_TRUE(o.callbacksSet);
+    // What the image shows and saves is the engine's picture, and it is the
+    // scan or the whole edit.
+    EXPECT_EQ(differences(o.definition, o.engine), "");
+    EXPECT_TRUE(differences(o.engine, picture).empty() || differences(o.engine, edited).empty());
     // A pick that failed is reported and selects nothing: the edit of the
     // empty selection changes nothing.
     if (o.result == 1 && o.reported) {

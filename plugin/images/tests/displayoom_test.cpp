@@ -1,6 +1,7 @@
 // A paint whose allocations fail one after the other: the definition shows
 // the picture before or the picture after, never half of one, the failure
-// is reported, and the paint after it works.
+// is reported (to the engine too, which takes its change back), and the
+// paint after it works.
 #include <memory>
 #include <vector>
 
@@ -69,11 +70,12 @@ TEST(DisplayMemory, EveryFailedAllocationLeavesTheDefinitionWhole) {
   int failures = 0;
   for (long n = 0; reached; ++n) {
     testsupport::allocationsLeft = n;
-    paint(0, h);
+    const bool taken = paint(0, h);
     reached = testsupport::allocationsLeft.load() < 0;
     testsupport::allocationsLeft = -1;
     const host::PixelBuffer now = *pixelsOf(d.db(), defId);
     ASSERT_TRUE(now == clear || now == painted) << n;
+    EXPECT_EQ(taken, now == painted) << n;
     if (now == clear) ++failures;
     // The next paint works as usual.
     ASSERT_TRUE(paint(0, h));

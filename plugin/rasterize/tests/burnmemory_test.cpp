@@ -1,7 +1,8 @@
 // A burn of a drawing into a raster of real size (A4 at 200 dpi) with each
 // of its allocations failed in turn: whichever fails, the raster and the
-// drawing stay as they were and the failure is shown; with none failing the
-// drawing is burnt.
+// drawing stay as they were and the failure is shown, also when only the
+// display of the burnt drawing met it; with none failing the drawing is
+// burnt, and the image shows what the engine holds.
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -21,7 +22,7 @@ struct Attempt {
   bool failed; // the armed allocation was reached
   size_t ink;
   bool reported; // message 22 shown by this attempt
-  size_t inkAfterUndo;  // of a burn that went through, once undone
+  size_t shownInk; // black pixels of the image definition
   std::map<std::string, int> kinds;
   std::string output;
 };
@@ -36,6 +37,17 @@ size_t engineInk(uint32_t width, uint32_t height) {
     if (RasterEdit(REDIT_GET_ROW, &row) != 0) return SIZE_MAX;
     for (uint32_t w : words) n += static_cast<size_t>(__builtin_popcount(w));
   }
+  return n;
+}
+
+size_t definitionInk(edittest::EditSession &e) {
+  host::Database &db = e.s.session.documents().curDocument()->database();
+  auto def = db.open<host::ImageDef>(GetZevState().GetImageDefId(), host::OpenMode::ForRead);
+  if (!def || !def->pixels()) return SIZE_MAX;
+  const host::PixelBuffer &pixels = *def->pixels();
+  size_t n = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (size_t i = 0; i < static_cast<size_t>(pixels.rowBytes()); ++i) n += static_cast<size_t>(__builtin_popcount(pixels.row(y)[i]));
   return n;
 }
 
@@ -63,16 +75,9 @@ int record() {
   heapFailAt(0);
   if (burnt) return host::RTNORM;
   const size_t inked = engineInk(running->width, running->height);
-  size_t undone = 0;
-  // A failure only the screen met (the display of the burnt drawing) burns
-  // the drawing all the same: undone, so that the next attempt starts blank.
-  if (seen && inked > 0) {
-    RasterEdit(REDIT_UNDO, nullptr);
-    undone = engineInk(running->width, running->height);
-  }
   const size_t shown = boxesShowing(running->s.session, PromptText(22));
-  attempts.push_back({nextFailure++, seen, inked, shown > shownSoFar, undone, liveKinds(running->db()),
-                      running->s.take()});
+  attempts.push_back({nextFailure++, seen, inked, shown > shownSoFar, definitionInk(*running),
+                      liveKinds(running->db()), running->s.take()});
   shownSoFar = shown;
   burnt = !seen;
   return host::RTNORM;
@@ -108,20 +113,15 @@ TEST_F(BurnMemory, EveryFailedAllocationLeavesTheRasterAndTheDrawingAsTheyWere) 
   // The burn that met no failure burnt the drawing, keeping its entities.
   const Attempt &last = attempts.back();
   EXPECT_GT(last.ink, 10000u);
+  EXPECT_EQ(last.shownInk, last.ink);
   EXPECT_EQ(last.kinds, drawing) << last.output;
-  int onScreen = 0;
   for (size_t i = 0; i + 1 < attempts.size(); ++i) {
     const Attempt &a = attempts[i];
     SCOPED_TRACE("allocation " + std::to_string(a.n));
     ASSERT_TRUE(a.failed);
     EXPECT_EQ(a.kinds, drawing) << a.output;
-    if (a.ink == 0) {
-      EXPECT_TRUE(a.reported) << a.output;
-    } else {
-      ++onScreen;
-      EXPECT_EQ(a.ink, last.ink);
-      EXPECT_EQ(a.inkAfterUndo, 0u);
-    }
+    EXPECT_EQ(a.ink, 0u) << a.output;
+    EXPECT_EQ(a.shownInk, 0u) << a.output;
+    EXPECT_TRUE(a.reported) << a.output;
   }
-  std::printf("%zu allocations failed in turn, %d of them met only by the screen\n", attempts.size() - 1, onScreen);
 }
