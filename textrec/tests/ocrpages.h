@@ -127,7 +127,10 @@ inline std::vector<std::string> wordsOf(const std::string& text) {
 // neighbour, not broken by a stray blank).
 inline double wordAccuracy(const Page& p, const std::string& read) {
   std::string truth;
-  for (const std::string& l : p.truth) truth += l + "\n";
+  for (const std::string& l : p.truth) {
+    truth += l;
+    truth += '\n';
+  }
   const std::vector<std::string> want = wordsOf(truth);
   double d = static_cast<double>(editDistance(want, wordsOf(read)));
   return std::max(0.0, 1.0 - d / static_cast<double>(want.size()));
@@ -262,7 +265,10 @@ inline std::string readStrings(const Page& p, int minSize, int maxSize, double s
     int32_t count = 0;
     if (assembleStrings(&chars, &results, &strings, &count, &heights, &positions, 0, spaceSize,
                         static_cast<int16_t>(p.angle()), 1, 0, 0, 0, nullptr)) {
-      for (int32_t i = 0; i < count; ++i) text += std::string(strings[i]) + "\n";
+      for (int32_t i = 0; i < count; ++i) {
+        text += strings[i];
+        text += '\n';
+      }
       freeStringArrays(&count, &heights, &positions, &strings);
     }
   }
