@@ -1,6 +1,6 @@
 // Text recognition against tesseract (English model) on the same pages of
 // lettering rendered by ImageMagick in DejaVu Sans and DejaVu Sans Mono:
-// character accuracy per orientation (counters), and the time to read an A4
+// character and word accuracy per orientation (counters), and the time to read an A4
 // page at 300 dpi. Our side is extraction and recognition in process with a
 // font trained on other pages in the four orientations; tesseract runs as
 // the program a user runs, on the page written as PBM.
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -66,30 +67,46 @@ void openFont(int face, int16_t angle) {
   icrInit(&angle, 1);
 }
 
-// The mean accuracy over the pages, and each page's as px<size>.
+// Space size (in character sizes) of our string assembly for word accuracy:
+// at 0.6 a gap of more than 0.6 of a character size is a blank, more than
+// 1.2 a new string (words still apart), which suits these faces.
+double spaceSize() {
+  const char* given = std::getenv("TEXTREC_SPACE_SIZE");
+  return given ? std::atof(given) : 0.6;
+}
+
+// The mean character accuracy over the pages (each page's as px<size>) and
+// the mean word accuracy (each page's as wpx<size>); word readings may be
+// apart from the character readings.
 void reportAccuracy(benchmark::State& state, const std::vector<Page>& pages,
-                    const std::vector<std::string>& readings) {
-  double sum = 0;
+                    const std::vector<std::string>& readings, const std::vector<std::string>& wordReadings) {
+  double sum = 0, words = 0;
   for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string size = std::to_string(pages[i].size);
     double a = ocrpages::accuracy(pages[i], readings[i]);
-    state.counters["px" + std::to_string(pages[i].size)] = a;
+    double w = ocrpages::wordAccuracy(pages[i], wordReadings[i]);
+    state.counters["px" + size] = a;
+    state.counters["wpx" + size] = w;
     sum += a;
+    words += w;
   }
   state.counters["accuracy"] = sum / static_cast<double>(pages.size());
+  state.counters["words"] = words / static_cast<double>(pages.size());
 }
 
 // Our reading of the pages of one face and orientation, each page searched in
-// its own orientation.
+// its own orientation; words as the conversion assembles its strings.
 void BM_accuracy_ours(benchmark::State& state) {
   const int face = static_cast<int>(state.range(0)), turn = static_cast<int>(state.range(1));
   const auto& pages = corpus().pages.at({face, turn});
   openFont(face, static_cast<int16_t>(pages[0].angle()));
-  std::vector<std::string> readings;
+  std::vector<std::string> readings, strings;
   for (auto _ : state) {
     readings.clear();
     for (const Page& p : pages) readings.push_back(ocrpages::readPage(p, kMin, kMax));
   }
-  reportAccuracy(state, pages, readings);
+  for (const Page& p : pages) strings.push_back(ocrpages::readStrings(p, kMin, kMax, spaceSize()));
+  reportAccuracy(state, pages, readings, strings);
   icrShutdown();
 }
 
@@ -102,7 +119,7 @@ void BM_accuracy_tesseract(benchmark::State& state) {
     for (size_t i = 0; i < pages.size(); ++i)
       readings.push_back(ocrpages::tesseractPage(corpus().scratch, pages[i], "p" + std::to_string(i)));
   }
-  reportAccuracy(state, pages, readings);
+  reportAccuracy(state, pages, readings, readings);
 }
 
 void accuracyArgs(benchmark::internal::Benchmark* b) {
@@ -125,6 +142,7 @@ void BM_a4_ours(benchmark::State& state) {
   std::string reading;
   for (auto _ : state) reading = ocrpages::readPage(page, kMin, kMax);
   state.counters["accuracy"] = ocrpages::accuracy(page, reading);
+  state.counters["words"] = ocrpages::wordAccuracy(page, ocrpages::readStrings(page, kMin, kMax, spaceSize()));
   state.counters["chars"] = static_cast<double>(ocrpages::truthText(page).size());
   icrShutdown();
 }
@@ -141,6 +159,7 @@ void BM_a4_tesseract(benchmark::State& state) {
   std::ifstream in(base + ".txt");
   std::string text((std::istreambuf_iterator<char>(in)), {});
   state.counters["accuracy"] = ocrpages::accuracy(page, text);
+  state.counters["words"] = ocrpages::wordAccuracy(page, text);
 }
 BENCHMARK(BM_a4_tesseract)->Unit(benchmark::kMillisecond)->UseRealTime();
 

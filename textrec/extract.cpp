@@ -59,11 +59,15 @@ TPixelAddress rightOf(TPixelAddress a) {
 
 // Takes a neighbour of the seed colour: erased first, then pushed; when it
 // cannot be pushed its ink goes back, so that the scan meets it again.
-void take(TPicture* picture, textPixelStack* next, TPixelAddress n, int32_t colour,
+// False when the pixel is ink that could not be taken: it keeps its ink, and
+// the character it belongs to would come out short of it.
+bool take(TPicture* picture, textPixelStack* next, TPixelAddress n, int32_t colour,
           int32_t fillColour) {
-  if (GetPixelAtAddress(picture, n) != colour) return;
-  if (!SetPixelAtAddress(picture, n, fillColour)) return;
-  if (!PushPixelAddress(next, &n)) SetPixelAtAddress(picture, n, colour);
+  if (GetPixelAtAddress(picture, n) != colour) return true;
+  if (!SetPixelAtAddress(picture, n, fillColour)) return false;
+  if (PushPixelAddress(next, &n)) return true;
+  SetPixelAtAddress(picture, n, colour);
+  return false;
 }
 
 // Pixels erased but never collected get their ink back, for the scan to meet
@@ -107,20 +111,21 @@ int32_t seedFillStep(TPicture* picture, textPixelStack* pending, textPixelStack*
     const bool bottom = PixelAddressAtBorder(p, limit, 1);
     const bool first = PixelAddressAtBorder(p, limit, 2);
     const bool last = PixelAddressAtBorder(p, limit, 3);
-    if (!top) take(picture, next, above(p), colour, fillColour);
-    if (!bottom) take(picture, next, below(p), colour, fillColour);
-    if (!first) {
+    bool taken = (top || take(picture, next, above(p), colour, fillColour)) &&
+                 (bottom || take(picture, next, below(p), colour, fillColour));
+    if (taken && !first) {
       const TPixelAddress l = leftOf(p);
-      take(picture, next, l, colour, fillColour);
-      if (!top) take(picture, next, above(l), colour, fillColour);
-      if (!bottom) take(picture, next, below(l), colour, fillColour);
+      taken = take(picture, next, l, colour, fillColour) &&
+              (top || take(picture, next, above(l), colour, fillColour)) &&
+              (bottom || take(picture, next, below(l), colour, fillColour));
     }
-    if (!last) {
+    if (taken && !last) {
       const TPixelAddress r = rightOf(p);
-      take(picture, next, r, colour, fillColour);
-      if (!top) take(picture, next, above(r), colour, fillColour);
-      if (!bottom) take(picture, next, below(r), colour, fillColour);
+      taken = take(picture, next, r, colour, fillColour) &&
+              (top || take(picture, next, above(r), colour, fillColour)) &&
+              (bottom || take(picture, next, below(r), colour, fillColour));
     }
+    if (!taken) return 0;
   }
   std::swap(*pending, *next);
   return 1;
@@ -137,7 +142,6 @@ int32_t makeCharNode(textCharNode** head, textCharNode** tail, textPixelStack* c
     rastFail(RAST_ERR_FAILED, node ? "ERROR: Can't allocate new point list"
                                    : "ERROR: Can't allocate new character node");
     delete node;
-    collected->depth = 0;
     return 0;
   }
   node->count = int32_t(collected->depth);
@@ -180,15 +184,26 @@ textCharNode* extractCharacters(rastImage picture, rastGC gc) {
         for (uint32_t bits = rowBits(picture, tr, tc, k, colour) & inside; bits != 0;) {
           const uint32_t mask = 1u << (31 - std::countl_zero(bits));
           const TPixelAddress seed{tc, tr, k, mask};
-          if (SetPixelAtAddress(picture, seed, fill) && PushPixelAddress(&pending, &seed)) {
-            while (pending.depth > 0)
-              if (!seedFillStep(picture, &pending, &next, &collected, limit, colour, fill)) {
-                restore(picture, &pending, colour);
-                restore(picture, &next, colour);
-              }
-            if (collected.depth > 0) makeCharNode(&head, &tail, &collected);
+          // A character short of pixels, or one left out, would be a wrong
+          // reading reported as a right one: the extraction fails instead.
+          bool found = SetPixelAtAddress(picture, seed, fill);
+          if (found && !PushPixelAddress(&pending, &seed)) {
+            SetPixelAtAddress(picture, seed, colour);
+            found = false;
           }
-          // Pixels that could not be taken stay: the scan moves past them.
+          while (found && pending.depth > 0)
+            found = seedFillStep(picture, &pending, &next, &collected, limit, colour, fill);
+          if (found && collected.depth > 0) found = makeCharNode(&head, &tail, &collected);
+          if (!found) {
+            restore(picture, &pending, colour);
+            restore(picture, &next, colour);
+            restore(picture, &collected, colour);
+            freePixelStack(&pending);
+            freePixelStack(&next);
+            freePixelStack(&collected);
+            freeCharsAndResults(head, nullptr);
+            return nullptr;
+          }
           bits = rowBits(picture, tr, tc, k, colour) & inside & (mask - 1);
         }
         if (TileIsColour(*tpictureWord(picture, tr, tc), fill)) break;

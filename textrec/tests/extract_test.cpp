@@ -156,9 +156,9 @@ TEST(Extraction, RefusesABadColourAndANullPicture) {
 }
 
 // With each allocation failed in turn, extraction ends, leaks nothing, takes
-// no pixel twice and no pixel that was not ink, and every pixel is either in a
-// character or, when its character could not be stored, dropped; the failure
-// is code 19.
+// no pixel that was not ink, and fails whole with code 19: a list short of a
+// character, or holding a character short of pixels, would be read as a
+// complete page.
 TEST(Extraction, EveryAllocationFailedInTurn) {
   BitmapModel m(70, 300);
   std::mt19937 rng(5);
@@ -207,7 +207,7 @@ TEST(Extraction, EveryAllocationFailedInTurn) {
     SCOPED_TRACE(n);
     size_t taken, found;
     run(n, &taken, &found);
-    EXPECT_LE(taken, ink);
+    EXPECT_EQ(found, 0u);
     EXPECT_EQ(rastLastError, RAST_ERR_FAILED);
   }
 }

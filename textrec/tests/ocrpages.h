@@ -9,11 +9,13 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "korvane/tpicture.h"
+#include "textrec/assemble.h"
 #include "textrec/extract.h"
 #include "textrec/recognize.h"
 #include "textrec/tests/textpages.h"
@@ -96,7 +98,9 @@ inline std::string truthText(const Page& p) {
   return all;
 }
 
-inline size_t editDistance(const std::string& a, const std::string& b) {
+// Edit distance between two sequences (of characters or of words).
+template <class Sequence>
+size_t editDistance(const Sequence& a, const Sequence& b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
@@ -109,6 +113,27 @@ inline size_t editDistance(const std::string& a, const std::string& b) {
     }
   }
   return row[b.size()];
+}
+
+inline std::vector<std::string> wordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Word accuracy of a reading: 1 - word edit distance / truth words, at least
+// 0; a word counts only when read whole and alone (not run into its
+// neighbour, not broken by a stray blank).
+inline double wordAccuracy(const Page& p, const std::string& read) {
+  std::string truth;
+  for (const std::string& l : p.truth) {
+    truth += l;
+    truth += '\n';
+  }
+  const std::vector<std::string> want = wordsOf(truth);
+  double d = static_cast<double>(editDistance(want, wordsOf(read)));
+  return std::max(0.0, 1.0 - d / static_cast<double>(want.size()));
 }
 
 // Character accuracy of a reading: 1 - edit distance / truth length, at least 0.
@@ -219,6 +244,33 @@ inline std::string readPage(const Page& p, int minSize, int maxSize, int* orient
     for (auto [o, n] : orientations)
       if (n > count) best = o, count = n;
     *orientationSeen = best;
+  }
+  freeCharsAndResults(chars, results);
+  return text;
+}
+
+// Our reading of the page as a conversion makes it: the strings of the
+// page's text angle, assembled with blanks from the gaps (space size in
+// character sizes, at most one blank between words), one line each.
+inline std::string readStrings(const Page& p, int minSize, int maxSize, double spaceSize) {
+  textCharNode* chars = extract(p);
+  textCharResult* results = recognizeCharacters(chars, icrFontList(), icrTemplateList(), 0, minSize,
+                                                maxSize, nullptr, 0, nullptr, 0);
+  std::string text;
+  if (results) {
+    placeCharacters(chars, results);
+    char** strings = nullptr;
+    double* heights = nullptr;
+    textPoint* positions = nullptr;
+    int32_t count = 0;
+    if (assembleStrings(&chars, &results, &strings, &count, &heights, &positions, 0, spaceSize,
+                        static_cast<int16_t>(p.angle()), 1, 0, 0, 0, nullptr)) {
+      for (int32_t i = 0; i < count; ++i) {
+        text += strings[i];
+        text += '\n';
+      }
+      freeStringArrays(&count, &heights, &positions, &strings);
+    }
   }
   freeCharsAndResults(chars, results);
   return text;
