@@ -14,6 +14,7 @@ packages=(
   libdxflib-dev python3-ezdxf python3-matplotlib librecad
   qt6-base-dev libgl-dev xvfb xauth tesseract-ocr tesseract-ocr-eng
   xdg-utils shared-mime-info libfile-mimeinfo-perl
+  libqpdf-dev libpango1.0-dev pango1.0-tools
 )
 
 missing=()
