@@ -91,7 +91,7 @@ int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t m
     rastFail(RAST_ERR_FAILED, kNoNode);
     return 0;
   }
-  int32_t positions[TOUCH_GRID_COLUMNS + 1];
+  int32_t positions[TOUCH_MAX_POSITIONS];
   for (textCharNode** link = chars; *link;) {
     textCharNode* ch = *link;
     const Box b = boxOf(ch->points, ch->count);
@@ -101,15 +101,18 @@ int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t m
       continue;
     }
     *grid = touchBitmap{};
-    grid->label[0] = '?';
+    grid->id[0] = '?';
+    // The splitter reads columns and rows up to these counts, so the blob's
+    // last column and row are counted in.
     for (int32_t i = 0; i < ch->count; ++i) {
       const int32_t x = int32_t(ch->points[i].x) - b.xmin, y = int32_t(ch->points[i].y) - b.ymin;
       if (x < 0 || y < 0 || x >= TOUCH_GRID_COLUMNS || y >= TOUCH_GRID_ROWS) continue;
-      grid->cells[y][x] = 1;
-      grid->maxColumn = std::max(grid->maxColumn, x);
-      grid->maxRow = std::max(grid->maxRow, y);
+      grid->cells[x][y] = 1;
+      grid->cols = std::max(grid->cols, x + 1);
+      grid->rows = std::max(grid->rows, y + 1);
     }
-    const int32_t n = findSplitPositions(grid.get(), positions, TOUCH_GRID_COLUMNS + 1);
+    int32_t n = 0;
+    findSplitPositions(grid.get(), &n, positions);
     if (n <= 2) {
       link = &ch->next;
       continue;

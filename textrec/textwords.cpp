@@ -1,102 +1,105 @@
-// The word data of the engine: which dictionaries are loaded, which one is the
-// user dictionary that learns, and that dictionary's words, written back
-// beside the file and renamed over it so that a failed write keeps the old
-// dictionary. The shared word store and the similarity table come with word
-// verification; until then the other dictionaries are only opened (and
-// created when missing).
+// The engine's word data entries: the dictionaries of the settings loaded
+// into the word store, the one being trained loaded as the user dictionary,
+// the similarity table read, and the user dictionary written beside its file
+// and renamed over it, so that a failed write keeps the old dictionary.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "korvane/rasterror.h"
+#include "textrec/dictionary.h"
 #include "textrec/textengine.h"
 
 namespace {
 
-struct WordData {
-  std::vector<std::string> loaded;  // names as given
+struct WordFiles {
+  std::vector<std::string> stored;  // dictionaries whose words are in the store
   std::string user;                 // the user dictionary's name, empty when none
-  std::vector<std::string> userWords;
 };
 
-WordData& words() {
-  static WordData data;
+WordFiles& files() {
+  static WordFiles data;
   return data;
 }
 
-void dropUser() {
-  words().user.clear();
-  words().userWords.clear();
+void readSimilarity(const char* name) {
+  FILE* f = name && name[0] ? std::fopen(name, "r") : nullptr;
+  loadSimilarity(f);
+  if (f) std::fclose(f);
 }
 
-// A line's word: its first token after leading blanks and tabs, up to a
-// blank, tab, carriage return or NUL; escapes stay as written, so that they
-// are written back the same.
-void readWords(FILE* f, std::vector<std::string>& out) {
-  std::string line;
-  for (int ch; (ch = std::fgetc(f)) != EOF || !line.empty();) {
-    if (ch != '\n' && ch != EOF) {
-      line.push_back(char(ch));
-      continue;
-    }
-    // A word is a C string: a NUL ends the line's text.
-    if (const size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
-    const size_t start = line.find_first_not_of(" \t\r");
-    if (start != std::string::npos) {
-      const size_t end = line.find_first_of(" \t\r", start);
-      out.push_back(line.substr(start, end == std::string::npos ? end : end - start));
-    }
-    line.clear();
-    if (ch == EOF) break;
-  }
+bool contains(const std::vector<std::string>& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Opens the dictionary, creating it when missing, and loads it: 0, 1 when it
+// cannot be opened, 2 out of memory.
+int32_t loadFile(const std::string& name, bool user) {
+  FILE* f = std::fopen(name.c_str(), "a+");
+  if (!f) return 1;
+  std::rewind(f);
+  const int32_t status = loadDictionary(f, user ? name.c_str() : nullptr);
+  std::fclose(f);
+  return status;
 }
 
 }  // namespace
 
 int32_t textWordInit(int32_t count, char** names, int32_t* errorFlags, int32_t trainIndex,
-                     const char*) {
-  WordData& w = words();
+                     const char* similarityFile) {
+  WordFiles& w = files();
   try {
     if (count <= 0) {
-      w.loaded.clear();
-      dropUser();
+      freeDictionaries("*");
+      w.stored.clear();
+      w.user.clear();
       return 0;
     }
-    for (int32_t i = 0; i < count; ++i) errorFlags[i] = 0;
-    bool failed = false;
-    std::vector<std::string> now;
+    readSimilarity(similarityFile);
+    std::vector<std::string> now, storeNames;
     for (int32_t i = 0; i < count; ++i) {
-      const std::string name = names[i] ? names[i] : "";
-      now.push_back(name);
-      bool known = false;
-      for (const std::string& l : w.loaded) known = known || l == name;
-      const bool reload = i == trainIndex && name != w.user;
-      if (known && !reload) continue;
-      FILE* f = std::fopen(name.c_str(), "a+");
-      if (!f) {
+      errorFlags[i] = 0;
+      now.emplace_back(names[i] ? names[i] : "");
+      if (i != trainIndex) storeNames.push_back(now.back());
+    }
+    const std::string user = trainIndex >= 0 && trainIndex < count ? now[size_t(trainIndex)] : "";
+    // The store cannot drop one dictionary's words: when one leaves it, the
+    // store is read again from the dictionaries that stay.
+    for (const std::string& s : w.stored)
+      if (!contains(storeNames, s)) {
+        freeDictionaries(nullptr);
+        w.stored.clear();
+        break;
+      }
+    if (!w.user.empty() && w.user != user) {
+      freeDictionaries(w.user.c_str());
+      w.user.clear();
+    }
+    bool failed = false;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string& name = now[size_t(i)];
+      const bool training = i == trainIndex;
+      if (training ? name == w.user : contains(w.stored, name)) continue;
+      const int32_t status = loadFile(name, training);
+      if (status == 2) {
+        rastFail(RAST_ERR_NOMEM, "textWordInit");
+        return 2;
+      }
+      if (status == 1) {
         errorFlags[i] = 1;
         failed = true;
         continue;
       }
-      std::rewind(f);
-      if (i == trainIndex) {
-        std::vector<std::string> read;
-        readWords(f, read);
-        w.userWords.swap(read);
+      if (training)
         w.user = name;
-      }
-      std::fclose(f);
+      else
+        w.stored.push_back(name);
     }
-    // A user dictionary no longer listed is forgotten with its words.
-    bool userListed = false;
-    for (const std::string& n : now) userListed = userListed || n == w.user;
-    if (!userListed) dropUser();
-    w.loaded.swap(now);
     return failed ? 1 : 0;
   } catch (const std::bad_alloc&) {
     rastFail(RAST_ERR_NOMEM, "textWordInit");
@@ -105,7 +108,7 @@ int32_t textWordInit(int32_t count, char** names, int32_t* errorFlags, int32_t t
 }
 
 int32_t textWordSave(int32_t* wordCount) {
-  WordData& w = words();
+  WordFiles& w = files();
   *wordCount = 0;
   if (w.user.empty()) return 0;
   std::string temp;
@@ -127,15 +130,13 @@ int32_t textWordSave(int32_t* wordCount) {
     unlink(temp.c_str());
     return 1;
   }
-  bool written = true;
-  for (const std::string& word : w.userWords)
-    written = written && std::fputs(word.c_str(), f) >= 0 && std::fputc('\n', f) != EOF;
-  written = std::fflush(f) == 0 && written;
-  written = std::fclose(f) == 0 && written;
-  if (!written || std::rename(temp.c_str(), w.user.c_str()) != 0) {
+  int32_t written = 0;
+  bool done = saveUserDictionary(f, w.user.c_str(), &written) == 1;
+  done = std::fclose(f) == 0 && done;
+  if (!done || std::rename(temp.c_str(), w.user.c_str()) != 0) {
     unlink(temp.c_str());
     return 1;
   }
-  *wordCount = int32_t(w.userWords.size());
+  *wordCount = written;
   return 0;
 }

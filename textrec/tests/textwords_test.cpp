@@ -102,7 +102,7 @@ TEST_F(TextWords, AnUnwritableDictionaryIsReportedAndKept) {
 }
 
 TEST_F(TextWords, TouchingDataSwitchesSplittingOnAndOff) {
-  write(path("ref.srf"), "*\n");
+  write(path("ref.srf"), "-\n'I'\n:1\n|*\n|*\n\n");
   reditTextTouchInit none{nullptr, nullptr};
   EXPECT_EQ(RasterEdit(REDIT_TEXT_TOUCH_INIT, &none), 19);
   EXPECT_EQ(touchSplittingEnabled(), 0);
