@@ -94,7 +94,9 @@ int32_t saveUserDictionary(FILE* file, const char* name, int32_t* numOfWords) {
   try {
     for (const dictUserWord& w : d->words) {
       const std::string line = dictEncodeEscapes(w.text) + '\n';
-      if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return 0;
+      // The error flag too: a stream may retry a failed write and report it whole.
+      if (std::fwrite(line.data(), 1, line.size(), file) != line.size() || std::ferror(file))
+        return 0;
       ++*numOfWords;
     }
   } catch (const std::bad_alloc&) {

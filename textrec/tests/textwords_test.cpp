@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/tests/engine_support.h"
+#include "textrec/dictionary.h"
 #include "textrec/textengine.h"
 #include "textrec/touching.h"
 
@@ -99,6 +100,59 @@ TEST_F(TextWords, AnUnwritableDictionaryIsReportedAndKept) {
   ASSERT_EQ(init({path("sub/user.dct")}, 0, &flags), 0);
   std::filesystem::remove_all(path("sub"));
   EXPECT_EQ(RasterEdit(REDIT_TEXT_WORD_SAVE, &save), 6);
+}
+
+// The similarity of the word's closest dictionary word.
+int32_t best(const char* word, std::string* corrected = nullptr) {
+  char out[DICT_WORD_BYTES];
+  const int32_t similarity = bestDictionaryWord(word, out);
+  if (corrected) *corrected = out;
+  return similarity;
+}
+
+TEST_F(TextWords, TheListedDictionariesAreSearchedAndOnlyThey) {
+  write(path("a.dct"), "ALPHA\n");
+  write(path("b.dct"), "BRAVO\n");
+  write(path("u.dct"), "UNIFORM\n");
+  std::vector<int32_t> flags;
+  ASSERT_EQ(init({path("a.dct"), path("b.dct"), path("u.dct")}, 2, &flags), 0);
+  EXPECT_EQ(best("ALPHA"), 100);
+  EXPECT_EQ(best("BRAVO"), 100);
+  EXPECT_EQ(best("UNIFORM"), 100);
+  char learnt[] = "ZULU";
+  ASSERT_EQ(addUserWord(learnt, path("u.dct").c_str()), 1);
+  // Loading the same list again keeps what the user dictionary learnt.
+  ASSERT_EQ(init({path("a.dct"), path("b.dct"), path("u.dct")}, 2, &flags), 0);
+  EXPECT_EQ(best("ZULU"), 100);
+  // A dictionary taken off the list is no longer searched.
+  ASSERT_EQ(init({path("a.dct"), path("u.dct")}, 1, &flags), 0);
+  EXPECT_EQ(lookupStoreWord("BRAVO"), DICT_NO_MATCH);
+  EXPECT_EQ(best("BRAVO"), 10);  // ALPHA, 450 over five
+  EXPECT_EQ(best("ALPHA"), 100);
+  // The user dictionary becomes an ordinary one, and another learns.
+  ASSERT_EQ(init({path("a.dct"), path("u.dct")}, 0, &flags), 0);
+  EXPECT_EQ(best("UNIFORM"), 100);
+  EXPECT_EQ(userWordCount(path("u.dct").c_str()), -1);
+  EXPECT_EQ(userWordCount(path("a.dct").c_str()), 1);
+  EXPECT_EQ(lookupStoreWord("ALPHA"), DICT_NO_MATCH);
+  EXPECT_EQ(lookupStoreWord("UNIFORM"), 0);
+}
+
+TEST_F(TextWords, TheSimilarityFileIsReadWithTheDictionaries) {
+  write(path("a.dct"), "CAT\n");
+  write(path("near.sim"), "S(C,K)=100\n");
+  std::vector<std::string> names{path("a.dct")};
+  std::vector<char*> list{names[0].data()};
+  int32_t flag = -1;
+  std::string sim = path("near.sim");
+  reditTextWordInit r{1, list.data(), &flag, -1, sim.data()};
+  ASSERT_EQ(RasterEdit(REDIT_TEXT_WORD_INIT, &r), 0);
+  EXPECT_EQ(best("KAT"), 100);
+  // A similarity file that cannot be read gives the built-in table.
+  std::string missing = path("missing.sim");
+  r.simFileName = missing.data();
+  ASSERT_EQ(RasterEdit(REDIT_TEXT_WORD_INIT, &r), 0);
+  EXPECT_EQ(best("KAT"), 70);
 }
 
 TEST_F(TextWords, TouchingDataSwitchesSplittingOnAndOff) {
