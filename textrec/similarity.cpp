@@ -39,8 +39,9 @@ void setDefaults(dictCostTables& t) {
   for (int c = 0; c < 256; ++c) t.cost[c][c] = 0;
   std::memset(t.deleteCost, 100, sizeof t.deleteCost);
   std::memset(t.insertCost, 100, sizeof t.insertCost);
-  t.deleteCost[' '] = 10;
-  t.insertCost[' '] = 10;
+  constexpr unsigned char space = ' ', bar = '|';
+  t.deleteCost[space] = 10;
+  t.insertCost[space] = 10;
   static const struct {
     char a, b;
     int cost;
@@ -49,8 +50,8 @@ void setDefaults(dictCostTables& t) {
                {'5', 'S', 20}, {'6', 'S', 70}, {'7', 'T', 50}, {'4', 'X', 80}, {'7', 'Y', 80},
                {'2', 'Z', 20}, {'Y', 'V', 80}, {'.', '-', 10}};
   for (const auto& p : pairs) setPair(t, p.a, p.b, p.cost);
-  t.cost['|']['1'] = 0;
-  t.cost['|']['I'] = 0;
+  t.cost[bar][(unsigned char)'1'] = 0;
+  t.cost[bar][(unsigned char)'I'] = 0;
 }
 
 // A line after the escapes and blank removal, in the order the similarity
