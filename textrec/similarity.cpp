@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "textrec/dictstate.h"
 #include "textrec/linereader.h"

@@ -38,17 +38,21 @@ int32_t convertText(rastImage picture, int32_t alignment, double spaceSize,
 int32_t trainText(int32_t orientationCount, const int16_t* orientations, int32_t charCount,
                   char** chars, void* charCallback);
 
-// Loads the named dictionaries (count 0 drops them all): 0 done, 1 some file
-// could not be opened (its error flag set), 2 out of memory.
+// Loads the named dictionaries, each created empty when missing: the one at
+// trainIndex as the user dictionary that learns, the others into the word
+// store; and the similarity table from the named file (built in when there
+// is none). Count 0 drops them all. 0 done, 1 some file could not be opened
+// (its error flag set), 2 out of memory.
 int32_t textWordInit(int32_t count, char** names, int32_t* errorFlags, int32_t trainIndex,
                      const char* similarityFile);
 // Writes the user dictionary beside itself and renames it over the old one:
 // 0 done or nothing to write, 1 the dictionary could not be written (the old
 // file is kept).
 int32_t textWordSave(int32_t* wordCount);
-// Reads the touching-character data and turns splitting on; a null or empty
-// reference name turns it off and returns 1. 0 done, 1 unreadable, 2 out of
-// memory.
+// Reads the touching-character weights and reference patterns and turns
+// splitting on; a null or empty reference name drops the patterns, turns it
+// off and returns 1. 0 done, 1 no reference file or no pattern in it, 2 out
+// of memory (then the patterns and the switch stay as they were).
 int32_t textTouchInit(const char* costFile, const char* referenceFile);
 
 // Installs the text back ends as the engine's text codes (null-safe to repeat).

@@ -1,7 +1,6 @@
 // The user dictionaries: the words the user confirmed, matched exactly (class
 // codes and a trailing stop admitted) or by edit distance, learnt one by one
 // and written back one a line.
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
