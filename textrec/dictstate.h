@@ -50,6 +50,10 @@ inline bool dictEndsWithStop(const char* word, size_t length) {
   return length > 0 && (word[length - 1] == '.' || word[length - 1] == ',' || word[length - 1] == '-');
 }
 
+// The class code of the escape "\e", or 0 when e names none.
+inline char dictEscapeCode(int e) {
+  return e == 'a' ? DICT_CLASS_LETTER : e == 'd' ? DICT_CLASS_DIGIT : e == 'c' ? DICT_CLASS_ANY : 0;
+}
 // Turns "\a", "\d" and "\c" into class codes in place; whether any was there
 // (or a class code byte stood in the text already).
 bool dictDecodeEscapes(std::string& word);

@@ -68,8 +68,7 @@ size_t lineCharacters(const std::string& raw, int* out) {
   }
   size_t count = 0;
   for (size_t i = 0; i < n; ++i) {
-    const int e = named[i] == '\\' && i + 1 < n ? named[i + 1] : 0;
-    const int code = e == 'a' ? DICT_CLASS_LETTER : e == 'd' ? DICT_CLASS_DIGIT : e == 'c' ? DICT_CLASS_ANY : 0;
+    const int code = named[i] == '\\' && i + 1 < n ? dictEscapeCode(named[i + 1]) : 0;
     if (code) ++i;
     out[count++] = code ? code : named[i] == kSpaceMark ? ' ' : named[i];
   }

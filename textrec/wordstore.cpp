@@ -98,8 +98,7 @@ bool dictDecodeEscapes(std::string& word) {
   for (size_t i = 0; i < word.size(); ++i) {
     char c = word[i];
     if (c == '\\' && i + 1 < word.size()) {
-      const char e = word[i + 1];
-      const char code = e == 'a' ? DICT_CLASS_LETTER : e == 'd' ? DICT_CLASS_DIGIT : e == 'c' ? DICT_CLASS_ANY : 0;
+      const char code = dictEscapeCode(word[i + 1]);
       if (code) {
         c = code;
         ++i;
