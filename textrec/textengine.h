@@ -45,6 +45,9 @@ int32_t trainText(int32_t orientationCount, const int16_t* orientations, int32_t
 // (its error flag set), 2 out of memory.
 int32_t textWordInit(int32_t count, char** names, int32_t* errorFlags, int32_t trainIndex,
                      const char* similarityFile);
+// The name of the user dictionary that learns (for addUserWord), or null
+// when none is loaded.
+const char* textUserDictionaryName();
 // Writes the user dictionary beside itself and renames it over the old one:
 // 0 done or nothing to write, 1 the dictionary could not be written (the old
 // file is kept).

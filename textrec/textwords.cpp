@@ -107,6 +107,11 @@ int32_t textWordInit(int32_t count, char** names, int32_t* errorFlags, int32_t t
   }
 }
 
+const char* textUserDictionaryName() {
+  const std::string& user = files().user;
+  return user.empty() ? nullptr : user.c_str();
+}
+
 int32_t textWordSave(int32_t* wordCount) {
   WordFiles& w = files();
   *wordCount = 0;

@@ -119,11 +119,18 @@ TEST_F(TextWords, TheListedDictionariesAreSearchedAndOnlyThey) {
   EXPECT_EQ(best("ALPHA"), 100);
   EXPECT_EQ(best("BRAVO"), 100);
   EXPECT_EQ(best("UNIFORM"), 100);
+  ASSERT_NE(textUserDictionaryName(), nullptr);
+  EXPECT_EQ(std::string(textUserDictionaryName()), path("u.dct"));
   char learnt[] = "ZULU";
-  ASSERT_EQ(addUserWord(learnt, path("u.dct").c_str()), 1);
+  ASSERT_EQ(addUserWord(learnt, textUserDictionaryName()), 1);
   // Loading the same list again keeps what the user dictionary learnt.
   ASSERT_EQ(init({path("a.dct"), path("b.dct"), path("u.dct")}, 2, &flags), 0);
   EXPECT_EQ(best("ZULU"), 100);
+  ASSERT_EQ(init({path("a.dct"), path("b.dct"), path("u.dct")}, -1, &flags), 0);
+  EXPECT_EQ(textUserDictionaryName(), nullptr);
+  ASSERT_EQ(init({path("a.dct"), path("b.dct"), path("u.dct")}, 2, &flags), 0);
+  EXPECT_EQ(best("ZULU"), 0);  // learnt, never saved
+  ASSERT_EQ(addUserWord(learnt, textUserDictionaryName()), 1);
   // A dictionary taken off the list is no longer searched.
   ASSERT_EQ(init({path("a.dct"), path("u.dct")}, 1, &flags), 0);
   EXPECT_EQ(lookupStoreWord("BRAVO"), DICT_NO_MATCH);
