@@ -1,12 +1,15 @@
 // Growth of the CAD road's time with the size of its junctions: a star of n
 // 2-pixel lines through one point (n = 100 to 800), and pages of 60 % salt
 // noise whose blobs meet everywhere, at two sizes (the second of twice the
-// area). The road should grow no faster than n log n in the pieces, so the
-// star's time per line and the noise page's time per pixel should stay about
-// level. No peer converts pictures to this record store; the figures compare
-// the road with itself.
+// area). The star's radius grows with n so that its spokes stay apart at the
+// rim (with a fixed radius 800 spokes fill a disk and the road meets one
+// blob), and it checks that each spoke came out. The road should grow no
+// faster than n log n in the pieces, so the star's time per line and the noise
+// page's time per pixel should stay about level. No peer converts pictures to
+// this record store; the figures compare the road with itself.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -20,7 +23,9 @@
 
 namespace {
 
-void ignoreLine(int, int*, vrRecord*) {}
+long delivered = 0;
+
+void countRecord(int, int*, vrRecord*) { ++delivered; }
 
 using Pixels = std::vector<uint8_t>;
 
@@ -47,11 +52,13 @@ TPicture* pictureOf(const Pixels& pixels, uint32_t side) {
   return p;
 }
 
-// n diameters at equal angles, 2 pixels wide, 500 pixels from the centre.
+// n diameters at equal angles, 2 pixels wide, at least 500 pixels from the
+// centre and 6 pixels apart at the rim.
 TPicture* star(int n) {
-  const uint32_t side = 1024;
+  const double r = std::max(500.0, 6.0 * n / M_PI);
+  const uint32_t side = uint32_t(2 * r) + 24;
   Pixels pixels(size_t(side) * side, 0);
-  const double c = side / 2.0, r = 500;
+  const double c = side / 2.0;
   for (int k = 0; k < n; ++k) {
     const double a = M_PI * k / n, dx = std::cos(a), dy = std::sin(a);
     for (double t = -r; t <= r; t += 0.5) {
@@ -71,19 +78,24 @@ TPicture* noise(uint32_t side) {
   return pictureOf(pixels, side);
 }
 
-void convert(benchmark::State& state, TPicture* picture) {
+// Converts the picture; gives the number of records the road delivered.
+long convert(benchmark::State& state, TPicture* picture) {
   for (auto _ : state) {
+    delivered = 0;
     VYR_initOGMMPool();
-    const int status = r2vCadImage(picture, 0, 0, 0, 0, 0, 0, ignoreLine, nullptr, 0, 0, 0, 0);
+    const int status = r2vCadImage(picture, 0, 0, 0, 0, 0, 0, countRecord, nullptr, 0, 0, 0, 0);
     ogmmDestroy();
     if (status != R2V_DONE) state.SkipWithError("conversion failed");
   }
+  state.counters["records"] = double(delivered);
+  return delivered;
 }
 
 void BM_StarJunction(benchmark::State& state) {
   rastHeap = AllocNamedHeap(0, "bench");
   TPicture* picture = star(int(state.range(0)));
-  convert(state, picture);
+  // Each diameter leaves the junction as two spokes.
+  if (convert(state, picture) < 2 * state.range(0)) state.SkipWithError("fewer spokes than the star has");
   state.counters["lines"] = double(state.range(0));
   FreeTPicture(picture);
   FreeNamedHeap(rastHeap);
