@@ -56,7 +56,7 @@ int startDialog(const StartArguments &a, FormRecord *record) {
     const bool unchanged = std::strncmp(accepted, a.wordText, static_cast<std::size_t>(length)) == 0;
     // The caller's buffer gets whole characters only.
     const std::string back =
-        unchanged ? std::string() : leadingCharacters(accepted, std::numeric_limits<std::size_t>::max(),
+        unchanged ? std::string() : leadingCharacters(result.text, std::numeric_limits<std::size_t>::max(),
                                                       static_cast<std::size_t>(length));
     *a.wordSize = result.size;
     *a.wordOrientation = result.orientation;

@@ -173,6 +173,7 @@ bool WordcheckModel::enabled(int id) const {
 }
 
 bool WordcheckModel::type(int id, const std::string &value) {
+  refusal_.reset();
   if (!isEditBox(id) || !enabled(id)) return false;
   find(id)->text = value;
   return true;

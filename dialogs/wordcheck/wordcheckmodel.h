@@ -84,6 +84,7 @@ public:
   // A radio or button clicked. OK may be refused (refusal() says why, the
   // dialog stays open); a disabled or unknown control leaves it open.
   Closed press(int id);
+  // Why the last action, an OK, was refused; empty after any other action.
   const std::optional<Refusal> &refusal() const { return refusal_; }
 
   // The working record as OK left it.

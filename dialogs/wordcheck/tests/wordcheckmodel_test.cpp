@@ -238,7 +238,10 @@ TEST(WordcheckModel, RefusalTextsComeFromTheCallerOnlyWhenBothAreGiven) {
   m.press(kOkButton);
   ASSERT_TRUE(m.refusal());
   EXPECT_EQ(m.refusal()->text, " Size cannot be negative.");
-  // The next click clears the refusal.
+  // The next action clears the refusal.
+  m.type(kSizeBox, "-4");
+  EXPECT_FALSE(m.refusal());
+  m.press(kOkButton);
   m.press(kYesRadio);
   EXPECT_FALSE(m.refusal());
 }
