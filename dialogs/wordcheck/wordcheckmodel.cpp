@@ -211,8 +211,11 @@ WordcheckModel::Closed WordcheckModel::accept() {
     return Closed::No;
   };
   if (text.empty()) return refuse(kNoTextMessage, kBuiltInNoText);
-  const double orientation = leadingNumber(leadingCharacters(find(kOrientationBox)->text, kNumberReadMax, 63));
-  const double size = leadingNumber(leadingCharacters(find(kSizeBox)->text, kNumberReadMax, 63));
+  const auto number = [this](int box) {
+    return leadingNumber(leadingCharacters(find(box)->text, kNumberReadMax, 4 * kNumberReadMax));
+  };
+  const double orientation = number(kOrientationBox);
+  const double size = number(kSizeBox);
   if (size < 0) return refuse(kNegativeSizeMessage, kBuiltInNegativeSize);
 
   std::memset(record_.text, 0, sizeof record_.text);
