@@ -42,8 +42,10 @@ struct WordVerifyRecord {
   std::int32_t train;      // the Yes radio's state on OK
 };
 
-// Shows the dialog for wordText (wordTextLen bytes at most, 0..83; the
-// buffer holds wordTextLen + 1). verifyMode 2 or 3 hides the train question.
+// Shows the dialog for wordText (wordTextLen bytes at most, more than 83
+// taken as 83; the buffer holds wordTextLen + 1; a null buffer or pointer, or
+// a negative length, shows nothing and answers 0). verifyMode 2 or 3 hides the train question,
+// and OK then answers no training.
 // buttonMode 0, 1 or 2 picks the texts of OK, Ignore, the caption and the
 // question. Colours are RGB triples (low byte of each int): first layer's
 // pen, panel background, second layer's pen. Each painter may be null, not
@@ -53,7 +55,8 @@ struct WordVerifyRecord {
 // changed: cut to wordTextLen bytes on a character boundary, zero-filled
 // behind and terminated at wordTextLen); -1 on Ignore; 0 on Cancel, when the
 // dialog cannot be shown or both painters are null. Only 1 writes anything.
-// promptText stays the library's text source after the call.
+// promptText gives the texts by id (null, or a null text, keeps the
+// library's own); the painters and promptText are used only during the call.
 WORDCHECK_API int RastStartDialog(void *parentWnd, int verifyMode, int buttonMode, char *wordText, int wordTextLen,
                                   double *wordSize, double *wordOrientation, int confidence, int layer1Red,
                                   int layer1Green, int layer1Blue, int backRed, int backGreen, int backBlue,
