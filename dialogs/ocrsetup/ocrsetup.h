@@ -18,10 +18,10 @@ extern "C" {
 // the pages' values, otherwise with what came in), every array and string
 // new from alloc, which must give zeroed blocks as calloc does. Texts come
 // from text by id (3001-3070), built-in English where it gives null; text is
-// kept for the library's later use. 1 when the record was written back;
-// 0 when memory ran out: then the record holds no arrays or strings (null,
-// counts 0) and nothing given back needs releasing. The call is not
-// re-entrant.
+// kept for the library's later use. 1 when the record was written back.
+// 0 when memory ran out: the record then holds either what it came with
+// (nothing was taken over) or no arrays and strings at all (null, counts 0),
+// so the caller releases whatever it still holds. Not re-entrant.
 OCRSETUP_API int do_textconfigC(TextConfigParams *params, promptTextFunc text, textConfigAllocFunc alloc,
                                 textConfigFreeFunc release);
 
