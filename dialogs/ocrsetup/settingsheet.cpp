@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "dialogs/ocrsetup/filecontent.h"
@@ -292,12 +293,13 @@ int RunTextConfigSheet(TextConfigParams *params, promptTextFunc text, textConfig
   try {
     const std::string caption = controlText(text, kCaptionText, "");
     // Without the caller's title a tab shows its page's own caption.
-    const char *titles[CPropSheet1::kPages];
-    for (int i = 0; i < CPropSheet1::kPages; ++i) titles[i] = callerText(text, kFirstTitleText + i);
+    std::optional<std::string> titles[CPropSheet1::kPages];
+    for (int i = 0; i < CPropSheet1::kPages; ++i)
+      if (const char *title = callerText(text, kFirstTitleText + i)) titles[i] = title;
     CPropSheet1 sheet(text, ui);
     sheet.caption = caption;
     for (int i = 0; i < CPropSheet1::kPages; ++i)
-      if (titles[i] != nullptr) sheet.page(i).setTitle(titles[i]);
+      if (titles[i]) sheet.page(i).setTitle(*titles[i]);
     FillTextConfigPages(sheet, app);
     if (runModal(sheet)) {
       COcrsetupApp taken = app;
