@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,14 +21,21 @@
 #include "host/app/session.h"
 #include "host/script/script.h"
 #include "host/ui/boxes.h"
+#include "tests/support/failing_new.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // The caller's heap: every live block, each request, a call made to fail.
+// Its records have their room taken beforehand, so keeping them never
+// allocates (the library's own allocations are failed in one test).
 struct Heap {
-  std::map<void *, int> live;
+  Heap() {
+    live.reserve(256);
+    requests.reserve(256);
+  }
+  std::vector<void *> live;
   std::vector<std::pair<std::size_t, std::size_t>> requests;
   int calls = 0;
   int failAt = 0; // 0 fails none
@@ -39,18 +45,21 @@ Heap *heap = nullptr;
 
 void *heapAlloc(std::size_t count, std::size_t size) {
   ++heap->calls;
-  heap->requests.emplace_back(count, size);
-  if (heap->calls == heap->failAt) return nullptr;
+  if (heap->requests.size() < heap->requests.capacity()) heap->requests.emplace_back(count, size);
+  if (heap->calls == heap->failAt || heap->live.size() == heap->live.capacity()) return nullptr;
   void *block = std::calloc(count ? count : 1, size ? size : 1);
-  heap->live[block] = 1;
+  heap->live.push_back(block);
   return block;
 }
 
+bool isLive(const Heap &h, void *block) { return std::find(h.live.begin(), h.live.end(), block) != h.live.end(); }
+
 void heapFree(void *block) {
-  if (block == nullptr || heap->live.erase(block) == 0) {
+  if (block == nullptr || !isLive(*heap, block)) {
     ++heap->badReleases;
     return;
   }
+  heap->live.erase(std::find(heap->live.begin(), heap->live.end(), block));
   std::free(block);
 }
 
@@ -127,7 +136,7 @@ struct Record {
 
   bool anyGivenLive() const {
     for (void *b : given)
-      if (h.live.count(b)) return true;
+      if (isLive(h, b)) return true;
     return false;
   }
   std::vector<std::string> list(char **a, int32_t n) const {
@@ -407,6 +416,51 @@ TEST(Sheet, AnAllocatorFailingAtEachCallLeavesNoBlockAndSaysSo) {
     EXPECT_EQ(r.p.minCharSize, 2);
     EXPECT_TRUE(s.session.boxes().messageBoxes().empty());
   }
+}
+
+// The library's own memory failing at each allocation in turn: the record
+// comes back whole (the pages' values or what came in), or untouched when
+// the failure came before it was taken over, or without arrays with 0; no
+// block of the caller's leaks or is released twice.
+TEST(Sheet, ItsOwnMemoryFailingAtEachAllocationLeavesTheRecordWholeOrSaysSo) {
+  int whole = 0, untouched = 0, emptied = 0;
+  for (long n = 0;; ++n) {
+    Record r;
+    r.fill();
+    char **given = r.p.icrFiles;
+    Scripted s("!ocrsetup page 4\n!ocrsetup type 1000 45\n!ocrsetup click 1005\n!ocrsetup ok\n");
+    testsupport::allocationsLeft = n;
+    const int result = do_textconfigC(&r.p, nullptr, heapAlloc, heapFree);
+    const bool failed = testsupport::allocationsLeft.load() == -1;
+    testsupport::allocationsLeft = -1;
+    EXPECT_EQ(r.h.badReleases, 0) << n;
+    if (result == 1) {
+      ++whole;
+      EXPECT_FALSE(r.anyGivenLive()) << n;
+      EXPECT_EQ(r.list(r.p.icrFiles, r.p.icrCount), (std::vector<std::string>{"/x/a.icr", "", "/x/b.icr"})) << n;
+      EXPECT_STREQ(r.p.simFile, "/d/s.sim") << n;
+      EXPECT_EQ(r.p.textSizeCount, 2) << n;
+      EXPECT_EQ(r.p.orientations[0] + r.p.orientations[90], 2) << n;
+    } else if (r.p.icrFiles == given) {
+      ++untouched;
+      EXPECT_EQ(r.h.live.size(), r.given.size()) << n;
+      EXPECT_EQ(r.p.icrCount, 3) << n;
+    } else {
+      ++emptied;
+      EXPECT_TRUE(r.h.live.empty()) << n;
+      EXPECT_EQ(r.p.icrFiles, nullptr) << n;
+      EXPECT_EQ(r.p.icrCount + r.p.textSizeCount, 0) << n;
+    }
+    r.release();
+    EXPECT_TRUE(r.h.live.empty()) << n << " " << result;
+    if (!failed) {
+      EXPECT_EQ(r.p.orientations[45], 1);
+      break;
+    }
+    ASSERT_LT(n, 100000);
+  }
+  EXPECT_GT(whole, 1);
+  EXPECT_GT(untouched, 0);
 }
 
 TEST(Sheet, WithoutASessionTheSheetEndsAsCancelled) {
