@@ -503,6 +503,34 @@ TEST(PageTexts, TheCallersTextsReplaceTheBuiltInOnesWhereGiven) {
   EXPECT_EQ(ui.shown[1].caption, "Improper Orientation");
 }
 
+std::vector<int> askedIds;
+const char *recordIds(int id) {
+  askedIds.push_back(id);
+  return nullptr;
+}
+
+// Each page asks for its texts once, when it is first shown, in its order.
+TEST(PageTexts, EachPageAsksForItsTextsInItsOrder) {
+  ListUi ui;
+  CPropPage1 one(recordIds, ui);
+  CPropPage2 two(recordIds, ui);
+  CPropPage3 three(recordIds, ui);
+  CPropPage4 four(recordIds, ui);
+  const std::vector<std::pair<SheetPage *, std::vector<int>>> pages = {
+      {&one, {3010, 3011, 3012, 3013, 3014, 3015, 3016}},
+      {&two, {3001, 3002, 3003, 3004, 3005, 3006, 3008, 3007, 3009}},
+      {&three, {3021, 3022, 3023, 3024, 3025, 3026, 3027, 3028, 3030, 3029, 3031, 3033, 3032}},
+      {&four, {3034, 3035, 3036, 3037, 3038, 3038, 3038, 3039, 3039, 3039, 3040, 3041, 3042}},
+  };
+  for (const auto &[page, ids] : pages) {
+    askedIds.clear();
+    page->activate();
+    page->deactivate();
+    page->activate();
+    EXPECT_EQ(askedIds, ids);
+  }
+}
+
 TEST(PageActions, ControlsThePageDoesNotHaveAreRefused) {
   Shown<CPropPage2> s;
   EXPECT_FALSE(s.page.type(kEdit0, "1")); // not made yet

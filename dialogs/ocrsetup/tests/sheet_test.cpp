@@ -230,6 +230,9 @@ TEST(Sheet, OkCutsTheRasterInputNumbersToSixDecimalsButNotTheTextSizes) {
   EXPECT_EQ(r.p.textSizes[1], 3.123456789);
   EXPECT_EQ(r.p.icrSave, 0);
   EXPECT_EQ(r.p.icrTrainIndex, 2);
+  EXPECT_EQ(r.list(r.p.icrFiles, r.p.icrCount), (std::vector<std::string>{"/x/a.icr", "", "/x/b.icr"}));
+  EXPECT_EQ(r.list(r.p.dictFiles, r.p.dictCount), std::vector<std::string>{"/d/one.dct"});
+  EXPECT_STREQ(r.p.simFile, "/d/s.sim");
 }
 
 TEST(Sheet, EmptyListsComeBackAsArraysOfNoEntries) {
