@@ -21,12 +21,25 @@ struct CopyIn {
     std::free(p->textSizes);
     freeStringArray(p->ambiguous, p->ambiguousCount);
     freeStringArray(p->icrFiles, p->icrCount);
+    freeStringArray(p->dictFiles, p->dictCount);
     std::free(p->simFile);
     p->textSizes = nullptr;
-    p->ambiguous = p->icrFiles = nullptr;
+    p->ambiguous = p->icrFiles = p->dictFiles = nullptr;
     p->simFile = nullptr;
   }
 };
+
+// A calloc'd copy of count strings (an array of one entry when empty);
+// null without memory.
+char** copyStringArray(char* const* list, int32_t count) {
+  auto** copy = static_cast<char**>(std::calloc(count > 0 ? count : 1, sizeof(char*)));
+  for (int32_t i = 0; copy && i < count; ++i)
+    if (list[i] && !(copy[i] = strdup(list[i]))) {
+      freeStringArray(copy, i);
+      return nullptr;
+    }
+  return copy;
+}
 
 bool copyIn(TextConfigParams* p, const TextLayerSettings* layer, TextRecognitionLists* lists) {
   const double unit = layer->units == 2 ? MM_PER_INCH : 1.0;
@@ -91,8 +104,11 @@ bool copyIn(TextConfigParams* p, const TextLayerSettings* layer, TextRecognition
   p->forceFitThreshold = layer->textForceFitThreshold;
   p->convertMethod = layer->textConvertMethod;
   if (!(p->simFile = strdup(layer->textSimFile))) return false;
+  // The sheet releases what it is given: it gets a copy, so the list stays
+  // the plug-in's until the sheet has handed back a new one.
+  p->dictCount = 0;
+  if (!(p->dictFiles = copyStringArray(lists->dictionaryList, lists->dictionaryCount))) return false;
   p->dictCount = lists->dictionaryCount;
-  p->dictFiles = lists->dictionaryList;
   p->dictTrainIndex = lists->dictTrainIndex;
   p->icrSave = 0;
   p->dictSave = 0;
@@ -170,6 +186,7 @@ void copyOut(TextConfigParams* p, TextLayerSettings* layer, TextRecognitionLists
   layer->textForceFitThreshold = p->forceFitThreshold;
   layer->textConvertMethod = p->convertMethod;
 
+  freeStringArray(lists->dictionaryList, lists->dictionaryCount);
   lists->dictionaryCount = p->dictFiles && p->dictCount > 0 ? p->dictCount : 0;
   lists->dictionaryList = p->dictFiles;
   if (!lists->dictionaryCount) {
@@ -214,10 +231,13 @@ int editTextSettings(TextLayerSettings* layer, TextRecognitionLists* lists,
     if (!copyIn(p, layer, lists)) return 0;
     guard.handed = true;
   }
-  // The dictionary array now belongs to the sheet.
-  lists->dictionaryList = nullptr;
-  lists->dictionaryCount = 0;
-  int result = sheet(p, text, std::calloc, std::free);
+  const int result = sheet(p, text, std::calloc, std::free);
+  // A sheet that ran out of memory hands back nothing to merge: the layer
+  // and the lists stay as they were.
+  if (result != 1) {
+    CopyIn discard{p};
+    return 0;
+  }
   copyOut(p, layer, lists, dictSave);
   return result;
 }

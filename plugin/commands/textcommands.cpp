@@ -19,13 +19,14 @@
 #include "engine/rasteredit.h"
 #include "engine/reditcodes.h"
 #include "engine/reditvecrecords.h"
+#include "dialogs/ocrsetup/ocrsetup.h"
 #include "host/app/facade.h"
 #include "plugin/commands/errorreport.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/prologue.h"
 #include "plugin/commands/selection.h"
-#include "plugin/commands/textconfigsheet.h"
+#include "plugin/commands/textprompts.h"
 #include "plugin/commands/textverify.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/coords.h"
@@ -227,9 +228,13 @@ int GTCONFIG(int) {
   TextLayerSettings settings;
   toTextSettings(*r, &settings);
   int32_t dictSave = 0;
-  const int shown = editTextSettings(&settings, lists, do_textconfigC, nullptr, &dictSave);
+  // The sheet ran out of memory: the settings and lists stay as they were.
+  if (!editTextSettings(&settings, lists, do_textconfigC, textIdToPrompt, &dictSave)) {
+    ReportError(kOutOfMemory);
+    return 0;
+  }
   fromTextSettings(settings, r);
-  if (!shown || !lists->fontList) return 0;
+  if (!lists->fontList) return 0;
 
   int16_t *orientations = nullptr;
   int32_t count = 0;

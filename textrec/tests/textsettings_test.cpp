@@ -246,6 +246,39 @@ TEST_F(Settings, DictionariesChangeOwnerAtEachRun) {
   EXPECT_EQ(textLists()->deleteRasterFlag, 1);
 }
 
+// The settings sheet out of memory: it releases what it was given and hands
+// back nothing. The layer and every list stay as they were.
+int sheetOutOfMemory(TextConfigParams* p, promptTextFunc, textConfigAllocFunc, textConfigFreeFunc release) {
+  take(p->icrFiles, p->icrCount, release);
+  take(p->ambiguous, p->ambiguousCount, release);
+  take(p->dictFiles, p->dictCount, release);
+  release(p->textSizes);
+  release(p->simFile);
+  p->icrFiles = p->ambiguous = p->dictFiles = nullptr;
+  p->textSizes = nullptr;
+  p->simFile = nullptr;
+  p->icrCount = p->ambiguousCount = p->dictCount = p->textSizeCount = 0;
+  p->minCharSize = p->maxCharSize = 99;
+  return 0;
+}
+
+TEST_F(Settings, ASheetOutOfMemoryLeavesTheSettingsAndListsAsTheyWere) {
+  ASSERT_EQ(addDictionaryFile("one.dct"), 0);
+  writeBytes(dir / "a.icr", {});
+  ASSERT_EQ(addIcrFontFile((dir / "a.icr").c_str()), 0);
+  ASSERT_EQ(run(), 1);
+  const std::vector<std::string> fonts = fontPaths();
+  ASSERT_EQ(fonts.size(), 1u);
+  int32_t dictSave = -1;
+  EXPECT_EQ(editTextSettings(&layer, textLists(), sheetOutOfMemory, nullptr, &dictSave), 0);
+  EXPECT_EQ(fontPaths(), fonts);
+  EXPECT_EQ(textLists()->fontList->flags & ICRF_CLOSE, 0);
+  ASSERT_EQ(textLists()->dictionaryCount, 1);
+  EXPECT_STREQ(textLists()->dictionaryList[0], "one.dct");
+  EXPECT_DOUBLE_EQ(layer.textMinCharSize, 0.04);
+  EXPECT_EQ(dictSave, 0);
+}
+
 TEST_F(Settings, AskingToSaveMarksTheTrainingFontOrForgetsTheDictionary) {
   IcrFontNode* list = nullptr;
   appendFontNode(&list, "plain.icr", ICRF_OPEN);

@@ -20,6 +20,7 @@
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/commands/textcommands.h"
+#include "plugin/commands/textprompts.h"
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/format.h"
@@ -181,6 +182,37 @@ std::size_t count(const std::string &text, const std::string &what) {
   return n;
 }
 
+// GTCONFIG answered on the settings sheet: the actions given, then OK.
+std::string sheet(const std::string &actions) { return "GTCONFIG\n" + actions + "!ocrsetup ok\n"; }
+
+// A recognition font added on the character page: a new or empty file
+// becomes the training font at once.
+std::string addFont(const std::string &path) {
+  return "!ocrsetup page 2\n!ocrsetup click 1019\n!file \"" + path + "\"\n";
+}
+
+// The first listed font's training mark set or taken away.
+const std::string toggleFirstFont = "!ocrsetup page 2\n!ocrsetup select 1013 0\n!ocrsetup click 1020\n";
+
+// A font to train: one with glyphs already is marked after it is added.
+std::string trainFont(const std::string &path) {
+  const bool trained = std::filesystem::exists(path) && std::filesystem::file_size(path) > 0;
+  return addFont(path) + (trained ? toggleFirstFont : "");
+}
+
+std::string threshold(int value) { return "!ocrsetup page 2\n!ocrsetup type 1000 " + std::to_string(value) + "\n"; }
+
+// Orientations added to the 0 the sheet offers.
+const std::string everyQuarterTurn = "!ocrsetup page 4\n!ocrsetup type 1000 90\n!ocrsetup click 1005\n"
+                                     "!ocrsetup type 1000 180\n!ocrsetup click 1005\n"
+                                     "!ocrsetup type 1000 270\n!ocrsetup click 1005\n";
+
+// Save Raster taken off: the raster of recognised text is erased.
+const std::string eraseRaster = "!ocrsetup page 4\n!ocrsetup click 1016\n";
+
+// The first listed font marked to save.
+const std::string saveFirstFont = "!ocrsetup page 2\n!ocrsetup select 1013 0\n!ocrsetup click 1021\n";
+
 class TextCommands : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -196,8 +228,8 @@ protected:
   void train(std::vector<int> turns = {0}) {
     for (int turn : turns) {
       const Page page = makePage(dir, "training" + std::to_string(turn), trainingLines(), turn);
-      Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nOrientations\n0,90,180,270\nThreshold\n100\n\n" +
-                "GTCONVRT\n" + pickAll(page) + answersFor(page) + "GTCONFIG\nSave\n\n");
+      Session s(attach(page) + sheet(trainFont(font()) + everyQuarterTurn + threshold(100)) + "GTCONVRT\n" +
+                pickAll(page) + answersFor(page) + sheet(saveFirstFont));
       s.session.runScript();
       const std::string out = s.session.transcript();
       ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
@@ -216,9 +248,9 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
   for (int turn : {0, 90, 180, 270}) {
     const Page page = makePage(dir, "reading" + std::to_string(turn), kLines, turn);
     // Upright the raster of recognised text is erased; turned it is kept.
-    const std::string keep = turn == 0 ? "Keep\nNo\n" : "";
-    Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nOrientations\n0,90,180,270\n" +
-                               "Threshold\n10\n" + keep + "\nGTCONVRT\n" + pickAll(page));
+    const std::string keep = turn == 0 ? eraseRaster : "";
+    Session s(attach(page) + sheet(addFont(font()) + everyQuarterTurn + threshold(10) + keep) + "GTCONVRT\n" +
+              pickAll(page));
     s.session.runScript();
     const std::string out = s.session.transcript();
     EXPECT_EQ(count(out, "read as"), 0u) << turn << out;
@@ -251,8 +283,8 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
 TEST_F(TextCommands, ReviewRenamesATrainedGlyph) {
   train();
   const Page page = makePage(dir, "reading", {"BEAR"}, 0);
-  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n40\n\nGTRAIN\nB\n\nb\n" +
-                             "GTCONVRT\n" + pickAll(page));
+  Session s(attach(page) + sheet(trainFont(font()) + threshold(40)) + "GTRAIN\nB\n\nb\n" + "GTCONVRT\n" +
+            pickAll(page));
   s.session.runScript();
   const auto made = texts(s.session);
   ASSERT_EQ(made.size(), 1u) << s.session.transcript();
@@ -262,13 +294,34 @@ TEST_F(TextCommands, ReviewRenamesATrainedGlyph) {
 TEST_F(TextCommands, AMissingFontIsAnnouncedAndNothingIsRecognised) {
   const Page page = makePage(dir, "reading", {"BEAR"}, 0);
   const std::string missing = (dir / "none.icr").string();
-  Session s(attach(page) + "GTCONFIG\nFont\n" + missing + "\n\nGTCONVRT\n");
+  // Added as a new file it would be the training font: the mark is taken off.
+  Session s(attach(page) + sheet(addFont(missing) + toggleFirstFont) + "GTCONVRT\n");
   s.session.runScript();
   EXPECT_TRUE(s.shown(FormatText(DlgPromptText(33), missing))) << s.session.transcript();
   EXPECT_TRUE(s.shown(PromptText(736))) << s.session.transcript();
   EXPECT_TRUE(texts(s.session).empty());
   EXPECT_TRUE(enginePicture(page.width, page.height) == page.bits);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The sheet's texts are the dialog catalogue's; Cancel keeps the settings as
+// they were; word mode without a font that holds glyphs is warned about.
+TEST_F(TextCommands, TheSheetSpeaksTheCataloguesWordsAndCancelKeepsTheSettings) {
+  const Page page = makePage(dir, "reading", {"BEAR"}, 0);
+  Session s(attach(page) + "GTCONFIG\n!ocrsetup page 2\n!ocrsetup type 1000 33\n!ocrsetup cancel\n" +
+            sheet("!ocrsetup page 4\n!ocrsetup click 1017\n"));
+  s.session.runScript();
+  ASSERT_NE(RastLayerTable.current, nullptr);
+  EXPECT_EQ(RastLayerTable.current->textAutoConvertThreshold, 100);
+  EXPECT_EQ(RastLayerTable.current->textConvertMethod, 0);
+  const auto &boxes = s.session.boxes().messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << s.session.transcript();
+  EXPECT_EQ(boxes[0].text, std::string(DlgPromptText(178)) + "\n");
+  EXPECT_EQ(boxes[0].caption, DlgPromptText(179));
+  EXPECT_STREQ(textIdToPrompt(3022), textIdToPrompt(3003));
+  EXPECT_STREQ(textIdToPrompt(3070), DlgPromptText(180));
+  EXPECT_STREQ(textIdToPrompt(3043), DlgPromptText(94));
+  EXPECT_EQ(textIdToPrompt(4), nullptr);
 }
 
 std::filesystem::path fontFolder;
@@ -280,8 +333,8 @@ TEST_F(TextCommands, AFontWhoseFolderIsGoneStaysAsItWas) {
   // Trained further, then saved after its folder went: the failure is
   // reported, nothing is written anywhere and the font stays whole.
   fontFolder = fonts;
-  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n100\n\nGTCONVRT\n" +
-                             pickAll(page) + "P\nE\nG\nMOVEFONTS\nGTCONFIG\nSave\n\n");
+  Session s(attach(page) + sheet(trainFont(font()) + threshold(100)) + "GTCONVRT\n" + pickAll(page) +
+            "P\nE\nG\nMOVEFONTS\n" + sheet(saveFirstFont));
   acedRegCmds()->addCommand("TEXTTEST", "MOVEFONTS", "MOVEFONTS", host::ACRX_CMD_MODAL, [] {
     std::filesystem::rename(fontFolder, fontFolder.parent_path() / "moved");
     return host::RTNORM;
@@ -335,7 +388,7 @@ TEST_F(TextCommands, EveryAllocationFailingInTurnLeavesAllAsItWas) {
   train();
   const auto saved = icrtest::readBytes(font());
   const Page page = makePage(dir, "reading", {"BEAR"}, 0);
-  Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nThreshold\n0\nKeep\nNo\n\n");
+  Session s(attach(page) + sheet(addFont(font()) + threshold(0) + eraseRaster));
   acedRegCmds()->addCommand("TEXTTEST", "ARMEDCONVERT", "ARMEDCONVERT", host::ACRX_CMD_MODAL, armedConvert);
   s.session.runScript();
   const std::string convert = "ARMEDCONVERT\n" + pickAll(page);
