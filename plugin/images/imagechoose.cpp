@@ -151,6 +151,6 @@ int EnsureBitonalImage(int useDialog, host::ObjectId imageId, int refuse) {
     else yes = status == 101;
     if (!yes) return 0;
   }
-  CZevColorImage image(imageId);
-  return image.Initialize() ? image.ConvertToBitonal() : 0;
+  CZevColorImage image;
+  return image.Init(imageId) ? image.ConvertToBitonal() : 0;
 }
