@@ -2,7 +2,7 @@
 // colours into engine layers, let the user plan the images, write and
 // attach them. Whatever fails or is thrown, the colour layers are closed and
 // the session goes on.
-#include "plugin/images/colorseparate.h"
+#include "plugin/images/colorcommands.h"
 
 #include <cstdlib>
 #include <new>
