@@ -32,7 +32,7 @@
 namespace {
 
 // The row handed to the engine, kept between runs and grown when a wider
-// image comes (whole 32-bit words, one spare).
+// image comes (whole 32-bit words, one spare; filled byte by byte).
 std::unique_ptr<uint32_t[]> RowBits;
 size_t RowWords = 0;
 
@@ -181,14 +181,14 @@ int drawColorImageToKorvsetLayers(CZevColorImage &image) {
       break;
     }
     const uint32_t key = (palette ? static_cast<uint32_t>(image.indexes[i]) : static_cast<uint32_t>(image.colors[i])) & mask;
+    auto *bytes = reinterpret_cast<uint8_t *>(RowBits.get());
     for (int y = 0; y < pixels.height(); ++y) {
       const uint8_t *row = pixels.row(y);
       bool any = false;
       for (int x = 0; x < width; ++x)
         if ((pixelKey(pixels, row, x) & mask) == key) {
-          // The engine's rows are words whose most significant bit is the
-          // leftmost pixel.
-          RowBits[static_cast<size_t>(x) >> 5] |= 0x80000000u >> (x & 31);
+          // Pixel x is bit 7 - x mod 8 of byte x / 8.
+          bytes[static_cast<size_t>(x) >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
           any = true;
         }
       if (!any) continue;

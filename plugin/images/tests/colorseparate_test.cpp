@@ -1,0 +1,107 @@
+// GSEPARATE on a plan of known colour regions, planned through the two
+// dialogs by script: every pixel lands in its colour's image, each image on
+// its own layer over the plan, written in the chosen bitonal format; and a
+// separation that cannot finish leaves the drawing and the folder as they
+// were, the session going on.
+#include <filesystem>
+
+#include "plugin/images/tests/septest.h"
+
+using namespace septest;
+
+namespace {
+
+constexpr int kWidth = 240, kHeight = 160;
+
+} // namespace
+
+TEST(ColorSeparate, EveryPixelLandsInTheImageOfItsColour) {
+  const struct {
+    int mode;
+    int formatRow;
+    const char *extension;
+    const char *wallsLayer; // the layer of each result
+    const char *roomsLayer;
+  } cases[] = {
+      {2, 0, "tif", "walls", "rooms"}, // TIFF G4, layers named by the images
+      {1, 1, "tif", "0", "0"},         // uncompressed TIFF, the current layer
+      {2, 3, "cg4", "walls", "rooms"}, // CALS G4
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " mode " + std::to_string(c.mode));
+    const auto dir = imagetest::scratch("separate");
+    const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+    SepSession e(plan, "GSEPARATE\n" + planAnswers(c.mode, c.formatRow) + "!accept\n");
+    e.s.session.runScript();
+    const std::string walls = (dir / ("walls_plan." + std::string(c.extension))).string();
+    const std::string rooms = (dir / ("rooms_plan." + std::string(c.extension))).string();
+    EXPECT_EQ(wrongPixels(walls, kWidth, kHeight, {Red}), 0) << e.s.out;
+    EXPECT_EQ(wrongPixels(rooms, kWidth, kHeight, {Green, Blue}), 0);
+    const std::map<std::string, std::string> want = {{walls, c.wallsLayer}, {rooms, c.roomsLayer}};
+    EXPECT_EQ(e.results(), want) << e.s.out;
+    // Nothing but the plan and the two results in the folder.
+    EXPECT_EQ(filesUnder(dir).size(), 3u);
+    e.s.session.shutdown();
+  }
+}
+
+TEST(ColorSeparate, TheResultsLieOverThePlan) {
+  const auto dir = imagetest::scratch("separate-over");
+  const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+  SepSession e(plan, "GSEPARATE\n" + planAnswers(2, 0) + "!accept\n");
+  {
+    auto entity = e.db().open<host::Entity>(e.planId, host::OpenMode::ForWrite);
+    auto data = std::get<host::ImageData>(entity->data());
+    data.origin = {12.5, -3, 0};
+    data.u = {0, 0.02, 0};
+    data.v = {-0.02, 0, 0};
+    entity->setData(data);
+  }
+  e.s.session.runScript();
+  const host::ImageData planData = std::get<host::ImageData>(e.db().open<host::Entity>(e.planId, host::OpenMode::ForRead)->data());
+  int results = 0;
+  for (host::ObjectId id : e.db().allIds()) {
+    const host::DbObject *o = e.db().peek(id);
+    if (!o || o->isErased() || std::string(o->kindName()) != "IMAGE" || id == e.planId) continue;
+    const auto data = std::get<host::ImageData>(e.db().open<host::Entity>(id, host::OpenMode::ForRead)->data());
+    EXPECT_EQ(data.origin, planData.origin);
+    EXPECT_EQ(data.u, planData.u);
+    EXPECT_EQ(data.v, planData.v);
+    ++results;
+  }
+  EXPECT_EQ(results, 2) << e.s.out;
+}
+
+TEST(ColorSeparate, AFailureLeavesDrawingAndFolderAsTheyWereAndTheSessionGoesOn) {
+  const auto dir = imagetest::scratch("separate-fail");
+  const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+  // An old result of the same name that cannot be replaced (a folder of
+  // that name): the other result must not stay, nor the old one be
+  // attached as if it were new.
+  std::ofstream(dir / "walls_plan.tif") << "old walls";
+  std::filesystem::create_directory(dir / "rooms_plan.tif");
+  const auto before = filesUnder(dir);
+  SepSession e(plan, "GSEPARATE\n" + planAnswers(2, 0) + "!accept\n!msgbox yes\nGSEPARATE\n");
+  const int images = e.liveCount("IMAGE"), defs = e.liveCount("IMAGEDEF"), layers = e.liveCount("LAYER");
+  e.s.session.runScript();
+  EXPECT_EQ(filesUnder(dir), before) << e.s.out;
+  EXPECT_EQ(e.liveCount("IMAGE"), images);
+  EXPECT_EQ(e.liveCount("IMAGEDEF"), defs);
+  EXPECT_EQ(e.liveCount("LAYER"), layers);
+  // The session went on to the next command, whose dialog the script's end
+  // cancelled.
+  EXPECT_NE(e.s.session.transcript().rfind("GSEPARATE"), e.s.session.transcript().find("GSEPARATE"));
+}
+
+TEST(ColorSeparate, CancellingEitherDialogChangesNothing) {
+  for (const std::string &answers : {std::string("!cancel\n"), planAnswers(1, 0) + "!cancel\n",
+                                     planAnswers(1, 0)}) {
+    const auto dir = imagetest::scratch("separate-cancel");
+    const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+    const auto before = filesUnder(dir);
+    SepSession e(plan, "GSEPARATE\n" + answers);
+    e.s.session.runScript();
+    EXPECT_EQ(filesUnder(dir), before);
+    EXPECT_EQ(e.liveCount("IMAGE"), 1) << e.s.out;
+  }
+}
