@@ -78,19 +78,22 @@ TEST(ColorSeparate, AFailureLeavesDrawingAndFolderAsTheyWereAndTheSessionGoesOn)
   // An old result of the same name that cannot be replaced (a folder of
   // that name): the other result must not stay, nor the old one be
   // attached as if it were new.
-  std::ofstream(dir / "walls_plan.tif") << "old walls";
-  std::filesystem::create_directory(dir / "rooms_plan.tif");
+  std::ofstream(dir / "1_plan.tif") << "old walls";
+  std::filesystem::create_directory(dir / "2_plan.tif");
   const auto before = filesUnder(dir);
-  SepSession e(plan, "GSEPARATE\n" + planAnswers(2, 0) + "!accept\n!msgbox yes\nGSEPARATE\n");
+  SepSession e(plan, "GSEPARATE\n" + planAnswers(2, 0, false) + "!accept\n!msgbox yes\nGSEPARATE\n");
   const int images = e.liveCount("IMAGE"), defs = e.liveCount("IMAGEDEF"), layers = e.liveCount("LAYER");
   e.s.session.runScript();
   EXPECT_EQ(filesUnder(dir), before) << e.s.out;
   EXPECT_EQ(e.liveCount("IMAGE"), images);
   EXPECT_EQ(e.liveCount("IMAGEDEF"), defs);
   EXPECT_EQ(e.liveCount("LAYER"), layers);
+  EXPECT_TRUE(e.s.shown("2_plan.tif")) << e.s.out;
   // The session went on to the next command, whose dialog the script's end
   // cancelled.
-  EXPECT_NE(e.s.session.transcript().rfind("GSEPARATE"), e.s.session.transcript().find("GSEPARATE"));
+  const auto &shown = e.s.session.dialogs().dialogs();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2]->name, "clrsep_layers");
 }
 
 TEST(ColorSeparate, CancellingEitherDialogChangesNothing) {

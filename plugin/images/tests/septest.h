@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "host/db/database.h"
+#include "host/ui/dialogs.h"
 #include "host/db/entity.h"
 #include "host/db/imagedef.h"
 #include "host/render/imagefile.h"
@@ -59,15 +60,15 @@ inline std::string slot(int colors, int i, bool assigned = false) {
   return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
 }
 
-// Two images: "walls" of the red, "rooms" of the green and the blue; layer
-// mode (1 current, 2 by name), format row of the bitonal list.
-inline std::string planAnswers(int mode, int formatRow) {
+// Two images: "walls" of the red, "rooms" of the green and the blue (named
+// 1 and 2 when not renamed); layer mode (1 current, 2 by name), format row
+// of the bitonal list.
+inline std::string planAnswers(int mode, int formatRow, bool rename = true) {
   const char *modes[] = {"", "mode_current", "mode_name", "mode_existing"};
   return std::string("!tile count 2\n!tile ") + modes[mode] + "\n!tile format " + std::to_string(formatRow) +
-         "\n!accept\n"
-         "!tile name walls\n!tile rename\n!tile slots " + slot(4, Red) +
-         "\n!tile images 1\n!tile name rooms\n!tile rename\n!tile slots " + slot(4, Green) + "," + slot(4, Blue) +
-         "\n";
+         "\n!accept\n" + (rename ? "!tile name walls\n!tile rename\n" : "") + "!tile slots " + slot(4, Red) +
+         "\n!tile images 1\n" + (rename ? "!tile name rooms\n!tile rename\n" : "") + "!tile slots " +
+         slot(4, Green) + "," + slot(4, Blue) + "\n";
 }
 
 // Every regular file under dir with its bytes.
