@@ -116,6 +116,18 @@ std::string temporaryBeside(const std::string &target) {
   return name;
 }
 
+// Layer i shown whole on a canvas of its own size, as it was made: the
+// engine merges layers only while they share a view, and the previews
+// zoomed them onto their boxes.
+int32_t fullView(const CZevColorImage &image, int i) {
+  reditLayerZoom zoom{};
+  zoom.viewport = {0, 0, static_cast<double>(image.widthPx), static_cast<double>(image.heightPx)};
+  zoom.canvasNrows = image.heightPx;
+  zoom.canvasNcols = image.widthPx;
+  zoom.layernum = i;
+  return RasterEdit(REDIT_LAYER_ZOOM, &zoom);
+}
+
 } // namespace
 
 std::string SeparationOutputPath(const std::string &folder, const std::string &name, const std::string &base,
@@ -268,6 +280,11 @@ int WriteSeparationFiles(CZevColorImage &image, CColorSepData &data, int formatT
     int base = -1;
     for (int k = 0; k < data.colorCount; ++k) {
       if (data.GetColorImage(k) != n) continue;
+      if (int32_t s = fullView(image, k); s != 0) {
+        ReportError(s);
+        result = 0;
+        break;
+      }
       if (base < 0) {
         base = k;
       } else if (int32_t s = ReditOrLayerImage(base, k); s != 0) {

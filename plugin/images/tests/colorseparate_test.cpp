@@ -41,6 +41,21 @@ TEST(ColorSeparate, EveryPixelLandsInTheImageOfItsColour) {
     EXPECT_EQ(e.results(), want) << e.s.out;
     // Nothing but the plan and the two results in the folder.
     EXPECT_EQ(filesUnder(dir).size(), 3u);
+    // The right click previewed the green block: one white run per row of
+    // it, drawn by the engine into the colour preview.
+    const host::DialogModel &colours = *e.s.session.dialogs().dialogs().at(1);
+    ASSERT_EQ(colours.name, "clrsep_colors");
+    int green = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) green += colourAt(x, y, kWidth, kHeight) == Green;
+    int runs = 0;
+    bool counted = false;
+    for (const host::DialogEvent &ev : colours.events) {
+      runs += ev.kind == "image" && ev.key == "color_preview" && ev.detail.rfind("vector", 0) == 0;
+      counted |= ev.kind == "set" && ev.key == "pixels" && ev.detail == "#" + std::to_string(green);
+    }
+    EXPECT_GT(runs, 10);
+    EXPECT_TRUE(counted);
     e.s.session.shutdown();
   }
 }

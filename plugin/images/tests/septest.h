@@ -67,7 +67,7 @@ inline std::string planAnswers(int mode, int formatRow, bool rename = true) {
   const char *modes[] = {"", "mode_current", "mode_name", "mode_existing"};
   return std::string("!tile count 2\n!tile ") + modes[mode] + "\n!tile format " + std::to_string(formatRow) +
          "\n!accept\n" + (rename ? "!tile name walls\n!tile rename\n" : "") + "!tile slots " + slot(4, Red) +
-         "\n!tile images 1\n" + (rename ? "!tile name rooms\n!tile rename\n" : "") + "!tile slots " +
+         "\n!tile slots r:" + slot(4, Green) + "\n!tile images 1\n" + (rename ? "!tile name rooms\n!tile rename\n" : "") + "!tile slots " +
          slot(4, Green) + "," + slot(4, Blue) + "\n";
 }
 
