@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "plugin/images/tests/septest.h"
+#include "plugin/shell/dbhelpers.h"
 
 using namespace septest;
 
@@ -122,4 +123,42 @@ TEST(ColorSeparate, CancellingEitherDialogChangesNothing) {
     EXPECT_EQ(filesUnder(dir), before);
     EXPECT_EQ(e.liveCount("IMAGE"), 1) << e.s.out;
   }
+}
+
+TEST(ColorSeparate, NewImagesAndChosenLayersComeFromTheScript) {
+  const auto dir = imagetest::scratch("separate-new");
+  const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+  // One image asked for, a second made with New; each put on a layer of
+  // the drawing chosen in the list (mode 3).
+  const std::string answers = "!tile count 1\n!tile mode_existing\n!accept\n"
+                              "!tile name walls\n!tile rename\n!tile slots " + slot(4, Red) +
+                              "\n!tile layer 2\n!tile name rooms\n!tile new\n!tile slots " + slot(4, Green) + "," +
+                              slot(4, Blue) + "\n!tile layer 1\n!accept\n";
+  SepSession e(plan, "GSEPARATE\n" + answers);
+  ASSERT_EQ(EnsureLayer("scan-a", 1), 1);
+  ASSERT_EQ(EnsureLayer("scan-b", 2), 1);
+  e.s.session.runScript();
+  const std::string walls = (dir / "walls_plan.tif").string(), rooms = (dir / "rooms_plan.tif").string();
+  const std::map<std::string, std::string> want = {{walls, "scan-b"}, {rooms, "scan-a"}};
+  EXPECT_EQ(e.results(), want) << e.s.out;
+  EXPECT_EQ(wrongPixels(walls, kWidth, kHeight, {Red}), 0);
+  EXPECT_EQ(wrongPixels(rooms, kWidth, kHeight, {Green, Blue}), 0);
+}
+
+TEST(ColorSeparate, UnsafeNamesAreRefusedInTheDialog) {
+  const auto dir = imagetest::scratch("separate-unsafe");
+  const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight);
+  // Each rename is refused with a message; the image keeps its name "1".
+  std::string answers = "!tile count 1\n!accept\n";
+  for (const char *bad : {"../../escaped", "sub/dir", "c:x"})
+    answers += std::string("!tile name ") + bad + "\n!tile rename\n!msgbox ok\n";
+  answers += "!tile slots " + slot(4, Red) + "\n!accept\n";
+  SepSession e(plan, "GSEPARATE\n" + answers);
+  e.s.session.runScript();
+  int refusals = 0;
+  for (const auto &box : e.s.session.boxes().messageBoxes()) refusals += box.text.find("must not") != std::string::npos;
+  EXPECT_EQ(refusals, 3) << e.s.out;
+  const std::map<std::string, std::string> want = {{(dir / "1_plan.tif").string(), "0"}};
+  EXPECT_EQ(e.results(), want) << e.s.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.parent_path().parent_path() / "escaped_plan.tif"));
 }
