@@ -109,6 +109,7 @@ TEST(ColorSepMemory, EveryFailedModuleAllocationSeparatesAllOrNothing) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(steps));
     const Outcome r = attempt(plan, dir, before, 0, n);
     EXPECT_TRUE(r.separated || r.unchanged);
+    EXPECT_TRUE(r.sessionOn);
     if (!r.separated) ++failures;
   }
   EXPECT_GT(failures, 0);
