@@ -267,10 +267,11 @@ clrsep_layers : dialog {
 }
 
 // Colour separation, second step: the images' names, colours and layers.
-// The image button "slots" stands for the dialog's client area over the two
-// colour columns; its value is where the mouse went: "X,Y" a left click,
-// "X1,Y1,X2,Y2" the left button pressed at the first point and released at
-// the second, "r:X,Y" a right click (dialog pixels).
+// The image button "slots" holds the two colour columns (its corner is the
+// Available column's frame corner; each slot is filled with its palette
+// index); its value is where the mouse went, in dialog pixels: "X,Y" a left
+// click, "X1,Y1,X2,Y2" the left button pressed at the first point and
+// released at the second, "r:X,Y" a right click.
 clrsep_colors : dialog {
   label = "Colour Separation";
   : text { key = "caption"; width = 60; }
@@ -304,7 +305,7 @@ clrsep_colors : dialog {
         : text { key = "assigned_label"; }
         : text { key = "assigned_count"; width = 5; }
       }
-      : image_button { key = "slots"; width = 40; height = 30; }
+      : image_button { key = "slots"; width = 30; height = 36; }
       : row {
         : button { key = "all"; label = ">>"; }
         : button { key = "free"; label = ">>|"; }

@@ -142,7 +142,10 @@ void CClrSepColorDlg::UpdateCountLabel() {
   texts["assigned_count"] = FormatText("%d", plan ? plan->CountImageColors(currentImage) : 0);
 }
 
-void CClrSepColorDlg::RedrawSlots() { DrawImagePreview(true); }
+void CClrSepColorDlg::RedrawSlots() {
+  PaintSlots();
+  DrawImagePreview(true);
+}
 
 void CClrSepColorDlg::DrawImagePreview(bool eraseWhenEmpty) {
   const bool none = currentImage < 0 || (plan && plan->CountImageColors(currentImage) == 0);
@@ -220,6 +223,7 @@ void CClrSepColorDlg::OnLButtonUp(SepPoint up) {
   }
   for (int k = 0; k < count; ++k)
     if (tiles[k].selected) plan->SetColorImage(k, column == 1 ? currentImage : -1);
+  PaintSlots();
   if (currentImage >= 0) {
     imageHintShown = false;
     imagePreview.DrawImageColors(plan, currentImage);
@@ -380,9 +384,18 @@ PreviewState Preview;
 constexpr int kWhite = 7;
 constexpr int kBlack = 250;
 constexpr int kButtonFace = -15;
+constexpr int kDesktop = -16;
+
+// A fill over the whole tile starts its drawing afresh.
+void clearTile(int dialog, const char *key, int colour) {
+  int width = 0, height = 0;
+  ads_dimensions_tile(dialog, key, &width, &height);
+  ads_fill_image(0, 0, width, height, colour);
+}
 
 bool beginBox(const CClrSepColorDlg::CDrawRasterImage &box) {
   if (box.dialog == 0 || ads_start_image(box.dialog, box.key.c_str()) != host::RTNORM) return false;
+  clearTile(box.dialog, box.key.c_str(), kButtonFace);
   ads_fill_image(0, 0, box.box.Width(), box.box.Height(), kBlack);
   Preview.dialog = box.dialog;
   Preview.originX = 0;
@@ -487,9 +500,34 @@ int CClrSepColorDlg::CDrawRasterImage::DrawImageColors(const CColorSepData *plan
 
 int CClrSepColorDlg::CDrawRasterImage::Erase() {
   if (dialog == 0 || ads_start_image(dialog, key.c_str()) != host::RTNORM) return 0;
-  ads_fill_image(0, 0, box.Width(), box.Height(), kButtonFace);
+  clearTile(dialog, key.c_str(), kButtonFace);
   ads_end_image();
   return 1;
+}
+
+void CClrSepColorDlg::PaintSlots() {
+  if (dialogId == 0 || plan == nullptr || ads_start_image(dialogId, "slots") != host::RTNORM) return;
+  // The tile's corner is the Available column's frame corner.
+  const int ox = availableColumn.left - 1, oy = availableColumn.top - 1;
+  auto fill = [&](const SepRect &r, int colour) {
+    ads_fill_image(r.left - ox, r.top - oy, r.Width(), r.Height(), colour);
+  };
+  clearTile(dialogId, "slots", kButtonFace);
+  fill(availableColumn, kDesktop);
+  fill(assignedColumn, kDesktop);
+  for (int i = 0; i < plan->colorCount && i < 256; ++i) {
+    const int owner = plan->GetColorImage(i);
+    const SepRect r = owner == currentImage && currentImage >= 0 ? tiles[i].assigned : tiles[i].available;
+    fill(r, i);
+    if (owner >= 0 && owner != currentImage) {
+      // The corner mark of a colour another image has.
+      SepRect mark{r.right - r.Width() / 3, r.bottom - r.Height() / 3, r.right - 2, r.bottom - 2};
+      fill(mark, kDesktop);
+      ads_vector_image(mark.left - ox, mark.bottom - oy, mark.left - ox, mark.top - oy, kWhite);
+      ads_vector_image(mark.left - ox, mark.top - oy, mark.right - ox, mark.top - oy, kWhite);
+    }
+  }
+  ads_end_image();
 }
 
 // ---- the dialog run ---------------------------------------------------------
@@ -541,6 +579,7 @@ int CClrSepColorDlg::DoModal() {
   colorPreview.dialog = dialog;
   imagePreview.dialog = dialog;
   OnInitDialog();
+  PaintSlots();
   SyncTiles(dialog);
   auto bind = [&](const char *key, std::function<void(const host::CallbackPacket &)> action) {
     ads_action_tile(dialog, key, [this, action](const host::CallbackPacket &p) {

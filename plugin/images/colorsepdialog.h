@@ -118,6 +118,9 @@ private:
   void ReleasePreview();
   void SyncTiles(int dialog);
   void LayoutSlots();
+  // Each colour filled with its palette index in its column, in the image
+  // tile "slots".
+  void PaintSlots();
   void RedrawSlots();
   void ResetPreviewColor();
   void DrawProperties();

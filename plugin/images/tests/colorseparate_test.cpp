@@ -57,6 +57,10 @@ TEST(ColorSeparate, EveryPixelLandsInTheImageOfItsColour) {
     }
     EXPECT_GT(runs, 10);
     EXPECT_TRUE(counted);
+    // The slots were painted, each colour in its palette index.
+    int slotFills = 0;
+    for (const host::ImageOp &op : colours.tile("slots")->image) slotFills += op.kind == host::ImageOp::Kind::Fill && op.color >= 0;
+    EXPECT_EQ(slotFills, 4);
     e.s.session.shutdown();
   }
 }
