@@ -51,11 +51,9 @@ int askTarget(int *target, int maximum) {
   for (;;) {
     PromptLine(FormatText(PromptText(1092), *target).c_str());
     const std::string prompt = FormatText(PromptText(1090), kMinimumColours, maximum);
-    int answer = 0;
+    // Enter keeps the current count.
+    int answer = *target;
     if (!AskInteger(6, prompt.c_str(), &answer)) return 0;
-    int status = 0;
-    LastInputStatus(&status);
-    if (status == INPUT_NONE) answer = *target;
     if (answer >= kMinimumColours && answer <= maximum) {
       *target = answer;
       return 1;
