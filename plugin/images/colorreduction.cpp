@@ -30,7 +30,13 @@ public:
   explicit PassMeter(int rows) : step_(rows > 0 ? 50.0 / rows : 0) {
     acedSetStatusBarProgressMeter(PromptText(1094), 0, 50);
   }
-  ~PassMeter() { acedRestoreStatusBar(); }
+  ~PassMeter() {
+    // The host's restore allocates; a destructor must not throw.
+    try {
+      acedRestoreStatusBar();
+    } catch (const std::exception &) {
+    }
+  }
   PassMeter(const PassMeter &) = delete;
   PassMeter &operator=(const PassMeter &) = delete;
   void row(int y) const {
