@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr int kRefinePasses = 6;
+
 // The status bar's meter over one pass, put back however the pass ends.
 class PassMeter {
 public:
@@ -51,9 +53,14 @@ private:
 // few colours, and the search over the palette dominates the mapping pass.
 class NearestCache {
 public:
-  NearestCache(const uint32_t *palette, int count) : palette_(palette), count_(count) {
-    keys_.assign(kSlots, kEmpty);
-    found_.assign(kSlots, 0);
+  NearestCache(const uint32_t *palette, int count) : keys_(kSlots, kEmpty), found_(kSlots, 0) {
+    reset(palette, count);
+  }
+  // Forgets what was found: the palette changed.
+  void reset(const uint32_t *palette, int count) {
+    palette_ = palette;
+    count_ = count;
+    std::fill(keys_.begin(), keys_.end(), kEmpty);
   }
   // The reduced colour's index; *pixel takes its colour (alpha kept).
   int map(uint32_t *pixel) {
@@ -74,8 +81,8 @@ private:
   static constexpr int kBits = 12;
   static constexpr size_t kSlots = size_t(1) << kBits;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu; // no colour word without alpha is this
-  const uint32_t *palette_;
-  int count_;
+  const uint32_t *palette_ = nullptr;
+  int count_ = 0;
   std::vector<uint32_t> keys_;
   std::vector<int> found_;
 };
@@ -100,6 +107,44 @@ std::vector<uint32_t> reducedColours(const host::PixelBuffer &source, int target
   std::vector<uint32_t> palette(static_cast<size_t>(std::max(target, 1)));
   palette.resize(static_cast<size_t>(quantizer.GetPalette(palette.data())));
   return palette;
+}
+
+// Moves each reduced colour to the mean of the pixels nearest to it, pass by
+// pass, until no colour moves or the passes run out. The octree's palette
+// follows the order in which colours arrive and the tree's fixed cells, so
+// a noisy paper tone can take the place of an ink; these passes give every
+// colour back to the pixels it stands for.
+void refineColours(const host::PixelBuffer &source, std::vector<uint32_t> &palette, int passes) {
+  const size_t count = palette.size();
+  std::vector<uint32_t> row(static_cast<size_t>(source.width()));
+  std::vector<int64_t> sums(count * 5);
+  NearestCache nearest(palette.data(), static_cast<int>(count));
+  for (int pass = 0; pass < passes; ++pass) {
+    std::fill(sums.begin(), sums.end(), 0);
+    nearest.reset(palette.data(), static_cast<int>(count));
+    {
+      PassMeter meter(source.height());
+      for (int y = 0; y < source.height(); ++y) {
+        ReadColourRow(source, y, row.data());
+        for (const uint32_t v : row) {
+          uint32_t mapped = v;
+          int64_t *s = &sums[size_t(nearest.map(&mapped)) * 5];
+          s[0] += v & 0xFF, s[1] += (v >> 8) & 0xFF, s[2] += (v >> 16) & 0xFF, s[3] += v >> 24, ++s[4];
+        }
+        meter.row(y);
+      }
+    }
+    bool moved = false;
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t *s = &sums[i * 5];
+      if (s[4] == 0) continue; // no pixel chose it: it stays
+      const auto mean = [&](int c) { return static_cast<uint32_t>((s[c] + s[4] / 2) / s[4]); };
+      const uint32_t entry = mean(2) | (mean(1) << 8) | (mean(0) << 16) | (mean(3) << 24);
+      moved = moved || entry != palette[i];
+      palette[i] = entry;
+    }
+    if (!moved) break;
+  }
 }
 
 // Pixels nearest to the darker of the first two reduced colours become set.
@@ -170,11 +215,12 @@ std::shared_ptr<host::PixelBuffer> mapped(const host::PixelBuffer &source, const
 
 // The reduced picture, or null (said why) when it cannot be made.
 std::shared_ptr<host::PixelBuffer> ColorReduction(const host::PixelBuffer &source, int target) {
-  const std::vector<uint32_t> palette = reducedColours(source, target);
+  std::vector<uint32_t> palette = reducedColours(source, target);
   if (palette.empty()) {
     acutPrintf("\n ColorReduction - Cannot reduce image\n");
     return nullptr;
   }
+  refineColours(source, palette, kRefinePasses);
   // A palette picture holds 256 colours at most, and so does the quantizer
   // fed by one.
   return target <= 2 ? twoColours(source, palette) : mapped(source, palette);

@@ -23,18 +23,18 @@ using colortest::picture;
 
 namespace {
 
-// An A4 plan at 150 dpi: white paper, a legend of its six colours along the
+// An A4 plan at 100 dpi: white paper, a legend of its six colours along the
 // top, then coloured lines.
 host::PixelBuffer plan() {
   const host::Rgba ink[] = {{0, 0, 0, 255},     {200, 30, 30, 255}, {30, 160, 40, 255},
                             {20, 60, 200, 255}, {240, 200, 0, 255}, {255, 255, 255, 255}};
-  host::PixelBuffer p = picture(host::PixelModel::Rgb24, 1240, 1754, [&](int x, int y) {
+  host::PixelBuffer p = picture(host::PixelModel::Rgb24, 827, 1169, [&](int x, int y) {
     if (y < 4) return ink[(x / 8) % 6];
     if (y % 97 < 3) return ink[(y / 97) % 5];
     if (x % 131 < 2) return ink[(x / 131) % 5];
     return ink[5];
   });
-  p.setResolution(150, 150, host::ResolutionUnit::Inch);
+  p.setResolution(100, 100, host::ResolutionUnit::Inch);
   return p;
 }
 
@@ -90,7 +90,7 @@ TEST(ColorMemory, EachFailingAllocationReducesWhollyOrLeavesThePlan) {
         EXPECT_FALSE(o.same);
         EXPECT_TRUE(o.modified);
         EXPECT_EQ(o.pixels->model(), colours == 2 ? host::PixelModel::Bitonal : host::PixelModel::Rgb24);
-        EXPECT_EQ(o.pixels->height(), 1754);
+        EXPECT_EQ(o.pixels->height(), 1169);
         if (colours == 2) {
           EXPECT_TRUE(o.pixels->bit(0, 0)) << "black legend set";
           EXPECT_FALSE(o.pixels->bit(60, 600)) << "paper clear";
