@@ -102,17 +102,6 @@ void allowImageMagickThePage() {
   setenv("MAGICK_CONFIGURE_PATH", dir.c_str(), 1);
 }
 
-long peakKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:" && status >> value) return value;
-    status.ignore(256, '\n');
-  }
-  return 0;
-}
-
 // The module's side: the scan attached in a session with the plug-in, then
 // reduced; writes the reduction's seconds and the peak before it.
 int reduceOurs(const std::string &tiff, const std::string &timeFile) {
@@ -127,7 +116,7 @@ int reduceOurs(const std::string &tiff, const std::string &timeFile) {
   std::string name = "scan";
   host::ObjectId imageId;
   if (!CreateImageDefAndEntity(name, tiff, at, 1, 1, 0, 0, 3, 1, 0, &imageId, "")) return 1;
-  const long before = peakKb();
+  const long before = benchspawn::peakKb();
   const auto start = std::chrono::steady_clock::now();
   CZevColorImage image;
   if (!image.Init(imageId) || !image.ReduceImageColors(kColours)) return 1;

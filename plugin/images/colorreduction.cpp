@@ -109,6 +109,30 @@ std::vector<uint32_t> reducedColours(const host::PixelBuffer &source, int target
   return palette;
 }
 
+// One pass over the picture: visit (y, x, colour read, index of the nearest
+// reduced colour, that colour with the pixel's alpha) for every pixel.
+template <class Visit> void mapPass(const host::PixelBuffer &source, NearestCache &nearest, Visit visit) {
+  std::vector<uint32_t> row(static_cast<size_t>(source.width()));
+  PassMeter meter(source.height());
+  for (int y = 0; y < source.height(); ++y) {
+    ReadColourRow(source, y, row.data());
+    for (int x = 0; x < source.width(); ++x) {
+      uint32_t mappedColour = row[size_t(x)];
+      const int index = nearest.map(&mappedColour);
+      visit(y, x, row[size_t(x)], index, mappedColour);
+    }
+    meter.row(y);
+  }
+}
+
+// A cleared picture of the source's size and resolution in the model.
+std::shared_ptr<host::PixelBuffer> blankLike(const host::PixelBuffer &source, host::PixelModel model) {
+  auto out = std::make_shared<host::PixelBuffer>();
+  if (out->create(model, source.width(), source.height()) != host::PixelStatus::Ok) throw std::bad_alloc();
+  out->setResolution(source.xResolution(), source.yResolution(), source.resolutionUnit());
+  return out;
+}
+
 // Moves each reduced colour to the mean of the pixels nearest to it, pass by
 // pass, until no colour moves or the passes run out. The octree's palette
 // follows the order in which colours arrive and the tree's fixed cells, so
@@ -116,24 +140,15 @@ std::vector<uint32_t> reducedColours(const host::PixelBuffer &source, int target
 // colour back to the pixels it stands for.
 void refineColours(const host::PixelBuffer &source, std::vector<uint32_t> &palette, int passes) {
   const size_t count = palette.size();
-  std::vector<uint32_t> row(static_cast<size_t>(source.width()));
   std::vector<int64_t> sums(count * 5);
   NearestCache nearest(palette.data(), static_cast<int>(count));
   for (int pass = 0; pass < passes; ++pass) {
     std::fill(sums.begin(), sums.end(), 0);
     nearest.reset(palette.data(), static_cast<int>(count));
-    {
-      PassMeter meter(source.height());
-      for (int y = 0; y < source.height(); ++y) {
-        ReadColourRow(source, y, row.data());
-        for (const uint32_t v : row) {
-          uint32_t mapped = v;
-          int64_t *s = &sums[size_t(nearest.map(&mapped)) * 5];
-          s[0] += v & 0xFF, s[1] += (v >> 8) & 0xFF, s[2] += (v >> 16) & 0xFF, s[3] += v >> 24, ++s[4];
-        }
-        meter.row(y);
-      }
-    }
+    mapPass(source, nearest, [&](int, int, uint32_t v, int index, uint32_t) {
+      int64_t *s = &sums[size_t(index) * 5];
+      s[0] += v & 0xFF, s[1] += (v >> 8) & 0xFF, s[2] += (v >> 16) & 0xFF, s[3] += v >> 24, ++s[4];
+    });
     bool moved = false;
     for (size_t i = 0; i < count; ++i) {
       const int64_t *s = &sums[i * 5];
@@ -154,62 +169,42 @@ std::shared_ptr<host::PixelBuffer> twoColours(const host::PixelBuffer &source, c
   const int count = static_cast<int>(palette.size());
   int selected = count > 1 && paletteLuminance(palette[1]) < paletteLuminance(palette[0]) ? 1 : 0;
   if (count == 1 && paletteLuminance(palette[0]) >= 128) selected = -1;
-  auto out = std::make_shared<host::PixelBuffer>();
-  if (out->create(host::PixelModel::Bitonal, source.width(), source.height()) != host::PixelStatus::Ok)
-    throw std::bad_alloc();
-  out->setResolution(source.xResolution(), source.yResolution(), source.resolutionUnit());
-  std::vector<uint32_t> row(static_cast<size_t>(source.width()));
+  auto out = blankLike(source, host::PixelModel::Bitonal);
   NearestCache nearest(palette.data(), count);
-  PassMeter meter(source.height());
-  for (int y = 0; y < source.height(); ++y) {
-    ReadColourRow(source, y, row.data());
-    uint8_t *bits = out->row(y);
-    for (int x = 0; x < source.width(); ++x)
-      if (nearest.map(&row[size_t(x)]) == selected) bits[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    meter.row(y);
-  }
+  mapPass(source, nearest, [&](int y, int x, uint32_t, int index, uint32_t) {
+    if (index == selected) out->row(y)[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  });
   return out;
 }
 
 // Every pixel its nearest reduced colour, in the source's model; a palette
 // picture gets the reduced colours as its palette and their indexes.
 std::shared_ptr<host::PixelBuffer> mapped(const host::PixelBuffer &source, const std::vector<uint32_t> &palette) {
-  const int count = static_cast<int>(palette.size());
-  auto out = std::make_shared<host::PixelBuffer>();
-  if (out->create(source.model(), source.width(), source.height()) != host::PixelStatus::Ok) throw std::bad_alloc();
-  out->setResolution(source.xResolution(), source.yResolution(), source.resolutionUnit());
+  auto out = blankLike(source, source.model());
   if (source.model() == host::PixelModel::Palette8) {
     std::vector<host::Rgba> entries;
     for (uint32_t e : palette)
       entries.push_back({uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e), uint8_t(e >> 24)});
     if (out->setPalette(std::move(entries)) != host::PixelStatus::Ok) throw std::bad_alloc();
   }
-  std::vector<uint32_t> row(static_cast<size_t>(source.width()));
-  NearestCache nearest(palette.data(), count);
-  PassMeter meter(source.height());
-  for (int y = 0; y < source.height(); ++y) {
-    ReadColourRow(source, y, row.data());
+  NearestCache nearest(palette.data(), static_cast<int>(palette.size()));
+  mapPass(source, nearest, [&](int y, int x, uint32_t, int index, uint32_t v) {
     uint8_t *p = out->row(y);
-    for (int x = 0; x < source.width(); ++x) {
-      uint32_t &v = row[size_t(x)];
-      const int index = nearest.map(&v);
-      switch (source.model()) {
-      case host::PixelModel::Bitonal:
-        if (ColorLuminance(v) < 128) p[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        break;
-      case host::PixelModel::Grey8: p[x] = static_cast<uint8_t>(v); break;
-      case host::PixelModel::Palette8: p[x] = static_cast<uint8_t>(index); break;
-      case host::PixelModel::Rgb24:
-        p[3 * x] = uint8_t(v), p[3 * x + 1] = uint8_t(v >> 8), p[3 * x + 2] = uint8_t(v >> 16);
-        break;
-      case host::PixelModel::Rgba32:
-        p[4 * x] = uint8_t(v), p[4 * x + 1] = uint8_t(v >> 8), p[4 * x + 2] = uint8_t(v >> 16);
-        p[4 * x + 3] = uint8_t(v >> 24);
-        break;
-      }
+    switch (source.model()) {
+    case host::PixelModel::Bitonal:
+      if (ColorLuminance(v) < 128) p[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+      break;
+    case host::PixelModel::Grey8: p[x] = static_cast<uint8_t>(v); break;
+    case host::PixelModel::Palette8: p[x] = static_cast<uint8_t>(index); break;
+    case host::PixelModel::Rgb24:
+      p[3 * x] = uint8_t(v), p[3 * x + 1] = uint8_t(v >> 8), p[3 * x + 2] = uint8_t(v >> 16);
+      break;
+    case host::PixelModel::Rgba32:
+      p[4 * x] = uint8_t(v), p[4 * x + 1] = uint8_t(v >> 8), p[4 * x + 2] = uint8_t(v >> 16);
+      p[4 * x + 3] = uint8_t(v >> 24);
+      break;
     }
-    meter.row(y);
-  }
+  });
   return out;
 }
 

@@ -166,8 +166,8 @@ TEST(ColorImage, ASingleColourIsSetOnlyWhenDark) {
     SCOPED_TRACE(grey);
     Session s;
     const auto dir = imagetest::scratch("colour-one");
-    const host::ObjectId id = attach(s, dir, "one.png",
-                                     picture(host::PixelModel::Rgb24, 9, 9, [&](int, int) { return rgb(grey, grey, grey); }));
+    const auto flat = [&](int, int) { return rgb(grey, grey, grey); };
+    const host::ObjectId id = attach(s, dir, "one.png", picture(host::PixelModel::Rgb24, 9, 9, flat));
     CZevColorImage image;
     ASSERT_EQ(image.Init(id), 1);
     ASSERT_EQ(image.ReduceImageColors(2), 1);
