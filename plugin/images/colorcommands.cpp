@@ -5,10 +5,12 @@
 #include "plugin/images/colorcommands.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "host/app/facade.h"
 #include "plugin/commands/commandbodies.h"
+#include "plugin/commands/errorreport.h"
 #include "plugin/images/activeimage.h"
 #include "plugin/images/colorimage.h"
 #include "plugin/images/colorlibrary.h"
@@ -51,11 +53,9 @@ int askTarget(int *target, int maximum) {
   for (;;) {
     PromptLine(FormatText(PromptText(1092), *target).c_str());
     const std::string prompt = FormatText(PromptText(1090), kMinimumColours, maximum);
-    int answer = 0;
+    // Enter keeps the current count.
+    int answer = *target;
     if (!AskInteger(6, prompt.c_str(), &answer)) return 0;
-    int status = 0;
-    LastInputStatus(&status);
-    if (status == INPUT_NONE) answer = *target;
     if (answer >= kMinimumColours && answer <= maximum) {
       *target = answer;
       return 1;
@@ -66,11 +66,19 @@ int askTarget(int *target, int maximum) {
   }
 }
 
-} // namespace
+// The command's work; memory running out (or any other error) on the way is
+// reported and ends it. Whatever it changed is put back by the part that
+// changed it.
+template <class Work> int guarded(Work work) {
+  try {
+    return work();
+  } catch (const std::exception &) {
+    ReportError(27);
+  }
+  return 0;
+}
 
-int GFILTER() { return 1; }
-
-int GBITONAL() {
+int bitonal() {
   CZevColorImage image;
   const auto accept = [](CZevColorImage &candidate) {
     if (colourDepth(candidate)) return true;
@@ -81,9 +89,7 @@ int GBITONAL() {
   return image.ConvertToBitonal();
 }
 
-int GREDUCE() { return RunColorReduction(host::ObjectId()); }
-
-int RunColorReduction(host::ObjectId imageId) {
+int reduction(host::ObjectId imageId) {
   const int dialogs = FileDialogsEnabled();
   int colours = 0;
   CZevColorImage image;
@@ -117,23 +123,39 @@ int RunColorReduction(host::ObjectId imageId) {
   return image.ReduceImageColors(target);
 }
 
-int OfferColorConversion(host::ObjectId imageId) {
-  if (UseDialogBoxes()) return RunColorTool(imageId);
-  if (!AskYesNo(915, 1)) return 0;
+int convert(host::ObjectId imageId) {
   CZevColorImage image;
   return image.Init(imageId) ? image.ConvertToBitonal() : 0;
 }
 
+} // namespace
+
+int GFILTER() { return 1; }
+
+int GBITONAL() { return guarded(bitonal); }
+
+int GREDUCE() { return RunColorReduction(host::ObjectId()); }
+
+int RunColorReduction(host::ObjectId imageId) {
+  return guarded([&] { return reduction(imageId); });
+}
+
+int OfferColorConversion(host::ObjectId imageId) {
+  return guarded([&] {
+    if (UseDialogBoxes()) return RunColorTool(imageId);
+    return AskYesNo(915, 1) ? convert(imageId) : 0;
+  });
+}
+
 int RunColorTool(host::ObjectId imageId) {
-  int tool = -1;
-  if (!ColorLibChooseTool(nullptr, &tool, &ModulePromptLookups)) return 0;
-  switch (tool) {
-  case kColorToolReduce: return RunColorReduction(imageId);
-  case kColorToolSeparate: return RunColorSeparation(imageId);
-  case kColorToolBitonal: {
-    CZevColorImage image;
-    return image.Init(imageId) ? image.ConvertToBitonal() : 0;
-  }
-  default: return 0;
-  }
+  return guarded([&] {
+    int tool = -1;
+    if (!ColorLibChooseTool(nullptr, &tool, &ModulePromptLookups)) return 0;
+    switch (tool) {
+    case kColorToolReduce: return RunColorReduction(imageId);
+    case kColorToolSeparate: return RunColorSeparation(imageId);
+    case kColorToolBitonal: return convert(imageId);
+    default: return 0;
+    }
+  });
 }

@@ -11,8 +11,10 @@
 int AskYesNo(int questionText, int enterAnswer) {
   PromptLine(PromptText(questionText));
   std::string keywords;
-  for (const KeywordEntry *row = YesNoKeywordTable; row->name; ++row)
-    keywords += (keywords.empty() ? "" : " ") + std::string(row->name);
+  for (const KeywordEntry *row = YesNoKeywordTable; row->name; ++row) {
+    if (!keywords.empty()) keywords += ' ';
+    keywords += row->name;
+  }
   int value = -1;
   if (AskKeyword(YesNoKeywordTable, keywords.c_str(), PromptText(134), &value)) return value == 1 ? 1 : 0;
   int status = 0;
