@@ -166,3 +166,16 @@ TEST(ColorSeparate, UnsafeNamesAreRefusedInTheDialog) {
   EXPECT_EQ(e.results(), want) << e.s.out;
   EXPECT_FALSE(std::filesystem::exists(dir.parent_path().parent_path() / "escaped_plan.tif"));
 }
+
+TEST(ColorSeparate, AnRgbPlanIsSeparatedByItsCountedColours) {
+  const auto dir = imagetest::scratch("separate-rgb");
+  const std::string plan = writePlan(dir / "plan.png", kWidth, kHeight, true);
+  // Counted in the order they appear: red 0, white 1, blue 2, green 3.
+  const std::string answers = "!tile count 2\n!tile mode_name\n!accept\n!tile name walls\n!tile rename\n"
+                              "!tile slots " + slot(4, 0) + "\n!tile images 1\n!tile name rooms\n!tile rename\n"
+                              "!tile slots " + slot(4, 2) + "," + slot(4, 3) + "\n!accept\n";
+  SepSession e(plan, "GSEPARATE\n" + answers);
+  e.s.session.runScript();
+  EXPECT_EQ(wrongPixels((dir / "walls_plan.tif").string(), kWidth, kHeight, {Red}), 0) << e.s.out;
+  EXPECT_EQ(wrongPixels((dir / "rooms_plan.tif").string(), kWidth, kHeight, {Green, Blue}), 0);
+}

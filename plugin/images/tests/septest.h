@@ -36,14 +36,26 @@ inline int colourAt(int x, int y, int width, int height) {
   return White;
 }
 
-// The plan as a palette PNG at 100 dpi.
-inline std::string writePlan(const std::filesystem::path &path, int width, int height) {
+// The plan as a palette PNG at 100 dpi, or an RGB one (its colours then
+// counted in the order they first appear: red, white, blue, green).
+inline std::string writePlan(const std::filesystem::path &path, int width, int height, bool rgb = false) {
+  const std::vector<host::Rgba> colours = {{255, 255, 255, 255}, {255, 0, 0, 255}, {0, 160, 0, 255}, {0, 0, 255, 255}};
   host::PixelBuffer p;
-  EXPECT_EQ(p.create(host::PixelModel::Palette8, width, height), host::PixelStatus::Ok);
-  EXPECT_EQ(p.setPalette({{255, 255, 255, 255}, {255, 0, 0, 255}, {0, 160, 0, 255}, {0, 0, 255, 255}}),
+  EXPECT_EQ(p.create(rgb ? host::PixelModel::Rgb24 : host::PixelModel::Palette8, width, height),
             host::PixelStatus::Ok);
+  if (!rgb) {
+    EXPECT_EQ(p.setPalette(colours), host::PixelStatus::Ok);
+  }
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) p.row(y)[x] = static_cast<uint8_t>(colourAt(x, y, width, height));
+    for (int x = 0; x < width; ++x) {
+      const int c = colourAt(x, y, width, height);
+      if (!rgb) {
+        p.row(y)[x] = static_cast<uint8_t>(c);
+        continue;
+      }
+      uint8_t *q = p.row(y) + 3 * x;
+      q[0] = colours[c].r, q[1] = colours[c].g, q[2] = colours[c].b;
+    }
   p.setResolution(100, 100, host::ResolutionUnit::Inch);
   std::string error;
   EXPECT_TRUE(host::writeImageFile(p, path.string(), host::ImageWriteOptions{}, &error)) << error;
