@@ -177,6 +177,12 @@ void CClrSepColorDlg::DrawProperties() {
     texts["owner"] = owner ? owner : "";
     texts["pixels"] = FormatText("#%d", plan->GetPixelCount(previewColor));
     colorHintShown = false;
+    if (dialogId != 0 && ads_start_image(dialogId, "swatch") == host::RTNORM) {
+      int width = 0, height = 0;
+      ads_dimensions_tile(dialogId, "swatch", &width, &height);
+      ads_fill_image(0, 0, width, height, previewColor);
+      ads_end_image();
+    }
     colorPreview.DrawColor(plan, previewColor);
   } else {
     colorPreview.Erase();
@@ -294,8 +300,12 @@ void CClrSepColorDlg::OnNew() {
   }
   std::string name = nameField;
   if (!name.empty() && plan->ImageNameExists(name)) name.clear();
-  if (!CColorSepData::IsValidImageName(name) || (!name.empty() && OutputPath(name).empty())) {
+  if (!CColorSepData::IsValidImageName(name)) {
     messageBox(PromptText(1103), 0);
+    return;
+  }
+  if (!name.empty() && OutputPath(name).empty()) {
+    messageBox(FormatText(PromptText(1125), name), 0);
     return;
   }
   if (!plan->AddImage(name)) return;
@@ -448,7 +458,6 @@ void PreviewColor(int32_t, int32_t) {}
 
 void CClrSepColorDlg::StartPreview() {
   const int width = std::max(colorPreview.box.Width(), imagePreview.box.Width());
-  colorPreview.box.right = colorPreview.box.left + colorPreview.box.Width();
   int w = colorPreview.box.Width(), h = colorPreview.box.Height();
   FitToImageAspect(0, &w, &h);
   colorPreview.box.right = colorPreview.box.left + w;
