@@ -149,13 +149,12 @@ void CClrSepColorDlg::RedrawSlots() {
 
 void CClrSepColorDlg::DrawImagePreview(bool eraseWhenEmpty) {
   const bool none = currentImage < 0 || (plan && plan->CountImageColors(currentImage) == 0);
-  if (currentImage < 0 || (none && eraseWhenEmpty)) {
+  imageHintShown = currentImage < 0 || (none && eraseWhenEmpty);
+  texts["image_hint"] = imageHintShown ? DlgPromptText(243) : "";
+  if (imageHintShown)
     imagePreview.Erase();
-    imageHintShown = true;
-    return;
-  }
-  imageHintShown = false;
-  imagePreview.DrawImageColors(plan, currentImage);
+  else
+    imagePreview.DrawImageColors(plan, currentImage);
 }
 
 void CClrSepColorDlg::ResetPreviewColor() {
@@ -230,13 +229,8 @@ void CClrSepColorDlg::OnLButtonUp(SepPoint up) {
   for (int k = 0; k < count; ++k)
     if (tiles[k].selected) plan->SetColorImage(k, column == 1 ? currentImage : -1);
   PaintSlots();
-  if (currentImage >= 0) {
-    imageHintShown = false;
-    imagePreview.DrawImageColors(plan, currentImage);
-  } else {
-    imagePreview.Erase();
-    imageHintShown = true;
-  }
+  // Emptied by clicks, the image's preview is a black box, not the hint.
+  DrawImagePreview(false);
   ResetPreviewColor();
   unassignEnabled = true;
   assignAllEnabled = true;

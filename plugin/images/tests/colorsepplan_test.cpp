@@ -324,3 +324,15 @@ TEST(ColorSepOutput, OutputNamesFollowTheFormatTable) {
   EXPECT_EQ(image.baseName, "plain");
   EXPECT_EQ(SeparationOutputPath("/" + std::string(300, 'd') + "/", "a", "b", "tif"), "");
 }
+
+TEST(ColorSepColorDialog, AnImageEmptiedByClicksKeepsItsBoxButUnassignShowsTheHint) {
+  ColorDialog d(4, 1);
+  d.dialog.OnAssignAll();
+  EXPECT_FALSE(d.dialog.imageHintShown);
+  for (int i = 0; i < 4; ++i) d.drag({1, 1}, d.centre(i, true));
+  EXPECT_EQ(d.plan.CountImageColors(0), 0);
+  EXPECT_FALSE(d.dialog.imageHintShown);
+  d.dialog.OnAssignAll();
+  d.dialog.OnUnassign();
+  EXPECT_TRUE(d.dialog.imageHintShown);
+}
