@@ -179,3 +179,19 @@ TEST(ColorSeparate, AnRgbPlanIsSeparatedByItsCountedColours) {
   EXPECT_EQ(wrongPixels((dir / "walls_plan.tif").string(), kWidth, kHeight, {Red}), 0) << e.s.out;
   EXPECT_EQ(wrongPixels((dir / "rooms_plan.tif").string(), kWidth, kHeight, {Green, Blue}), 0);
 }
+
+TEST(ColorSeparate, AnImageOfMoreThan256ColoursIsRefusedBeforeAnyDialog) {
+  const auto dir = imagetest::scratch("separate-many");
+  host::PixelBuffer p;
+  ASSERT_EQ(p.create(host::PixelModel::Rgb24, 20, 15), host::PixelStatus::Ok);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) p.row(y)[3 * x] = static_cast<uint8_t>(y * 20 + x), p.row(y)[3 * x + 1] = static_cast<uint8_t>(y);
+  std::string error;
+  const std::string plan = (dir / "many.png").string();
+  ASSERT_TRUE(host::writeImageFile(p, plan, host::ImageWriteOptions{}, &error)) << error;
+  SepSession e(plan, "GSEPARATE\n!accept\n");
+  e.s.session.runScript();
+  EXPECT_TRUE(e.s.shown(PromptText(1099))) << e.s.out;
+  EXPECT_TRUE(e.s.session.dialogs().dialogs().empty());
+  EXPECT_EQ(e.liveCount("IMAGE"), 1);
+}
