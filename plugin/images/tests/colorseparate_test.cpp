@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "plugin/images/tests/septest.h"
+#include "plugin/commands/layerstate.h"
 #include "plugin/shell/dbhelpers.h"
 
 using namespace septest;
@@ -194,4 +195,17 @@ TEST(ColorSeparate, AnImageOfMoreThan256ColoursIsRefusedBeforeAnyDialog) {
   EXPECT_TRUE(e.s.shown(PromptText(1099))) << e.s.out;
   EXPECT_TRUE(e.s.session.dialogs().dialogs().empty());
   EXPECT_EQ(e.liveCount("IMAGE"), 1);
+}
+
+TEST(ColorSeparate, AttachingAColourScanOffersTheSeparation) {
+  const auto dir = imagetest::scratch("separate-attach");
+  const std::string plan = writePlan(dir / "scan.png", kWidth, kHeight);
+  // The attach offers the colour tools; the separation is chosen there and
+  // planned as GSEPARATE's would be.
+  shelltest::PluginSession s("GATTACH\n!file " + plan + "\n!tile separate\n!accept\n" + planAnswers(2, 0) +
+                             "!accept\n");
+  RasterSettings.activateOnAttach = 1;
+  s.session.runScript();
+  EXPECT_EQ(wrongPixels((dir / "walls_scan.tif").string(), kWidth, kHeight, {Red}), 0) << s.out;
+  EXPECT_EQ(wrongPixels((dir / "rooms_scan.tif").string(), kWidth, kHeight, {Green, Blue}), 0);
 }
