@@ -1,7 +1,6 @@
 // Choosing the image to activate, convert or save: a single candidate is
 // taken at once, several go through the image list or a pick, and a colour
 // image is offered the conversion to two colours.
-#include <string>
 #include <variant>
 
 #include "host/app/facade.h"
@@ -17,7 +16,6 @@
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/dialogs.h"
 #include "plugin/shell/input.h"
-#include "plugin/shell/keywords.h"
 #include "plugin/shell/yesno.h"
 
 namespace {
