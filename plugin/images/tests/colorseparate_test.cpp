@@ -181,6 +181,17 @@ TEST(ColorSeparate, AnRgbPlanIsSeparatedByItsCountedColours) {
   EXPECT_EQ(wrongPixels((dir / "rooms_plan.tif").string(), kWidth, kHeight, {Green, Blue}), 0);
 }
 
+TEST(ColorSeparate, AnImageTooWideForTheEngineIsRefusedOnce) {
+  const auto dir = imagetest::scratch("separate-wide");
+  const std::string plan = writePlan(dir / "wide.png", 131056, 2);
+  SepSession e(plan, "GSEPARATE\n!accept\n");
+  e.s.session.runScript();
+  int shown = 0;
+  for (const auto &box : e.s.session.boxes().messageBoxes()) shown += box.text == PromptText(756);
+  EXPECT_EQ(shown, 1) << e.s.out;
+  EXPECT_TRUE(e.s.session.dialogs().dialogs().empty());
+}
+
 TEST(ColorSeparate, AnImageOfMoreThan256ColoursIsRefusedBeforeAnyDialog) {
   const auto dir = imagetest::scratch("separate-many");
   host::PixelBuffer p;
