@@ -97,18 +97,6 @@ std::vector<Shape> drawing() {
   return shapes;
 }
 
-// The process's largest resident size so far (kB), from the kernel.
-long peakKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:" && status >> value) return value;
-    status.ignore(256, '\n');
-  }
-  return 0;
-}
-
 double seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -165,7 +153,7 @@ int burnOurs(const std::string &tiff, const std::string &timeFile) {
     order.push_back(&s);
   }
 
-  const long before = peakKb();
+  const long before = benchspawn::peakKb();
   const auto start = std::chrono::steady_clock::now();
   if (ReditBeginRasterize() != 0) return 1;
   for (size_t i = 0; i < names.size(); ++i) {

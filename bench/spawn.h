@@ -64,4 +64,17 @@ inline Child run(const std::vector<std::string>& command, const std::string& sta
   return c;
 }
 
+// The calling process's largest resident size so far (kB), from the kernel:
+// what a child reports of itself before the part it times.
+inline long peakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:" && status >> value) return value;
+    status.ignore(256, '\n');
+  }
+  return 0;
+}
+
 }  // namespace benchspawn

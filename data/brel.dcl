@@ -232,3 +232,104 @@ TextTrainOrient : dialog {
   }
   ok_only;
 }
+
+// Colour separation, first step: how many bitonal images, on which layers,
+// in which format. The text tiles show their dialog texts.
+clrsep_layers : dialog {
+  label = "Assign Image Layers";
+  : text { key = "caption"; width = 60; }
+  : row {
+    : text { key = "colors_label"; width = 36; }
+    : text { key = "colors"; width = 6; }
+  }
+  : row {
+    : text { key = "count_label"; width = 36; }
+    : edit_box { key = "count"; edit_width = 6; }
+    : text { key = "range"; width = 12; }
+  }
+  : boxed_radio_column {
+    key = "layer_mode";
+    label = "Assign bitonal images to layers";
+    : radio_button { key = "mode_current"; label = "Use the current layer"; }
+    : radio_button { key = "mode_name"; label = "Use the image name as the layer name"; }
+    : radio_button { key = "mode_existing"; label = "Select from existing layers"; }
+  }
+  : boxed_column {
+    key = "format_box";
+    label = "Bitonal image output format:";
+    : popup_list { key = "format"; width = 40; }
+  }
+  : row {
+    : button { key = "accept"; label = "Next"; is_default = true; }
+    : button { key = "cancel"; label = "Cancel"; is_cancel = true; }
+    : button { key = "help"; label = "Help"; }
+  }
+}
+
+// Colour separation, second step: the images' names, colours and layers.
+// The image button "slots" holds the two colour columns (its corner is the
+// Available column's frame corner; each slot is filled with its palette
+// index); its value is where the mouse went, in dialog pixels: "X,Y" a left
+// click, "X1,Y1,X2,Y2" the left button pressed at the first point and
+// released at the second, "r:X,Y" a right click.
+clrsep_colors : dialog {
+  label = "Colour Separation";
+  : text { key = "caption"; width = 60; }
+  : row {
+    : column {
+      : text { key = "name_label"; }
+      : edit_box { key = "name"; edit_width = 24; edit_limit = 128; }
+      : list_box { key = "images"; width = 24; height = 8; }
+      : row {
+        : button { key = "rename"; label = "Rename"; }
+        : button { key = "new"; label = "New"; }
+      }
+      : boxed_column {
+        key = "layer_box";
+        label = "Layer:";
+        : popup_list { key = "layer"; width = 24; }
+        : text { key = "layer_name"; width = 24; }
+      }
+      : boxed_column {
+        key = "instructions";
+        label = "Instructions:";
+        : text { key = "step1"; } : text { key = "step2"; } : text { key = "step3"; }
+        : text { key = "step4"; } : text { key = "step5"; } : text { key = "step6"; }
+        : text { key = "step7"; } : text { key = "step8"; } : text { key = "step9"; }
+        : text { key = "step10"; }
+      }
+    }
+    : column {
+      : row {
+        : text { key = "available_label"; }
+        : text { key = "assigned_label"; }
+        : text { key = "assigned_count"; width = 5; }
+      }
+      : image_button { key = "slots"; width = 30; height = 36; }
+      : row {
+        : button { key = "all"; label = ">>"; }
+        : button { key = "free"; label = ">>|"; }
+        : button { key = "none"; label = "<<"; }
+      }
+    }
+    : column {
+      : text { key = "properties_label"; }
+      : image { key = "color_preview"; width = 20; height = 10; }
+      : text { key = "color_hint"; width = 30; }
+      : text { key = "color_number"; }
+      : image { key = "swatch"; width = 3; height = 1; }
+      : text { key = "pixels"; }
+      : text { key = "rgb_label"; }
+      : text { key = "rgb"; }
+      : text { key = "owner_label"; }
+      : text { key = "owner"; }
+      : image { key = "image_preview"; width = 20; height = 10; }
+      : text { key = "image_hint"; width = 30; }
+    }
+  }
+  : row {
+    : button { key = "accept"; label = "Apply Separation"; is_default = true; }
+    : button { key = "cancel"; label = "Cancel"; is_cancel = true; }
+    : button { key = "help"; label = "Help"; }
+  }
+}

@@ -116,10 +116,15 @@ int CommandStack::runTransparent(const std::string &typed) {
 int CommandStack::runWithArguments(const std::vector<std::string> &tokens) {
   if (tokens.empty()) return RTERROR;
   TokenList args(std::vector<std::string>(tokens.begin() + 1, tokens.end()));
+  // Popped however the command ends: a thrown error must not leave the
+  // answers reading this list once it is gone.
+  struct Pushed {
+    AnswerStack &answers;
+    ~Pushed() { answers.pop(); }
+  };
   session_.answers().push(args);
-  const int status = run(tokens.front());
-  session_.answers().pop();
-  return status;
+  Pushed pushed{session_.answers()};
+  return run(tokens.front());
 }
 
 int CommandStack::invoke(const Command &found, bool transparent) {

@@ -121,13 +121,15 @@ int32_t ReditHighlightRedraw() { return RasterEdit(REDIT_HIGHLIGHT_REDRAW, nullp
 
 int32_t ReditOrLayerImage(int32_t target, int32_t source) { return orLayerImages(target, source); }
 
-void ReditSaveImageAs(const char *name, int32_t format, double angle) {
+int32_t ReditSaveImageAs(const char *name, int32_t format, double angle) {
   reditSave r{};
-  // The record holds at most 255 bytes and its end.
+  // The record holds at most 255 bytes and its end: a longer name would
+  // name another file once cut.
+  if (name == nullptr || std::strlen(name) >= static_cast<size_t>(REDIT_PATH_CHARS)) return REDIT_ST_FILE_NAME;
   std::strncpy(REDIT_SAVE_FN(&r), name, REDIT_PATH_CHARS - 1);
   REDIT_SAVE_ANGLE(&r) = angle;
   REDIT_SAVE_FMT(&r) = format;
-  RasterEdit(REDIT_SAVE, &r);
+  return RasterEdit(REDIT_SAVE, &r);
 }
 
 void FitToImageAspect(int, int *width, int *height) {

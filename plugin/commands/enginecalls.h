@@ -36,8 +36,9 @@ int32_t ReditCreateLayerImage(int32_t layer, double width, double height, double
 int32_t ReditForegroundRedraw();
 int32_t ReditHighlightRedraw();
 int32_t ReditOrLayerImage(int32_t target, int32_t source);
-// name: 8-bit file name, at most 255 bytes are passed.
-void ReditSaveImageAs(const char *name, int32_t format, double angle);
+// name: 8-bit file name of at most 255 bytes (a longer one is refused with
+// status 19). The engine's status.
+int32_t ReditSaveImageAs(const char *name, int32_t format, double angle);
 // Narrows width or height (whichever changes less) to the current image's
 // aspect, rounded to whole units.
 void FitToImageAspect(int unused, int *width, int *height);

@@ -4,9 +4,5 @@
 
 #include "plugin/shell/commandtable.h"
 
-int GFILTER() { return CommandNotBuilt(); }
-int GSEPARATE() { return CommandNotBuilt(); }
-int GREDUCE() { return CommandNotBuilt(); }
-int GBITONAL() { return CommandNotBuilt(); }
 int GPDFATTACH() { return CommandNotBuilt(); }
 int GPDFSAVE() { return CommandNotBuilt(); }

@@ -1,7 +1,6 @@
 // Choosing the image to activate, convert or save: a single candidate is
 // taken at once, several go through the image list or a pick, and a colour
 // image is offered the conversion to two colours.
-#include <string>
 #include <variant>
 
 #include "host/app/facade.h"
@@ -17,7 +16,7 @@
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/dialogs.h"
 #include "plugin/shell/input.h"
-#include "plugin/shell/keywords.h"
+#include "plugin/shell/yesno.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ int ChooseImageToActivate(int useDialog, host::ObjectId *id) {
   if (!chosen.isNull() || colour < 2) {
     *id = chosen;
     if (chosen.isNull()) return 0;
-    OfferColorConversion(useDialog, chosen);
+    OfferColorConversion(chosen);
     int flag = 0;
     return IsImageBitonal(&flag, chosen) && flag ? 1 : 0;
   }
@@ -137,20 +136,9 @@ int EnsureBitonalImage(int useDialog, host::ObjectId imageId, int refuse) {
   int yes = 0;
   if (useDialog) {
     if (!YesNoCancelBox(PromptText(915), &yes) || !yes) return 0;
-  } else {
-    PromptLine(PromptText(915));
-    int value = -1;
-    std::string keywords;
-    for (const KeywordEntry *row = YesNoKeywordTable; row->name; ++row)
-      keywords += (keywords.empty() ? "" : " ") + std::string(row->name);
-    const int answered = AskKeyword(YesNoKeywordTable, keywords.c_str(), PromptText(134), &value);
-    int status = 0;
-    LastInputStatus(&status);
-    // An empty answer takes the default, yes.
-    if (answered) yes = value == 1;
-    else yes = status == 101;
-    if (!yes) return 0;
+  } else if (!AskYesNo(915, 1)) {
+    return 0;
   }
-  CZevColorImage image(imageId);
-  return image.Initialize() ? image.ConvertToBitonal() : 0;
+  CZevColorImage image;
+  return image.Init(imageId) ? image.ConvertToBitonal() : 0;
 }

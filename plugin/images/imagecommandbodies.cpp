@@ -68,7 +68,7 @@ int GATTACH() {
     if (currentState().activateOnAttach == 0) return 1;
     int bitonal = 0;
     if (IsImageBitonal(&bitonal, id) && !bitonal) {
-      OfferColorConversion(useDialogs, id);
+      OfferColorConversion(id);
       if (!IsImageBitonal(&bitonal, id) || !bitonal) return 1;
     }
     if (!ActivateAttachedImage(useDialogs, id, 1)) {

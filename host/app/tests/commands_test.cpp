@@ -6,6 +6,8 @@
 #include "host/app/commands.h"
 #include "host/input/editor.h"
 
+#include <stdexcept>
+
 using apptest::EventLog;
 using apptest::ScriptedSession;
 using host::CommandStack;
@@ -137,6 +139,28 @@ TEST(CommandStack, AnInnerCommandWhoseArgumentsRunOutIsCancelled) {
   const auto ents = apptest::modelSpace(s.db());
   ASSERT_EQ(ents.size(), 1u);
   EXPECT_EQ(std::get<host::CircleData>(ents[0]).center, (host::Point3d{5, 5, 0}));
+}
+
+TEST(CommandStack, AnInnerCommandThatThrowsLeavesTheScriptReadingOn) {
+  ScriptedSession s("OUTER\nCIRCLE 5,5 1\n");
+  bool caught = false;
+  s.session.commands().addCommand("T_", "THROWS", "THROWS", host::ACRX_CMD_MODAL, []() -> int {
+    throw std::runtime_error("inner");
+  });
+  s.session.commands().addCommand("T_", "OUTER", "OUTER", host::ACRX_CMD_MODAL, [&] {
+    try {
+      s.session.documents().curDocument()->editor().command({"_THROWS", "unread"});
+    } catch (const std::runtime_error &) {
+      caught = true;
+    }
+    EXPECT_FALSE(s.session.answers().nested()) << "the inner list outlived its command";
+    return host::RTNORM;
+  });
+  s.run();
+  EXPECT_TRUE(caught);
+  const auto ents = apptest::modelSpace(s.db());
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<host::CircleData>(ents[0]));
 }
 
 TEST(CommandStack, ATransparentCommandRunsInsideAPrompt) {

@@ -134,7 +134,7 @@ TEST(Entry, RegisterCommandsAnswersWhetherEveryRowWent) {
 
 TEST(Entry, PendingAndDisabledCommandsPrintTheDisabledText) {
   SupportFolder support("disabled");
-  ModuleSession s("GLINE\nGFILTER\nTESTPLOT\n", support);
+  ModuleSession s("GLINE\nGPDFATTACH\nTESTPLOT\n", support);
   ASSERT_NE(s.load(), nullptr);
   EXPECT_EQ(SetCommandState("C:GLINE", 2), 1);
   EXPECT_EQ(SetCommandState("c:gline", 2), 0); // whole names, case kept
