@@ -44,6 +44,20 @@ uint32_t rowMapped32(const RowPixelAccessor *a, const uint8_t *row, int x, const
 }
 void rowPut32(const RowPixelAccessor *, uint8_t *row, int x, uint32_t value) { setWord(row + 4 * x, value); }
 
+// Three-byte pixels are read as the low three bytes of a word with an opaque
+// top byte; a word stride would read past the row's end.
+uint32_t rowGet24(const RowPixelAccessor *, const uint8_t *row, int x) {
+  const uint8_t *p = row + 3 * x;
+  return 0xFF000000u | uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+uint32_t rowMapped24(const RowPixelAccessor *a, const uint8_t *row, int x, const uint32_t *) {
+  return rowGet24(a, row, x);
+}
+void rowPut24(const RowPixelAccessor *, uint8_t *row, int x, uint32_t value) {
+  uint8_t *p = row + 3 * x;
+  p[0] = uint8_t(value), p[1] = uint8_t(value >> 8), p[2] = uint8_t(value >> 16);
+}
+
 uint32_t ctxGet1(const ContextPixelAccessor *, const host::PixelBuffer *b, int x, int y) {
   return b->bit(x, y) ? PixelForeground : PixelBackground;
 }
@@ -60,6 +74,12 @@ uint32_t ctxGet32(const ContextPixelAccessor *, const host::PixelBuffer *b, int 
 void ctxPut32(const ContextPixelAccessor *, host::PixelBuffer *b, int x, int y, uint32_t value) {
   setWord(b->row(y) + 4 * x, value);
 }
+uint32_t ctxGet24(const ContextPixelAccessor *, const host::PixelBuffer *b, int x, int y) {
+  return rowGet24(nullptr, b->row(y), x);
+}
+void ctxPut24(const ContextPixelAccessor *, host::PixelBuffer *b, int x, int y, uint32_t value) {
+  rowPut24(nullptr, b->row(y), x, value);
+}
 
 } // namespace
 
@@ -69,6 +89,8 @@ RowPixelAccessor::RowPixelAccessor(int bitsPerPixel, bool hasPalette)
     get = rowGet1, getMapped = rowMapped1, put = rowPut1;
   } else if (bits == 8) {
     get = rowGet8, getMapped = rowMapped8, put = rowPut8;
+  } else if (bits == 24) {
+    get = rowGet24, getMapped = rowMapped24, put = rowPut24;
   } else {
     get = rowGet32, getMapped = rowMapped32, put = rowPut32;
   }
@@ -82,6 +104,8 @@ ContextPixelAccessor::ContextPixelAccessor(int bitsPerPixel, int /*ignored*/) : 
     get = ctxGet1, put = ctxPut1;
   } else if (bits == 8) {
     get = ctxGet8, put = ctxPut8;
+  } else if (bits == 24) {
+    get = ctxGet24, put = ctxPut24;
   } else {
     get = ctxGet32, put = ctxPut32;
   }

@@ -198,6 +198,17 @@ TEST(PixelAccess, ByBitsPerPixel) {
   wide.put(&wide, row, 0, 0xFF000000u);
   EXPECT_EQ(words[0], 0xFF000000u);
 
+  // The last pixel of a three-byte row is read within the row.
+  uint8_t rgb[6] = {1, 2, 3, 0x10, 0x20, 0x30};
+  const RowPixelAccessor colour(host::PixelModel::Rgb24);
+  EXPECT_EQ(colour.bits, 24);
+  EXPECT_EQ(colour.get(&colour, rgb, 1), 0xFF302010u);
+  EXPECT_EQ(colour.getMapped(&colour, rgb, 0, palette), 0xFF030201u);
+  colour.PutBackground(rgb, 1);
+  EXPECT_EQ(rgb[3], 0xFF);
+  EXPECT_EQ(rgb[5], 0xFF);
+  EXPECT_EQ(rgb[2], 3);
+
   host::PixelBuffer buffer;
   ASSERT_EQ(buffer.create(host::PixelModel::Bitonal, 9, 2), host::PixelStatus::Ok);
   const ContextPixelAccessor ctx(1, 0);
