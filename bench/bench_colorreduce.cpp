@@ -19,16 +19,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench/modulesession.h"
 #include "bench/spawn.h"
 #include "host/app/facade.h"
-#include "host/app/modules.h"
-#include "host/app/session.h"
 #include "host/db/pixels.h"
 #include "host/render/imagefile.h"
-#include "host/script/script.h"
 #include "plugin/images/colorimage.h"
 #include "plugin/images/imageentity.h"
-#include "plugin/shell/entry.h"
 
 namespace {
 
@@ -47,8 +44,6 @@ const Folder &folder() {
   static const Folder f;
   return f;
 }
-
-fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "program"; }
 
 // The scan: every pixel its paper tone, the inks of the lines crossing it
 // blended by coverage, and noise of a few levels from a per-pixel hash.
@@ -105,13 +100,8 @@ void allowImageMagickThePage() {
 // The module's side: the scan attached in a session with the plug-in, then
 // reduced; writes the reduction's seconds and the peak before it.
 int reduceOurs(const std::string &tiff, const std::string &timeFile) {
-  host::ScriptSource script("", "bench.scr");
-  host::SessionOptions options;
-  options.programDir = programDir().string();
-  host::Session session(script, [](std::string_view) {}, options);
-  session.documents().newDocument();
-  std::string error;
-  if (!session.modules().loadLinked("rasedit", acrxEntryPoint, &error)) return 1;
+  benchmodule::Session module("");
+  if (!module.loaded) return 1;
   const double at[2] = {0, 0};
   std::string name = "scan";
   host::ObjectId imageId;
@@ -122,7 +112,7 @@ int reduceOurs(const std::string &tiff, const std::string &timeFile) {
   if (!image.Init(imageId) || !image.ReduceImageColors(kColours)) return 1;
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ofstream(timeFile) << s << " " << before << "\n";
-  session.shutdown();
+  module.session.shutdown();
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/modulesession.h"
 #include "bench/pages.h"
 #include "bench/spawn.h"
 #include "bench/tiffmem.h"
@@ -57,8 +58,6 @@ struct Folder {
   Folder() { fs::create_directories(path); }
   ~Folder() { fs::remove_all(path); }
 };
-
-fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "program"; }
 
 // The drawing: the same entities for both sides, from one seed.
 enum class Kind { Line, Arc, Circle, Polyline };
@@ -104,13 +103,9 @@ double seconds(std::chrono::steady_clock::time_point start) {
 // The module's side: a session with the plug-in, the blank A0 scan attached
 // and active, the drawing's entities made, then burnt kind by kind.
 int burnOurs(const std::string &tiff, const std::string &timeFile) {
-  host::ScriptSource script("GATTACH\n!file " + tiff + "\nGACTIVE\n", "bench.scr");
-  host::SessionOptions options;
-  options.programDir = programDir().string();
-  host::Session session(script, [](std::string_view) {}, options);
-  session.documents().newDocument();
-  std::string error;
-  if (!session.modules().loadLinked("rasedit", acrxEntryPoint, &error)) return 1;
+  benchmodule::Session module("GATTACH\n!file " + tiff + "\nGACTIVE\n");
+  if (!module.loaded) return 1;
+  host::Session &session = module.session;
   resbuf off{};
   off.restype = host::RTSHORT;
   off.resval.rint = 0;
