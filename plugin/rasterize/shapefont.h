@@ -43,6 +43,7 @@ struct ShapeFont {
   int16_t version = 0; // 10, 11, or 0 when not recognised
   int32_t count = 0;
   int16_t outline = 0; // a Type 1 file of the same name is on the support path
+  bool infoRead = false; // above, below and modes taken from glyph 0
   int32_t bufferSize = 0;
   std::vector<ShapeFontEntry> index;
 };
@@ -61,6 +62,9 @@ ShapeFont *LoadFontFile(int infoOnly, const char *path);
 // fonts fall back to glyph 63 and report when that is missing too; a big
 // font lends a read buffer that ReleaseGlyphBuffer gives back.
 const unsigned char *FindGlyph(ShapeFont *font, int number, const char *name, int *length);
+// The byte codes of the shape whose name is exactly name (fonts held in
+// memory), or null.
+const unsigned char *FindShapeByName(ShapeFont *font, const char *name, int *length);
 // Returns the font's most recently lent read buffer to the free list.
 void ReleaseGlyphBuffer(ShapeFont *font);
 // 1 when byte lies in one of the font's escape ranges.
