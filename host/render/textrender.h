@@ -30,7 +30,7 @@ struct TextFace {
   std::string family;
   bool trueType = false;
 };
-TextFace textStyleFace(const Database &db, const std::string &style);
+TextFace textStyleFace(Database &db, const std::string &style);
 
 // The face used for shape-font styles and for typefaces fontconfig lacks.
 inline constexpr const char *kFallbackFamily = "DejaVu Sans";
@@ -63,17 +63,17 @@ inline constexpr int kMaxTextDevice = 16384;
 
 // Draws the entity alone, as it stands (an invisible one draws nothing), on
 // the background. On any status but Ok, *out is left as it was.
-TextRenderStatus renderTextEntity(const Database &db, ObjectId id, const TextRenderRequest &request,
+TextRenderStatus renderTextEntity(Database &db, ObjectId id, const TextRenderRequest &request,
                                   RgbaImage *out);
 
 // Extents of a text kind as this renderer lays it out in its style's face
 // (descenders included); false for other kinds and for empty text.
-bool textEntityExtents(const Database &db, const EntityData &data, Extents3d *out);
+bool textEntityExtents(Database &db, const EntityData &data, Extents3d *out);
 
 // Width and height of a multiline text's block along its own direction.
 struct MTextMetrics {
   double actualWidth = 0, actualHeight = 0;
 };
-bool measureMText(const Database &db, const MTextData &mtext, MTextMetrics *out);
+bool measureMText(Database &db, const MTextData &mtext, MTextMetrics *out);
 
 } // namespace host
