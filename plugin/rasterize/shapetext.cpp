@@ -2,7 +2,6 @@
 // style, the string's codes laid out glyph by glyph with over- and
 // underlines and big-font characters, and shape entities found by name in
 // the drawing's shape files.
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "host/db/entity.h"
 #include "host/db/entitydata.h"
 #include "host/db/symtab.h"
+#include "host/render/textrender.h"
 #include "plugin/commands/entitylists.h"
 #include "plugin/rasterize/entitywalk.h"
 #include "plugin/rasterize/laterwriters.h"
@@ -38,15 +38,6 @@ public:
 private:
   ShapeFont *font_;
 };
-
-// A TrueType face: the style's font file is a TrueType or OpenType file.
-bool namesTypeface(const std::string &fontFile) {
-  const size_t dot = fontFile.find_last_of('.');
-  if (dot == std::string::npos) return false;
-  std::string extension = fontFile.substr(dot + 1);
-  for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "ttf" || extension == "ttc" || extension == "otf";
-}
 
 // Over- or underline state: codes seen since the last rule and where it
 // started (glyph space).
@@ -238,7 +229,7 @@ int UsesShapeFont(const ads_name entity) {
     PrintText(PromptText(kTextCannotOpen));
     return 1;
   }
-  return namesTypeface(style->fontFile) ? 0 : 1;
+  return host::textStyleFace(*db, data.style).trueType ? 0 : 1;
 }
 
 int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int width) {
