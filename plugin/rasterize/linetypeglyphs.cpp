@@ -4,12 +4,15 @@
 // with the line and mirrored as the style says.
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "plugin/rasterize/glyphs.h"
 #include "plugin/rasterize/linetypeglyphs.h"
+#include "plugin/shell/catalog.h"
 #include "plugin/shell/dbhelpers.h"
+#include "plugin/shell/format.h"
 
 namespace {
 
@@ -50,16 +53,20 @@ int drawGlyph(ShapeFont *font, int number, const double origin[2], const double 
 
 } // namespace
 
-int LinetypeFontOpens(host::ObjectId style) {
+int LinetypeFontOpens(host::ObjectId style) try {
   StyleFont font;
   if (!readStyle(style, &font)) return 0;
   ShapeFont *opened = openFont(font);
   CloseFontFile(opened);
   return opened != nullptr ? 1 : 0;
+} catch (const std::bad_alloc &) {
+  PrintText("\n");
+  PrintText(PromptText(454), "");
+  return 0;
 }
 
 int DrawLinetypeGlyph(const host::LinetypeElement &element, const double origin[2], double angle, double scale,
-                      double width) {
+                      double width) try {
   StyleFont style;
   if (!readStyle(element.style, &style)) return 0;
   ShapeFont *font = openFont(style);
@@ -84,4 +91,8 @@ int DrawLinetypeGlyph(const host::LinetypeElement &element, const double origin[
   }
   CloseFontFile(font);
   return result;
+} catch (const std::bad_alloc &) {
+  PrintText("\n");
+  PrintText(PromptText(454), element.text.c_str());
+  return 2;
 }

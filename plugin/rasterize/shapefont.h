@@ -72,6 +72,8 @@ int IsBigFontLeadByte(const ShapeFont *font, int byte);
 void CloseFontFile(ShapeFont *font);
 // Frees the font and its cache slot.
 void FreeShapeFont(ShapeFont *font);
+// Frees every cached font.
+void FreeShapeFontCache();
 // Reads the numbers of the degree, plus-minus and diameter signs of
 // version 1.0 fonts from the catalogue.
 void LoadSpecialCodes();

@@ -2,6 +2,7 @@
 // loaded once and kept while they stay among the six last handed out, and
 // glyphs looked up by number with the text codes' special signs and the
 // question-mark fallback.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,19 +33,15 @@ void report(int message, const char *text) {
   PrintText(PromptText(message), text);
 }
 
-// The support-path file of name into path; false when there is none.
+// The support-path file of name into path; false when there is none. The
+// buffer holds any path the system can open, longer than the fixed fields
+// of font records elsewhere.
 bool findOnSupportPath(const std::string &name, std::string *path) {
-  std::string found(PathBufferSize + name.size() + 1, '\0');
-  for (;;) {
-    if (FindFileWide(name.c_str(), found.data(), found.size()) != host::RTNORM) return false;
-    const size_t length = std::strlen(found.c_str());
-    if (length + 1 < found.size()) {
-      found.resize(length);
-      *path = found;
-      return true;
-    }
-    found.assign(found.size() * 2, '\0');
-  }
+  std::string found(PATH_MAX + 1, '\0');
+  if (FindFileWide(name.c_str(), found.data(), found.size()) != host::RTNORM) return false;
+  found.resize(std::strlen(found.c_str()));
+  *path = found;
+  return true;
 }
 
 // 1 when the Type 1 file of the font's file name is on the support path.
@@ -95,13 +92,15 @@ void readFontInformation(ShapeFont *font) {
   ReleaseGlyphBuffer(font);
 }
 
+ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int *modes);
+
 } // namespace
 
 void LoadSpecialCodes() {
   for (int i = 0; i < 3; ++i) SpecialCodes[i] = std::atoi(PromptText(569 + i));
 }
 
-int FindFontFile(const char *name, std::string *path) {
+int FindFontFile(const char *name, std::string *path) try {
   std::string wanted = name != nullptr ? name : "";
   if (wanted.find('.') == std::string::npos) wanted += ".shx";
   if (findOnSupportPath(wanted, path)) return 1;
@@ -113,6 +112,9 @@ int FindFontFile(const char *name, std::string *path) {
   }
   if (findOnSupportPath("simplex.shx", path)) return 1;
   report(kNotFound, wanted.c_str());
+  return 0;
+} catch (const std::bad_alloc &) {
+  report(kNoMemory, name != nullptr ? name : "");
   return 0;
 }
 
@@ -145,6 +147,17 @@ ShapeFont *LoadFontFile(int infoOnly, const char *path) {
 }
 
 ShapeFont *OpenShapeFont(int infoOnly, const char *name, int *above, int *below, int *modes) {
+  try {
+    return openFont(infoOnly, name, above, below, modes);
+  } catch (const std::bad_alloc &) {
+    report(kNoMemory, name != nullptr ? name : "");
+    return nullptr;
+  }
+}
+
+namespace {
+
+ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int *modes) {
   LoadSpecialCodes();
   const std::string asked = name != nullptr ? name : "";
   ShapeFont *font = nullptr;
@@ -170,8 +183,7 @@ ShapeFont *OpenShapeFont(int infoOnly, const char *name, int *above, int *below,
       font->name = asked.find('.') == std::string::npos ? asked + ".shx" : asked;
     } catch (const std::bad_alloc &) {
       FreeShapeFont(font);
-      report(kNoMemory, path.c_str());
-      return nullptr;
+      throw;
     }
     font->outline = hasOutlineCompanion(font->path);
   }
@@ -181,6 +193,8 @@ ShapeFont *OpenShapeFont(int infoOnly, const char *name, int *above, int *below,
   if (modes) *modes = font->modes;
   return font;
 }
+
+} // namespace
 
 const unsigned char *FindGlyph(ShapeFont *font, int number, const char *, int *length) {
   if (font == nullptr) {
@@ -224,6 +238,10 @@ const unsigned char *FindShapeByName(ShapeFont *font, const char *name, int *len
     return SkipGlyphName(definition, length);
   }
   return nullptr;
+}
+
+void FreeShapeFontCache() {
+  for (ShapeFont *font : FontCache) FreeShapeFont(font);
 }
 
 void FreeShapeFont(ShapeFont *font) {

@@ -3,6 +3,7 @@
 // underlines and big-font characters, and shape entities found by name in
 // the drawing's shape files.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,12 @@ int layerColour(const char *layer) {
   return 0;
 }
 
+int noMemory(const char *text) {
+  PrintText("\n");
+  PrintText(PromptText(kTextNoMemory), text);
+  return 2;
+}
+
 } // namespace
 
 int OutlineTextSetting() {
@@ -161,7 +168,7 @@ int OutlineTextSetting() {
 }
 
 int RasterizeShapeFontString(const char *, const char *multibyte, const char *bigFont, const char *font,
-                             const GlyphRecord *record, int vertical, const TransformLink *chain, int width) {
+                             const GlyphRecord *record, int vertical, const TransformLink *chain, int width) try {
   TextFont main(font);
   if (main.get() == nullptr) return 2;
   const bool withBig = bigFont != nullptr && *bigFont != '\0';
@@ -171,10 +178,12 @@ int RasterizeShapeFontString(const char *, const char *multibyte, const char *bi
   codes.resize(static_cast<size_t>(DecodeTextCodes(codes.data(), multibyte)));
   StringWriter writer(main.get(), withBig ? big.get() : nullptr, record, vertical, chain, width);
   return writer.write(codes);
+} catch (const std::bad_alloc &) {
+  return noMemory(multibyte);
 }
 
 int RasterizeShapeFontText(int, int, const resbuf *groups, const TransformLink *chain, int width, int penSwitch,
-                           int walkColour, int rasterFlag) {
+                           int walkColour, int rasterFlag) try {
   std::string text, style;
   const char *layer = nullptr;
   int colour = 0, flags = 0;
@@ -213,6 +222,8 @@ int RasterizeShapeFontText(int, int, const resbuf *groups, const TransformLink *
   }
   return RasterizeShapeFontString(nullptr, text.c_str(), bigFontFile.c_str(), fontFile.c_str(), &record, vertical,
                                   chain, width);
+} catch (const std::bad_alloc &) {
+  return noMemory("");
 }
 
 int UsesShapeFont(const ads_name entity) {
@@ -232,7 +243,7 @@ int UsesShapeFont(const ads_name entity) {
   return host::textStyleFace(*db, data.style).trueType ? 0 : 1;
 }
 
-int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int width) {
+int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int width) try {
   std::string name;
   GlyphRecord record;
   for (const resbuf *rb = groups; rb != nullptr; rb = rb->rbnext) {
@@ -279,4 +290,6 @@ int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int w
     return result;
   }
   return 0;
+} catch (const std::bad_alloc &) {
+  return noMemory("");
 }
