@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/db/symtab.h"
@@ -226,6 +228,38 @@ TEST_F(ShapeTextTest, TheWalkStrokesShapeFontTextOnlyWhenAskedTo) {
   const BitmapModel rendered = b.burn([&] { RasterizeEntity(second, nullptr, 1, 0, "", 1); });
   TextAsShx = 1;
   EXPECT_FALSE(writertest::inkNear(rendered, b.column(3.5), b.row(0.7), 8));
+}
+
+// Text of a complex linetype is stroked at a tenth of its size, offset by
+// the element's scaled offset; a linetype whose font is missing fails.
+TEST_F(ShapeTextTest, ComplexLinetypesStrokeTheirTextAndFailWithoutTheirFont) {
+  Burn b(600, 300, "shape-linetype");
+  host::ObjectId strokes, missing;
+  for (auto [name, file, id] : {std::tuple{"Strokes", "strokes", &strokes}, std::tuple{"Gone", "gone", &missing}}) {
+    auto style = std::make_unique<host::TextStyleRecord>(name);
+    style->fontFile = file;
+    ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style), id), host::Es::Ok);
+  }
+  for (auto [name, style] : {std::pair{"LETTERS", strokes}, std::pair{"NOFONT", missing}}) {
+    auto lt = std::make_unique<host::LinetypeRecord>(name);
+    lt->pattern = {host::LinetypeElement{.length = 1},
+                   host::LinetypeElement{.length = -1, .kind = host::LinetypeElement::Kind::Text, .text = "A",
+                                         .style = style, .scale = 1, .offsetY = 0.2}};
+    ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Linetype, std::move(lt)), host::Es::Ok);
+  }
+  ads_name line, broken;
+  kindtest::make({{0, "LINE"}, {6, "LETTERS"}, {10, host::Point3d{0.5, 1, 0}}, {11, host::Point3d{4.5, 1, 0}}}, line);
+  kindtest::make({{0, "LINE"}, {6, "NOFONT"}, {10, host::Point3d{0.5, 0.5, 0}}, {11, host::Point3d{4.5, 0.5, 0}}},
+                 broken);
+  kindtest::Call call(line, 1, "", ""), other(broken, 1, "", "");
+  const BitmapModel m = b.burn([&] {
+    EXPECT_EQ(RasterizeLineKind(&call.call), 0);
+    EXPECT_EQ(RasterizeLineKind(&other.call), 2);
+  });
+  EXPECT_TRUE(writertest::inkNear(m, b.column(2.5), b.row(1.7), 1));
+  EXPECT_TRUE(writertest::inkNear(m, b.column(3.0), b.row(1.2), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2.0), b.row(1.2), 3));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(2.0), b.row(0.5), 3)) << "nothing of the line without its font";
 }
 
 } // namespace
