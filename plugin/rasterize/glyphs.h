@@ -33,7 +33,8 @@ enum : int {
   kGlyphDiameter = 5002
 };
 
-// Subshapes nested deeper than this abandon the glyph.
+// Subshapes nested deeper than this abandon the glyph (as do more than a
+// few thousand subshape calls in one glyph).
 inline constexpr int kMaxSubshapeDepth = 16;
 
 // Row-vector matrix m0 m1 / m2 m3: x' = x m0 + y m2, y' = x m1 + y m3.

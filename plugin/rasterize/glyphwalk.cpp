@@ -18,6 +18,13 @@ const double kDirections[16][2] = {{1, 0},   {1, 0.5},   {1, 1},   {0.5, 1},  {0
 
 enum class Step { Next, End, Abandon };
 
+// Subshapes one glyph may call in all, however they nest: a few glyphs that
+// each call the next many times would otherwise multiply without end.
+constexpr int kMaxSubshapeCalls = 4096;
+
+int walk(GlyphSink &sink, const GlyphFontFacts &font, const unsigned char *codes, int length, const double origin[2],
+         const double matrix[4], GlyphPen *pen, double *scale, double rotation, int vertical, int depth, int *calls);
+
 struct Reader {
   const unsigned char *at;
   int left;
@@ -42,9 +49,9 @@ double normalised(double a) {
 class Walk {
 public:
   Walk(GlyphSink &sink, const GlyphFontFacts &font, const double origin[2], const double matrix[4], GlyphPen *pen,
-       double *scale, double rotation, int vertical, int depth)
+       double *scale, double rotation, int vertical, int depth, int *calls)
       : sink_(sink), font_(font), pen_(pen), scale_(scale), rotation_(rotation), vertical_(vertical),
-        depth_(depth) {
+        depth_(depth), calls_(calls) {
     origin_[0] = origin[0], origin_[1] = origin[1];
     for (int i = 0; i < 4; ++i) matrix_[i] = matrix[i];
   }
@@ -140,7 +147,7 @@ private:
         extended = true;
       }
     }
-    if (depth_ + 1 > kMaxSubshapeDepth) {
+    if (depth_ + 1 > kMaxSubshapeDepth || ++*calls_ > kMaxSubshapeCalls) {
       sink_.report(kGlyphNestedTooDeep);
       return Step::Abandon;
     }
@@ -160,7 +167,7 @@ private:
     const unsigned char *nested = sink_.fetch(number, &length);
     if (nested == nullptr) return Step::Abandon;
     const int result =
-        WalkGlyph(sink_, font_, nested, length, origin, matrix, pen_, scale_, rotation_, vertical_, depth_ + 1);
+        walk(sink_, font_, nested, length, origin, matrix, pen_, scale_, rotation_, vertical_, depth_ + 1, calls_);
     if (number >= 256) pen_->x = savedX, pen_->y = savedY;
     return result == 2 ? Step::Abandon : Step::Next;
   }
@@ -251,16 +258,23 @@ private:
   double *scale_;
   double rotation_;
   int vertical_, depth_;
+  int *calls_;
   bool down_ = true;
   double stack_[5][2] = {};
   int stored_ = 0;
 };
+
+int walk(GlyphSink &sink, const GlyphFontFacts &font, const unsigned char *codes, int length, const double origin[2],
+         const double matrix[4], GlyphPen *pen, double *scale, double rotation, int vertical, int depth, int *calls) {
+  Walk glyph(sink, font, origin, matrix, pen, scale, rotation, vertical, depth, calls);
+  return glyph.run(Reader{codes, codes != nullptr && length > 0 ? length : 0});
+}
 
 } // namespace
 
 int WalkGlyph(GlyphSink &sink, const GlyphFontFacts &font, const unsigned char *codes, int length,
               const double origin[2], const double matrix[4], GlyphPen *pen, double *scale, double rotation,
               int vertical, int depth) {
-  Walk walk(sink, font, origin, matrix, pen, scale, rotation, vertical, depth);
-  return walk.run(Reader{codes, codes != nullptr && length > 0 ? length : 0});
+  int calls = 0;
+  return walk(sink, font, codes, length, origin, matrix, pen, scale, rotation, vertical, depth, &calls);
 }

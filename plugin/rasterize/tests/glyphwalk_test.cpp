@@ -214,6 +214,26 @@ TEST(GlyphWalkTest, SelfHoldingAndMissingSubshapesAbandonTheGlyph) {
   EXPECT_TRUE(missing.strokes.empty());
 }
 
+// Glyphs that each call the next many times are stopped by the count of
+// calls before they multiply beyond any time: 40 calls a level, 10 levels.
+TEST(GlyphWalkTest, SubshapesCalledTooOftenAbandonTheGlyph) {
+  Recorder sink;
+  for (int level = 0; level < 10; ++level) {
+    std::vector<unsigned char> calls;
+    for (int i = 0; i < 40; ++i) calls.insert(calls.end(), {7, static_cast<unsigned char>(101 + level)});
+    calls.push_back(0);
+    sink.glyphs[100 + level] = calls;
+  }
+  sink.glyphs[110] = {0x10, 0};
+  GlyphPen pen;
+  double scale = 1;
+  const double identity[4] = {1, 0, 0, 1}, origin[2] = {0, 0};
+  const std::vector<unsigned char> codes = {7, 100, 0};
+  EXPECT_EQ(WalkGlyph(sink, GlyphFontFacts{}, codes.data(), 3, origin, identity, &pen, &scale, 0, 0, 0), 2);
+  EXPECT_EQ(sink.messages, std::vector<int>{kGlyphNestedTooDeep});
+  EXPECT_LT(sink.ends.size(), 5000u);
+}
+
 TEST(GlyphWalkTest, GlyphMatrixMirrorsBeforeTurning) {
   GlyphRecord r;
   r.widthFactor = 2;
