@@ -179,13 +179,15 @@ ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int 
     if (!FindFontFile(asked.c_str(), &path)) return nullptr;
     font = LoadFontFile(infoOnly, path.c_str());
     if (font == nullptr) return nullptr;
+    // A font whose name or companion could not be taken is not left cached
+    // half made.
     try {
       font->name = asked.find('.') == std::string::npos ? asked + ".shx" : asked;
+      font->outline = hasOutlineCompanion(font->path);
     } catch (const std::bad_alloc &) {
       FreeShapeFont(font);
       throw;
     }
-    font->outline = hasOutlineCompanion(font->path);
   }
   font->stamp = FontStamp++;
   if (above) *above = font->above;
