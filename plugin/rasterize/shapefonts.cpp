@@ -105,8 +105,14 @@ int FindFontFile(const char *name, std::string *path) try {
   if (wanted.find('.') == std::string::npos) wanted += ".shx";
   if (findOnSupportPath(wanted, path)) return 1;
   char *alternative = nullptr;
-  if (GetSysvarString("FONTALT", &alternative) == 1 && alternative != nullptr) {
-    const std::string other = alternative;
+  if (GetSysvarString("FONTALT", &alternative) == host::RTNORM && alternative != nullptr) {
+    std::string other;
+    try {
+      other = alternative;
+    } catch (const std::bad_alloc &) {
+      std::free(alternative);
+      throw;
+    }
     std::free(alternative);
     if (!other.empty() && findOnSupportPath(other, path)) return 1;
   }
