@@ -175,18 +175,22 @@ TEST_F(ShapeTextTest, ShapesAreFoundByNameInTheFirstShapeFileThatOpens) {
   Burn b(500, 300, "shape-shapes");
   write((folder / "marks.shx").string(), shapes({{132, "TICK", {0x14, 0}}, {133, "LONGNAME_BEYOND_THIRTY_ONE_BYTES", {0x10, 0}}}));
   write((folder / "more.shx").string(), shapes({{7, "DASH", {0x10, 0}}}));
+  ads_name tick, longName, dash;
+  kindtest::make({{0, "SHAPE"}, {10, host::Point3d{1, 1, 0}}, {40, 0.5}, {2, "TICK"}}, tick);
+  kindtest::Call t(tick, 3, "", "");
+  b.burn([&] { EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 0) << "no shape files at all"; });
   for (const char *file : {"nofile", "marks", "more"}) {
+    if (std::string(file) == "marks")
+      b.burn([&] { EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 2) << "no shape file opens"; });
     auto style = std::make_unique<host::TextStyleRecord>(std::string("S") + file);
     style->fontFile = file;
     style->isShapeFile = true;
     ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style)), host::Es::Ok);
   }
-  ads_name tick, longName, dash;
-  kindtest::make({{0, "SHAPE"}, {10, host::Point3d{1, 1, 0}}, {40, 0.5}, {2, "TICK"}}, tick);
   kindtest::make({{0, "SHAPE"}, {10, host::Point3d{2, 1, 0}}, {40, 0.5}, {2, "LONGNAME_BEYOND_THIRTY_ONE_BYTES"}},
                  longName);
   kindtest::make({{0, "SHAPE"}, {10, host::Point3d{3, 1, 0}}, {40, 0.5}, {2, "DASH"}}, dash);
-  kindtest::Call t(tick, 3, "", ""), l(longName, 3, "", ""), d(dash, 3, "", "");
+  kindtest::Call l(longName, 3, "", ""), d(dash, 3, "", "");
   const BitmapModel m = b.burn([&] {
     EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 0);
     EXPECT_EQ(RasterizeShapeEntity(l.groups, nullptr, 3), 0);
