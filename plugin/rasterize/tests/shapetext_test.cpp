@@ -200,6 +200,29 @@ TEST_F(ShapeTextTest, ShapesAreFoundByNameInTheFirstShapeFileThatOpens) {
   EXPECT_NE(b.edit.s.out.find("DASH"), std::string::npos) << b.edit.s.out;
 }
 
+// A font with a Type 1 companion is filled as an outline while TEXTFILL is
+// on, and stroked when it is off.
+TEST_F(ShapeTextTest, OutlineFontsAreFilledWhileTextFillIsOn) {
+  Burn b(500, 300, "shape-fill");
+  write((folder / "solid.shx").string(),
+        shapes({info("solid", 10, 2), {83, "S", {1, 0xA0, 0xA4, 0xA8, 0xAC, 2, 0xC0, 0}}}));
+  write((folder / "solid.pfb").string(), {});
+  GlyphRecord record;
+  record.x = 1, record.y = 1, record.height = 1;
+  const BitmapModel filled = b.burn(
+      [&] { EXPECT_EQ(RasterizeShapeFontString(nullptr, "S", "", "solid", &record, 0, nullptr, 1), 0); });
+  EXPECT_TRUE(writertest::inkNear(filled, b.column(1.5), b.row(1.5)));
+  resbuf off{};
+  off.restype = host::RTSHORT;
+  off.resval.rint = 0;
+  ASSERT_EQ(acedSetVar("TEXTFILL", &off), host::RTNORM);
+  record.x = 3;
+  const BitmapModel stroked = b.burn(
+      [&] { EXPECT_EQ(RasterizeShapeFontString(nullptr, "S", "", "solid", &record, 0, nullptr, 1), 0); });
+  EXPECT_FALSE(writertest::inkNear(stroked, b.column(3.5), b.row(1.5), 10));
+  EXPECT_TRUE(writertest::inkNear(stroked, b.column(3), b.row(1.5), 1));
+}
+
 // Double-byte characters: a lead byte of an escape range takes the next
 // byte, \M+ names a big-font character, and a space comes from the big
 // font.
