@@ -223,6 +223,27 @@ TEST_F(ShapeTextTest, OutlineFontsAreFilledWhileTextFillIsOn) {
   EXPECT_TRUE(writertest::inkNear(stroked, b.column(3), b.row(1.5), 1));
 }
 
+// The shared arc routine: the centre lies behind the pen along the start
+// angle, the pen moves to the end, and only a pen that is down burns.
+TEST_F(ShapeTextTest, GlyphArcsRunFromThePenAndBurnOnlyWithThePenDown) {
+  Burn b(500, 300, "shape-arc");
+  const double identity[4] = {1, 0, 0, 1}, origin[2] = {1, 1};
+  double centre[2], mapped[2];
+  GlyphPen pen{1, 0, 0, 0};
+  const BitmapModel m = b.burn([&] {
+    EXPECT_EQ(DrawGlyphArc(centre, &pen, 0, M_PI, 0.5, identity, mapped, 0, 0, origin, 3, nullptr, 1), 0);
+    GlyphPen up{1, 0, 0, 0};
+    EXPECT_EQ(DrawGlyphArc(centre, &up, 0, M_PI, 0.5, identity, mapped, 1, 0, origin, 3, nullptr, 1), 0);
+    EXPECT_NEAR(up.x, 0, 1e-12);
+  });
+  EXPECT_NEAR(centre[0], 0.5, 1e-12);
+  EXPECT_NEAR(mapped[0], 0.5, 1e-12);
+  EXPECT_NEAR(pen.x, 0, 1e-12);
+  EXPECT_NEAR(pen.y, 0, 1e-12);
+  EXPECT_TRUE(writertest::inkNear(m, b.column(1.5), b.row(1.5), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(1.5), b.row(0.5), 3));
+}
+
 // Double-byte characters: a lead byte of an escape range takes the next
 // byte, \M+ names a big-font character, and a space comes from the big
 // font.
