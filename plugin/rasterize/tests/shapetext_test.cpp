@@ -244,6 +244,28 @@ TEST_F(ShapeTextTest, GlyphArcsRunFromThePenAndBurnOnlyWithThePenDown) {
   EXPECT_FALSE(writertest::inkNear(m, b.column(1.5), b.row(0.5), 3));
 }
 
+// A vertical style runs the commands marked for vertical text only.
+TEST_F(ShapeTextTest, AVerticalStyleRunsTheVerticalOnlyCommands) {
+  Burn b(500, 300, "shape-vertical");
+  write((folder / "updown.shx").string(),
+        shapes({info("updown", 10, 2), {86, "V", {1, 14, 8, 0, 10, 14, 0xA0, 0}}}));
+  for (auto [name, vertical] : {std::pair{"Across", false}, std::pair{"Upright", true}}) {
+    auto style = std::make_unique<host::TextStyleRecord>(name);
+    style->fontFile = "updown";
+    style->vertical = vertical;
+    ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style)), host::Es::Ok);
+  }
+  ads_name across, upright;
+  kindtest::make({{0, "TEXT"}, {10, host::Point3d{1, 1, 0}}, {40, 1.0}, {1, "V"}, {7, "Across"}}, across);
+  kindtest::make({{0, "TEXT"}, {10, host::Point3d{3, 1, 0}}, {40, 1.0}, {1, "V"}, {7, "Upright"}}, upright);
+  kindtest::Call a(across, 3, "", ""), u(upright, 3, "", "");
+  const BitmapModel m = b.burn([&] {
+    EXPECT_EQ(RasterizeShapeFontText(0, 7, a.groups, nullptr, 3, 0, 0, 1), 0);
+    EXPECT_EQ(RasterizeShapeFontText(0, 7, u.groups, nullptr, 3, 0, 0, 1), 0);
+  });
+  expectSameStrokes(m, cairoStrokes(b, {{3, 1, 3, 2}, {3, 2, 4, 2}}, {}, 3));
+}
+
 // Double-byte characters: a lead byte of an escape range takes the next
 // byte, \M+ names a big-font character, and a space comes from the big
 // font.
