@@ -9,6 +9,7 @@
 // during a notification takes effect after it).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -196,6 +197,8 @@ struct SessionOptions {
   bool echoAnswers = true;
   // Where the progress meter draws its bar (a terminal), or nowhere.
   std::FILE *progressTerminal = nullptr;
+  // Model space's background as 0x00BBGGRR: black, as a screen shows it.
+  uint32_t modelBackground = 0;
 };
 
 class Session {

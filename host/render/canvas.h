@@ -31,6 +31,10 @@ public:
   virtual void area(const std::vector<std::vector<Point3d>> &rings, Rgba colour, bool outline) = 0;
   virtual void dot(Point3d p, Rgba colour) = 0;
   virtual void text(const TextRun &run, Rgba colour) = 0;
+  // The canvas's font: the advance of a text and its cap height, in ems. A
+  // drawing's text height is the cap height.
+  virtual double advanceEm(const std::string &text) const;
+  virtual double capHeightEm() const;
   // The pixels placed by pixelToModel (pixel (0, 0) the top-left corner, y
   // down), shown only inside the clip polygon (pixel coordinates; empty for
   // the whole image). Bitonal set pixels take the colour, clear ones none.

@@ -34,15 +34,17 @@ cairo_scaled_font_t *unitFont() {
   return font;
 }
 
+} // namespace
+
 // The four corners of a text run's box, descender to cap height.
-std::array<Point3d, 4> textBox(const TextRun &run) {
-  const double advance = textAdvanceEm(run.text);
-  const Point3d a = run.origin - 0.25 * run.yAxis, b = run.origin + kCapHeightEm * run.yAxis;
+std::array<Point3d, 4> textBox(const TextRun &run, double advance, double capHeight) {
+  const Point3d a = run.origin - 0.25 * run.yAxis, b = run.origin + capHeight * run.yAxis;
   const Vector3d along = advance * run.xAxis;
   return {a, a + along, b + along, b};
 }
 
-} // namespace
+double Canvas::advanceEm(const std::string &text) const { return textAdvanceEm(text); }
+double Canvas::capHeightEm() const { return kCapHeightEm; }
 
 double textAdvanceEm(const std::string &text) {
   cairo_scaled_font_t *font = unitFont();
@@ -69,7 +71,7 @@ void ExtentsCanvas::area(const std::vector<std::vector<Point3d>> &rings, Rgba, b
 void ExtentsCanvas::dot(Point3d p, Rgba) { add(p); }
 
 void ExtentsCanvas::text(const TextRun &run, Rgba) {
-  for (Point3d p : textBox(run)) add(p);
+  for (Point3d p : textBox(run, advanceEm(run.text), capHeightEm())) add(p);
 }
 
 void ExtentsCanvas::image(const PixelBuffer &pixels, const Matrix3d &pixelToModel, const std::vector<Point3d> &clip,

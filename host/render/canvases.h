@@ -4,11 +4,17 @@
 
 #include <cairo.h>
 
+#include <array>
+
 #include "host/db/extents.h"
 #include "host/render/canvas.h"
 #include "host/render/imagesurface.h"
 
 namespace host {
+
+// The four corners of a text run's box, a quarter em below the baseline to
+// the cap height.
+std::array<Point3d, 4> textBox(const TextRun &run, double advance, double capHeight);
 
 class ExtentsCanvas : public Canvas {
 public:

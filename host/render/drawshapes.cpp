@@ -145,9 +145,9 @@ std::vector<Point3d> splinePoints(const SplineData &s) {
 void drawText(const TextData &t, const Matrix3d &m, Rgba colour, Canvas &canvas) {
   const std::string text = plainText(t.text);
   if (text.empty() || !(t.height > 0)) return;
-  double em = t.height / kCapHeightEm;
+  double em = t.height / canvas.capHeightEm();
   double widthFactor = t.widthFactor > 0 ? t.widthFactor : 1;
-  const TextPlacement p = placeText(t, textAdvanceEm(text) * em * widthFactor);
+  const TextPlacement p = placeText(t, canvas.advanceEm(text) * em * widthFactor);
   if (t.hAlign == TextHAlign::Aligned) em *= p.stretch;
   if (t.hAlign == TextHAlign::Fit) widthFactor *= p.stretch;
   const double gx = (t.generation & 2) ? -1 : 1, gy = (t.generation & 4) ? -1 : 1;
@@ -164,7 +164,7 @@ void drawText(const TextData &t, const Matrix3d &m, Rgba colour, Canvas &canvas)
 void drawMText(const MTextData &t, const Matrix3d &m, Rgba colour, Canvas &canvas) {
   if (!(t.height > 0)) return;
   const std::vector<std::string> lines = mtextLines(t.contents);
-  const double em = t.height / kCapHeightEm;
+  const double em = t.height / canvas.capHeightEm();
   const double pitch = 1.667 * t.height * (t.lineSpacingFactor > 0 ? t.lineSpacingFactor : 1);
   const int col = (std::clamp(t.attachment, 1, 9) - 1) % 3, row = (std::clamp(t.attachment, 1, 9) - 1) / 3;
   const double total = t.height + pitch * double(lines.size() - 1);
@@ -173,7 +173,7 @@ void drawMText(const MTextData &t, const Matrix3d &m, Rgba colour, Canvas &canva
   const Vector3d x = normalized(t.direction), y = normalized(cross(normalized(t.normal), x));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    const double w = textAdvanceEm(lines[i]) * em;
+    const double w = canvas.advanceEm(lines[i]) * em;
     const double dx = -w * col / 2.0, dy = top - t.height - pitch * double(i);
     TextRun run;
     run.text = lines[i];
