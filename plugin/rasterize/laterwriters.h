@@ -1,6 +1,7 @@
 // Writers of the shape, solid and text kinds that the entity walk calls.
-// Solids are filled as their corners give them; shapes and texts draw
-// nothing until shape fonts and off-screen text are built.
+// Solids are filled as their corners give them; texts are rendered off
+// screen (0 done, also outside the raster; 2 failed); shapes draw nothing
+// until shape fonts are built.
 #pragma once
 
 #include "host/app/resbuf.h"

@@ -1,9 +1,5 @@
-// Shapes and texts in vector-to-raster conversion, not built yet: they draw
-// nothing and answer done, so a drawing with text still burns its lines.
+// Shapes in vector-to-raster conversion, not built yet: they draw nothing
+// and answer done, so a drawing with shapes still burns its lines.
 #include "plugin/rasterize/laterwriters.h"
 
 int RasterizeShapeEntity(const resbuf *, const TransformLink *, int) { return 0; }
-int RasterizeTextEntity(const long *, const TransformLink *, int) { return 0; }
-int RasterizeMTextEntity(const long *, const TransformLink *) { return 0; }
-int RasterizeAttributeDefinition(const long *, const TransformLink *, int) { return 0; }
-int RasterizeBlockAttributes(const long *, const TransformLink *, int) { return 0; }
