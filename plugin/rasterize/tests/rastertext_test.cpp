@@ -15,6 +15,7 @@
 #include "plugin/rasterize/rastertextitem.h"
 #include "plugin/rasterize/tests/burntest.h"
 #include "plugin/rasterize/tests/textburn.h"
+#include "plugin/shell/dbhelpers.h"
 
 using namespace edittest;
 using textburn::Box;
@@ -179,4 +180,78 @@ TEST_F(RasterText, CancelAtEveryPromptLeavesRasterAndDrawing) {
           EXPECT_TRUE(ent->visible());
         }
   }
+}
+
+// A scan with a black block at columns 120 to 199, rows 210 to 249, and a
+// text OLD 0.4 high at (1, 1) in the drawing, added over the scan by the
+// command ADDOLD.
+struct BlockAndText;
+BlockAndText *adding = nullptr;
+struct BlockAndText {
+  BlockAndText() : picture(300, 600) {
+    for (uint32_t y = 210; y < 250; ++y)
+      for (uint32_t x = 120; x < 200; ++x) picture.set(x, y, 1);
+  }
+  void addText(host::Database &db) {
+    textburn::useSansStyle(db);
+    host::TextData t;
+    t.position = {1, 1, 0};
+    t.height = 0.4;
+    t.text = "OLD";
+    t.style = "SANS";
+    ASSERT_EQ(db.appendEntity(std::make_unique<host::Entity>(host::EntityData(t)), {}, &id), host::Es::Ok);
+  }
+  void registerAdd() {
+    adding = this;
+    acedRegCmds()->addCommand("TEXTTEST", "ADDOLD", "ADDOLD", host::ACRX_CMD_MODAL, [] {
+      adding->addText(*WorkingDatabase());
+      return host::RTNORM;
+    });
+  }
+  BitmapModel picture;
+  host::ObjectId id;
+};
+
+// The outlined block is erased and NEW burnt from the outline's first
+// corner, turned as its first edge.
+TEST_F(RasterText, GctextReplacesTheOutlinedRaster) {
+  BlockAndText f;
+  EditSession e(f.picture, "gctext", "GCTEXT\n1.1,0.4\n2.1,0.4\n2.1,1.0\n\n0.3\nNEW\n");
+  f.addText(e.s.session.documents().curDocument()->database());
+  e.run();
+  const BitmapModel burnt = e.engine();
+  const std::vector<Box> glyphs = textburn::glyphBoxes(burnt);
+  ASSERT_EQ(glyphs.size(), 3u) << e.s.out;
+  EXPECT_NEAR(glyphs[0].bottom, 259, 1.5) << e.s.out;
+  EXPECT_NEAR(glyphs[0].top, 230, 1.5) << e.s.out;
+  EXPECT_GE(glyphs[0].left, 110);
+  auto kinds = burntest::liveKinds(e.s.session.documents().curDocument()->database());
+  EXPECT_EQ(kinds.count("MTEXT"), 0u);
+}
+
+// GHTEXT edits the text in place: the raster under it is erased, the new
+// string burnt where the text stands, and the text keeps the new string.
+TEST_F(RasterText, GhtextBurnsTheEditedText) {
+  BlockAndText f;
+  for (uint32_t y = 160; y < 200; ++y)
+    for (uint32_t x = 100; x < 180; ++x) f.picture.set(x, y, 1);
+  EditSession e(f.picture, "ghtext", "ADDOLD\nGHTEXT\n1.1,1.1\n\nNEW\n");
+  host::Database &db = e.s.session.documents().curDocument()->database();
+  f.registerAdd();
+  e.run();
+  const BitmapModel burnt = e.engine();
+  auto text = db.open<host::Entity>(f.id, host::OpenMode::ForRead);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(std::get<host::TextData>(text->data()).text, "NEW") << e.s.out;
+  EXPECT_TRUE(text->visible());
+  // The block below the text is untouched; the raster under the text holds
+  // the three glyphs of NEW standing on row 200.
+  for (uint32_t x = 120; x < 200; ++x) EXPECT_TRUE(burnt.get(x, 230)) << x;
+  BitmapModel upper(200, 600);
+  for (uint32_t y = 0; y < 205; ++y)
+    for (uint32_t x = 0; x < 600; ++x) upper.set(x, y < 200 ? y : 199, burnt.get(x, y));
+  const std::vector<Box> glyphs = textburn::glyphBoxes(upper);
+  ASSERT_EQ(glyphs.size(), 3u) << e.s.out;
+  EXPECT_NEAR(glyphs[0].bottom, 199, 1.5);
+  EXPECT_NEAR(glyphs[0].top, 160, 1.5);
 }

@@ -10,6 +10,7 @@
 
 #include "host/db/database.h"
 #include "host/db/symtab.h"
+#include "host/render/tests/drawingkit.h"
 #include "host/render/tests/netpbm.h"
 #include "plugin/images/tests/imagetest.h"
 #include "tests/support/bitmap_model.h"
@@ -17,6 +18,9 @@
 namespace textburn {
 
 using testsupport::BitmapModel;
+
+// Font caches let go at the program's end, as the render tests do.
+inline testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new rendertest::FontCaches);
 
 struct Box {
   int left, top, right, bottom; // inclusive
