@@ -12,9 +12,11 @@
 #include "host/app/facadetext.h"
 #include "host/render/colours.h"
 #include "host/render/textrender.h"
+#include "engine/rasteredit.h"
 #include "plugin/commands/enginecalls.h"
 #include "plugin/commands/errorreport.h"
 #include "plugin/images/activeimage.h"
+#include "plugin/rasterize/rasterizestatus.h"
 #include "plugin/rasterize/rastertextitem.h"
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/dialogs.h"
@@ -74,8 +76,9 @@ host::Rgba background() {
 }
 
 // The picture's non-background runs into the raster: the picture's bottom
-// row to raster row r0 + H + 1, its top row to r0 + 2. 1 when drawn (or the
-// bracket's end kept the raster whole and said so: 0).
+// row to raster row r0 + H + 1, its top row to r0 + 2. 1 when drawn; 0
+// when a run failed (reported): a bracket of its own is then taken back,
+// and inside the caller's bracket the caller takes its run back.
 int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool wrap, int width) {
   if (wrap) {
     if (const int32_t status = ReditBeginRasterize(); status != 0) {
@@ -87,27 +90,31 @@ int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool 
   const uint8_t bgBytes[4] = {bg.r, bg.g, bg.b, bg.a};
   std::memcpy(&bgWord, bgBytes, 4);
   const int w = image.width, h = image.height;
-  for (int k = 0; k < h; ++k) {
+  bool failed = false;
+  for (int k = 0; k < h && !failed; ++k) {
     const uint8_t *row = image.row(h - 1 - k);
     const int rasterRow = r0 + h + 1 - k;
     int start = -1;
-    for (int i = 0; i <= w; ++i) {
+    for (int i = 0; i <= w && !failed; ++i) {
       uint32_t word = bgWord;
       if (i < w) std::memcpy(&word, row + size_t(i) * 4, 4);
       if (word != bgWord && start < 0) start = i;
       if (word == bgWord && start >= 0) {
-        ReditDrawRun(rasterRow, c0 + start, c0 + i - 1, width);
+        failed = ReportBurnStatus(ReditDrawLine(c0 + start, rasterRow, c0 + i - 1, rasterRow, width)) != 0;
         start = -1;
       }
     }
   }
   if (wrap) {
-    if (const int32_t status = ReditEndRasterize(); status != 0) {
+    const int32_t status = ReditEndRasterize();
+    if (status != 0) {
+      // The engine kept the raster as it was.
       ReportError(status);
       return 0;
     }
+    if (failed) RasterEdit(REDIT_UNDO, nullptr);
   }
-  return 1;
+  return failed ? 0 : 1;
 }
 
 } // namespace
