@@ -116,19 +116,20 @@ int GCTEXT() {
     ZevCancelPick();
     return 0;
   }
-  if (eraseSelection() != 0) {
+  // The text is drawn before the raster is erased, so that a text that
+  // cannot be drawn leaves the raster as it was.
+  TextPicture picture;
+  if (MakeTextPicture(item, &picture) != kTextRendered || eraseSelection() != 0) {
     item.eraseItemEntity();
     ZevCancelPick();
     return 0;
   }
   int rendered = 0;
   try {
-    rendered = RenderTextToRaster(item);
+    rendered = PasteTextPicture(picture);
   } catch (...) {
-    rendered = 0;
+    RasterUndo();
   }
-  // The erased raster comes back when the new text could not be burnt.
-  if (!rendered) RasterUndo();
   item.eraseItemEntity();
   ZevCancelPick();
   return rendered;
@@ -163,12 +164,14 @@ int GHTEXT() {
     ZevCancelPick();
     return 0;
   }
-  const bool erased = eraseSelection() == 0;
-  const int rendered = RenderTextToRaster(item);
-  if (!rendered) {
-    if (erased) RasterUndo();
-    if (auto entity = db->open<host::Entity>(id, host::OpenMode::ForWrite)) entity->setData(*before);
-  }
+  // Drawn before the erase: a text that cannot be drawn leaves the raster
+  // as it was, and takes its edit back.
+  TextPicture picture;
+  const bool drawn = MakeTextPicture(item, &picture) == kTextRendered;
+  if (drawn) eraseSelection();
+  const int rendered = drawn ? PasteTextPicture(picture) : 0;
   ZevCancelPick();
+  if (!rendered)
+    if (auto entity = db->open<host::Entity>(id, host::OpenMode::ForWrite)) entity->setData(*before);
   return rendered;
 }

@@ -10,6 +10,7 @@
 #include "host/db/entitydata.h"
 #include "host/db/extents.h"
 #include "host/db/objectid.h"
+#include "host/render/textrender.h"
 
 struct VyrPoint {
   double x, y;
@@ -70,7 +71,15 @@ void TextToMText(const host::TextData &text, host::MTextData *mtext);
 // A text kind's extents as the text renderer lays it out; 0 when it has none.
 int GetTextEntityExtents(host::ObjectId id, host::Extents3d *extents);
 
-// Results of RenderTextToRasterStatus.
+// An item's text drawn off screen and where its runs go in the raster.
+struct TextPicture {
+  host::RgbaImage image;
+  host::Rgba background;
+  int c0 = 0, r0 = 0, runWidth = 1;
+  bool wrap = true;
+};
+
+// Results of RenderTextToRasterStatus and MakeTextPicture.
 inline constexpr int kTextRendered = 1, kTextNotRendered = 0, kTextOutsideRaster = -1;
 // Renders the item off screen and pastes its pixels into the raster: 1 when
 // pasted, 0 when not (reported here).
@@ -78,3 +87,9 @@ int RenderTextToRaster(CGtext &item);
 // The same telling a text whose box misses the raster (-1, silent) from a
 // failure (0).
 int RenderTextToRasterStatus(CGtext &item);
+// The two halves of the rendering, for a caller that must change the raster
+// between them only once the picture is had: the picture (1, else 0 or -1
+// as above, nothing changed), then its runs pasted (1; 0 when a run failed,
+// reported, the paste taken back).
+int MakeTextPicture(CGtext &item, TextPicture *picture);
+int PasteTextPicture(const TextPicture &picture);

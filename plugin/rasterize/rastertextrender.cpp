@@ -119,7 +119,7 @@ int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool 
 
 } // namespace
 
-int RenderTextToRasterStatus(CGtext &item) {
+int MakeTextPicture(CGtext &item, TextPicture *picture) {
   const int box = prepareBox(item);
   if (box <= 0) return box < 0 ? kTextOutsideRaster : kTextNotRendered;
   const host::Extents3d &screen = item.m_extentsScreen;
@@ -132,18 +132,30 @@ int RenderTextToRasterStatus(CGtext &item) {
   request.width = w, request.height = h;
   request.background = background();
   request.palette = &kTextPalette;
-  host::RgbaImage image;
-  switch (host::renderTextEntity(*db, item.m_mtextId, request, &image)) {
+  switch (host::renderTextEntity(*db, item.m_mtextId, request, &picture->image)) {
   case host::TextRenderStatus::Ok: break;
   case host::TextRenderStatus::NoMemory:
     ReportError(1);
     return kTextNotRendered;
   default: ShowMessage("Error : Failed to create rendering image..."); return kTextNotRendered;
   }
-  const int c0 = static_cast<int>((screen.min.x + screen.max.x) / 2 - w / 2.0);
-  const int r0 = static_cast<int>((screen.min.y + screen.max.y) / 2 - h / 2.0 - 1);
-  const int run = item.m_runWidth == 1 && item.m_shapeFont ? 2 : item.m_runWidth;
-  return pasteRgba(image, request.background, c0, r0, item.m_wrapRasterize, run) ? kTextRendered : kTextNotRendered;
+  picture->background = request.background;
+  picture->c0 = static_cast<int>((screen.min.x + screen.max.x) / 2 - w / 2.0);
+  picture->r0 = static_cast<int>((screen.min.y + screen.max.y) / 2 - h / 2.0 - 1);
+  picture->runWidth = item.m_runWidth == 1 && item.m_shapeFont ? 2 : item.m_runWidth;
+  picture->wrap = item.m_wrapRasterize;
+  return kTextRendered;
+}
+
+int PasteTextPicture(const TextPicture &picture) {
+  return pasteRgba(picture.image, picture.background, picture.c0, picture.r0, picture.wrap, picture.runWidth);
+}
+
+int RenderTextToRasterStatus(CGtext &item) {
+  TextPicture picture;
+  const int made = MakeTextPicture(item, &picture);
+  if (made != kTextRendered) return made;
+  return PasteTextPicture(picture) ? kTextRendered : kTextNotRendered;
 }
 
 int RenderTextToRaster(CGtext &item) { return RenderTextToRasterStatus(item) == kTextRendered ? 1 : 0; }
