@@ -13,14 +13,15 @@
 
 namespace {
 
-// Whether some element's style is a text style (the line then has a font).
-bool hasFont(const host::LinetypeRecord *linetype) {
+// The style of the last element whose style is a text style (the line's
+// font), or null.
+host::ObjectId lineFont(const host::LinetypeRecord *linetype) {
   host::Database *db = WorkingDatabase();
-  if (db == nullptr) return false;
-  bool found = false;
+  host::ObjectId found;
+  if (db == nullptr) return found;
   for (const host::LinetypeElement &e : linetype->pattern) {
     if (e.style.isNull()) continue;
-    if (db->open<host::TextStyleRecord>(e.style, host::OpenMode::ForRead)) found = true;
+    if (db->open<host::TextStyleRecord>(e.style, host::OpenMode::ForRead)) found = e.style;
   }
   return found;
 }
@@ -42,7 +43,9 @@ int ComplexLinetypeLine(const host::LinetypeRecord *linetype, const double from[
                           : 0;
   if (!linetype->pattern.empty() && reps > 0 && reps <= kMaxDashRepetitions) {
     const double rem = len - reps * length;
-    const bool font = hasFont(linetype);
+    const host::ObjectId fontStyle = lineFont(linetype);
+    const bool font = !fontStyle.isNull();
+    if (font && !LinetypeFontOpens(fontStyle)) return 2;
     const double angle = std::atan2(dy, dx);
     if (font) {
       const double b[2] = {a[0] + dx * rem / (2 * len), a[1] + dy * rem / (2 * len)};

@@ -24,6 +24,7 @@
 #include "plugin/shell/format.h"
 #include "plugin/shell/keywords.h"
 #include "plugin/shell/promptsysvar.h"
+#include "plugin/shell/settingsdialogs.h"
 
 namespace {
 
@@ -341,7 +342,10 @@ int RasterizeEntity(const ads_name entity, const TransformLink *chain, int raste
   case kEndOfList: return kWalkEndOfList;
   case kShape: result = RasterizeShapeEntity(type, chain, width); break;
   case kText:
-    result = RasterizeTextEntity(entity, chain, width);
+    // Shape-font text is stroked here; TrueType text goes to the off-screen renderer.
+    result = TextAsShx == 1 && UsesShapeFont(entity) == 1
+                 ? RasterizeShapeFontText(0, kind, type, chain, width, penSwitch, inheritedColour, rasterFlag)
+                 : RasterizeTextEntity(entity, chain, width);
     decrement = counted != 0;
     break;
   case kPoint: result = burnPoint(type, chain, pointWidth(type, penSwitch, width, rasterFlag)); break;

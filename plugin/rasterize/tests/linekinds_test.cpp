@@ -7,7 +7,9 @@
 #include <numbers>
 
 #include "plugin/rasterize/kindgroups.h"
+#include "plugin/rasterize/shapefont.h"
 #include "plugin/rasterize/tests/kindtest.h"
+#include "plugin/rasterize/tests/shapefontmaker.h"
 
 using writertest::Burn;
 using writertest::Interval;
@@ -156,9 +158,13 @@ TEST_F(LineKindTest, ASplineIsBurntAlongTheCurve) {
 
 // A linetype whose elements place shapes keeps every element whole and burns
 // half the spare length solid at each end: 6.5 units of (dash 0.5, shape in
-// a gap of 0.25) are 8 repetitions with 0.5 spare.
+// a gap of 0.25) are 8 repetitions with 0.5 spare. The shape, a tick a
+// quarter unit high, stands at the end of each gap.
 TEST_F(LineKindTest, AComplexLinetypeWithShapesBurnsHalfTheSpareSolidAtEachEnd) {
   Burn b(800, 300, "kind-complex");
+  const auto fonts = shelltest::scratch("kind-complex-fonts");
+  shapefontmaker::write((fonts / "ltypeshp.shx").string(), shapefontmaker::shapes({{132, "TICK", {3, 4, 0x14, 0}}}));
+  setenv("KORVANE_SUPPORT_PATH", fonts.c_str(), 1);
   auto style = std::make_unique<host::TextStyleRecord>("Shapes");
   style->fontFile = "ltypeshp.shx";
   style->isShapeFile = true;
@@ -178,6 +184,10 @@ TEST_F(LineKindTest, AComplexLinetypeWithShapesBurnsHalfTheSpareSolidAtEachEnd) 
   want.push_back({6.25, 6.5});
   const double a[2] = {0.5, 1}, e[2] = {7, 1};
   EXPECT_EQ(checkLine(b, m, a, e, want), "");
+  for (int k = 0; k < 8; ++k) EXPECT_TRUE(writertest::inkNear(m, b.column(1.5 + 0.75 * k), b.row(1.2), 1)) << k;
+  EXPECT_FALSE(writertest::inkNear(m, b.column(1.1), b.row(1.2), 3));
+  FreeShapeFontCache();
+  unsetenv("KORVANE_SUPPORT_PATH");
 }
 
 // A global linetype scale of 0 makes a pattern of no length: the line is
