@@ -1,9 +1,10 @@
 // Text entities met by the entity walk: texts, multiline texts, attribute
-// definitions and block attributes burnt through raster text items. Text of
-// a block arrives with the chain that places it and is burnt through a
-// placed copy in model space, erased afterwards; the drawing's own entities
-// are never moved. A text whose box misses the raster is done (0), not
-// failed.
+// definitions and block attributes burnt through raster text items (or,
+// single-line ones in a style without a TrueType face, stroked from their
+// shape fonts when the settings ask for it). Text of a block arrives with
+// the chain that places it and is burnt through a placed copy in model
+// space, erased afterwards; the drawing's own entities are never moved. A
+// text whose box misses the raster is done (0), not failed.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/input.h"
+#include "plugin/shell/settingsdialogs.h"
 
 namespace {
 
@@ -74,6 +76,25 @@ int renderEntity(host::ObjectId id, int width, bool setWidth) {
   return 0;
 }
 
+// A single-line copy in a style without a TrueType face, when texts in such
+// styles are stroked from their shape fonts.
+bool shapeFontCopy(host::ObjectId id) {
+  ads_name name;
+  return TextAsShx == 1 && acdbGetAdsName(name, id) == host::Es::Ok && UsesShapeFont(name) == 1;
+}
+
+// The copy stroked by the shape-font writer, already placed.
+int strokeCopy(host::ObjectId id, int width) {
+  ads_name name;
+  if (acdbGetAdsName(name, id) != host::Es::Ok) return 2;
+  resbuf *list = acdbEntGet(name);
+  const resbuf *type = list;
+  while (type != nullptr && type->restype != 0) type = type->rbnext;
+  const int result = type ? RasterizeShapeFontText(0, 7, type, nullptr, width, 0, 0, 1) : 2;
+  acutRelRb(list);
+  return result;
+}
+
 // A copy of the text kind record placed by the chain, appended, burnt and
 // erased; it takes the source's layer and colour.
 int renderCopy(host::EntityData data, const host::Entity &source, const TransformLink *chain, int width,
@@ -96,7 +117,8 @@ int renderCopy(host::EntityData data, const host::Entity &source, const Transfor
     PrintErrorStatus(static_cast<int>(es), nullptr);
     return 2;
   }
-  const int result = renderEntity(id, width, setWidth);
+  const bool stroked = std::holds_alternative<host::TextData>(data) && shapeFontCopy(id);
+  const int result = stroked ? strokeCopy(id, width) : renderEntity(id, width, setWidth);
   if (const host::Es erased = EraseObject(id); erased != host::Es::Ok) PrintErrorStatus(static_cast<int>(erased), nullptr);
   return result;
 }

@@ -2,14 +2,20 @@
 // unit: a text of model space where pango-view puts its glyphs, a text of a
 // block burnt at every insertion and scaled by the reference's x scale with
 // the block left as it was, an attribute definition without a default
-// showing its tag, and a reference's visible attributes alone.
+// showing its tag, a reference's visible attributes alone, and attributes
+// in shape fonts stroked from them when asked to.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/db/block.h"
 #include "host/db/entity.h"
+#include "plugin/rasterize/shapefont.h"
 #include "plugin/rasterize/tests/burntest.h"
+#include "plugin/rasterize/tests/shapefontmaker.h"
 #include "plugin/rasterize/tests/textburn.h"
+#include "plugin/rasterize/tests/writertest.h"
+#include "plugin/shell/settingsdialogs.h"
 
 using namespace burntest;
 using textburn::Box;
@@ -139,4 +145,41 @@ TEST_F(TextWalk, AttributesShowTheirValuesAndDefinitionsTheirTags) {
   EXPECT_NEAR(values[0].bottom, 249, 1.5);
   EXPECT_LT(values.back().right, 300);
   EXPECT_EQ(liveKinds(db)["TEXT"], 0);
+}
+
+// An attribute in a style without a TrueType face is stroked from its shape
+// font while texts in such styles are asked to be: 'Z' of this font strokes
+// three units to the right of where a renderer would draw it.
+TEST_F(TextWalk, AttributesInShapeFontsAreStrokedWhenAskedTo) {
+  const auto folder = imagetest::scratch("walk-shape-font-support");
+  setenv("KORVANE_SUPPORT_PATH", folder.c_str(), 1);
+  FreeShapeFontCache();
+  using namespace shapefontmaker;
+  write((folder / "strokes.shx").string(), shapes({info("far", 10, 2), {90, "Z", {2, 0xF0, 0xF0, 1, 0xA4, 0}}}));
+  for (int asked : {1, 0}) {
+    SCOPED_TRACE(asked);
+    reset();
+    BurnSession e(blank(500, 300), "walk-shape-font", "", "GBURN\n0.01\nY\n");
+    host::Database &db = e.db();
+    auto style = std::make_unique<host::TextStyleRecord>("Strokes");
+    style->fontFile = "strokes";
+    ASSERT_EQ(db.addRecord(host::TableKind::Style, std::move(style)), host::Es::Ok);
+    host::ObjectId block;
+    ASSERT_EQ(db.addRecord(host::TableKind::Block, std::make_unique<host::BlockRecord>("AB"), &block), host::Es::Ok);
+    host::BlockReferenceData ref = reference("AB", 0, 0);
+    host::AttributeData a;
+    a.text = text("Z", 0.5, 1, 1);
+    a.text.style = "Strokes";
+    a.tag = "A";
+    ref.attributes = {a};
+    append(db, db.modelSpaceId(), ref);
+    TextAsShx = asked;
+    e.run();
+    const BitmapModel burnt = e.engine();
+    EXPECT_EQ(writertest::inkNear(burnt, 350, 150, 2), asked == 1) << e.s.out;
+    EXPECT_EQ(ink(burnt) > 0, true) << e.s.out;
+  }
+  TextAsShx = 1;
+  FreeShapeFontCache();
+  unsetenv("KORVANE_SUPPORT_PATH");
 }
