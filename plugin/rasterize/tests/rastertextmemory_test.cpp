@@ -28,6 +28,7 @@ struct Attempt {
 
 BurnSession *running = nullptr;
 const BitmapModel *page = nullptr;
+size_t pageInk = 0;
 std::vector<Attempt> attempts;
 long nextFailure = 1;
 bool done = false;
@@ -42,12 +43,11 @@ int record() {
 
   heapFailAt(0);
   if (done) return host::RTNORM;
-  const BitmapModel now = running->engine();
-  attempts.push_back(
-      {nextFailure++, seen, ink(now), ink(running->definition()), liveKinds(running->db()), running->s.take()});
+  const size_t inked = engineInk(running->width, running->height);
+  attempts.push_back({nextFailure++, seen, inked, definitionInk(*running), liveKinds(running->db()), running->s.take()});
   done = !seen;
   // A page left erased is put back for the next attempt.
-  if (!done && ink(now) != ink(*page)) {
+  if (!done && inked != pageInk) {
     std::vector<uint32_t> words((page->columns + 31) / 32);
     for (uint32_t y = 0; y < page->rows; ++y) {
       std::fill(words.begin(), words.end(), 0u);
@@ -67,6 +67,7 @@ class TextMemory : public edittest::EditTest {};
 // drawing's kinds before the first attempt.
 std::map<std::string, int> sweep(const BitmapModel &picture, const std::string &name, const std::string &attempt) {
   page = &picture;
+  pageInk = ink(picture);
   attempts.clear();
   nextFailure = 1;
   done = false;
