@@ -15,6 +15,7 @@
 #include "plugin/rasterize/tests/shapefontmaker.h"
 #include "plugin/rasterize/tests/textburn.h"
 #include "plugin/rasterize/tests/writertest.h"
+#include "plugin/shell/catalog.h"
 #include "plugin/shell/settingsdialogs.h"
 
 using namespace burntest;
@@ -182,4 +183,28 @@ TEST_F(TextWalk, AttributesInShapeFontsAreStrokedWhenAskedTo) {
   TextAsShx = 1;
   FreeShapeFontCache();
   unsetenv("KORVANE_SUPPORT_PATH");
+}
+
+// A text wholly off the raster is done, not failed: the rest of the burn
+// stands and no failure is shown; one half off is clipped at the edge.
+TEST_F(TextWalk, ATextOffTheRasterIsDoneAndOneHalfOffIsClipped) {
+  BurnSession e(blank(600, 300), "walk-off", "", "GBURN\n0.01\nN\n");
+  host::Database &db = e.db();
+  textburn::useSansStyle(db);
+  append(db, db.modelSpaceId(), text("FAR", 10, 10, 0.4));
+  append(db, db.modelSpaceId(), text("EDGE", 5.5, 1, 0.4));
+  host::LineData l;
+  l.start = {0.5, 2.5, 0}, l.end = {3.5, 2.5, 0};
+  append(db, db.modelSpaceId(), l);
+  e.run();
+  const BitmapModel burnt = e.engine();
+  EXPECT_FALSE(e.s.shown(PromptText(22))) << e.s.out;
+  EXPECT_EQ(inkDown(burnt, 200, 40, 60), 1) << e.s.out;
+  // EDGE starts at column 550: its first glyph is burnt, the rest is cut.
+  const std::vector<Box> glyphs = glyphsIn(burnt, 100, 300);
+  ASSERT_FALSE(glyphs.empty()) << e.s.out;
+  EXPECT_GE(glyphs.front().left, 550);
+  EXPECT_EQ(glyphs.back().right, 599);
+  EXPECT_TRUE(liveKinds(db).empty() || liveKinds(db) == (std::map<std::string, int>{{"IMAGE", 1}}))
+      << e.s.out;
 }
