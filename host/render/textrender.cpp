@@ -3,7 +3,9 @@
 // background, never a blend), and the same face measures the extents.
 #include "host/render/textrender.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <cmath>
 #include <cstring>
@@ -70,16 +72,26 @@ private:
   PangoLayout *layout_ = nullptr;
 };
 
-// A pango context of the default font map, for measuring.
-class MeasureContext {
+// A pango context on a font map of its own (the shared default map keeps
+// every font it met for the life of the process). fontconfig is set up here
+// first: a font map sets it up on a thread of its own, and two set-ups
+// racing leave the loser's configuration leaked.
+class FaceContext {
 public:
-  MeasureContext() : context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {}
-  ~MeasureContext() { g_object_unref(context_); }
-  MeasureContext(const MeasureContext &) = delete;
-  MeasureContext &operator=(const MeasureContext &) = delete;
+  FaceContext() : ready_(FcInit()), map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
+  // The map's fonts hold the map: shut down, it lets them go.
+  ~FaceContext() {
+    g_object_unref(context_);
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map_));
+    g_object_unref(map_);
+  }
+  FaceContext(const FaceContext &) = delete;
+  FaceContext &operator=(const FaceContext &) = delete;
   PangoContext *get() const { return context_; }
 
 private:
+  FcBool ready_;
+  PangoFontMap *map_;
   PangoContext *context_;
 };
 
@@ -200,13 +212,11 @@ TextRenderStatus renderTextEntity(Database &db, ObjectId id, const TextRenderReq
     map.scale = std::min(w / dx, h / dy);
     map.origin = {(request.viewMin.x + request.viewMax.x) / 2, (request.viewMin.y + request.viewMax.y) / 2, 0};
     map.offsetX = w / 2.0, map.offsetY = h / 2.0;
-    PangoContext *context = pango_cairo_create_context(cr);
-    {
-      FaceLayout face(context, textStyleFace(db, *style).family);
-      PangoCanvas canvas(cr, map, face);
-      drawShape(entity->data(), Matrix3d{}, colour, canvas);
-    }
-    g_object_unref(context);
+    FaceContext context;
+    pango_cairo_update_context(cr, context.get());
+    FaceLayout face(context.get(), textStyleFace(db, *style).family);
+    PangoCanvas canvas(cr, map, face);
+    drawShape(entity->data(), Matrix3d{}, colour, canvas);
   }
   cairo_surface_flush(surface);
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
@@ -222,7 +232,7 @@ TextRenderStatus renderTextEntity(Database &db, ObjectId id, const TextRenderReq
 bool textEntityExtents(Database &db, const EntityData &data, Extents3d *out) {
   const std::string *style = styleOf(data);
   if (style == nullptr) return false;
-  MeasureContext context;
+  FaceContext context;
   FaceLayout face(context.get(), textStyleFace(db, *style).family);
   FaceExtentsCanvas canvas(face);
   drawShape(data, Matrix3d{}, Rgba{}, canvas);
@@ -244,3 +254,4 @@ bool measureMText(Database &db, const MTextData &mtext, MTextMetrics *out) {
 }
 
 } // namespace host
+

@@ -1,7 +1,7 @@
 // Writers of the shape, solid and text kinds that the entity walk calls.
 // Solids are filled as their corners give them; shapes and shape-font texts
 // are stroked from their fonts (shapetext.h); other texts are rendered off
-// screen.
+// screen (texthandlers.cpp: 0 done, also outside the raster; 2 failed).
 #pragma once
 
 #include "host/app/resbuf.h"

@@ -27,30 +27,6 @@ struct Attempt {
   std::string output;
 };
 
-// Black pixels of the engine's picture, counted a row of words at a time.
-size_t engineInk(uint32_t width, uint32_t height) {
-  std::vector<uint32_t> words((width + 31) / 32);
-  size_t n = 0;
-  for (uint32_t y = 0; y < height; ++y) {
-    std::fill(words.begin(), words.end(), 0u);
-    reditRow row{static_cast<int32_t>(y), words.data()};
-    if (RasterEdit(REDIT_GET_ROW, &row) != 0) return SIZE_MAX;
-    for (uint32_t w : words) n += static_cast<size_t>(__builtin_popcount(w));
-  }
-  return n;
-}
-
-size_t definitionInk(edittest::EditSession &e) {
-  host::Database &db = e.s.session.documents().curDocument()->database();
-  auto def = db.open<host::ImageDef>(GetZevState().GetImageDefId(), host::OpenMode::ForRead);
-  if (!def || !def->pixels()) return SIZE_MAX;
-  const host::PixelBuffer &pixels = *def->pixels();
-  size_t n = 0;
-  for (int y = 0; y < pixels.height(); ++y)
-    for (size_t i = 0; i < static_cast<size_t>(pixels.rowBytes()); ++i) n += static_cast<size_t>(__builtin_popcount(pixels.row(y)[i]));
-  return n;
-}
-
 size_t boxesShowing(host::Session &session, const char *text) {
   size_t n = 0;
   for (const auto &box : session.boxes().messageBoxes()) n += box.text.find(text) != std::string::npos;

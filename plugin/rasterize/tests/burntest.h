@@ -1,12 +1,16 @@
 // Test support for vector-to-raster conversion: a blank scan attached and
 // activated in a drawing (a DXF file opened first, or a new drawing), the
-// module's commands run by a script, and what the engine's picture holds
-// afterwards; line thickness measured across a picture.
+// module's commands run by a script, and what the engine's picture and the
+// image definition hold afterwards; line thickness measured across a
+// picture.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/db/block.h"
 #include "host/db/entity.h"
@@ -50,6 +54,32 @@ inline size_t ink(const BitmapModel &m) {
   size_t n = 0;
   for (uint32_t y = 0; y < m.rows; ++y)
     for (uint32_t x = 0; x < m.columns; ++x) n += m.get(x, y) ? 1 : 0;
+  return n;
+}
+
+// Black pixels of the engine's picture, counted a row of words at a time.
+inline size_t engineInk(uint32_t width, uint32_t height) {
+  std::vector<uint32_t> words((width + 31) / 32);
+  size_t n = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    std::fill(words.begin(), words.end(), 0u);
+    reditRow row{static_cast<int32_t>(y), words.data()};
+    if (RasterEdit(REDIT_GET_ROW, &row) != 0) return SIZE_MAX;
+    for (uint32_t w : words) n += static_cast<size_t>(__builtin_popcount(w));
+  }
+  return n;
+}
+
+// Black pixels of the active image's definition.
+inline size_t definitionInk(edittest::EditSession &e) {
+  host::Database &db = e.s.session.documents().curDocument()->database();
+  auto def = db.open<host::ImageDef>(GetZevState().GetImageDefId(), host::OpenMode::ForRead);
+  if (!def || !def->pixels()) return SIZE_MAX;
+  const host::PixelBuffer &pixels = *def->pixels();
+  size_t n = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (size_t i = 0; i < static_cast<size_t>(pixels.rowBytes()); ++i)
+      n += static_cast<size_t>(__builtin_popcount(pixels.row(y)[i]));
   return n;
 }
 

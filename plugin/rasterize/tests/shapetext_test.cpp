@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/db/symtab.h"
+#include "host/render/tests/drawingkit.h"
 #include "plugin/rasterize/entitywalk.h"
 #include "plugin/rasterize/laterwriters.h"
 #include "plugin/rasterize/tests/kindtest.h"
@@ -37,6 +38,10 @@ const std::vector<Glyph> kGlyphs = {
     {79, "O", {2, 0x50, 1, 10, 5, 0x40, 2, 0x80, 0}},
     {63, "Q", {2, 0x80, 0}},
 };
+
+// Texts not stroked go to the off-screen renderer, which sets fontconfig
+// and cairo's font caches up: let go at the program's end.
+testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new rendertest::FontCaches);
 
 class ShapeTextTest : public edittest::EditTest {
 protected:
