@@ -1,0 +1,312 @@
+// The PDF writer over cairo's PDF surface. Pictures become image surfaces
+// with their coded data attached as mime data (Group 4 for bitonal
+// pictures, the file's bytes for JPEG files), which the surface embeds as
+// they are; the pixels are filled as well, so the page still shows the
+// picture should the surface not take the data.
+#include "host/render/pdfwriter.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "host/render/ccittdata.h"
+#include "korvane/rio/outputfile.h"
+
+namespace host {
+
+namespace {
+
+// cairo's image surfaces end at this many pixels a side.
+constexpr int kMaxSurfaceSide = 32767;
+
+cairo_status_t writeTo(void *closure, const unsigned char *data, unsigned int length) {
+  FILE *file = static_cast<FILE *>(closure);
+  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Attaches a copy of the bytes to the surface; false when memory is short.
+bool attach(cairo_surface_t *surface, const char *type, const void *bytes, size_t size) {
+  void *copy = std::malloc(size ? size : 1);
+  if (!copy) return false;
+  std::memcpy(copy, bytes, size);
+  if (cairo_surface_set_mime_data(surface, type, static_cast<unsigned char *>(copy), size, std::free, copy) !=
+      CAIRO_STATUS_SUCCESS) {
+    std::free(copy);
+    return false;
+  }
+  return true;
+}
+
+// A1 rows hold the first pixel in the lowest bit on little-endian machines.
+uint8_t toA1(uint8_t msbFirst) {
+  if constexpr (std::endian::native == std::endian::big) return msbFirst;
+  uint8_t b = msbFirst;
+  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+void fillBitonal(const PixelBuffer &picture, unsigned char *data, int stride) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const uint8_t *row = picture.row(y);
+    unsigned char *to = data + size_t(y) * size_t(stride);
+    for (size_t i = 0; i < picture.rowBytes(); ++i) to[i] = toA1(row[i]);
+  }
+}
+
+void fillColour(const PixelBuffer &picture, unsigned char *data, int stride) {
+  const std::vector<Rgba> &palette = picture.palette();
+  for (int y = 0; y < picture.height(); ++y) {
+    const uint8_t *row = picture.row(y);
+    auto *to = reinterpret_cast<uint32_t *>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < picture.width(); ++x) {
+      Rgba c;
+      switch (picture.model()) {
+      case PixelModel::Grey8:
+        c = {row[x], row[x], row[x]};
+        break;
+      case PixelModel::Palette8:
+        c = row[x] < palette.size() ? palette[row[x]] : Rgba{};
+        break;
+      case PixelModel::Rgb24:
+        c = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+        break;
+      case PixelModel::Rgba32: {
+        // Over white, as the picture shows on a page.
+        const uint8_t *p = row + 4 * x;
+        auto over = [a = p[3]](uint8_t v) { return uint8_t((v * a + 255 * (255 - a) + 127) / 255); };
+        c = {over(p[0]), over(p[1]), over(p[2])};
+        break;
+      }
+      case PixelModel::Bitonal:
+        c = picture.colour(x, y);
+        break;
+      }
+      to[x] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+  }
+}
+
+// Pixels an inch of one direction; 72 (a point a pixel) without a resolution.
+double perInch(double resolution, ResolutionUnit unit) {
+  const double mm = millimetresPerUnit(unit);
+  return resolution > 0 && mm > 0 ? resolution * 25.4 / mm : 72.0;
+}
+
+} // namespace
+
+struct PdfWriter::Document {
+  OutputFile file;
+  cairo_surface_t *surface = nullptr;
+  cairo_t *cr = nullptr;
+  bool pageOpen = false;
+  double pageHeight = 0;
+
+  ~Document() {
+    if (cr) cairo_destroy(cr);
+    if (surface) {
+      cairo_surface_finish(surface);
+      cairo_surface_destroy(surface);
+    }
+    if (file.file) DiscardOutputFile(&file);
+  }
+};
+
+struct PdfWriter::Image {
+  cairo_surface_t *surface = nullptr;
+  int columns = 0, rows = 0;
+  double width = 0, height = 0; // points
+  ~Image() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+
+PdfWriter::PdfWriter() = default;
+
+PdfWriter::~PdfWriter() {
+  images_.clear();
+  document_.reset();
+}
+
+bool PdfWriter::fail(int number, const std::string &message) {
+  errorNumber_ = number;
+  errorMessage_ = message;
+  return false;
+}
+
+PdfWriter::Document &PdfWriter::document(const char *operation) {
+  if (!document_) throw PdfWriterError(PdfUsageError, std::string(operation) + ": no document is open");
+  return *document_;
+}
+
+bool PdfWriter::beginDocument(const std::string &path) {
+  if (document_) return fail(PdfUsageError, "a document is open already");
+  auto doc = std::make_unique<Document>();
+  if (OpenOutputFile(path.c_str(), &doc->file) == 0)
+    return fail(PdfFileError, path + ": " + std::strerror(errno));
+  doc->surface = cairo_pdf_surface_create_for_stream(writeTo, doc->file.file, 10, 10);
+  if (cairo_surface_status(doc->surface) == CAIRO_STATUS_SUCCESS) doc->cr = cairo_create(doc->surface);
+  if (!doc->cr || cairo_status(doc->cr) != CAIRO_STATUS_SUCCESS)
+    return fail(PdfMemoryError, cairo_status_to_string(cairo_surface_status(doc->surface)));
+  doc->pageHeight = 10;
+  document_ = std::move(doc);
+  errorNumber_ = PdfNoError;
+  errorMessage_.clear();
+  return true;
+}
+
+void PdfWriter::setInfo(const std::string &key, const std::string &value) {
+  static const std::pair<const char *, cairo_pdf_metadata_t> kKeys[] = {
+      {"Creator", CAIRO_PDF_METADATA_CREATOR}, {"Author", CAIRO_PDF_METADATA_AUTHOR},
+      {"Title", CAIRO_PDF_METADATA_TITLE},     {"Subject", CAIRO_PDF_METADATA_SUBJECT},
+      {"Keywords", CAIRO_PDF_METADATA_KEYWORDS}};
+  Document &doc = document("setInfo");
+  for (const auto &[name, field] : kKeys)
+    if (key == name) {
+      cairo_pdf_surface_set_metadata(doc.surface, field, value.c_str());
+      return;
+    }
+  throw PdfWriterError(PdfUsageError, "setInfo: no information key " + key);
+}
+
+int PdfWriter::loadImage(const std::string &path, const ImageReadLimits &limits) {
+  PixelBuffer picture;
+  ImageFileInfo info;
+  std::string error;
+  if (!readImageFile(path, &picture, &info, &error, limits)) return fail(PdfImageError, error), -1;
+  if (picture.width() > kMaxSurfaceSide || picture.height() > kMaxSurfaceSide)
+    return fail(PdfImageError, path + ": more than " + std::to_string(kMaxSurfaceSide) + " pixels a side"), -1;
+  auto image = std::make_unique<Image>();
+  image->columns = picture.width();
+  image->rows = picture.height();
+  image->width = picture.width() * 72.0 / perInch(picture.xResolution(), picture.resolutionUnit());
+  image->height = picture.height() * 72.0 / perInch(picture.yResolution(), picture.resolutionUnit());
+  const bool bitonal = picture.model() == PixelModel::Bitonal;
+  image->surface =
+      cairo_image_surface_create(bitonal ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_RGB24, picture.width(), picture.height());
+  if (cairo_surface_status(image->surface) != CAIRO_STATUS_SUCCESS)
+    return fail(PdfMemoryError, path + ": " + cairo_status_to_string(cairo_surface_status(image->surface))), -1;
+  cairo_surface_flush(image->surface);
+  unsigned char *data = cairo_image_surface_get_data(image->surface);
+  const int stride = cairo_image_surface_get_stride(image->surface);
+  if (bitonal) {
+    fillBitonal(picture, data, stride);
+    std::vector<uint8_t> coded;
+    if (!encodeG4(picture, &coded, &error)) return fail(PdfMemoryError, path + ": " + error), -1;
+    const std::string params = "Columns=" + std::to_string(picture.width()) +
+                               " Rows=" + std::to_string(picture.height()) + " K=-1 BlackIs1=false";
+    if (!attach(image->surface, CAIRO_MIME_TYPE_CCITT_FAX, coded.data(), coded.size()) ||
+        !attach(image->surface, CAIRO_MIME_TYPE_CCITT_FAX_PARAMS, params.data(), params.size()))
+      return fail(PdfMemoryError, path + ": out of memory"), -1;
+  } else {
+    fillColour(picture, data, stride);
+    if (info.kind == ImageFileKind::Jpeg) {
+      std::ifstream in(path, std::ios::binary);
+      const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (!in.good() && !in.eof()) return fail(PdfImageError, path + ": cannot be read again"), -1;
+      if (!attach(image->surface, CAIRO_MIME_TYPE_JPEG, bytes.data(), bytes.size()))
+        return fail(PdfMemoryError, path + ": out of memory"), -1;
+    }
+  }
+  cairo_surface_mark_dirty(image->surface);
+  const int handle = nextImage_++;
+  images_[handle] = std::move(image);
+  return handle;
+}
+
+void PdfWriter::closeImage(int image) {
+  if (images_.erase(image) == 0) throw PdfWriterError(PdfUsageError, "closeImage: no image " + std::to_string(image));
+}
+
+bool PdfWriter::imageSize(int image, double *width, double *height) const {
+  const auto found = images_.find(image);
+  if (found == images_.end()) return false;
+  *width = found->second->width;
+  *height = found->second->height;
+  return true;
+}
+
+void PdfWriter::beginPage(double width, double height) {
+  Document &doc = document("beginPage");
+  if (doc.pageOpen) throw PdfWriterError(PdfUsageError, "beginPage: a page is open");
+  if (!(width > 0 && height > 0)) throw PdfWriterError(PdfUsageError, "beginPage: the page has no size");
+  cairo_pdf_surface_set_size(doc.surface, width, height);
+  doc.pageHeight = height;
+  doc.pageOpen = true;
+}
+
+void PdfWriter::fitImage(int image, double x, double y, bool adjustPage) {
+  Document &doc = document("fitImage");
+  const auto found = images_.find(image);
+  if (!doc.pageOpen || found == images_.end())
+    throw PdfWriterError(PdfUsageError, "fitImage: no open page or no image " + std::to_string(image));
+  const Image &picture = *found->second;
+  if (adjustPage) {
+    cairo_pdf_surface_set_size(doc.surface, x + picture.width, y + picture.height);
+    doc.pageHeight = y + picture.height;
+  }
+  cairo_t *cr = doc.cr;
+  cairo_save(cr);
+  cairo_translate(cr, x, doc.pageHeight - y - picture.height);
+  cairo_scale(cr, picture.width / picture.columns, picture.height / picture.rows);
+  cairo_set_source_surface(cr, picture.surface, 0, 0);
+  // Pixels stay pixels: a viewer shows them as they are, not smoothed.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw PdfWriterError(PdfMemoryError, std::string("fitImage: ") + cairo_status_to_string(cairo_status(cr)));
+}
+
+void PdfWriter::fitTextLine(const std::string &text, double x, double y, const std::string &fontName,
+                            double fontSize) {
+  Document &doc = document("fitTextLine");
+  if (!doc.pageOpen) throw PdfWriterError(PdfUsageError, "fitTextLine: no open page");
+  cairo_t *cr = doc.cr;
+  cairo_save(cr);
+  cairo_select_font_face(cr, fontName.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, fontSize);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, x, doc.pageHeight - y);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw PdfWriterError(PdfMemoryError, std::string("fitTextLine: ") + cairo_status_to_string(cairo_status(cr)));
+}
+
+void PdfWriter::endPage() {
+  Document &doc = document("endPage");
+  if (!doc.pageOpen) throw PdfWriterError(PdfUsageError, "endPage: no open page");
+  cairo_show_page(doc.cr);
+  doc.pageOpen = false;
+  if (cairo_status(doc.cr) != CAIRO_STATUS_SUCCESS)
+    throw PdfWriterError(PdfFileError, std::string("endPage: ") + cairo_status_to_string(cairo_status(doc.cr)));
+}
+
+bool PdfWriter::endDocument() {
+  if (!document_) throw PdfWriterError(PdfUsageError, "endDocument: no document is open");
+  std::unique_ptr<Document> doc = std::move(document_);
+  cairo_destroy(doc->cr);
+  doc->cr = nullptr;
+  cairo_surface_finish(doc->surface);
+  const cairo_status_t status = cairo_surface_status(doc->surface);
+  cairo_surface_destroy(doc->surface);
+  doc->surface = nullptr;
+  if (status != CAIRO_STATUS_SUCCESS)
+    return fail(status == CAIRO_STATUS_NO_MEMORY ? PdfMemoryError : PdfFileError,
+                doc->file.target + ": " + cairo_status_to_string(status));
+  if (CommitOutputFile(&doc->file) == 0) {
+    doc->file.file = nullptr;
+    return fail(PdfFileError, doc->file.target + ": " + std::strerror(errno));
+  }
+  return true;
+}
+
+} // namespace host
