@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -198,6 +199,8 @@ int PdfWriter::loadImage(const std::string &path, const ImageReadLimits &limits)
   const int stride = cairo_image_surface_get_stride(image->surface);
   if (bitonal) {
     fillBitonal(picture, data, stride);
+    // Marking the pixels changed drops mime data: first the pixels, then the data.
+    cairo_surface_mark_dirty(image->surface);
     std::vector<uint8_t> coded;
     if (!encodeG4(picture, &coded, &error)) return fail(PdfMemoryError, path + ": " + error), -1;
     const std::string params = "Columns=" + std::to_string(picture.width()) +
@@ -207,6 +210,7 @@ int PdfWriter::loadImage(const std::string &path, const ImageReadLimits &limits)
       return fail(PdfMemoryError, path + ": out of memory"), -1;
   } else {
     fillColour(picture, data, stride);
+    cairo_surface_mark_dirty(image->surface);
     if (info.kind == ImageFileKind::Jpeg) {
       std::ifstream in(path, std::ios::binary);
       const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -215,7 +219,6 @@ int PdfWriter::loadImage(const std::string &path, const ImageReadLimits &limits)
         return fail(PdfMemoryError, path + ": out of memory"), -1;
     }
   }
-  cairo_surface_mark_dirty(image->surface);
   const int handle = nextImage_++;
   images_[handle] = std::move(image);
   return handle;
@@ -249,8 +252,13 @@ void PdfWriter::fitImage(int image, double x, double y, bool adjustPage) {
     throw PdfWriterError(PdfUsageError, "fitImage: no open page or no image " + std::to_string(image));
   const Image &picture = *found->second;
   if (adjustPage) {
-    cairo_pdf_surface_set_size(doc.surface, x + picture.width, y + picture.height);
-    doc.pageHeight = y + picture.height;
+    // Whole points: the surface clips every drawing to its size rounded down,
+    // which would cut a picture's last pixels off; the picture keeps the top
+    // left corner and the page grows by less than a point.
+    const double width = std::ceil(x + picture.width - 1e-9), height = std::ceil(y + picture.height - 1e-9);
+    cairo_pdf_surface_set_size(doc.surface, width, height);
+    y += height - (y + picture.height);
+    doc.pageHeight = height;
   }
   cairo_t *cr = doc.cr;
   cairo_save(cr);
@@ -259,7 +267,8 @@ void PdfWriter::fitImage(int image, double x, double y, bool adjustPage) {
   cairo_set_source_surface(cr, picture.surface, 0, 0);
   // Pixels stay pixels: a viewer shows them as they are, not smoothed.
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
+  cairo_rectangle(cr, 0, 0, picture.columns, picture.rows);
+  cairo_fill(cr);
   cairo_restore(cr);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
     throw PdfWriterError(PdfMemoryError, std::string("fitImage: ") + cairo_status_to_string(cairo_status(cr)));

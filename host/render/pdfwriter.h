@@ -61,7 +61,8 @@ public:
   void beginPage(double width, double height);
   // Places the image with its lower left corner at (x, y) at its natural
   // size (its file's resolution, 72 pixels an inch without one); with
-  // adjustPage the page takes the size of the placed image (only before
+  // adjustPage the page takes the size of the placed image, rounded up to
+  // whole points, with the image at its top left corner (only before
   // anything else was drawn on it).
   void fitImage(int image, double x, double y, bool adjustPage);
   // One line of text with its baseline starting at (x, y).
