@@ -8,5 +8,3 @@ int GFILTER() { return CommandNotBuilt(); }
 int GSEPARATE() { return CommandNotBuilt(); }
 int GREDUCE() { return CommandNotBuilt(); }
 int GBITONAL() { return CommandNotBuilt(); }
-int GPDFATTACH() { return CommandNotBuilt(); }
-int GPDFSAVE() { return CommandNotBuilt(); }
