@@ -60,7 +60,6 @@ public:
   // is used); false with *error when it is no PDF qpdf can read.
   bool open(const std::string &path, std::string *error, const PdfReadLimits &limits = {});
   bool openMemory(const uint8_t *data, size_t size, std::string *error, const PdfReadLimits &limits = {});
-  void close();
 
   int pageCount() const;
   // Finds the images page (1-based) draws; false with *error when the page

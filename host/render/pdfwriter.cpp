@@ -228,14 +228,6 @@ void PdfWriter::closeImage(int image) {
   if (images_.erase(image) == 0) throw PdfWriterError(PdfUsageError, "closeImage: no image " + std::to_string(image));
 }
 
-bool PdfWriter::imageSize(int image, double *width, double *height) const {
-  const auto found = images_.find(image);
-  if (found == images_.end()) return false;
-  *width = found->second->width;
-  *height = found->second->height;
-  return true;
-}
-
 void PdfWriter::beginPage(double width, double height) {
   Document &doc = document("beginPage");
   if (doc.pageOpen) throw PdfWriterError(PdfUsageError, "beginPage: a page is open");

@@ -77,9 +77,6 @@ public:
   int errorNumber() const { return errorNumber_; }
   const std::string &errorMessage() const { return errorMessage_; }
 
-  // A loaded picture's natural size in points.
-  bool imageSize(int image, double *width, double *height) const;
-
 private:
   struct Document;
   struct Image;

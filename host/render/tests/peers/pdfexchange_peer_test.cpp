@@ -19,8 +19,12 @@ using host::PixelBuffer;
 using host::PixelModel;
 using rendertest::Netpbm;
 using rendertest::runTool;
-using rendertest::scratch;
 using rendertest::slurp;
+
+// A scratch file of the running test's own: the tests run side by side.
+std::string scratch(const std::string &name) {
+  return rendertest::scratch(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + name);
+}
 
 // A bitonal drawing large enough that writers keep it as an image object.
 Netpbm drawing(int width, int height) {
