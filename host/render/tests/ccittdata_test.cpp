@@ -9,6 +9,8 @@
 
 #include "host/render/ccittdata.h"
 #include "host/render/tests/netpbm.h"
+#include "tests/support/bitmap_model.h"
+#include "tests/support/oom_sweep.h"
 
 namespace {
 
@@ -145,3 +147,45 @@ TEST(CcittData, RefusesWhatItCannotOrMayNotDecode) {
 }
 
 } // namespace
+
+namespace {
+
+struct Attempt {
+  bool ok = false;
+  std::string reason;
+  std::vector<uint8_t> coded;
+  PixelBuffer decoded;
+};
+
+} // namespace
+
+// Memory running out at each step of the coding and the decoding: the call
+// fails with a reason, leaves its output as it was and gives back all it took.
+TEST(CcittData, EveryAllocationFailingIsMetWithAFailure) {
+  const PixelBuffer picture = reference();
+  std::vector<uint8_t> coded;
+  std::string reason;
+  ASSERT_TRUE(host::encodeG4(picture, &coded, &reason));
+  testsupport::ScratchHeap heap;
+  testsupport::failEachAllocation(
+      [&] {
+        Attempt a;
+        a.ok = host::encodeG4(picture, &a.coded, &a.reason);
+        return a;
+      },
+      [&](const Attempt &a) {
+        if (a.ok) EXPECT_EQ(a.coded, coded);
+        else EXPECT_TRUE(a.coded.empty() && !a.reason.empty());
+      });
+  const CcittLayout layout{.columns = picture.width(), .rows = picture.height(), .k = -1};
+  testsupport::failEachAllocation(
+      [&] {
+        Attempt a;
+        a.ok = host::decodeCcitt(coded.data(), coded.size(), layout, {}, &a.decoded, &a.reason);
+        return a;
+      },
+      [&](const Attempt &a) {
+        if (a.ok) EXPECT_TRUE(a.decoded == picture);
+        else EXPECT_TRUE(a.decoded.empty() && !a.reason.empty());
+      });
+}
