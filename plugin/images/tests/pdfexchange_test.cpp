@@ -21,6 +21,7 @@
 #include "host/ui/boxes.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
+#include "plugin/images/pdfexport.h"
 #include "plugin/images/pdfimport.h"
 #include "plugin/images/tests/modulesession.h"
 #include "plugin/shell/entry.h"
@@ -113,24 +114,28 @@ std::string writeImage(const fs::path &path, const host::PixelBuffer &picture, h
 
 } // namespace
 
-TEST(PdfExport, TwoImagesGiveTwoPagesInDictionaryOrderWithTheAuthor) {
+TEST(PdfExport, ThreeImagesGiveThreePagesInDictionaryOrderWithTheAuthor) {
   const fs::path dir = scratch("pdf-export");
   const host::PixelBuffer bits = imagetest::bitonalPicture(120, 80, 200);
   const std::string tiff = imagetest::writeTiff(dir / "bits.tif", bits);
   const std::string png = writeImage(dir / "photo.png", colourPicture(30, 20), host::ImageFileKind::Png);
-  Exchange e("GATTACH\n!file " + tiff + "\nGATTACH\n!file " + png + "\nGPDFSAVE\n!file " + (dir / "out").string() +
-                 "\n",
+  const std::string jpeg = writeImage(dir / "scan.jpg", colourPicture(24, 16), host::ImageFileKind::Jpeg);
+  Exchange e("GATTACH\n!file " + tiff + "\nGATTACH\n!file " + png + "\nGATTACH\n!file " + jpeg +
+                 "\nGPDFSAVE\n!file " + (dir / "out").string() + "\n",
              dir, "Drafting Office");
   e.run();
   const fs::path pdf = dir / "out.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << e.s.out;
   // Proposed from the bitonal image's name in the image folder.
-  ASSERT_EQ(e.fileDialogs().size(), 3u);
-  EXPECT_EQ(e.fileDialogs()[2].request.name, "bits.pdf");
-  EXPECT_EQ(e.fileDialogs()[2].request.folder, dir.string() + "/");
+  ASSERT_EQ(e.fileDialogs().size(), 4u);
+  EXPECT_EQ(e.fileDialogs()[3].request.name, "bits.pdf");
+  EXPECT_EQ(e.fileDialogs()[3].request.folder, dir.string() + "/");
   const Read r = readPdf(pdf);
-  EXPECT_EQ(r.pages, 2);
-  ASSERT_EQ(r.images.size(), 2u);
+  EXPECT_EQ(r.pages, 3);
+  ASSERT_EQ(r.images.size(), 3u);
+  // The JPEG file travels as its own data.
+  EXPECT_EQ(r.images[2].format, host::PdfImageJpeg);
+  EXPECT_EQ(std::string(r.images[2].bytes.begin(), r.images[2].bytes.end()), slurp(jpeg));
   host::PixelBuffer first = r.images[0].picture;
   first.setResolution(200, 200, host::ResolutionUnit::Inch);
   EXPECT_TRUE(first == bits);
@@ -212,6 +217,30 @@ TEST(PdfExport, ATargetThatCannotBeWrittenLeavesNoFileAndOpensNothing) {
   EXPECT_NE(e.s.out.find("PDF Open Error: "), std::string::npos) << e.s.out;
   EXPECT_TRUE(fs::is_directory(dir / "taken.pdf"));
   EXPECT_TRUE(e.opened().empty());
+}
+
+// An image's name that is no plain file name is never part of the path.
+TEST(PdfExport, ImageNamesThatAreNoPlainFileNamesAreNotProposed) {
+  const fs::path dir = scratch("pdf-badname");
+  const std::string tiff = imagetest::writeTiff(dir / "plan.tif", 40, 30, 100);
+  Exchange e("", dir);
+  std::string name = "plan";
+  const double at[2] = {0, 0};
+  host::ObjectId id;
+  ASSERT_EQ(CreateImageDefAndEntity(name, tiff, at, 1, 1, 0, 0, 3, 1, 0, &id, ""), 1) << e.s.out;
+  EXPECT_EQ(ProposePdfPath(id, {}), dir.string() + "/plan.pdf");
+  host::ObjectId dictId;
+  ASSERT_EQ(e.db().imageDictionary(&dictId, false), host::Es::Ok);
+  for (const char *bad : {"../up", "a/b", "tab\tname", ".."}) {
+    SCOPED_TRACE(bad);
+    {
+      auto dict = e.db().open<host::Dictionary>(dictId, host::OpenMode::ForWrite);
+      const host::ObjectId defId = dict->entries().front().second;
+      ASSERT_EQ(dict->remove(dict->entries().front().first), host::Es::Ok);
+      ASSERT_EQ(dict->setAt(bad, defId), host::Es::Ok);
+    }
+    EXPECT_EQ(ProposePdfPath(id, {}), dir.string() + "/rasterImages.pdf");
+  }
 }
 
 TEST(PdfExport, OnlyPlainNamesBecomeFileNames) {
