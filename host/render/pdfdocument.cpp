@@ -104,14 +104,14 @@ bool baseSpace(QPDFObjectHandle space, Colours *c, std::string *error) {
   return c->components != 0;
 }
 
-std::array<uint8_t, 3> toRgb(const uint8_t *v, const Colours &c) {
-  if (c.components == 1) return {v[0], v[0], v[0]};
-  if (c.components == 3) return {v[0], v[1], v[2]};
+} // namespace
+
+std::array<uint8_t, 3> toRgb(const uint8_t *v, int components) {
+  if (components == 1) return {v[0], v[0], v[0]};
+  if (components == 3) return {v[0], v[1], v[2]};
   auto channel = [k = 255 - v[3]](uint8_t x) { return uint8_t((255 - x) * k / 255); };
   return {channel(v[0]), channel(v[1]), channel(v[2])};
 }
-
-} // namespace
 
 struct Document::State {
   QPDF pdf;
@@ -315,7 +315,8 @@ bool Document::colours(int image, uint64_t maxBytes, Colours *out, std::string *
     }
     c.components = 1;
     c.indexed = true;
-    for (size_t i = 0; i < entries; ++i) c.palette.push_back(toRgb(&table[i * size_t(base.components)], base));
+    for (size_t i = 0; i < entries; ++i)
+      c.palette.push_back(toRgb(&table[i * size_t(base.components)], base.components));
     *out = std::move(c);
     return true;
   } catch (const std::exception &e) {

@@ -39,6 +39,10 @@ struct Colours {
   std::vector<std::array<uint8_t, 3>> palette; // indexed: RGB of each index
 };
 
+// One colour of 1 (grey), 3 (RGB) or 4 (CMYK, made RGB simply) components
+// as RGB.
+std::array<uint8_t, 3> toRgb(const uint8_t *values, int components);
+
 class Document {
 public:
   Document();

@@ -4,6 +4,7 @@
 // data kept once libjpeg has read it whole, JPEG 2000 data kept.
 #include "host/render/pdfimages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,13 +32,6 @@ const char *pdfImageExtension(int format) {
 }
 
 namespace {
-
-Rgba toRgba(const uint8_t *v, const pdf::Colours &c) {
-  if (c.components == 1) return {v[0], v[0], v[0]};
-  if (c.components == 3) return {v[0], v[1], v[2]};
-  auto channel = [k = 255 - v[3]](uint8_t x) { return uint8_t((255 - x) * k / 255); };
-  return {channel(v[0]), channel(v[1]), channel(v[2])};
-}
 
 // Sample i of a row of samples of bpc bits, scaled to a byte (the index
 // itself for indexed colours).
@@ -108,8 +102,8 @@ bool samplesToPicture(const pdf::ImageObject &image, const pdf::Colours &c, std:
           values[k] = image.decodeInverted && !c.indexed ? uint8_t(255 - v) : v;
         }
         if (model == PixelModel::Rgb24) {
-          const Rgba rgb = toRgba(values, c);
-          to[3 * x] = rgb.r, to[3 * x + 1] = rgb.g, to[3 * x + 2] = rgb.b;
+          const std::array<uint8_t, 3> rgb = pdf::toRgb(values, c.components);
+          std::copy(rgb.begin(), rgb.end(), to + 3 * x);
         } else {
           to[x] = values[0];
         }

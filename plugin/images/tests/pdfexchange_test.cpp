@@ -17,7 +17,7 @@
 #include "host/app/help.h"
 #include "host/app/modules.h"
 #include "host/render/pdfimages.h"
-#include "host/render/pdfwriter.h"
+#include "host/render/tests/pdfpages.h"
 #include "host/ui/boxes.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
@@ -254,21 +254,6 @@ TEST(PdfExport, OnlyPlainNamesBecomeFileNames) {
 
 namespace {
 
-// A PDF of the pictures, one a page, written by the host's writer.
-void exportPdf(const fs::path &pdf, const std::vector<std::string> &files) {
-  host::PdfWriter writer;
-  ASSERT_TRUE(writer.beginDocument(pdf.string())) << writer.errorMessage();
-  for (const std::string &file : files) {
-    const int image = writer.loadImage(file);
-    ASSERT_GT(image, 0) << writer.errorMessage();
-    writer.beginPage(10, 10);
-    writer.fitImage(image, 0, 0, true);
-    writer.closeImage(image);
-    writer.endPage();
-  }
-  ASSERT_TRUE(writer.endDocument()) << writer.errorMessage();
-}
-
 // A PDF written by hand: one page drawing image objects of the given
 // dictionaries and data (qpdf rebuilds the missing cross-reference table).
 void handmadePdf(const fs::path &pdf, const std::vector<std::pair<std::string, std::string>> &images) {
@@ -299,7 +284,7 @@ TEST(PdfImport, ImagesAreWrittenNumberedInTheImageFolderAndAttached) {
   const std::string tiff = imagetest::writeTiff(dir / "bits.tif", bits);
   const std::string png = writeImage(dir / "photo.png", colourPicture(30, 20), host::ImageFileKind::Png);
   const std::string jpeg = writeImage(dir / "photo.jpg", colourPicture(30, 20), host::ImageFileKind::Jpeg);
-  exportPdf(dir / "plan.pdf", {tiff, png, jpeg});
+  rendertest::writePdfPages((dir / "plan.pdf").string(), {tiff, png, jpeg});
   Exchange e("GPDFATTACH\n!file " + (dir / "plan.pdf").string() + "\n", images);
   e.run();
   ASSERT_TRUE(fs::exists(images / "plan_1.tif")) << e.s.out;
@@ -319,7 +304,7 @@ TEST(PdfImport, ImagesAreWrittenNumberedInTheImageFolderAndAttached) {
 TEST(PdfImport, AnExistingFileIsNeverReplaced) {
   const fs::path dir = scratch("pdf-import-taken");
   const std::string tiff = imagetest::writeTiff(dir / "bits.tif", 64, 48, 100);
-  exportPdf(dir / "plan.pdf", {tiff});
+  rendertest::writePdfPages((dir / "plan.pdf").string(), {tiff});
   {
     std::ofstream(dir / "plan_1.tif") << "keep";
   }

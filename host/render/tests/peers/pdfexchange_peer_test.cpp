@@ -10,8 +10,8 @@
 
 #include "host/render/imagefile.h"
 #include "host/render/pdfimages.h"
-#include "host/render/pdfwriter.h"
 #include "host/render/tests/netpbm.h"
+#include "host/render/tests/pdfpages.h"
 
 namespace {
 
@@ -51,22 +51,6 @@ std::string writeFile(const std::string &name, const PixelBuffer &picture, host:
 PixelBuffer withDpi(PixelBuffer picture, double dpi) {
   picture.setResolution(dpi, dpi, host::ResolutionUnit::Inch);
   return picture;
-}
-
-// One page a file, each at its natural size.
-void exportPages(const std::string &pdf, const std::vector<std::string> &files) {
-  host::PdfWriter writer;
-  ASSERT_TRUE(writer.beginDocument(pdf)) << writer.errorMessage();
-  writer.setInfo("Author", "Plan Room (2nd floor)");
-  for (const std::string &file : files) {
-    const int image = writer.loadImage(file);
-    ASSERT_GT(image, 0) << writer.errorMessage();
-    writer.beginPage(10, 10);
-    writer.fitImage(image, 0, 0, true);
-    writer.closeImage(image);
-    writer.endPage();
-  }
-  ASSERT_TRUE(writer.endDocument()) << writer.errorMessage();
 }
 
 std::string toolOutput(const std::vector<std::string> &command) {
@@ -109,7 +93,7 @@ TEST(PdfWriterPeer, PdftoppmRendersEachPagePixelForPixelAtItsResolution) {
       writeFile("export-colour.tif", withDpi(rendertest::toBuffer(colour), 144), host::ImageFileKind::Tiff, 5);
   const std::string jpegFile = writeFile("export-photo.jpg", rendertest::toBuffer(colour), host::ImageFileKind::Jpeg);
   const std::string pdf = scratch("export.pdf");
-  exportPages(pdf, {bitonalFile, colourFile, jpegFile});
+  rendertest::writePdfPages(pdf, {bitonalFile, colourFile, jpegFile}, "Plan Room (2nd floor)");
 
   const std::vector<Listed> listed = listImages(pdf);
   ASSERT_EQ(listed.size(), 3u);
@@ -242,7 +226,7 @@ TEST(PdfImageReaderPeer, AgreesWithPdfimagesOnOurExport) {
   const std::string jpegFile =
       writeFile("own-photo.jpg", rendertest::toBuffer(rendertest::referenceColour()), host::ImageFileKind::Jpeg);
   const std::string pdf = scratch("own.pdf");
-  exportPages(pdf, {bitonalFile, colourFile, jpegFile});
+  rendertest::writePdfPages(pdf, {bitonalFile, colourFile, jpegFile});
   agreeWithPdfimages(pdf);
 }
 
