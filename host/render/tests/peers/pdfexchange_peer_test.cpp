@@ -191,8 +191,8 @@ TEST(PdfImageReaderPeer, AgreesWithPdfimagesOnImageMagickPdfs) {
   }
 }
 
-// Ghostscript codes a PostScript picture as CCITT data; a small one becomes
-// an inline image of the page.
+// Ghostscript codes a PostScript picture as CCITT data (a small one becomes
+// an inline image of the page), and renders it as a Group 4 TIFF.
 TEST(PdfImageReaderPeer, AgreesWithPdfimagesOnGhostscriptPdfs) {
   for (const Netpbm &bits : {drawing(413, 229), rendertest::referenceBits()}) {
     SCOPED_TRACE(bits.width);
@@ -215,6 +215,14 @@ TEST(PdfImageReaderPeer, AgreesWithPdfimagesOnGhostscriptPdfs) {
     ASSERT_EQ(listImages(pdf).size(), 1u);
     EXPECT_EQ(listImages(pdf)[0].coding, "ccitt");
     agreeWithPdfimages(pdf);
+    // The same page rendered by ghostscript as a Group 4 TIFF, put into a
+    // PDF by our writer.
+    const std::string tiff = scratch("gs.tif"), fromTiff = scratch("gs-tiff.pdf");
+    ASSERT_TRUE(runTool({"/usr/bin/gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffg4", "-r72", "-o", tiff, ps}));
+    rendertest::writePdfPages(fromTiff, {tiff});
+    ASSERT_EQ(listImages(fromTiff).size(), 1u);
+    EXPECT_EQ(listImages(fromTiff)[0].coding, "ccitt");
+    agreeWithPdfimages(fromTiff);
   }
 }
 
