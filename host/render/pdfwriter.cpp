@@ -1,14 +1,12 @@
 // The PDF writer over cairo's PDF surface. Pictures become image surfaces
 // with their coded data attached as mime data (Group 4 for bitonal
 // pictures, the file's bytes for JPEG files), which the surface embeds as
-// they are; the pixels are filled as well, so the page still shows the
-// picture should the surface not take the data.
+// they are.
 #include "host/render/pdfwriter.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -43,23 +41,6 @@ bool attach(cairo_surface_t *surface, const char *type, const void *bytes, size_
     return false;
   }
   return true;
-}
-
-// A1 rows hold the first pixel in the lowest bit on little-endian machines.
-uint8_t toA1(uint8_t msbFirst) {
-  if constexpr (std::endian::native == std::endian::big) return msbFirst;
-  uint8_t b = msbFirst;
-  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-void fillBitonal(const PixelBuffer &picture, unsigned char *data, int stride) {
-  for (int y = 0; y < picture.height(); ++y) {
-    const uint8_t *row = picture.row(y);
-    unsigned char *to = data + size_t(y) * size_t(stride);
-    for (size_t i = 0; i < picture.rowBytes(); ++i) to[i] = toA1(row[i]);
-  }
 }
 
 void fillColour(const PixelBuffer &picture, unsigned char *data, int stride) {
@@ -122,7 +103,6 @@ struct PdfWriter::Document {
 
 struct PdfWriter::Image {
   cairo_surface_t *surface = nullptr;
-  int columns = 0, rows = 0;
   double width = 0, height = 0; // points
   ~Image() {
     if (surface) cairo_surface_destroy(surface);
@@ -182,23 +162,25 @@ int PdfWriter::loadImage(const std::string &path, const ImageReadLimits &limits)
   ImageFileInfo info;
   std::string error;
   if (!readImageFile(path, &picture, &info, &error, limits)) return fail(PdfImageError, error), -1;
-  if (picture.width() > kMaxSurfaceSide || picture.height() > kMaxSurfaceSide)
+  const bool bitonal = picture.model() == PixelModel::Bitonal;
+  if (!bitonal && (picture.width() > kMaxSurfaceSide || picture.height() > kMaxSurfaceSide))
     return fail(PdfImageError, path + ": more than " + std::to_string(kMaxSurfaceSide) + " pixels a side"), -1;
   auto image = std::make_unique<Image>();
-  image->columns = picture.width();
-  image->rows = picture.height();
   image->width = picture.width() * 72.0 / perInch(picture.xResolution(), picture.resolutionUnit());
   image->height = picture.height() * 72.0 / perInch(picture.yResolution(), picture.resolutionUnit());
-  const bool bitonal = picture.model() == PixelModel::Bitonal;
-  image->surface =
-      cairo_image_surface_create(bitonal ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_RGB24, picture.width(), picture.height());
+  // A bitonal picture is its coded data alone: the surface takes the
+  // picture's size from the data's parameters and embeds the data, so one
+  // opaque pixel stands for the picture (no pixel copy, no limit of the
+  // surface's size).
+  image->surface = bitonal ? cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1)
+                           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width(), picture.height());
   if (cairo_surface_status(image->surface) != CAIRO_STATUS_SUCCESS)
     return fail(PdfMemoryError, path + ": " + cairo_status_to_string(cairo_surface_status(image->surface))), -1;
   cairo_surface_flush(image->surface);
   unsigned char *data = cairo_image_surface_get_data(image->surface);
   const int stride = cairo_image_surface_get_stride(image->surface);
   if (bitonal) {
-    fillBitonal(picture, data, stride);
+    data[0] = 0xFF;
     // Marking the pixels changed drops mime data: first the pixels, then the data.
     cairo_surface_mark_dirty(image->surface);
     std::vector<uint8_t> coded;
@@ -255,11 +237,13 @@ void PdfWriter::fitImage(int image, double x, double y, bool adjustPage) {
   cairo_t *cr = doc.cr;
   cairo_save(cr);
   cairo_translate(cr, x, doc.pageHeight - y - picture.height);
-  cairo_scale(cr, picture.width / picture.columns, picture.height / picture.rows);
+  const int columns = cairo_image_surface_get_width(picture.surface);
+  const int rows = cairo_image_surface_get_height(picture.surface);
+  cairo_scale(cr, picture.width / columns, picture.height / rows);
   cairo_set_source_surface(cr, picture.surface, 0, 0);
   // Pixels stay pixels: a viewer shows them as they are, not smoothed.
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, picture.columns, picture.rows);
+  cairo_rectangle(cr, 0, 0, columns, rows);
   cairo_fill(cr);
   cairo_restore(cr);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)

@@ -53,7 +53,8 @@ public:
 
   // The picture of an image file for placing on pages: a handle from 1 on,
   // or -1 (errorNumber/errorMessage say why) when the file cannot be read,
-  // passes the limits, or holds more than 32767 pixels a side.
+  // passes the limits, or is a colour picture of more than 32767 pixels a
+  // side.
   int loadImage(const std::string &path, const ImageReadLimits &limits = {});
   void closeImage(int image);
 
