@@ -4,24 +4,14 @@
 // file leaving what was there, and operations out of their order.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include "host/render/imagefile.h"
 #include "host/render/pdfimages.h"
 #include "host/render/pdfwriter.h"
+#include "host/render/tests/drawingkit.h"
 #include "host/render/tests/netpbm.h"
+#include "host/render/tests/pdfpages.h"
 
 namespace {
-
-class FontCaches : public testing::Environment {
-public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
-};
-testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new FontCaches);
 
 std::string bitonalFile(const std::string &name, int width, int height, double dpi) {
   host::PixelBuffer b;
@@ -41,15 +31,7 @@ std::string bitonalFile(const std::string &name, int width, int height, double d
 TEST(PdfWriter, ABitonalPictureWiderThanImageSurfacesTravelsWhole) {
   const std::string file = bitonalFile("wide.tif", 40000, 24, 400);
   const std::string pdf = rendertest::scratch("wide.pdf");
-  host::PdfWriter writer;
-  ASSERT_TRUE(writer.beginDocument(pdf));
-  const int image = writer.loadImage(file);
-  ASSERT_GT(image, 0) << writer.errorMessage();
-  writer.beginPage(10, 10);
-  writer.fitImage(image, 0, 0, true);
-  writer.closeImage(image);
-  writer.endPage();
-  ASSERT_TRUE(writer.endDocument()) << writer.errorMessage();
+  rendertest::writePdfPages(pdf, {file});
 
   host::PdfImageReader reader;
   std::string error;

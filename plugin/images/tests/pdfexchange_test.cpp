@@ -6,9 +6,6 @@
 // empty PDFs. The documents are read back through the host's reader.
 #include "plugin/images/tests/imagetest.h"
 
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +14,7 @@
 #include "host/app/help.h"
 #include "host/app/modules.h"
 #include "host/render/pdfimages.h"
+#include "host/render/tests/drawingkit.h"
 #include "host/render/tests/pdfpages.h"
 #include "host/ui/boxes.h"
 #include "plugin/commands/layerstate.h"
@@ -31,17 +29,6 @@ namespace fs = std::filesystem;
 using imagetest::scratch;
 
 namespace {
-
-// The notice page's font stays in cairo's and fontconfig's caches for the
-// life of the process; they are let go at its end for the leak checker.
-class FontCaches : public testing::Environment {
-public:
-  void TearDown() override {
-    cairo_debug_reset_static_data();
-    FcFini();
-  }
-};
-testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new FontCaches);
 
 std::string slurp(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
