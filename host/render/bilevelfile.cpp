@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/render/imagecodecs.h"
+#include "host/render/runrows.h"
 #include "korvane/rastheap.h"
 #include "korvane/rio/rcb.h"
 #include "korvane/rio/readfailure.h"
@@ -14,37 +15,6 @@ namespace {
 
 // Rows a read makes room for before any has arrived.
 constexpr int32_t kFirstRows = 1024;
-
-void runsToRow(const int32_t *runs, uint8_t *row, int width) {
-  for (; runs[0] >= 0; runs += 2) {
-    const int start = std::max(0, runs[0]), end = std::min(width, runs[1]);
-    for (int x = start; x < end;) {
-      if ((x & 7) == 0 && x + 8 <= end) {
-        row[x >> 3] = 0xff;
-        x += 8;
-      } else {
-        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        ++x;
-      }
-    }
-  }
-}
-
-// The row's set pixels as runs; runs has room for ceil(width / 2) pairs and
-// the terminator, as the layer's row buffers do.
-void rowToRuns(const uint8_t *row, int width, int32_t *runs) {
-  auto set = [row](int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; };
-  int x = 0;
-  for (;;) {
-    while (x < width && !set(x)) x += (x & 7) == 0 && row[x >> 3] == 0 ? 8 : 1;
-    if (x >= width) break;
-    const int start = x;
-    while (x < width && set(x)) x += (x & 7) == 0 && row[x >> 3] == 0xff ? 8 : 1;
-    *runs++ = start;
-    *runs++ = std::min(x, width);
-  }
-  runs[0] = runs[1] = -1;
-}
 
 // The stream and control block of one read or write, closed on every path.
 struct RioSession {

@@ -1,6 +1,5 @@
-// The bodies the command table dispatches. Bodies not built yet (their
-// issues fill them) are declared here and answer through the disabled-command
-// path (pending.cpp); the built ones come from the headers of their subjects.
+// The bodies the command table dispatches: those without a header of their
+// subject are declared here.
 #pragma once
 
 #include "plugin/commands/editcommands.h"

@@ -48,8 +48,3 @@ void EndCommand() {
 int IsCommandActive() { return CommandRunning; }
 
 void DisabledCommandStub() { PrintText(PromptText(853)); }
-
-int CommandNotBuilt() {
-  DisabledCommandStub();
-  return 0;
-}

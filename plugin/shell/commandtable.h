@@ -42,9 +42,6 @@ void RemoveCommands();
 int SetCommandState(const char *localName, int state);
 // Handler of a command disabled by the configuration: prints text 853.
 void DisabledCommandStub();
-// A command body whose issue is not built yet: answers as a disabled
-// command does, and 0.
-int CommandNotBuilt();
 
 // Prologues (1 go on, 0 refused) and the end-of-command handler.
 int BeginCommand();

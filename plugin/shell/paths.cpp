@@ -148,6 +148,13 @@ int MakeUniqueFileName(char *path, const char *extension) {
   return 0;
 }
 
+int IsPlainFileName(const char *name) {
+  if (!isPlainComponent(name) || *name == '\0') return 0;
+  for (const char *c = name; *c != '\0'; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return 0;
+  return 1;
+}
+
 void StripFileName(char *path) {
   if (path == nullptr) return;
   char *cut = std::strrchr(path, '/');

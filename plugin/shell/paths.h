@@ -40,6 +40,10 @@ int MakeTempTifName(char *buffer);
 // afterwards, 0 when all 9998 were taken (the last candidate stays).
 int MakeUniqueFileName(char *path, const char *extension);
 
+// 1 when the name can stand as one file name: not empty, not "." or "..",
+// without separators ('/', '\\') and control characters.
+int IsPlainFileName(const char *name);
+
 // Cuts the path after its last separator; unchanged without one.
 void StripFileName(char *path);
 // out = part1 part2 part3 part4 (null parts count as empty), cut to fit

@@ -77,3 +77,29 @@ TEST(Korvane, TheImageListOfTheColourLibraryChoosesTheImageToDetach) {
   EXPECT_NE(dxf.find(a), std::string::npos) << out;
   EXPECT_EQ(dxf.find(b), std::string::npos) << out;
 }
+
+// The program exports a scan to a PDF and takes it back out: the image
+// written beside the PDF holds the scan's pixels.
+TEST(Korvane, ExportsAScanToAPdfAndTakesItBackOut) {
+  const auto dir = scratch("korvane-pdf");
+  const host::PixelBuffer scan = imagetest::bitonalPicture(96, 64, 200);
+  const std::string tiff = writeTiff(dir / "scan.tif", scan);
+  const std::string pdf = (dir / "scan.pdf").string();
+  std::ofstream(dir / "pdf.scr") << "GATTACH\n!file " << tiff << "\nGPDFSAVE\n!file " << pdf << "\nGPDFATTACH\n!file "
+                                 << pdf << "\n";
+  const std::filesystem::path program = programDir() / "korvane";
+  const std::string command = program.string() + " --plugin " + (programDir() / "rasedit.so").string() +
+                              " --script " + (dir / "pdf.scr").string() + " > " + (dir / "out.txt").string() +
+                              " 2>&1 < /dev/null";
+  const int raw = std::system(command.c_str());
+  const std::string out = readText(dir / "out.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << out;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << out;
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
+  host::PixelBuffer back;
+  host::ImageFileInfo info;
+  std::string error;
+  ASSERT_TRUE(host::readImageFile((dir / "scan_1.tif").string(), &back, &info, &error)) << error << "\n" << out;
+  back.setResolution(200, 200, host::ResolutionUnit::Inch);
+  EXPECT_TRUE(back == scan) << out;
+}

@@ -132,9 +132,9 @@ TEST(Entry, RegisterCommandsAnswersWhetherEveryRowWent) {
   EXPECT_EQ(s.groupSize(), CommandCount);
 }
 
-TEST(Entry, PendingAndDisabledCommandsPrintTheDisabledText) {
+TEST(Entry, DisabledCommandsPrintTheDisabledText) {
   SupportFolder support("disabled");
-  ModuleSession s("GLINE\nGPDFATTACH\nTESTPLOT\n", support);
+  ModuleSession s("GLINE\nTESTPLOT\nGLINE\n", support);
   ASSERT_NE(s.load(), nullptr);
   EXPECT_EQ(SetCommandState("C:GLINE", 2), 1);
   EXPECT_EQ(SetCommandState("c:gline", 2), 0); // whole names, case kept
