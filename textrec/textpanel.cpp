@@ -8,6 +8,6 @@ textPanelState* textPanel() {
 }
 
 textPainters* textPainterTable() {
-  static textPainters painters{};
+  static textPainters painters{drawWordImage, drawWordFrame, drawNothing, drawReferenceGlyph};
   return &painters;
 }

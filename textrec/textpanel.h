@@ -24,8 +24,8 @@ struct textPanelState {
 // The one panel state of the process.
 textPanelState* textPanel();
 
-// The painters the recogniser hands to the verify callback; the bridge to the
-// dialog installs them (null until then).
+// The painters the recogniser hands to the verify callback, the ones below
+// unless a test puts others in.
 struct textPainters {
   ocrDrawFunc wordImage;       // first layer of word and character panels
   ocrDrawFunc wordFrame;       // second layer: the highlighted pixels
@@ -33,3 +33,12 @@ struct textPainters {
   ocrDrawFunc referenceGlyph;  // second layer while glyphs are reviewed
 };
 textPainters* textPainterTable();
+
+// The panel painters. The word image: the current and the selection image in
+// the window of ten cells around the centre, cut to the pictures. The frame:
+// the highlighted pixels as runs. The reference glyph: its ink cells as
+// blocks. None draws anything without a cell (or glyph) to draw.
+void drawWordImage(int width, int height, ocrSpanFunc span);
+void drawWordFrame(int width, int height, ocrSpanFunc span);
+void drawNothing(int width, int height, ocrSpanFunc span);
+void drawReferenceGlyph(int width, int height, ocrSpanFunc span);
