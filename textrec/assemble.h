@@ -34,8 +34,10 @@ void placeCharacters(textCharNode* chars, textCharResult* results);
 
 // The strings of orientation o, reordering both lists into reading order. The
 // arrays are new (count entries each; positions are the insertion points of
-// the strings' first characters) and freed with freeStringArrays. 1, or 0
-// when memory runs out (code 19) with nothing left allocated.
+// the strings' first characters) and freed with freeStringArrays. In word mode
+// the words are verified against the dictionaries first (wordCallback a
+// textWordVerifyFunc). 1, or 0 with nothing left allocated when memory runs
+// out (code 19) or the user cancelled a word.
 int32_t assembleStrings(textCharNode** chars, textCharResult** results, char*** strings,
                         int32_t* count, double** heights, textPoint** positions,
                         int32_t alignment, double spaceSize, int16_t orientation,
