@@ -22,12 +22,14 @@
 #include "plugin/commands/textcommands.h"
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/catalog.h"
+#include "plugin/shell/dialogs.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "tests/support/failing_new.h"
 #include "korvane/tpicture.h"
 #include "textrec/extract.h"
 #include "textrec/recognize.h"
+#include "textrec/textpanel.h"
 #include "textrec/tests/icrhelpers.h"
 #include "textrec/tests/textpages.h"
 
@@ -105,7 +107,8 @@ std::string answersFor(const Page &p) {
     for (std::size_t i = 1; i < p.baselines.size(); ++i)
       if (std::abs(uy - (p.baselines[i] - kPoint * 0.36)) < std::abs(uy - (p.baselines[line] - kPoint * 0.36)))
         line = i;
-    out += std::string(1, kTrained[line]) + "," + std::to_string((360 - p.turn) % 360) + "\n";
+    out += "!wordcheck text " + std::string(1, kTrained[line]) + "\n!wordcheck orientation " +
+           std::to_string((360 - p.turn) % 360) + "\n!wordcheck ok\n";
   }
   freeCharsAndResults(chars, nullptr);
   return out;
@@ -175,19 +178,23 @@ std::pair<double, double> turned(const Page &p, double x, double y) {
   return {tx / kDpi, (p.height - ty) / kDpi};
 }
 
-std::size_t count(const std::string &text, const std::string &what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+// The character panels the verification dialog painted.
+int panelsShown = 0;
+void countingWordImage(int width, int height, ocrSpanFunc span) {
+  ++panelsShown;
+  drawWordImage(width, height, span);
 }
 
 class TextCommands : public ::testing::Test {
 protected:
   void SetUp() override {
+    textPainterTable()->wordImage = countingWordImage;
+    panelsShown = 0;
     dir = icrtest::scratch("session");
     fonts = dir / "fonts";
     std::filesystem::create_directories(fonts);
   }
+  void TearDown() override { textPainterTable()->wordImage = drawWordImage; }
   std::filesystem::path dir, fonts;
   std::string font() const { return (fonts / "mono.icr").string(); }
 
@@ -198,9 +205,10 @@ protected:
       const Page page = makePage(dir, "training" + std::to_string(turn), trainingLines(), turn);
       Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nOrientations\n0,90,180,270\nThreshold\n100\n\n" +
                 "GTCONVRT\n" + pickAll(page) + answersFor(page) + "GTCONFIG\nSave\n\n");
+      panelsShown = 0;
       s.session.runScript();
       const std::string out = s.session.transcript();
-      ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
+      ASSERT_EQ(panelsShown, static_cast<int>(kTrained.size())) << out;
       s.session.shutdown();
     }
   }
@@ -219,9 +227,10 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
     const std::string keep = turn == 0 ? "Keep\nNo\n" : "";
     Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nOrientations\n0,90,180,270\n" +
                                "Threshold\n10\n" + keep + "\nGTCONVRT\n" + pickAll(page));
+    panelsShown = 0;
     s.session.runScript();
     const std::string out = s.session.transcript();
-    EXPECT_EQ(count(out, "read as"), 0u) << turn << out;
+    EXPECT_EQ(panelsShown, 0) << turn << out;
     const std::vector<Text> made = texts(s.session);
     ASSERT_EQ(made.size(), kLines.size()) << turn << out;
     const double angle = (360 - turn) % 360 * std::numbers::pi / 180;
@@ -251,8 +260,13 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
 TEST_F(TextCommands, ReviewRenamesATrainedGlyph) {
   train();
   const Page page = makePage(dir, "reading", {"BEAR"}, 0);
-  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n40\n\nGTRAIN\nB\n\nb\n" +
+  Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n40\n\nGTRAIN\n" +
+                             "!tile toggleCharacters 1\n!tile buttonEditCharList\n!tile editSearchChar B\n!accept\n" +
+                             "!accept\n!wordcheck text b\n!wordcheck ok\n" +
                              "GTCONVRT\n" + pickAll(page));
+  // The module loads its dialog layout once a process, into the session
+  // that trained: this one needs its own.
+  ASSERT_EQ(LoadDclFile(), 1);
   s.session.runScript();
   const auto made = texts(s.session);
   ASSERT_EQ(made.size(), 1u) << s.session.transcript();
@@ -281,7 +295,8 @@ TEST_F(TextCommands, AFontWhoseFolderIsGoneStaysAsItWas) {
   // reported, nothing is written anywhere and the font stays whole.
   fontFolder = fonts;
   Session s(attach(page) + "GTCONFIG\nTrain\n" + font() + "\nThreshold\n100\n\nGTCONVRT\n" +
-                             pickAll(page) + "P\nE\nG\nMOVEFONTS\nGTCONFIG\nSave\n\n");
+                             pickAll(page) + "!wordcheck text P\n!wordcheck ok\n!wordcheck text E\n!wordcheck ok\n" +
+                             "!wordcheck text G\n!wordcheck ok\nMOVEFONTS\nGTCONFIG\nSave\n\n");
   acedRegCmds()->addCommand("TEXTTEST", "MOVEFONTS", "MOVEFONTS", host::ACRX_CMD_MODAL, [] {
     std::filesystem::rename(fontFolder, fontFolder.parent_path() / "moved");
     return host::RTNORM;
