@@ -140,8 +140,9 @@ int32_t verifyOneWord(const char* recognised, const char* dictionary, const char
     panel->pointCount = n;
     int asked = *train;
     double turned = orientation;
+    const textPainters* painters = textPainterTable();
     result = callback(recognised, dictionary, candidate, finalWord, length, &turned, score,
-                      drawWordImage, drawWordFrame, &asked);
+                      painters->wordImage, painters->wordFrame, &asked);
     *train = asked;
     panel->points = nullptr;
     panel->pointCount = 0;

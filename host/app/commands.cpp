@@ -117,9 +117,12 @@ int CommandStack::runWithArguments(const std::vector<std::string> &tokens) {
   if (tokens.empty()) return RTERROR;
   TokenList args(std::vector<std::string>(tokens.begin() + 1, tokens.end()));
   session_.answers().push(args);
-  const int status = run(tokens.front());
-  session_.answers().pop();
-  return status;
+  // The list goes with this frame, also when the command throws.
+  struct Pop {
+    Session &s;
+    ~Pop() { s.answers().pop(); }
+  } pop{session_};
+  return run(tokens.front());
 }
 
 int CommandStack::invoke(const Command &found, bool transparent) {

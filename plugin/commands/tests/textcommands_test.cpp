@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "textrec/textpanel.h"
 #include "textrec/tests/icrhelpers.h"
 #include "textrec/tests/textpages.h"
+#include "textrec/textsettings.h"
 
 namespace {
 
@@ -51,11 +53,11 @@ struct Page {
 // Lettering (each line at kLeft on its baseline) turned clockwise, written as
 // a G4 TIFF of kDpi.
 Page makePage(const std::filesystem::path &dir, const std::string &name, const std::vector<std::string> &lines,
-              int turn) {
+              int turn, int width = 360, int height = 0) {
   Page p;
   p.turn = turn;
-  p.upWidth = 360;
-  p.upHeight = 40 + static_cast<int>(lines.size()) * kPoint * 2;
+  p.upWidth = width;
+  p.upHeight = std::max(height, 40 + static_cast<int>(lines.size()) * kPoint * 2);
   std::vector<textpages::Lettering> lettering;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     p.baselines.push_back(20 + static_cast<int>(i + 1) * kPoint * 2);
@@ -399,4 +401,110 @@ TEST_F(TextCommands, EveryAllocationFailingInTurnLeavesAllAsItWas) {
     EXPECT_GT(sweepAt, 0) << sweepKind;
   }
   EXPECT_EQ(icrtest::readBytes(font()), saved);
+}
+
+namespace {
+
+// The dictionaries of the word tests: the store knows the words of the page,
+// the user dictionary (empty) learns.
+void wordDictionaries(const std::filesystem::path &dir) {
+  std::ofstream(dir / "store.dct") << "BEAR\nTAPE\n";
+  std::ofstream(dir / "user.dct") << "";
+  ASSERT_EQ(addDictionaryFile((dir / "store.dct").c_str()), 0);
+  ASSERT_EQ(addDictionaryFile((dir / "user.dct").c_str()), 0);
+  textLists()->dictTrainIndex = 1;
+}
+
+} // namespace
+
+// Word mode with every word put to the user (the verify threshold at 100):
+// each way of closing the word dialog, what becomes of the text, the raster
+// and the user dictionary saved as the drawing closes.
+TEST_F(TextCommands, WordModeShowsEachWordInTheVerificationDialog) {
+  train();
+  const Page page = makePage(dir, "words", {"BEAR TAPE"}, 0);
+  const struct {
+    const char *name;
+    std::string answers;
+    const char *text; // "": no text entity
+    bool converted;   // false: the raster as it was
+    const char *learned;
+  } cases[] = {
+      {"accepted", "!wordcheck ok\n!wordcheck ok\n", "BEAR TAPE", true, ""},
+      {"corrected", "!wordcheck text BEAT\n!wordcheck ok\n!wordcheck ok\n", "BEAT TAPE", true, "BEAT\n"},
+      {"corrected, not trained", "!wordcheck text BEAT\n!wordcheck no\n!wordcheck ok\n!wordcheck ok\n", "BEAT TAPE",
+       true, ""},
+      // Ignore drops the word and what came before it in the string.
+      {"first ignored", "!wordcheck ignore\n!wordcheck ok\n", " TAPE", true, ""},
+      {"second ignored", "!wordcheck ok\n!wordcheck ignore\n", "", true, ""},
+      {"cancelled", "!wordcheck ok\n!wordcheck cancel\n", "", false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nMethod\nWord\nThreshold\n10\nKeep\nNo\n\n" +
+              "GTCONVRT\n" + pickAll(page) + c.answers);
+    wordDictionaries(dir);
+    panelsShown = 0;
+    s.session.runScript();
+    const std::vector<Text> made = texts(s.session);
+    // One panel a word shown.
+    EXPECT_EQ(panelsShown, 2);
+    ASSERT_EQ(made.size(), c.text[0] ? 1u : 0u) << s.session.transcript();
+    if (c.text[0]) {
+      EXPECT_EQ(made[0].text, c.text);
+    }
+    const auto now = enginePicture(page.width, page.height);
+    EXPECT_TRUE(c.converted ? white(now) : now == page.bits);
+    s.session.shutdown();
+    std::ifstream in(dir / "user.dct");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.learned);
+  }
+}
+
+// A word-mode conversion of a page of real size (A5 at 200 dpi) with every
+// word shown, allocations of the toolkit's heap and then of the C++ heap
+// failing in turn: a conversion that fails leaves no text entity and the
+// raster whole; one that succeeds makes its text and erases its raster.
+TEST_F(TextCommands, EveryAllocationFailingInTurnInWordModeLeavesAllAsItWas) {
+  train();
+  const Page page = makePage(dir, "a5", {"BEAR TAPE", "TAPE"}, 0, 1654, 1165);
+  Session s(attach(page) + "GTCONFIG\nFont\n" + font() + "\nMethod\nWord\nThreshold\n10\nKeep\nNo\n\n");
+  wordDictionaries(dir);
+  acedRegCmds()->addCommand("TEXTTEST", "ARMEDCONVERT", "ARMEDCONVERT", host::ACRX_CMD_MODAL, armedConvert);
+  s.session.runScript();
+  const std::string convert = "ARMEDCONVERT\n" + pickAll(page) + "!wordcheck text BEAT\n!wordcheck ok\n" +
+                              "!wordcheck ok\n!wordcheck ok\n";
+  const auto wholeOrNothing = [&](const std::string &where) {
+    const auto made = texts(s.session);
+    const auto now = enginePicture(page.width, page.height);
+    if (made.empty()) {
+      EXPECT_TRUE(now == page.bits) << where;
+      return false;
+    }
+    EXPECT_EQ(made.size(), 2u) << where;
+    EXPECT_TRUE(white(now)) << where;
+    EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0) << where;
+    EXPECT_TRUE(enginePicture(page.width, page.height) == page.bits) << where;
+    run(s, "ERASE\nL\n\nERASE\nL\n\n");
+    EXPECT_TRUE(texts(s.session).empty()) << where;
+    return true;
+  };
+  for (sweepKind = 1; sweepKind >= 0; --sweepKind) {
+    sweepAt = 1L << 40;
+    run(s, convert);
+    ASSERT_TRUE(wholeOrNothing("count"));
+    const long step = std::max(1L, sweepCount / 25);
+    for (sweepAt = 0;; sweepAt += step) {
+      ASSERT_LT(sweepAt, 1L << 30);
+      run(s, convert);
+      const std::string where = std::to_string(sweepKind) + " " + std::to_string(sweepAt);
+      const bool whole = wholeOrNothing(where);
+      if (::testing::Test::HasFailure()) return;
+      RastLayerTable.current->failed = 0;
+      if (!sweepFailed) {
+        EXPECT_TRUE(whole) << where;
+        break;
+      }
+    }
+  }
 }
