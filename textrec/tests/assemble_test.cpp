@@ -140,7 +140,8 @@ TEST(Placement, CentreAndInsertionCorner) {
 TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
   Lists l;
   make(l, {{0, 0, 3, 3, "a", 4, 4}, {10, 0, 29, 9, "?", 20, 10}, {40, 0, 41, 1, "b", 2, 2}});
-  // Cuts after columns 5 and 12 of the blob; 20 is its last column.
+  // Pieces begin at columns 5 and 12 of the blob and end before 15; the
+  // blob is 20 columns wide.
   const int32_t positions[] = {0, 5, 12, 15};
   ASSERT_EQ(splitCharacterAt(&l.chars->next, 10, positions, 4), 1);
   std::vector<std::pair<int, int>> spans;
@@ -155,8 +156,8 @@ TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
     counts.push_back(n->count);
   }
   EXPECT_EQ(spans,
-            (std::vector<std::pair<int, int>>{{0, 3}, {10, 15}, {16, 22}, {23, 25}, {40, 41}}));
-  EXPECT_EQ(counts, (std::vector<int>{16, 60, 70, 30, 4}));
+            (std::vector<std::pair<int, int>>{{0, 3}, {10, 14}, {15, 21}, {22, 24}, {40, 41}}));
+  EXPECT_EQ(counts, (std::vector<int>{16, 50, 70, 30, 4}));
   EXPECT_EQ(l.chars->next->centreX, 12);
   EXPECT_EQ(l.chars->next->centreY, 4);
 }
