@@ -293,3 +293,21 @@ TEST_F(VerifyWords, AFrameThatCannotBeAllocatedEndsThePass) {
     EXPECT_TRUE(now[0] == "" || now[0] == "BEAM TAPE") << now[0];
   }
 }
+
+TEST(AmbiguousLabels, TheFirstEightCharactersOfAListedEntryMatch) {
+  char o[] = "O", zero[] = "0", empty[] = "", l[] = "l";
+  char longer[] = "ABCDEFGH";
+  char* list[] = {o, zero, longer, empty, l};
+  const struct {
+    const char* label;
+    int32_t count;
+    int32_t ambiguous;
+  } cases[] = {
+      {"O", 5, 1},         {"0", 5, 1}, {"0", 1, 0},  {"ABCDEFGHIJ", 5, 1},
+      {"ABCDEFG", 5, 0},   {"Q", 5, 0}, {"", 5, 0},
+      // The walk ends at the empty entry.
+      {"l", 5, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isAmbiguousLabel(c.label, list, c.count), c.ambiguous) << c.label;
+  EXPECT_EQ(isAmbiguousLabel("O", nullptr, 5), 0);
+}
