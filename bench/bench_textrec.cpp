@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "textrec/dictionary.h"
 #include "textrec/tests/icrhelpers.h"
 #include "textrec/tests/ocrpages.h"
 
@@ -128,7 +129,62 @@ void accuracyArgs(benchmark::internal::Benchmark* b) {
     for (int turn : {0, 90, 180, 270}) b->Args({face, turn});
 }
 
+// Word accuracy of our strings without a dictionary, with one holding every
+// word of the pages, and with one in which every third word is spelt with one
+// letter changed (so the page holds misspellings of those dictionary words);
+// each recognised word takes its closest dictionary word.
+void BM_words_dictionary(benchmark::State& state) {
+  const int face = static_cast<int>(state.range(0)), turn = static_cast<int>(state.range(1));
+  const auto& pages = corpus().pages.at({face, turn});
+  openFont(face, static_cast<int16_t>(pages[0].angle()));
+  std::vector<std::string> truthWords;
+  for (const Page& p : pages)
+    for (const std::string& line : p.truth)
+      for (const std::string& w : ocrpages::wordsOf(line)) truthWords.push_back(w);
+  const auto readWith = [&](bool misspelt) {
+    freeDictionaries("*");
+    loadSimilarity(nullptr);
+    std::string words;
+    for (size_t i = 0; i < truthWords.size(); ++i) {
+      std::string w = truthWords[i];
+      if (misspelt && i % 3 == 0) {
+        char& c = w[w.size() / 2];
+        c = ocrpages::kAlphabet[(ocrpages::kAlphabet.find(c) + 1) % ocrpages::kAlphabet.size()];
+      }
+      words += w + "\n";
+    }
+    FILE* f = std::tmpfile();
+    std::fwrite(words.data(), 1, words.size(), f);
+    std::rewind(f);
+    loadDictionary(f, nullptr);
+    std::fclose(f);
+    std::vector<std::string> read;
+    for (const Page& p : pages) read.push_back(ocrpages::readStrings(p, kMin, kMax, spaceSize(), 1));
+    return read;
+  };
+  std::vector<std::string> plain, dictionary, misspelt;
+  for (auto _ : state) {
+    plain.clear();
+    for (const Page& p : pages) plain.push_back(ocrpages::readStrings(p, kMin, kMax, spaceSize()));
+    dictionary = readWith(false);
+    misspelt = readWith(true);
+  }
+  freeDictionaries("*");
+  double sums[3] = {0, 0, 0};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    sums[0] += ocrpages::wordAccuracy(pages[i], plain[i]);
+    sums[1] += ocrpages::wordAccuracy(pages[i], dictionary[i]);
+    sums[2] += ocrpages::wordAccuracy(pages[i], misspelt[i]);
+  }
+  const double n = static_cast<double>(pages.size());
+  state.counters["words"] = sums[0] / n;
+  state.counters["dictionary"] = sums[1] / n;
+  state.counters["misspelt"] = sums[2] / n;
+  icrShutdown();
+}
+
 BENCHMARK(BM_accuracy_ours)->Apply(accuracyArgs);
+BENCHMARK(BM_words_dictionary)->Apply(accuracyArgs);
 BENCHMARK(BM_accuracy_tesseract)->Apply(accuracyArgs);
 
 // An A4 page at 300 dpi, upright, searched in one orientation (range 0 = 1)

@@ -12,6 +12,7 @@
 #include "korvane/rasterror.h"
 #include "textrec/assemble.h"
 #include "textrec/extract.h"
+#include "textrec/verifywords.h"
 
 namespace {
 
@@ -58,12 +59,14 @@ void relink(const std::vector<Pair>& v, textCharNode** chars, textCharResult** r
 
 struct Assembled {
   std::string text;
+  std::vector<textWordBox> boxes;  // one a character, in the orientation's frame
   long long heightSum = 0;
   long long members = 0;
   double height = 0;
   textPoint position{};
-  void add(char c, int32_t h) {
+  void add(char c, int32_t h, const textWordBox& box) {
     text.push_back(c);
+    boxes.push_back(box);
     heightSum += h;
     ++members;
   }
@@ -113,15 +116,32 @@ std::vector<Assembled> join(const std::vector<Pair>& v, int16_t o, double overla
     } else {
       const double spaces = std::trunc((xmin(c) - xmax(*p)) / (unit * F));
       n = spaces < 0 || spaces > m ? 1 : (long long)spaces;
-      for (long long k = 0; k < n; ++k) out.back().add(' ', c.r->height);
+      for (long long k = 0; k < n; ++k) out.back().add(' ', c.r->height, textWordBox{});
     }
     D = n == 0 ? E : -100;
+    const textWordBox box{xmin(c), xmax(c), ymin(c), ymax(c)};
     for (int i = 0; i < 8 && c.r->label[i] != 0; ++i)
-      out.back().add(char(c.r->label[i]), c.r->height);
+      out.back().add(char(c.r->label[i]), c.r->height, box);
     p = &c;
   }
   if (!out.empty()) out.back().close();
   return out;
+}
+
+// The boxes turned back from the orientation's frame into the image: each
+// corner less the shifts of the frame, turned by +o about the origin.
+void boxesToImage(std::vector<Assembled>& strings, int16_t o) {
+  double shiftX, shiftY;
+  lastExtentShifts(&shiftX, &shiftY);
+  const double a = double(float(o / 360.0 * 6.283185307));
+  const double c = std::cos(a), s = std::sin(a);
+  for (Assembled& string : strings)
+    for (textWordBox& b : string.boxes) {
+      double x0, y0, x1, y1;
+      rotatePointAbout(c, s, 0, 0, b.x0 - shiftX, b.y0 - shiftY, &x0, &y0);
+      rotatePointAbout(c, s, 0, 0, b.x1 - shiftX, b.y1 - shiftY, &x1, &y1);
+      b = {x0, x1, y0, y1};
+    }
 }
 
 }  // namespace
@@ -129,7 +149,8 @@ std::vector<Assembled> join(const std::vector<Pair>& v, int16_t o, double overla
 int32_t assembleStrings(textCharNode** chars, textCharResult** results, char*** strings,
                         int32_t* count, double** heights, textPoint** positions,
                         int32_t alignment, double spaceSize, int16_t orientation,
-                        int32_t maxSpaces, int32_t, int32_t, int32_t, void*) {
+                        int32_t maxSpaces, int32_t wordFlag, int32_t forceFit, int32_t verify,
+                        void* wordCallback) {
   *strings = nullptr;
   *heights = nullptr;
   *positions = nullptr;
@@ -150,7 +171,8 @@ int32_t assembleStrings(textCharNode** chars, textCharResult** results, char*** 
       return false;
     });
     relink(v, chars, results);
-    const std::vector<Assembled> joined = join(v, orientation, overlap, f, maxSpaces);
+    std::vector<Assembled> joined = join(v, orientation, overlap, f, maxSpaces);
+    boxesToImage(joined, orientation);
     const size_t n = joined.size();
     std::unique_ptr<char*[]> texts(new char*[n]());
     std::unique_ptr<double[]> hs(new double[n]);
@@ -169,6 +191,14 @@ int32_t assembleStrings(textCharNode** chars, textCharResult** results, char*** 
       texts[i][joined[i].text.size()] = 0;
       hs[i] = joined[i].height;
       ps[i] = joined[i].position;
+    }
+    if (wordFlag) {
+      std::vector<const textWordBox*> boxes(n);
+      for (size_t i = 0; i < n; ++i) boxes[i] = joined[i].boxes.data();
+      if (!verifyWords(texts.get(), boxes.data(), int32_t(n),
+                       reinterpret_cast<textWordVerifyFunc>(wordCallback), hs.get(), orientation,
+                       verify, forceFit))
+        return 0;
     }
     guard.t = nullptr;
     *strings = texts.release();

@@ -22,10 +22,11 @@ int32_t splitTouchingCharacters(textCharNode** chars, int32_t maxSize, int32_t m
 // its larger side g has minSize <= g <= maxSize and g > 4, w < 200, h < 70.
 bool touchSplitCandidate(int32_t w, int32_t h, int32_t minSize, int32_t maxSize);
 
-// Replaces *link's node by the pieces cut at xmin + positions[1 .. n-1] (each
-// piece runs from the column after the previous cut, the first from xmin);
-// pixels right of the last cut are dropped, empty pieces left out. 1, or 0
-// when memory runs out (code 19) with the node left whole.
+// Replaces *link's node by the pieces cut at xmin + positions[1 .. n-1]: a
+// position is the first column of the next piece, so piece k runs from
+// xmin + positions[k-1] to the column before xmin + positions[k]; pixels
+// from the last position on are dropped, empty pieces left out. 1, or 0 when
+// memory runs out (code 19) with the node left whole.
 int32_t splitCharacterAt(textCharNode** link, int32_t xmin, const int32_t* positions,
                          int32_t n);
 
@@ -34,8 +35,10 @@ void placeCharacters(textCharNode* chars, textCharResult* results);
 
 // The strings of orientation o, reordering both lists into reading order. The
 // arrays are new (count entries each; positions are the insertion points of
-// the strings' first characters) and freed with freeStringArrays. 1, or 0
-// when memory runs out (code 19) with nothing left allocated.
+// the strings' first characters) and freed with freeStringArrays. In word mode
+// the words are verified against the dictionaries first (wordCallback a
+// textWordVerifyFunc). 1, or 0 with nothing left allocated when memory runs
+// out (code 19) or the user cancelled a word.
 int32_t assembleStrings(textCharNode** chars, textCharResult** results, char*** strings,
                         int32_t* count, double** heights, textPoint** positions,
                         int32_t alignment, double spaceSize, int16_t orientation,

@@ -7,6 +7,7 @@
 #include "korvane/rasterror.h"
 #include "textrec/recognize.h"
 #include "textrec/tryalloc.h"
+#include "textrec/verifywords.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ struct ResultList {
 struct GlyphDeleter {
   void operator()(icrGlyph* g) const { icrFreeGlyph(g); }
 };
-
-bool isAmbiguous(const char* label, char** ambiguous, int count) {
-  if (!label[0]) return false;
-  for (int i = 0; ambiguous && i < count && ambiguous[i] && ambiguous[i][0]; ++i)
-    if (std::strncmp(label, ambiguous[i], ICR_LABEL) == 0) return true;
-  return false;
-}
 
 int heightFor(int orientation, const textCharBox& box, int size) {
   int h = size;
@@ -124,7 +118,7 @@ textCharResult* recognizeCharacters(textCharNode* chars, icrFont* fonts,
     int train = 0;
     if (!verify || wordflag) {
       if (!label[0]) label[0] = '?';
-    } else if (res->confidence <= recogthresh || isAmbiguous(label, ambiguous, numAmbiguous)) {
+    } else if (res->confidence <= recogthresh || isAmbiguousLabel(label, ambiguous, numAmbiguous)) {
       textPanelState* panel = textPanel();
       panel->centreX = (box.xmax - box.xmin) / 2 + box.xmin;
       panel->centreY = (box.ymax - box.ymin) / 2 + box.ymin;
@@ -187,7 +181,7 @@ int reviewFontGlyphs(icrFont* font, int numOrients, const int16_t* SearchOrienta
     }
     char id[ICR_LABEL + 1] = {};
     std::memcpy(id, g->id, ICR_LABEL);
-    if (filterChars && !isAmbiguous(id, SearchChars, numChars)) {
+    if (filterChars && !isAmbiguousLabel(id, SearchChars, numChars)) {
       link = &g->next;
       continue;
     }

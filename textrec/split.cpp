@@ -52,9 +52,11 @@ int32_t splitCharacterAt(textCharNode** link, int32_t xmin, const int32_t* posit
                          int32_t n) {
   textCharNode* whole = *link;
   textCharNode *first = nullptr, **tail = &first;
+  // A cut position is where the next glyph begins (the last one is the
+  // blob's width): a piece ends on the column before it.
   int32_t left = xmin;
   for (int32_t k = 1; k < n; ++k) {
-    const int32_t right = xmin + positions[k];
+    const int32_t right = xmin + positions[k] - 1;
     int32_t count = 0;
     for (int32_t i = 0; i < whole->count; ++i)
       if (whole->points[i].x >= left && whole->points[i].x <= right) ++count;

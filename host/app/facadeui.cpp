@@ -40,6 +40,19 @@ int ads_new_dialog(const char *name, int dclId, host::TileCallback defaultAction
   return rt->newDialog(text(name), dclId, std::move(defaultAction), *dialog);
 }
 
+int ads_new_positioned_dialog(const char *name, int dclId, host::TileCallback defaultAction, int x, int y,
+                              ads_hdlg *dialog) {
+  host::DialogRuntime *rt = runtime();
+  if (rt == nullptr || dialog == nullptr) return host::RTERROR;
+  return rt->newPositionedDialog(text(name), dclId, std::move(defaultAction), x, y, *dialog);
+}
+
+int ads_done_positioned_dialog(ads_hdlg dialog, int status, int *x, int *y) {
+  host::DialogRuntime *rt = runtime();
+  if (rt == nullptr || x == nullptr || y == nullptr) return host::RTERROR;
+  return rt->donePositionedDialog(dialog, status, *x, *y);
+}
+
 int ads_start_dialog(ads_hdlg dialog, int *status) {
   host::DialogRuntime *rt = runtime();
   int ignored = 0;

@@ -17,8 +17,13 @@ using ads_hdlg = host::DialogId;
 int ads_load_dialog(const char *file, int *dclId);
 int ads_unload_dialog(int dclId);
 int ads_new_dialog(const char *name, int dclId, host::TileCallback defaultAction, ads_hdlg *dialog);
+// Opens the dialog at (x, y); (-1, -1) centres it.
+int ads_new_positioned_dialog(const char *name, int dclId, host::TileCallback defaultAction, int x, int y,
+                              ads_hdlg *dialog);
 int ads_start_dialog(ads_hdlg dialog, int *status);
 int ads_done_dialog(ads_hdlg dialog, int status);
+// Closes the dialog with status and hands back where it stood.
+int ads_done_positioned_dialog(ads_hdlg dialog, int status, int *x, int *y);
 int ads_term_dialog();
 int ads_set_tile(ads_hdlg dialog, const char *key, const char *value);
 // The value into value (size bytes with its end); RTERROR when it does not fit.

@@ -296,10 +296,15 @@ ObjectId entNext(const Database &db, ObjectId after) {
   return {};
 }
 
+// Walked backwards in place: a command that has just made an entity can
+// always learn its name, whatever memory is left.
 ObjectId entLast(const Database &db) {
-  std::vector<ObjectId> ids = drawingEntities(db);
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-    if (live(db, *it)) return *it;
+  for (ObjectId block : {db.paperSpaceId(), db.modelSpaceId()})
+    if (auto *rec = dynamic_cast<const BlockRecord *>(db.peek(block))) {
+      const std::vector<ObjectId> &ids = rec->entities();
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (db.peek(*it) && live(db, *it)) return *it;
+    }
   return {};
 }
 

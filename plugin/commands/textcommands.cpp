@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,13 +203,6 @@ void eraseMade(ConversionEntities &c) {
   c.made.clear();
 }
 
-std::vector<std::string> words(const std::string &text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 int convertSelection(TextRecognitionLists *lists, ConversionEntities &entities);
 
 } // namespace
@@ -317,6 +309,7 @@ int convertSelection(TextRecognitionLists *lists, ConversionEntities &entities) 
     record.minCharSize = TextSizeInPixels(r->textMinCharSize, *r);
     record.maxCharSize = TextSizeInPixels(r->textMaxCharSize, *r);
     record.ptrVerifyFunction = reinterpret_cast<void *>(verifyCharacterCallback);
+    record.ptrWordVerifyFunction = reinterpret_cast<void *>(verifyWordCallback);
     record.wordflag = r->textConvertMethod == 0 ? 1 : 0;
     record.wordlowsim = r->textForceFitThreshold;
     record.wordhighsim = r->textVerifyThreshold;
@@ -351,16 +344,13 @@ int GTRAIN(int) {
     return 0;
   }
   if (AcadMajorVersion <= 11) return 0;
-  std::string characters;
-  int orientation = -1;
-  if (TextTrainDialog(&characters, &orientation) != 1) return 0;
-  std::vector<std::string> chars = words(characters);
-  std::vector<char *> narrow;
-  for (std::string &c : chars) narrow.push_back(c.data());
-  int16_t orient = static_cast<int16_t>(orientation);
+  int ok = 0, orientCount = 0, charCount = 0;
+  int16_t *orientations = nullptr;
+  char **chars = nullptr;
+  if (TextTrainDialog(&ok, &orientCount, &orientations, &charCount, &chars) != 1 || ok != 1) return 0;
   SetCharacterButtonSet(1);
-  reditTextTrain train{orientation < 0 ? 0 : 1, orientation < 0 ? nullptr : &orient,
-                       static_cast<int32_t>(narrow.size()), narrow.empty() ? nullptr : narrow.data(),
+  // The dialog's texts are UTF-8 already: the engine reads them as they are.
+  reditTextTrain train{orientCount, orientations, charCount, chars,
                        reinterpret_cast<void *>(verifyCharacterCallback)};
   const int32_t status = RasterEdit(REDIT_TRAIN_TEXT, &train);
   SetCharacterButtonSet(0);

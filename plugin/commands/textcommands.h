@@ -23,6 +23,3 @@ void textRecognitionShutdown();
 // Frees every list, font, dictionary and touching table, as the module
 // unloads.
 void textRecognitionUnload();
-// The DCL dialog "textTrain": the characters and orientation chosen (-1:
-// all); the dialog status (1 OK, 0 cancelled or not opened).
-int doTextTrainDialog(int dclId, std::string *characters, int *orientation);

@@ -1,19 +1,35 @@
 // The questions recognition puts to the user about doubtful characters and
-// trained glyphs, asked on the command line until the verification dialog's
-// library comes.
+// words and about trained glyphs, shown in the word-verification dialog; and
+// the text source that dialog and the settings sheet take their texts from.
 #pragma once
 
+#include "plugin/commands/textprompts.h"
 #include "textrec/textpanel.h"
 
-// Which answers the character question offers: 0 while converting, 1 while
-// reviewing trained glyphs (where skipping deletes the glyph).
+// Which buttons the character dialog offers: 0 while converting, 1 while
+// reviewing trained glyphs (where Ignore deletes the glyph).
 void SetCharacterButtonSet(int set);
 
-// Shows where the character is and what it was read as, and asks its label:
-// Enter accepts the label shown, a text replaces it (the text, a comma and
-// whole degrees also set its orientation), "*" skips the character
-// (ignored, or deleted from the font under review), the end of the input
-// cancels. Mode 1 learns every accepted character with a label. 1 accept,
-// -1 skip, 0 cancel.
+// Shows the word-verification dialog (the library's call, its arguments in
+// its order) and answers its result.
+int doRastStartDialog(void *parentWnd, int verifyMode, int buttonMode, char *wordText, int wordTextLen,
+                      double *wordSize, double *wordOrientation, int confidence, int layer1Red, int layer1Green,
+                      int layer1Blue, int backRed, int backGreen, int backBlue, int layer2Red, int layer2Green,
+                      int layer2Blue, ocrDrawFunc drawLayer1, ocrDrawFunc drawLayer2, int *outAccepted, int *outTrain,
+                      int *outUnchanged, const char *(*promptText)(int));
+
+// The character question: mode 1 asks whether to train, 3 does not. The
+// label (labelLength bytes; the buffer has a byte more) takes the text
+// accepted, cut on a character boundary; the size (pixels) and orientation
+// (degrees) what the dialog holds; *train the train answer. 1 OK, -1 Ignore,
+// 0 Cancel or failure.
 int verifyCharacterCallback(int mode, char *label, int labelLength, double *size, double *orientation,
                             int confidence, ocrDrawFunc image, ocrDrawFunc frame, int *train);
+
+// The word question: shown is the word put to the user, chosen (length bytes
+// and a terminator) receives the answer: the word shown on Ignore. *train
+// asks whether training is offered (0: the question is hidden) and answers
+// whether to learn. The size box shows the word's number of characters.
+// 1 OK, -1 Ignore, 0 Cancel or failure.
+int verifyWordCallback(const char *recognised, const char *proposal, const char *shown, char *chosen, int length,
+                       double *orientation, int confidence, ocrDrawFunc image, ocrDrawFunc frame, int *train);

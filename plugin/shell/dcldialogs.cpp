@@ -9,7 +9,7 @@
 #include "host/app/facadeui.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
-#include "plugin/commands/textcommands.h"
+#include "plugin/commands/texttraindialog.h"
 #include "plugin/shell/catalog.h"
 #include "plugin/shell/dialogs.h"
 #include "plugin/shell/format.h"
@@ -167,8 +167,8 @@ void PenSizeDialog(const host::CallbackPacket &packet) {
   }
 }
 
-int TextTrainDialog(std::string *characters, int *orientation) {
-  return doTextTrainDialog(DclFileId, characters, orientation);
+int TextTrainDialog(int *ok, int *orientCount, std::int16_t **orientations, int *charCount, char ***chars) {
+  return doTextTrainDialog(DclFileId, ok, orientCount, orientations, charCount, chars);
 }
 
 double ParseDialogNumber(const char *text) {

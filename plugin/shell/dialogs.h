@@ -4,6 +4,7 @@
 // the small dialogs "cinfo" and "pensize_table".
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/ui/dialogs.h"
@@ -59,6 +60,7 @@ int CinfoDialog();
 void PenSizeDialog(const host::CallbackPacket &packet);
 // Digits and one '.' only, else 0.
 double ParseDialogNumber(const char *text);
-// The training dialog of text recognition, in the module's DCL file.
-int TextTrainDialog(std::string *characters, int *orientation);
+// The training dialog of text recognition, in the module's DCL file (see
+// doTextTrainDialog).
+int TextTrainDialog(int *ok, int *orientCount, std::int16_t **orientations, int *charCount, char ***chars);
 void FillImageTile(host::DialogId dialog, const char *key, int colour, int framed);

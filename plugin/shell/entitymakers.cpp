@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
+
 
 #include "host/app/facade.h"
 #include "host/app/facadegraphics.h"
@@ -93,14 +96,19 @@ void appendColour(resbuf *&list, int pen, bool &ok) {
 
 // Hands the list to the drawing, redraws what was made or reports why not;
 // the list is released. True when the entity was made.
+// A list released when its holder goes, also when a call throws.
+struct ListHolder {
+  resbuf *list = nullptr;
+  ~ListHolder() { acutRelRb(list); }
+};
+
 bool makeFromList(resbuf *list, bool built) {
+  const ListHolder held{list};
   if (!built || list == nullptr) {
-    acutRelRb(list);
     PrintTextMessage(PromptText(kTextMakerName), PromptText(kTextListNotBuilt));
     return false;
   }
   const int r = acdbEntMake(list);
-  acutRelRb(list);
   if (r != host::RTNORM) {
     PrintTextMessage(PromptText(kTextMakerName), PromptText(kTextEntityRefused));
     return false;
@@ -201,21 +209,21 @@ int MakeTextEntityOfHeight(double height, const double *position, int rotation, 
   char *style = nullptr;
   resbuf rb{};
   if (acedGetVar(PromptText(kTextStyleVar), &rb) == host::RTNORM && rb.restype == host::RTSTR) style = rb.resval.rstring;
+  const std::unique_ptr<char, decltype(&std::free)> styleHeld(style, &std::free);
   const LayerName name(layer);
   // Whole degrees as a signed 16-bit number, in single precision radians.
   const double radians = static_cast<float>(static_cast<int16_t>(rotation) / 180.0 * 3.141592654);
   const double at[3] = {position[0], position[1], 0.0};
   bool ok = true;
-  resbuf *list = nullptr;
+  ListHolder building;
+  resbuf *&list = building.list;
   append(list,
          acutBuildList(host::RTDXF0, PromptText(kTypeText), 8, name.get(), 10, at, 40, height, 7,
                        style != nullptr ? style : "Standard", 1, text, 0),
          ok);
   appendColour(list, pen, ok);
   append(list, acutBuildList(50, radians, 0), ok);
-  const bool made = makeFromList(list, ok);
-  std::free(style);
-  return made ? 1 : 0;
+  return makeFromList(std::exchange(list, nullptr), ok) ? 1 : 0;
 }
 
 // Header, vertices, then the sequence end. A polyline whose header or a

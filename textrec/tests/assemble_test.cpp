@@ -3,11 +3,16 @@
 // of touching blobs at given positions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "textrec/assemble.h"
 #include "textrec/extract.h"
+#include "textrec/textpanel.h"
+#include "textrec/verifywords.h"
 
 namespace {
 
@@ -119,6 +124,63 @@ TEST(StringAssembly, LinesThenReadingOrderWhateverTheListOrder) {
   EXPECT_EQ(assemble(withOthers, 0, 1).strings, (V{"ABC", "D|E"}));
 }
 
+// What the word callback saw of the panel: the frame's extent.
+struct Seen {
+  int calls = 0;
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+};
+Seen seen;
+int recordPanel(const char*, const char*, const char* shown, char* chosen, int length, double*, int,
+                ocrDrawFunc, ocrDrawFunc, int*) {
+  const textPanelState* p = textPanel();
+  ++seen.calls;
+  for (int i = 0; i < p->pointCount; ++i) {
+    seen.x0 = std::min(seen.x0, p->points[2 * i]);
+    seen.x1 = std::max(seen.x1, p->points[2 * i]);
+    seen.y0 = std::min(seen.y0, p->points[2 * i + 1]);
+    seen.y1 = std::max(seen.y1, p->points[2 * i + 1]);
+  }
+  std::snprintf(chosen, size_t(length) + 1, "%s", shown);
+  return 1;
+}
+
+// In word mode a word's frame surrounds its characters on the image, in
+// every orientation: the boxes go back from the text's frame to the image.
+TEST(StringAssembly, WordFramesSurroundTheWordOnTheImage) {
+  for (int16_t o : {0, 90, 180, 270}) {
+    SCOPED_TRACE(o);
+    // Two characters of a word written at angle o, 12 pixels apart along it.
+    const double c = std::cos(o * std::numbers::pi / 180), sn = std::sin(o * std::numbers::pi / 180);
+    std::vector<Made> made;
+    for (int k = 0; k < 2; ++k) {
+      const int cx = 100 + int(std::lround(12 * k * c)), cy = 100 - int(std::lround(12 * k * sn));
+      made.push_back({cx - 4, cy - 4, cx + 4, cy + 4, k ? "B" : "A", 10, 10, o});
+    }
+    Lists l;
+    make(l, made);
+    placeCharacters(l.chars, l.results);
+    char** strings;
+    double* heights;
+    textPoint* positions;
+    int32_t count;
+    seen = {};
+    ASSERT_EQ(assembleStrings(&l.chars, &l.results, &strings, &count, &heights, &positions, 0, 1, o, 1,
+                              1, 0, 100, reinterpret_cast<void*>(recordPanel)),
+              1);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(strings[0], "AB");
+    freeStringArrays(&count, &heights, &positions, &strings);
+    ASSERT_EQ(seen.calls, 1);
+    // Every pixel of both characters lies inside the frame, 8 pixels out.
+    const double lowX = std::min(made[0].x0, made[1].x0), highX = std::max(made[0].x1, made[1].x1);
+    const double lowY = std::min(made[0].y0, made[1].y0), highY = std::max(made[0].y1, made[1].y1);
+    EXPECT_NEAR(seen.x0, lowX - 7, 1.5);
+    EXPECT_NEAR(seen.x1, highX + 7, 1.5);
+    EXPECT_NEAR(seen.y0, lowY - 8, 1.5);
+    EXPECT_NEAR(seen.y1, highY + 8, 1.5);
+  }
+}
+
 TEST(StringAssembly, AnEmptyListGivesNoStrings) {
   EXPECT_TRUE(assemble({}, 1).strings.empty());
 }
@@ -140,7 +202,8 @@ TEST(Placement, CentreAndInsertionCorner) {
 TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
   Lists l;
   make(l, {{0, 0, 3, 3, "a", 4, 4}, {10, 0, 29, 9, "?", 20, 10}, {40, 0, 41, 1, "b", 2, 2}});
-  // Cuts after columns 5 and 12 of the blob; 20 is its last column.
+  // Pieces begin at columns 5 and 12 of the blob and end before 15; the
+  // blob is 20 columns wide.
   const int32_t positions[] = {0, 5, 12, 15};
   ASSERT_EQ(splitCharacterAt(&l.chars->next, 10, positions, 4), 1);
   std::vector<std::pair<int, int>> spans;
@@ -155,8 +218,8 @@ TEST(TouchingCharacters, CutAtPositionsIntoPiecesLeftToRight) {
     counts.push_back(n->count);
   }
   EXPECT_EQ(spans,
-            (std::vector<std::pair<int, int>>{{0, 3}, {10, 15}, {16, 22}, {23, 25}, {40, 41}}));
-  EXPECT_EQ(counts, (std::vector<int>{16, 60, 70, 30, 4}));
+            (std::vector<std::pair<int, int>>{{0, 3}, {10, 14}, {15, 21}, {22, 24}, {40, 41}}));
+  EXPECT_EQ(counts, (std::vector<int>{16, 50, 70, 30, 4}));
   EXPECT_EQ(l.chars->next->centreX, 12);
   EXPECT_EQ(l.chars->next->centreY, 4);
 }

@@ -252,7 +252,9 @@ inline std::string readPage(const Page& p, int minSize, int maxSize, int* orient
 // Our reading of the page as a conversion makes it: the strings of the
 // page's text angle, assembled with blanks from the gaps (space size in
 // character sizes, at most one blank between words), one line each.
-inline std::string readStrings(const Page& p, int minSize, int maxSize, double spaceSize) {
+// In word mode (wordFlag 1) every word takes the loaded dictionaries' closest
+// word, as with both thresholds at 0 and no one to ask.
+inline std::string readStrings(const Page& p, int minSize, int maxSize, double spaceSize, int wordFlag = 0) {
   textCharNode* chars = extract(p);
   textCharResult* results = recognizeCharacters(chars, icrFontList(), icrTemplateList(), 0, minSize,
                                                 maxSize, nullptr, 0, nullptr, 0);
@@ -264,7 +266,7 @@ inline std::string readStrings(const Page& p, int minSize, int maxSize, double s
     textPoint* positions = nullptr;
     int32_t count = 0;
     if (assembleStrings(&chars, &results, &strings, &count, &heights, &positions, 0, spaceSize,
-                        static_cast<int16_t>(p.angle()), 1, 0, 0, 0, nullptr)) {
+                        static_cast<int16_t>(p.angle()), 1, wordFlag, 0, 0, nullptr)) {
       for (int32_t i = 0; i < count; ++i) {
         text += strings[i];
         text += '\n';

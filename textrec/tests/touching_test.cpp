@@ -339,10 +339,10 @@ TEST_F(Touching, TheSplittingPassCutsATouchingPairIntoItsGlyphs) {
     spans.emplace_back(lo, hi);
     points += c->count;
   }
-  // The cut is at column 8, where the L begins; the pass keeps that column
-  // with the piece on its left. Every pixel of the blob, its right-most
-  // column too, is in a piece.
-  EXPECT_EQ(spans, (std::vector<std::pair<int32_t, int32_t>>{{100, 108}, {109, 115}}));
+  // The cut is at column 8, where the L begins: each piece holds its own
+  // glyph's columns. Every pixel of the blob, its right-most column too, is
+  // in a piece.
+  EXPECT_EQ(spans, (std::vector<std::pair<int32_t, int32_t>>{{100, 107}, {108, 115}}));
   EXPECT_EQ(points, total);
   while (chars) {
     textCharNode* next = chars->next;

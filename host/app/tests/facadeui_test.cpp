@@ -72,6 +72,30 @@ TEST(FacadeUi, DialogFromTheSupportPathRunsOnScriptedAnswers) {
   EXPECT_EQ(ads_unload_dialog(id), host::RTNORM);
 }
 
+TEST(FacadeUi, APositionedDialogTellsWhereItStoodWhenItCloses) {
+  const std::filesystem::path dir = apptest::scratch("facadeui");
+  std::filesystem::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "ask.dcl") << Dcl;
+  host::ScriptSource script("!accept\n", "t.scr");
+  host::SessionOptions options;
+  options.programDir = dir.string();
+  host::Session session(script, [](std::string_view) {}, options);
+  int id = 0;
+  ASSERT_EQ(ads_load_dialog("ask.dcl", &id), host::RTNORM);
+  ads_hdlg dialog = 0;
+  ASSERT_EQ(ads_new_positioned_dialog("ask", id, nullptr, 40, 25, &dialog), host::RTNORM);
+  int x = 0, y = 0;
+  ASSERT_EQ(ads_action_tile(dialog, "accept",
+                            [&](const host::CallbackPacket &p) { ads_done_positioned_dialog(p.dialog, 1, &x, &y); }),
+            host::RTNORM);
+  int status = -1;
+  ASSERT_EQ(ads_start_dialog(dialog, &status), host::RTNORM);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 25);
+  EXPECT_EQ(ads_new_positioned_dialog("nosuch", id, nullptr, -1, -1, &dialog), host::RTERROR);
+}
+
 TEST(FacadeUi, NoSessionNoDialog) {
   int id = 0;
   ads_hdlg dialog = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -23,14 +24,17 @@
 #include "plugin/commands/textprompts.h"
 #include "plugin/images/tests/imagetest.h"
 #include "plugin/shell/catalog.h"
+#include "plugin/shell/dialogs.h"
 #include "plugin/shell/format.h"
 #include "plugin/shell/tests/shellsession.h"
 #include "tests/support/failing_new.h"
 #include "korvane/tpicture.h"
 #include "textrec/extract.h"
 #include "textrec/recognize.h"
+#include "textrec/textpanel.h"
 #include "textrec/tests/icrhelpers.h"
 #include "textrec/tests/textpages.h"
+#include "textrec/textsettings.h"
 
 namespace {
 
@@ -50,11 +54,11 @@ struct Page {
 // Lettering (each line at kLeft on its baseline) turned clockwise, written as
 // a G4 TIFF of kDpi.
 Page makePage(const std::filesystem::path &dir, const std::string &name, const std::vector<std::string> &lines,
-              int turn) {
+              int turn, int width = 360, int height = 0) {
   Page p;
   p.turn = turn;
-  p.upWidth = 360;
-  p.upHeight = 40 + static_cast<int>(lines.size()) * kPoint * 2;
+  p.upWidth = width;
+  p.upHeight = std::max(height, 40 + static_cast<int>(lines.size()) * kPoint * 2);
   std::vector<textpages::Lettering> lettering;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     p.baselines.push_back(20 + static_cast<int>(i + 1) * kPoint * 2);
@@ -106,7 +110,8 @@ std::string answersFor(const Page &p) {
     for (std::size_t i = 1; i < p.baselines.size(); ++i)
       if (std::abs(uy - (p.baselines[i] - kPoint * 0.36)) < std::abs(uy - (p.baselines[line] - kPoint * 0.36)))
         line = i;
-    out += std::string(1, kTrained[line]) + "," + std::to_string((360 - p.turn) % 360) + "\n";
+    out += "!wordcheck text " + std::string(1, kTrained[line]) + "\n!wordcheck orientation " +
+           std::to_string((360 - p.turn) % 360) + "\n!wordcheck ok\n";
   }
   freeCharsAndResults(chars, nullptr);
   return out;
@@ -176,10 +181,11 @@ std::pair<double, double> turned(const Page &p, double x, double y) {
   return {tx / kDpi, (p.height - ty) / kDpi};
 }
 
-std::size_t count(const std::string &text, const std::string &what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+// The character panels the verification dialog painted.
+int panelsShown = 0;
+void countingWordImage(int width, int height, ocrSpanFunc span) {
+  ++panelsShown;
+  drawWordImage(width, height, span);
 }
 
 // GTCONFIG answered on the settings sheet: the actions given, then OK.
@@ -210,16 +216,22 @@ const std::string everyQuarterTurn = "!ocrsetup page 4\n!ocrsetup type 1000 90\n
 // Save Raster taken off: the raster of recognised text is erased.
 const std::string eraseRaster = "!ocrsetup page 4\n!ocrsetup click 1016\n";
 
+// Word mode instead of character mode.
+const std::string wordMode = "!ocrsetup page 4\n!ocrsetup click 1017\n";
+
 // The first listed font marked to save.
 const std::string saveFirstFont = "!ocrsetup page 2\n!ocrsetup select 1013 0\n!ocrsetup click 1021\n";
 
 class TextCommands : public ::testing::Test {
 protected:
   void SetUp() override {
+    textPainterTable()->wordImage = countingWordImage;
+    panelsShown = 0;
     dir = icrtest::scratch("session");
     fonts = dir / "fonts";
     std::filesystem::create_directories(fonts);
   }
+  void TearDown() override { textPainterTable()->wordImage = drawWordImage; }
   std::filesystem::path dir, fonts;
   std::string font() const { return (fonts / "mono.icr").string(); }
 
@@ -230,9 +242,10 @@ protected:
       const Page page = makePage(dir, "training" + std::to_string(turn), trainingLines(), turn);
       Session s(attach(page) + sheet(trainFont(font()) + everyQuarterTurn + threshold(100)) + "GTCONVRT\n" +
                 pickAll(page) + answersFor(page) + sheet(saveFirstFont));
+      panelsShown = 0;
       s.session.runScript();
       const std::string out = s.session.transcript();
-      ASSERT_EQ(count(out, "read as"), kTrained.size()) << out;
+      ASSERT_EQ(panelsShown, static_cast<int>(kTrained.size())) << out;
       s.session.shutdown();
     }
   }
@@ -251,9 +264,10 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
     const std::string keep = turn == 0 ? eraseRaster : "";
     Session s(attach(page) + sheet(addFont(font()) + everyQuarterTurn + threshold(10) + keep) + "GTCONVRT\n" +
               pickAll(page));
+    panelsShown = 0;
     s.session.runScript();
     const std::string out = s.session.transcript();
-    EXPECT_EQ(count(out, "read as"), 0u) << turn << out;
+    EXPECT_EQ(panelsShown, 0) << turn << out;
     const std::vector<Text> made = texts(s.session);
     ASSERT_EQ(made.size(), kLines.size()) << turn << out;
     const double angle = (360 - turn) % 360 * std::numbers::pi / 180;
@@ -283,8 +297,12 @@ TEST_F(TextCommands, TrainedFontReadsBackInAFreshSessionInEveryOrientation) {
 TEST_F(TextCommands, ReviewRenamesATrainedGlyph) {
   train();
   const Page page = makePage(dir, "reading", {"BEAR"}, 0);
-  Session s(attach(page) + sheet(trainFont(font()) + threshold(40)) + "GTRAIN\nB\n\nb\n" + "GTCONVRT\n" +
-            pickAll(page));
+  Session s(attach(page) + sheet(trainFont(font()) + threshold(40)) + "GTRAIN\n" +
+            "!tile toggleCharacters 1\n!tile buttonEditCharList\n!tile editSearchChar B\n!accept\n" +
+            "!accept\n!wordcheck text b\n!wordcheck ok\n" + "GTCONVRT\n" + pickAll(page));
+  // The module loads its dialog layout once a process, into the session
+  // that trained: this one needs its own.
+  ASSERT_EQ(LoadDclFile(), 1);
   s.session.runScript();
   const auto made = texts(s.session);
   ASSERT_EQ(made.size(), 1u) << s.session.transcript();
@@ -334,7 +352,8 @@ TEST_F(TextCommands, AFontWhoseFolderIsGoneStaysAsItWas) {
   // reported, nothing is written anywhere and the font stays whole.
   fontFolder = fonts;
   Session s(attach(page) + sheet(trainFont(font()) + threshold(100)) + "GTCONVRT\n" + pickAll(page) +
-            "P\nE\nG\nMOVEFONTS\n" + sheet(saveFirstFont));
+            "!wordcheck text P\n!wordcheck ok\n!wordcheck text E\n!wordcheck ok\n" +
+            "!wordcheck text G\n!wordcheck ok\nMOVEFONTS\n" + sheet(saveFirstFont));
   acedRegCmds()->addCommand("TEXTTEST", "MOVEFONTS", "MOVEFONTS", host::ACRX_CMD_MODAL, [] {
     std::filesystem::rename(fontFolder, fontFolder.parent_path() / "moved");
     return host::RTNORM;
@@ -437,4 +456,110 @@ TEST_F(TextCommands, EveryAllocationFailingInTurnLeavesAllAsItWas) {
     EXPECT_GT(sweepAt, 0) << sweepKind;
   }
   EXPECT_EQ(icrtest::readBytes(font()), saved);
+}
+
+namespace {
+
+// The dictionaries of the word tests: the store knows the words of the page,
+// the user dictionary (empty) learns.
+void wordDictionaries(const std::filesystem::path &dir) {
+  std::ofstream(dir / "store.dct") << "BEAR\nTAPE\n";
+  std::ofstream(dir / "user.dct") << "";
+  ASSERT_EQ(addDictionaryFile((dir / "store.dct").c_str()), 0);
+  ASSERT_EQ(addDictionaryFile((dir / "user.dct").c_str()), 0);
+  textLists()->dictTrainIndex = 1;
+}
+
+} // namespace
+
+// Word mode with every word put to the user (the verify threshold at 100):
+// each way of closing the word dialog, what becomes of the text, the raster
+// and the user dictionary saved as the drawing closes.
+TEST_F(TextCommands, WordModeShowsEachWordInTheVerificationDialog) {
+  train();
+  const Page page = makePage(dir, "words", {"BEAR TAPE"}, 0);
+  const struct {
+    const char *name;
+    std::string answers;
+    const char *text; // "": no text entity
+    bool converted;   // false: the raster as it was
+    const char *learned;
+  } cases[] = {
+      {"accepted", "!wordcheck ok\n!wordcheck ok\n", "BEAR TAPE", true, ""},
+      {"corrected", "!wordcheck text BEAT\n!wordcheck ok\n!wordcheck ok\n", "BEAT TAPE", true, "BEAT\n"},
+      {"corrected, not trained", "!wordcheck text BEAT\n!wordcheck no\n!wordcheck ok\n!wordcheck ok\n", "BEAT TAPE",
+       true, ""},
+      // Ignore drops the word and what came before it in the string.
+      {"first ignored", "!wordcheck ignore\n!wordcheck ok\n", " TAPE", true, ""},
+      {"second ignored", "!wordcheck ok\n!wordcheck ignore\n", "", true, ""},
+      {"cancelled", "!wordcheck ok\n!wordcheck cancel\n", "", false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(attach(page) + sheet(addFont(font()) + threshold(10) + eraseRaster + wordMode) +
+              "GTCONVRT\n" + pickAll(page) + c.answers);
+    wordDictionaries(dir);
+    panelsShown = 0;
+    s.session.runScript();
+    const std::vector<Text> made = texts(s.session);
+    // One panel a word shown.
+    EXPECT_EQ(panelsShown, 2);
+    ASSERT_EQ(made.size(), c.text[0] ? 1u : 0u) << s.session.transcript();
+    if (c.text[0]) {
+      EXPECT_EQ(made[0].text, c.text);
+    }
+    const auto now = enginePicture(page.width, page.height);
+    EXPECT_TRUE(c.converted ? white(now) : now == page.bits);
+    s.session.shutdown();
+    std::ifstream in(dir / "user.dct");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.learned);
+  }
+}
+
+// A word-mode conversion of a page of real size (A5 at 200 dpi) with every
+// word shown, allocations of the toolkit's heap and then of the C++ heap
+// failing in turn: a conversion that fails leaves no text entity and the
+// raster whole; one that succeeds makes its text and erases its raster.
+TEST_F(TextCommands, EveryAllocationFailingInTurnInWordModeLeavesAllAsItWas) {
+  train();
+  const Page page = makePage(dir, "a5", {"BEAR TAPE", "TAPE"}, 0, 1654, 1165);
+  Session s(attach(page) + sheet(addFont(font()) + threshold(10) + eraseRaster + wordMode));
+  wordDictionaries(dir);
+  acedRegCmds()->addCommand("TEXTTEST", "ARMEDCONVERT", "ARMEDCONVERT", host::ACRX_CMD_MODAL, armedConvert);
+  s.session.runScript();
+  const std::string convert = "ARMEDCONVERT\n" + pickAll(page) + "!wordcheck text BEAT\n!wordcheck ok\n" +
+                              "!wordcheck ok\n!wordcheck ok\n";
+  const auto wholeOrNothing = [&](const std::string &where) {
+    const auto made = texts(s.session);
+    const auto now = enginePicture(page.width, page.height);
+    if (made.empty()) {
+      EXPECT_TRUE(now == page.bits) << where;
+      return false;
+    }
+    EXPECT_EQ(made.size(), 2u) << where;
+    EXPECT_TRUE(white(now)) << where;
+    EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0) << where;
+    EXPECT_TRUE(enginePicture(page.width, page.height) == page.bits) << where;
+    run(s, "ERASE\nL\n\nERASE\nL\n\n");
+    EXPECT_TRUE(texts(s.session).empty()) << where;
+    return true;
+  };
+  for (sweepKind = 1; sweepKind >= 0; --sweepKind) {
+    sweepAt = 1L << 40;
+    run(s, convert);
+    ASSERT_TRUE(wholeOrNothing("count"));
+    const long step = std::max(1L, sweepCount / 25);
+    for (sweepAt = 0;; sweepAt += step) {
+      ASSERT_LT(sweepAt, 1L << 30);
+      run(s, convert);
+      const std::string where = std::to_string(sweepKind) + " " + std::to_string(sweepAt);
+      const bool whole = wholeOrNothing(where);
+      if (::testing::Test::HasFailure()) return;
+      RastLayerTable.current->failed = 0;
+      if (!sweepFailed) {
+        EXPECT_TRUE(whole) << where;
+        break;
+      }
+    }
+  }
 }
