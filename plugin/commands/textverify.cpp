@@ -11,7 +11,6 @@
 
 #include "dialogs/wordcheck/wordcheck.h"
 #include "plugin/commands/errorreport.h"
-#include "plugin/shell/catalog.h"
 #include "plugin/shell/coords.h"
 
 namespace {
