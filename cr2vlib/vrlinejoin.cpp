@@ -351,12 +351,12 @@ void Remove_absorbed_records(uint16_t mask) {
   while (vrRecord* blob = V_Next_record()) {
     const int n = V_Ref_count(blob);
     for (int i = 0; i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(blob, int16_t(i));
+      vrRecord* r = V_Get_topo_ref(blob, i);
       if (r == nullptr || (r->flags & VR_FLAG_ABSORBED) == 0) continue;
       // Absorption never runs in a circle; the bound only guards damaged owners.
       for (int steps = 0; steps < 65536 && r != nullptr && (r->flags & VR_FLAG_ABSORBED); ++steps)
         r = vrAsLine(r)->own.owners[0];
-      if (r != nullptr) V_Set_topo_ref(blob, int16_t(i), r);
+      if (r != nullptr) V_Set_topo_ref(blob, i, r);
     }
   }
   V_End_selection();
