@@ -114,7 +114,7 @@ void BM_DenseNoise(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StarJunction)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StarJunction)->Arg(100)->Arg(200)->Arg(400)->Arg(700)->Arg(750)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DenseNoise)->Arg(350)->Arg(495)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

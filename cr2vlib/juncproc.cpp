@@ -347,7 +347,7 @@ void resolve_junction(vrRecord* junction) {
   beginJunction(junction);
   if (!classify_junction_refs(junction)) {
     if (vrType(junction) != VR_BLOB) return;
-    for (int16_t i = 0; i < V_Ref_count(junction);) {
+    for (int i = 0; i < V_Ref_count(junction);) {
       vrRecord* r = V_Get_topo_ref(junction, i);
       if (r != nullptr && vrType(r) == VR_CROSSOVER) {
         V_Remove_topo_references(junction, r);

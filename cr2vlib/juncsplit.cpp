@@ -17,7 +17,7 @@ bool isLink(vrRecord* r) { return r != nullptr && vrTypeIn(r, VR_MASK_LINKS); }
 
 int timesReferenced(vrRecord* junction, vrRecord* record) {
   int n = 0;
-  for (int16_t i = 0; i < V_Ref_count(junction); ++i)
+  for (int i = 0; i < V_Ref_count(junction); ++i)
     if (V_Get_topo_ref(junction, i) == record) ++n;
   return n;
 }
@@ -230,7 +230,7 @@ void replace_junction(vrRecord* junction) {
     // A junction that a line still ends at is kept, whatever its kind: deleting
     // it would leave that line pointing at freed memory.
     bool stillUsed = false;
-    for (int16_t i = 0; i < V_Ref_count(junction); ++i) {
+    for (int i = 0; i < V_Ref_count(junction); ++i) {
       vrRecord* r = V_Get_topo_ref(junction, i);
       stillUsed = stillUsed || (isLink(r) && (vrAsLink(r)->startJunction == junction ||
                                               vrAsLink(r)->endJunction == junction));
@@ -245,7 +245,7 @@ void replace_junction(vrRecord* junction) {
   }
   // A line still ending here that no new junction took gets one of its own,
   // so that nothing points at the junction once it is gone.
-  for (int16_t i = 0; i < V_Ref_count(junction); ++i) {
+  for (int i = 0; i < V_Ref_count(junction); ++i) {
     vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr || !vrTypeIn(r, VR_MASK_LINE_LIKE)) continue;
     if (vrAsLink(r)->startJunction != junction && vrAsLink(r)->endJunction != junction) continue;
@@ -261,7 +261,7 @@ void replace_junction(vrRecord* junction) {
   for (vrRecord* k = jp.made; k != nullptr; k = k->next) {
     vrPoint c = jpCentre(k);
     bool touched = false;
-    for (int16_t i = 0; i < V_Ref_count(k); ++i) {
+    for (int i = 0; i < V_Ref_count(k); ++i) {
       vrRecord* r = V_Get_topo_ref(k, i);
       if (!isLink(r) || timesReferenced(k, r) != 1) continue;
       vrLinkRecord* l = vrAsLink(r);
@@ -282,7 +282,7 @@ void replace_junction(vrRecord* junction) {
     if (touched) k->width = 10;
   }
   for (vrRecord* k = jp.made; k != nullptr; k = k->next) {
-    for (int16_t i = 0; i < V_Ref_count(k); ++i) {
+    for (int i = 0; i < V_Ref_count(k); ++i) {
       vrRecord* r = V_Get_topo_ref(k, i);
       if (isLink(r) &&
           (vrAsLink(r)->startJunction == junction || vrAsLink(r)->endJunction == junction)) {

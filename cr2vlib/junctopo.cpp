@@ -173,7 +173,7 @@ class PendingSplits {
     if (retired.empty()) return;
     for (vrRecord* j : collect(VR_MASK_JUNCTIONS)) {
       std::vector<vrRecord*> stale;
-      for (int16_t i = 0; i < V_Ref_count(j); ++i) {
+      for (int i = 0; i < V_Ref_count(j); ++i) {
         vrRecord* r = V_Get_topo_ref(j, i);
         if (retired.contains(r) && std::find(stale.begin(), stale.end(), r) == stale.end())
           stale.push_back(r);
@@ -309,7 +309,7 @@ void re_order_split_line(vrRecord* record) {
 void merge_junctions(vrRecord* a, vrRecord* b) {
   if (a == b) return;
   std::vector<vrRecord*> refs;
-  for (int16_t i = 0; i < V_Ref_count(b); ++i) refs.push_back(V_Get_topo_ref(b, i));
+  for (int i = 0; i < V_Ref_count(b); ++i) refs.push_back(V_Get_topo_ref(b, i));
   V_Merge_blobs(a, b);
   for (vrRecord* r : refs) {
     if (r == nullptr) continue;
@@ -323,7 +323,7 @@ void merge_junctions(vrRecord* a, vrRecord* b) {
       renameEnds(vrAsLine(r)->own.x.owner, b, a);
   }
   int64_t sx = 0, sy = 0, n = 0;
-  for (int16_t i = 0; i < V_Ref_count(a); ++i) {
+  for (int i = 0; i < V_Ref_count(a); ++i) {
     vrRecord* r = V_Get_topo_ref(a, i);
     if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) continue;
     vrLinkRecord* l = vrAsLink(r);
@@ -334,7 +334,7 @@ void merge_junctions(vrRecord* a, vrRecord* b) {
   vrPoint c{int32_t(sx / n), int32_t(sy / n)};
   vrAsJunction(a)->centreX = c.x;
   vrAsJunction(a)->centreY = c.y;
-  for (int16_t i = 0; i < V_Ref_count(a); ++i) {
+  for (int i = 0; i < V_Ref_count(a); ++i) {
     vrRecord* r = V_Get_topo_ref(a, i);
     if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) continue;
     setEndsAt(r, a, c);
@@ -482,7 +482,7 @@ void finish_topology() {
         if (!isJunction(n)) continue;
         if (n->holder == nullptr) jpLinkToIterObject(n);
         if (links[k] == nullptr || curveOf(links[k]) == nullptr) continue;
-        int16_t slot = V_Get_topo_ref(n, 0) != vec ? 0 : 1;
+        int slot = V_Get_topo_ref(n, 0) != vec ? 0 : 1;
         if (V_Get_topo_ref(n, slot) != vec) V_Set_topo_ref(n, slot, links[k]);
       }
     }

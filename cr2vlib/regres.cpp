@@ -47,9 +47,9 @@ Moments moments(const vrRegres* acc) {
 }  // namespace
 
 uint32_t Isqrt_round(uint32_t a) {
-  if (a < 2) return a;
-  uint64_t b = (uint64_t(a) + 1) / 2;
-  for (uint64_t c = (b + a / b) / 2; c < b; c = (b + a / b) / 2) b = c;
+  // The square root in double precision of a 32-bit integer is never rounded
+  // up to the next whole number, so its floor is the exact integer root.
+  const uint64_t b = uint64_t(std::sqrt(double(a)));
   return uint32_t(4 * uint64_t(a) >= (2 * b + 1) * (2 * b + 1) ? b + 1 : b);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-vrRecord* ref(symCandidate& c, int i) { return V_Get_topo_ref(c.blob, int16_t(i)); }
+vrRecord* ref(symCandidate& c, int i) { return V_Get_topo_ref(c.blob, i); }
 
 double sqrDistToAxis(symCandidate& c, vrRecord* axis) {
   return Sqr_dist_point_record(symCentre(c.blob), axis);

@@ -52,7 +52,7 @@ void Extend_head_along_chain(symCandidate& c) {
     const int n = V_Ref_count(j);
     if (vrType(j) == VR_NODE || n == 2) {
       for (int i = 0; i < n && next == nullptr; ++i) {
-        vrRecord* r = V_Get_topo_ref(j, int16_t(i));
+        vrRecord* r = V_Get_topo_ref(j, i);
         if (r != h && symLineLike(r)) next = r;
       }
       if (next != nullptr && symOwnerOrSelf(next) != copy.axis) {
@@ -64,7 +64,7 @@ void Extend_head_along_chain(symCandidate& c) {
       }
     } else if (first) {
       for (int i = 0; i < n; ++i) {
-        vrRecord* r = V_Get_topo_ref(j, int16_t(i));
+        vrRecord* r = V_Get_topo_ref(j, i);
         if (r == h || !symLineLike(r)) continue;
         if (next == nullptr && (symOwner(r, 0) == copy.axis || symOwner(r, 1) == copy.axis))
           next = r;
@@ -93,7 +93,7 @@ void Extend_head_along_chain(symCandidate& c) {
   if (c.far != nullptr && vrTypeIn(c.far, VR_MASK_JUNCTIONS)) {
     const int n = V_Ref_count(c.far);
     for (int i = 0; i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(c.far, int16_t(i));
+      vrRecord* r = V_Get_topo_ref(c.far, i);
       if (r == c.thick || !Is_cross_line(c, r)) continue;
       if (c.thin != nullptr && cross.firstPiece != nullptr &&
           cross.firstPiece->width * 2 > c.thinWidth * 5 * 3)

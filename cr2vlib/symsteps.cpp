@@ -224,7 +224,7 @@ bool symFarIntoList(symCandidate& c) {
   if (c.far == nullptr || vrType(c.far) != VR_BLOB) return true;
   const int n = V_Ref_count(c.far);
   for (int i = 0; i < n && n > 1; ++i) {
-    vrRecord* r = V_Get_topo_ref(c.far, int16_t(i));
+    vrRecord* r = V_Get_topo_ref(c.far, i);
     if (std::find(c.involved, c.involved + c.count, r) == c.involved + c.count) return true;
   }
   return symInvolve(c, c.far);

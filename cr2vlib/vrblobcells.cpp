@@ -32,7 +32,7 @@ void vrBlobPieces::read(vrRecord* junction, Blob& blob) const {
   std::unordered_set<vrRecord*> seen;
   const int n = V_Ref_count(junction);
   for (int i = 0; i < n; ++i) {
-    vrRecord* r = V_Get_topo_ref(junction, int16_t(i));
+    vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) continue;
     const vrLinkRecord* l = vrAsLink(r);
     if (l->startJunction != junction && l->endJunction != junction) continue;

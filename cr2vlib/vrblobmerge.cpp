@@ -122,7 +122,7 @@ void stageLoopingOwners() {
     if (!isLoop(o)) continue;
     vrRecord* j = vrAsLink(o)->startJunction;
     bool held = false;
-    for (int16_t i = 0, n = int16_t(V_Ref_count(j)); i < n && !held; ++i) {
+    for (int i = 0, n = V_Ref_count(j); i < n && !held; ++i) {
       vrRecord* r = V_Get_topo_ref(j, i);
       held = r != nullptr && V_Has_owner(r, o);
     }
@@ -181,7 +181,7 @@ void V_Adopt_neighbour_ends(vrRecord* loop) {
     bool moveEnd = !moveStart && (samePoint(we.endX, we.endY, le.startX, le.startY) ||
                                   samePoint(we.endX, we.endY, le.endX, le.endY));
     if (!moveStart && !moveEnd) continue;
-    for (int16_t i = 0, n = int16_t(V_Ref_count(j)); i < n; ++i) {
+    for (int i = 0, n = V_Ref_count(j); i < n; ++i) {
       vrRecord* nb = V_Get_topo_ref(j, i);
       if (nb == nullptr || nb == loop || !vrTypeIn(nb, kPieceMask) || isLoop(nb) ||
           !V_Has_owner(nb, w))

@@ -21,7 +21,6 @@ constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 constexpr int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr uint16_t kTaken = 0x0001;
 constexpr uint16_t kTakenBits = 0x03FF;  // bits 0 to 9
-constexpr int16_t kMaxBlobRefs = INT16_MAX;
 constexpr int32_t kStrokeCut = 998;
 
 int directionOf(const ChainCodeEntry& e) { return (uint16_t(e.direction) & ~TRACE_MARK) & 7; }
@@ -149,22 +148,36 @@ TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value) {
 
 // --- records ----------------------------------------------------------------
 
+// The continuation record that holds reference slot `chunk`, appended when
+// the chain ends just before it. References come in order, so the blob's
+// cursor keeps the last record and filling a big blob is one step each.
+vrContinuation* continuationAt(VrVectorWork* w, vrJunction* blob, int32_t chunk) {
+  const bool cursorGood = blob->cursor != nullptr && blob->cursorHead == blob->continuation &&
+                          blob->cursorChunk <= chunk;
+  if (cursorGood && blob->cursorChunk == chunk) return blob->cursor;
+  vrContinuation** slot = cursorGood ? &blob->cursor->next : &blob->continuation;
+  for (int32_t at = cursorGood ? blob->cursorChunk + 1 : 0; at < chunk; ++at) slot = &(*slot)->next;
+  if (*slot == nullptr) {
+    *slot = static_cast<vrContinuation*>(ogmmHeapCalloc(1, sizeof(vrContinuation)));
+    if (*slot == nullptr) vrVectorNoMemory(w, 260);
+  }
+  blob->cursorHead = blob->continuation;
+  blob->cursor = *slot;
+  blob->cursorChunk = chunk;
+  return *slot;
+}
+
 void addBlobRef(VrVectorWork* w, vrJunction* blob, vrRecord* r) {
-  const int n = blob->refCount;
-  if (n >= kMaxBlobRefs) return;
+  const int32_t n = blob->refCount;
+  // No blob can be given more references than memory holds pointers.
+  if (n >= VR_MAX_BLOB_REFS) vrVectorNoMemory(w, 260);
   if (n < VR_BLOB_INLINE_REFS) {
     blob->refs[n] = r;
   } else {
-    const int j = n - VR_BLOB_INLINE_REFS;
-    vrContinuation** slot = &blob->continuation;
-    for (int hops = j / VR_CONTINUATION_REFS; hops > 0; --hops) slot = &(*slot)->next;
-    if (*slot == nullptr) {
-      *slot = static_cast<vrContinuation*>(ogmmHeapCalloc(1, sizeof(vrContinuation)));
-      if (*slot == nullptr) vrVectorNoMemory(w, 260);
-    }
-    (*slot)->refs[j % VR_CONTINUATION_REFS] = r;
+    const int32_t j = n - VR_BLOB_INLINE_REFS;
+    continuationAt(w, blob, j / VR_CONTINUATION_REFS)->refs[j % VR_CONTINUATION_REFS] = r;
   }
-  blob->refCount = int16_t(n + 1);
+  blob->refCount = n + 1;
 }
 
 // The end of a record that named a trace node now names the blob (a curve's
@@ -416,23 +429,25 @@ void freeGroup(VrVectorWork* w) {
 }
 
 // Moves the records a node holds to the blob and gathers its unmarked chains.
+// The chains stay in the node in their order, moved down over the records in
+// one pass.
 void gatherNode(VrVectorWork* w, Group& group, TraceNode* node, vrJunction* blob) {
-  for (int i = 0; i < node->degree;) {
+  int kept = 0;
+  for (int i = 0; i < node->degree; ++i) {
     TraceChain* ref = node->refs[i];
     if (isRecordRef(ref)) {
       vrRecord* r = recordOf(ref);
       addBlobRef(w, blob, r);
       redirect(r, node, blob);
-      std::copy(node->refs + i + 1, node->refs + node->degree, node->refs + i);
-      --node->degree;
       continue;
     }
     if ((ref->flags & kTaken) == 0) {
       ref->flags |= kTaken;
       group.add(ref);
     }
-    ++i;
+    node->refs[kept++] = ref;
   }
+  node->degree = int16_t(kept);
 }
 
 // Two strokes through a region that continue each other fit one line.
@@ -450,7 +465,7 @@ bool strokesContinue(vrJunction* blob) {
 }
 
 int32_t refWidth(vrJunction* blob, int32_t i) {
-  vrRecord* r = V_Get_topo_ref(blob, int16_t(i));
+  vrRecord* r = V_Get_topo_ref(blob, i);
   return r != nullptr ? r->width : 0;
 }
 

@@ -38,7 +38,7 @@ int V_Owner_passes_junction(vrRecord* owner, vrRecord* junction) {
   if (o->startJunction == junction || o->endJunction == junction) return 0;
   int n = V_Ref_count(junction);
   int holding = 0;
-  for (int16_t i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i)
     if (V_Has_owner(V_Get_topo_ref(junction, i), owner) && ++holding >= 2) return 1;
   return 0;
 }

@@ -60,7 +60,7 @@ int refCount(vrRecord* junction) {
 int timesReferenced(vrRecord* junction, const vrRecord* record) {
   int k = 0;
   for (int i = 0, n = refCount(junction); i < n; ++i)
-    k += DBG_Get_topo_ref(junction, int16_t(i)) == record;
+    k += DBG_Get_topo_ref(junction, i) == record;
   return k;
 }
 
@@ -208,10 +208,10 @@ bool endsAt(vrRecord* link, const vrRecord* junction) {
 void junctionToLinkTest(vrRecord* j) {
   const int n = refCount(j);
   for (int i = 0; i < n; ++i) {
-    vrRecord* r = DBG_Get_topo_ref(j, int16_t(i));
+    vrRecord* r = DBG_Get_topo_ref(j, i);
     if (r == nullptr) continue;
     bool seen = false;  // each distinct reference is judged once
-    for (int e = 0; e < i && !seen; ++e) seen = DBG_Get_topo_ref(j, int16_t(e)) == r;
+    for (int e = 0; e < i && !seen; ++e) seen = DBG_Get_topo_ref(j, e) == r;
     if (seen) continue;
     const int k = timesReferenced(j, r);
     if (isType(r, VR_CROSSOVER)) {
@@ -484,7 +484,7 @@ int withDatabase(vrDatabase* db, Check check) {
 
 }  // namespace
 
-vrRecord* DBG_Get_topo_ref(vrRecord* junction, int16_t index) {
+vrRecord* DBG_Get_topo_ref(vrRecord* junction, int32_t index) {
   if (!isJunction(junction)) V_Internal_error("Error: DBG_Get_topo_ref(): default case");
   return V_Get_topo_ref(junction, index);
 }

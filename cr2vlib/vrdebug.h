@@ -28,4 +28,4 @@ int DBG_Check_chains();
 int DBG_Check_topology();
 // V_Get_topo_ref for the check: internal error 57 for a record that is
 // neither blob nor node.
-vrRecord* DBG_Get_topo_ref(vrRecord* junction, int16_t index);
+vrRecord* DBG_Get_topo_ref(vrRecord* junction, int32_t index);

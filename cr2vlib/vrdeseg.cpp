@@ -52,7 +52,7 @@ void mergeShortLink(vrRecord* p) {
   if (vrType(a) != VR_BLOB || vrType(b) != VR_BLOB) return;
   if (vrAsJunction(a)->refCount >= kCrowdedBlob) return;
   vrRecord* q = nullptr;
-  for (int16_t i = 0; i < vrAsJunction(a)->refCount && q == nullptr; ++i) {
+  for (int i = 0; i < vrAsJunction(a)->refCount && q == nullptr; ++i) {
     vrRecord* r = V_Get_topo_ref(a, i);
     if (r != p && r != nullptr && r->pixelCount <= kShortLink && joins(r, a, b)) q = r;
   }
@@ -78,7 +78,7 @@ void V_Merge_short_links() {
 
 void V_Lift_references_to_owners(vrRecord* junction) {
   int n = V_Ref_count(junction);
-  for (int16_t i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr || ownerSlot(r, 0) == nullptr) continue;
     V_Set_topo_ref(junction, i, ownerSlot(r, 0));

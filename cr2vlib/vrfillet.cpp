@@ -27,7 +27,7 @@ int Nearest_line_angle_at_junction(vrRecord* record, vrRecord* junction, vrRecor
   // junctions cubic, the blob's slot chain being walked again for each.
   const int n = V_Ref_count(junction);
   std::vector<vrRecord*> refs(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) refs[static_cast<std::size_t>(i)] = V_Get_topo_ref(junction, int16_t(i));
+  for (int i = 0; i < n; ++i) refs[static_cast<std::size_t>(i)] = V_Get_topo_ref(junction, i);
   std::unordered_set<vrRecord*> seen;
   int64_t nearest = INT64_MAX;
   for (vrRecord* l : refs) {

@@ -112,7 +112,7 @@ vrRecord* Next_locational_record() {
     vrRecord* j = rs.readJunction;
     if (j == nullptr) return nullptr;
     while (rs.readIndex < junctionRefCount(j)) {
-      vrRecord* r = V_Get_topo_ref(j, int16_t(rs.readIndex++));
+      vrRecord* r = V_Get_topo_ref(j, rs.readIndex++);
       if (r == nullptr || !vrTypeIn(r, VR_MASK_LINKS)) continue;
       const vrLinkRecord* l = vrAsLink(r);
       if (l->startJunction != j && l->endJunction != j) continue;

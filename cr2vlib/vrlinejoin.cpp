@@ -351,12 +351,12 @@ void Remove_absorbed_records(uint16_t mask) {
   while (vrRecord* blob = V_Next_record()) {
     const int n = V_Ref_count(blob);
     for (int i = 0; i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(blob, int16_t(i));
+      vrRecord* r = V_Get_topo_ref(blob, i);
       if (r == nullptr || (r->flags & VR_FLAG_ABSORBED) == 0) continue;
       // Absorption never runs in a circle; the bound only guards damaged owners.
       for (int steps = 0; steps < 65536 && r != nullptr && (r->flags & VR_FLAG_ABSORBED); ++steps)
         r = vrAsLine(r)->own.owners[0];
-      if (r != nullptr) V_Set_topo_ref(blob, int16_t(i), r);
+      if (r != nullptr) V_Set_topo_ref(blob, i, r);
     }
   }
   V_End_selection();
@@ -413,6 +413,11 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
   int64_t bestNear = 0, bestFar = 0;
   uint64_t bestScore = 0;
   int32_t bestJx = 0, bestJy = 0;
+  // The chain's own fit and width stay as they are while its candidates are
+  // weighed: worked out once, at the first candidate that needs them.
+  bool ownReady = false;
+  vrFitLine own{};
+  int64_t ownWidth = 0;
 
   // The candidates are taken in read order: a later one displaces the best
   // only on the tests below, so the order decides ties.
@@ -445,9 +450,12 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
     vrFitLine combinedFit{};
     int32_t rc = Regres_fit_line(&combined, VR_FIT_RESIDUAL, &combinedFit);
     if (fitTolerance < rc && rc < 800) {
-      vrFitLine own{};
-      Regres_fit_line(&chain->regres, 0, &own);
-      const int64_t w = Weighted_width(chain->members, chain->count) / 5;
+      if (!ownReady) {
+        Regres_fit_line(&chain->regres, 0, &own);
+        ownWidth = Weighted_width(chain->members, chain->count) / 5;
+        ownReady = true;
+      }
+      const int64_t w = ownWidth;
       const Ends c{chain->startX, chain->startY, chain->endX, chain->endY};
       // Under one pixel of width the band holds nothing to override with.
       if (w > 0 && chain->regres.count / w > 20 && Ends_within_band(&own, int32_t(w), r) &&

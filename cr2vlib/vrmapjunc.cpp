@@ -45,7 +45,7 @@ vrRecord* twinBridge(vrRecord* line) {
   const vrLinkRecord* l = vrAsLink(line);
   vrRecord* twin = nullptr;
   const int n = V_Ref_count(l->startJunction);
-  for (int16_t i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     vrRecord* r = V_Get_topo_ref(l->startJunction, i);
     if (r == nullptr || r == line || r == twin || !tinyFreeLine(r)) continue;
     const vrLinkRecord* t = vrAsLink(r);
@@ -105,7 +105,7 @@ int otherBranches(vrRecord* blob, vrRecord* line, vrRecord** out, int room) {
   int n = 0;
   const int refs = V_Ref_count(blob);
   for (int i = 0; i < refs; ++i) {
-    vrRecord* r = V_Get_topo_ref(blob, int16_t(i));
+    vrRecord* r = V_Get_topo_ref(blob, i);
     if (r == nullptr || r == line || !vrTypeIn(r, kBranchTypes) || isClosed(r)) continue;
     if (End_junction(r, 1) != blob && End_junction(r, 0) != blob) continue;
     if (n == room) return room + 1;
@@ -143,7 +143,7 @@ bool isFourWay(vrRecord* blob) { return vrType(blob) == VR_BLOB && V_Ref_count(b
 bool fourBranches(vrRecord* blob, bool anyOwner, Branch out[4]) {
   if (!isFourWay(blob)) return false;
   for (int i = 0; i < 4; ++i)
-    if (!branchOf(blob, V_Get_topo_ref(blob, int16_t(i)), anyOwner, &out[i])) return false;
+    if (!branchOf(blob, V_Get_topo_ref(blob, i), anyOwner, &out[i])) return false;
   return true;
 }
 

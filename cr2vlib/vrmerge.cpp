@@ -50,13 +50,13 @@ void V_Merge_blobs(vrRecord* first, vrRecord* second) {
   vrJunction* b = vrAsJunction(second);
   int na = a->refCount;
   int nb = b->refCount;
-  if (na + nb > INT16_MAX) vrStoreError("Error: V_Merge_blobs(): too many references");
+  if (int64_t(na) + nb > VR_MAX_BLOB_REFS) vrStoreError("Error: V_Merge_blobs(): too many references");
   if (!vrReserveRefs(a, na + nb)) return;
   int spare = a->spareCount + b->spareCount;
   a->spareCount = int16_t(spare > INT16_MAX ? INT16_MAX : spare < INT16_MIN ? INT16_MIN : spare);
-  a->refCount = int16_t(na + nb);
-  for (int i = 0; i < nb; ++i) V_Set_topo_ref(a, int16_t(na + i), V_Get_topo_ref(b, int16_t(i)));
-  for (int16_t i = 0; i < a->refCount; ++i) redirect(V_Get_topo_ref(a, i), b, a);
+  a->refCount = na + nb;
+  for (int i = 0; i < nb; ++i) V_Set_topo_ref(a, na + i, V_Get_topo_ref(b, i));
+  for (int i = 0; i < a->refCount; ++i) redirect(V_Get_topo_ref(a, i), b, a);
   if (b->width > a->width) a->width = b->width;
   a->centreX = int32_t((int64_t(a->centreX) + b->centreX) / 2);
   a->centreY = int32_t((int64_t(a->centreY) + b->centreY) / 2);
@@ -121,7 +121,7 @@ void V_Collapse_fat_link(vrRecord* link) {
       continue;
     }
     int n = V_Ref_count(side);
-    for (int16_t i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
       vrRecord* r = V_Get_topo_ref(side, i);
       if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES) || !V_Has_owner(r, owner)) continue;
       if (drop) {

@@ -264,7 +264,7 @@ int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
   int64_t sum = 0;
   for (int count = 0;; ++count) {
     vrRecord* next = nullptr;
-    for (int16_t i = 0, n = int16_t(V_Ref_count(node)); i < n && next == nullptr; ++i) {
+    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
       vrRecord* r = V_Get_topo_ref(node, i);
       if (r != taken && hasBoth(r, j1, j2)) next = r;
     }
@@ -298,7 +298,7 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
     vrRecord* before = count > 0 ? pieces[count - 1] : nullptr;
     vrRecord* next = nullptr;
     int found = 0;
-    for (int16_t i = 0, n = int16_t(V_Ref_count(node)); i < n && next == nullptr; ++i) {
+    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
       vrRecord* r = V_Get_topo_ref(node, i);
       if (r != before && hasBoth(r, j1, j2)) next = r, found = i;
     }
@@ -309,7 +309,7 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
     // Another piece holding either record past the found position means the
     // owners branch here: the overlap is not a simple run.
     vrRecord* at = nodes[count];
-    for (int16_t i = int16_t(found + 1), n = int16_t(V_Ref_count(at)); i < n; ++i) {
+    for (int i = found + 1, n = V_Ref_count(at); i < n; ++i) {
       vrRecord* r = V_Get_topo_ref(at, i);
       if (r == nullptr || r == next || r == before || !vrTypeIn(r, kPieceTypes)) continue;
       if (V_Has_owner(r, j1) || V_Has_owner(r, j2)) return 0;

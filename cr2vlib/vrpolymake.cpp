@@ -133,9 +133,9 @@ void file(vrRecord* r) {
 vrRecord* Get_blob_ref_corr_to_entity(vrRecord* blob, vrRecord* record) {
   const int n = V_Ref_count(blob);
   for (int i = 0; i < n; ++i)
-    if (V_Get_topo_ref(blob, int16_t(i)) == record) return record;
+    if (V_Get_topo_ref(blob, i) == record) return record;
   for (int i = 0; i < n; ++i) {
-    vrRecord* r = V_Get_topo_ref(blob, int16_t(i));
+    vrRecord* r = V_Get_topo_ref(blob, i);
     if (r != nullptr && V_Has_owner(r, record)) return r;
   }
   Err_Rtn("Get_blob_ref_corr_to_entity()", 63);

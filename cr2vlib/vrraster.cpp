@@ -40,6 +40,7 @@ void unlinkRun(VrRaster* raster, uint16_t y, VrRun* run) {
   if (run->prev != nullptr) run->prev->next = run->next;
   else raster->rowTable[y] = run->next;
   if (run->next != nullptr) run->next->prev = run->prev;
+  if (raster->rowHint[y] == run) raster->rowHint[y] = nullptr;
   if (raster->iterRun == run) raster->iterRun = run->prev;
   dropRun(raster, run);
 }
@@ -65,11 +66,12 @@ VrRaster* VrRasterCreate(uint16_t rows, uint16_t columns) {
     return nullptr;
   }
   auto** table = static_cast<VrRun**>(ogmmCalloc(std::max<uint32_t>(rows, 1), sizeof(VrRun*)));
-  if (table == nullptr) {
+  auto** hints = static_cast<VrRun**>(ogmmCalloc(std::max<uint32_t>(rows, 1), sizeof(VrRun*)));
+  if (table == nullptr || hints == nullptr) {
     reportNoMemory(71);
     return nullptr;
   }
-  *raster = {rows, columns, 0xFFFF, 1, nullptr, table, nullptr};
+  *raster = {rows, columns, 0xFFFF, 1, nullptr, table, nullptr, hints};
   return raster;
 }
 
@@ -84,9 +86,14 @@ int VrRasterAddRun(VrRaster* raster, uint16_t x, uint16_t y, uint16_t n) {
       return 0;
     }
     raster->rowTable[y] = run;
+    raster->rowHint[y] = run;
     raster->empty = 0;
     return 1;
   }
+  // Every run before the hint ends short of it, so none of them can take
+  // a run that starts at or after the hint's start.
+  VrRun* hint = raster->rowHint[y];
+  if (hint != nullptr && hint->first <= x) r = hint;
   for (;;) {
     if (int32_t(r->last) + 1 < x) {
       if (r->next != nullptr) {
@@ -100,6 +107,7 @@ int VrRasterAddRun(VrRaster* raster, uint16_t x, uint16_t y, uint16_t n) {
       }
       run->prev = r;
       r->next = run;
+      raster->rowHint[y] = run;
       break;
     }
     if (int32_t(e) < int32_t(r->first) - 1) {
@@ -113,6 +121,7 @@ int VrRasterAddRun(VrRaster* raster, uint16_t x, uint16_t y, uint16_t n) {
       if (r->prev != nullptr) r->prev->next = run;
       else raster->rowTable[y] = run;
       r->prev = run;
+      raster->rowHint[y] = run;
       break;
     }
     r->first = std::min(r->first, x);
@@ -122,6 +131,7 @@ int VrRasterAddRun(VrRaster* raster, uint16_t x, uint16_t y, uint16_t n) {
       r->last = std::max(r->last, s->last);
       unlinkRun(raster, y, s);
     }
+    raster->rowHint[y] = r;
     break;
   }
   raster->empty = 0;
@@ -177,7 +187,8 @@ void VrRasterFree(VrRaster* raster) {
     r = next;
   }
   ogmmFree(raster->rowTable);
-  *raster = {0, 0, 0xFFFF, 1, nullptr, raster->rowTable, nullptr};
+  ogmmFree(raster->rowHint);
+  *raster = {0, 0, 0xFFFF, 1, nullptr, raster->rowTable, nullptr, raster->rowHint};
   ogmmFree(raster);
 }
 

@@ -23,6 +23,9 @@ struct VrRaster {
   VrRun* iterRun;
   VrRun** rowTable;  // one list head per row
   VrRun* spare;      // released runs, reused before the arena is asked
+  // Per row the run last added to, or null: runs that come in growing x
+  // (a frame's segments) are placed from there instead of from the row's head.
+  VrRun** rowHint;
 };
 
 constexpr int VR_RASTER_MAX_POLYGON = 256;

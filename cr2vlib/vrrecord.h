@@ -51,6 +51,8 @@ enum : uint16_t {
 constexpr uint64_t VR_MAX_EXTENDED = 0x3FFFC00;  // 65535 pixels in 1/1024 pixel
 constexpr int VR_BLOB_INLINE_REFS = 11;
 constexpr int VR_CONTINUATION_REFS = 19;
+// A blob past this many references is refused rather than wrapped.
+constexpr int32_t VR_MAX_BLOB_REFS = INT32_MAX - 1;
 constexpr int VR_CHUNK_POINTS = 18;
 
 struct vrRecord {
@@ -101,7 +103,7 @@ inline int16_t* vrFillPoints(vrFillItem* item) { return reinterpret_cast<int16_t
 // place; a node's two references are refs[0] and refs[1].
 struct vrJunction : vrRecord {
   int32_t centreX, centreY;
-  int16_t refCount;
+  int32_t refCount;  // wider than the other counts: one thick region can meet tens of thousands of strokes
   int16_t spareCount;
   vrFillItem* fills;
   vrRecord* refs[VR_BLOB_INLINE_REFS];

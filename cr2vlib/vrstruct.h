@@ -52,8 +52,8 @@ void V_End_selection();
 void V_Reset_flags(uint16_t mask);
 
 // Topology references.
-vrRecord* V_Get_topo_ref(vrRecord* junction, int16_t index);
-void V_Set_topo_ref(vrRecord* junction, int16_t index, vrRecord* record);
+vrRecord* V_Get_topo_ref(vrRecord* junction, int32_t index);
+void V_Set_topo_ref(vrRecord* junction, int32_t index, vrRecord* record);
 void V_Add_topo_ref(vrRecord* blob, vrRecord* record);
 void V_Remove_topo_references(vrRecord* blob, vrRecord* record);
 void V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kMaxRefs = INT16_MAX;
-
 void forgetCursor(vrJunction* blob) {
   blob->cursorHead = blob->cursor = nullptr;
   blob->cursorChunk = 0;
@@ -87,7 +85,7 @@ int V_Ref_count(vrRecord* junction) {
   return vrType(junction) == VR_NODE ? 2 : vrAsJunction(junction)->refCount;
 }
 
-vrRecord* V_Get_topo_ref(vrRecord* junction, int16_t index) {
+vrRecord* V_Get_topo_ref(vrRecord* junction, int32_t index) {
   switch (vrType(junction)) {
     case VR_NODE:
       return index >= 0 && index < 2 ? vrAsJunction(junction)->refs[index] : nullptr;
@@ -102,7 +100,7 @@ vrRecord* V_Get_topo_ref(vrRecord* junction, int16_t index) {
   }
 }
 
-void V_Set_topo_ref(vrRecord* junction, int16_t index, vrRecord* record) {
+void V_Set_topo_ref(vrRecord* junction, int32_t index, vrRecord* record) {
   switch (vrType(junction)) {
     case VR_NODE:
       if (index < 0 || index > 1) vrStoreError("Error: V_Set_topo_ref(): position too high in node");
@@ -123,10 +121,10 @@ void V_Add_topo_ref(vrRecord* junction, vrRecord* record) {
   if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Add_topo_ref(): not a blob record");
   vrJunction* blob = vrAsJunction(junction);
   int n = blob->refCount;
-  if (n >= kMaxRefs) vrStoreError("Error: V_Add_topo_ref(): too many references");
+  if (n >= VR_MAX_BLOB_REFS) vrStoreError("Error: V_Add_topo_ref(): too many references");
   if (!vrReserveRefs(blob, n + 1)) return;
   *blobSlot(blob, n) = record;
-  blob->refCount = int16_t(n + 1);
+  blob->refCount = n + 1;
 }
 
 void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
@@ -152,7 +150,7 @@ void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
   if (kept == n) return;
   for (int i = kept; i < n; ++i) *blobSlot(blob, i) = nullptr;
   vrTrimContinuations(blob, neededContinuations(kept));
-  blob->refCount = int16_t(kept);
+  blob->refCount = kept;
 }
 
 namespace {
@@ -194,7 +192,7 @@ int V_Junction_references_record(vrRecord* junction, vrRecord* record) {
   if (type != VR_NODE && type != VR_BLOB)
     vrStoreError("Error: V_Junction_references_record(): default case");
   int n = V_Ref_count(junction);
-  for (int16_t i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i)
     if (V_Get_topo_ref(junction, i) == record) return 1;
   return 0;
 }

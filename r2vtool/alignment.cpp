@@ -70,7 +70,7 @@ void liftReferences(vrRecord* junction) {
   vrRecord* owners[kListLimit];
   int lineCount = 0;
   const int refs = V_Ref_count(junction);
-  for (int16_t i = 0; i < refs; ++i) {
+  for (int i = 0; i < refs; ++i) {
     vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr || ownerIn(r, 0) == nullptr || listed(lines, lineCount, r)) continue;
     if (lineCount == kListLimit) {
@@ -106,7 +106,7 @@ void liftReferences(vrRecord* junction) {
 int referencesTo(vrRecord* junction, vrRecord* record) {
   int n = 0;
   const int refs = V_Ref_count(junction);
-  for (int16_t i = 0; i < refs; ++i) n += V_Get_topo_ref(junction, i) == record;
+  for (int i = 0; i < refs; ++i) n += V_Get_topo_ref(junction, i) == record;
   return n;
 }
 

@@ -27,7 +27,7 @@ int classify(int64_t x, int64_t y, int64_t cx, int64_t cy, int64_t r) {
 vrLine* straightAt(vrRecord* junction, bool vertical) {
   if (junction == nullptr || !vrTypeIn(junction, VR_MASK_JUNCTIONS)) return nullptr;
   const int refs = V_Ref_count(junction);
-  for (int16_t i = 0; i < refs; ++i) {
+  for (int i = 0; i < refs; ++i) {
     vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr || (vrType(r) != VR_LINE && vrType(r) != VR_JOINED_LINE)) continue;
     const vrLine* l = vrAsLine(r);

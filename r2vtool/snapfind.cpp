@@ -25,7 +25,7 @@ vrRecord* ownerOf(vrRecord* r) {
 bool endsALine(vrRecord* junction) {
   const int count = V_Ref_count(junction);
   for (int i = 0; i < count; ++i) {
-    vrRecord* r = V_Get_topo_ref(junction, int16_t(i));
+    vrRecord* r = V_Get_topo_ref(junction, i);
     if (r == nullptr) continue;
     vrRecord* owner = ownerOf(r);
     if (owner == nullptr) return true;

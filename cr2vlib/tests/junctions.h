@@ -91,7 +91,7 @@ inline void expectConsistent(vrRecord* object, const std::string& when) {
   }
   for (int t : {VR_BLOB, VR_NODE}) {
     for (vrRecord* j : listed(object, t)) {
-      for (int16_t i = 0; i < V_Ref_count(j); ++i) {
+      for (int i = 0; i < V_Ref_count(j); ++i) {
         vrRecord* r = V_Get_topo_ref(j, i);
         if (r == nullptr) continue;
         EXPECT_TRUE(seen.count(r)) << when << ": a reference to a record in no list";
@@ -99,7 +99,7 @@ inline void expectConsistent(vrRecord* object, const std::string& when) {
         vrLinkRecord* l = vrAsLink(r);
         bool ends = l->startJunction == j || l->endJunction == j;
         int times = 0;
-        for (int16_t k = 0; k < V_Ref_count(j); ++k) times += V_Get_topo_ref(j, k) == r;
+        for (int k = 0; k < V_Ref_count(j); ++k) times += V_Get_topo_ref(j, k) == r;
         EXPECT_TRUE(ends || times == 2) << when << ": a reference that does not point back";
       }
     }

@@ -116,7 +116,7 @@ inline std::vector<vrRecord*> refsOf(vrRecord* junction) {
   std::vector<vrRecord*> out;
   const int n = vrType(junction) == VR_NODE ? vrAsJunction(junction)->pixelCount
                                             : vrAsJunction(junction)->refCount;
-  for (int i = 0; i < n; ++i) out.push_back(V_Get_topo_ref(junction, int16_t(i)));
+  for (int i = 0; i < n; ++i) out.push_back(V_Get_topo_ref(junction, i));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cr2vlib/tests/tracebuild.h"
@@ -359,6 +360,32 @@ TEST_F(CadVectorizer, NodeOfManyStrokesKeepsEveryReference) {
   EXPECT_EQ(refsOf(centre), lines);
   ASSERT_NE(vrAsJunction(centre)->continuation, nullptr);
   for (vrRecord* l : lines) EXPECT_EQ(vrAsLine(l)->startJunction, centre);
+}
+
+TEST_F(CadVectorizer, RegionMeetingMoreStrokesThanSixteenBitsCountKeepsEveryReference) {
+  // A bar of 32 thick pieces whose 33 nodes each let 1,000 strokes go:
+  // the region's blob references 33,000 lines, past what a 16-bit count holds.
+  const int kNodes = 33, kPerNode = 1000;
+  TraceBuilder b;
+  std::vector<TraceNode*> bar;
+  for (int k = 0; k < kNodes; ++k) {
+    const int x = 40 + 2 * k;
+    bar.push_back(b.node(x, 50, 30));
+    if (k > 0) b.chain(bar[size_t(k - 1)], bar.back(), strokes::segment({x - 2, 50}, {x, 50}), TRACE_CLASS_THICK, {30});
+    for (int s = 0; s < kPerNode; ++s)
+      b.chain(bar.back(), b.node(x, 40, 20), strokes::segment({x, 50}, {x, 40}), TRACE_CLASS_STROKE_FIRST, {20});
+  }
+  vrRecord* object = vrCadVectorizer(b.done(), param);
+  ASSERT_NE(object, nullptr);
+  auto lines = listOf(object, VR_LINE);
+  ASSERT_EQ(lines.size(), size_t(kNodes * kPerNode));
+  vrRecord* region = listOf(object, VR_BLOB)[0];
+  ASSERT_EQ(V_Ref_count(region), kNodes * kPerNode);
+  auto refs = refsOf(region);
+  std::sort(refs.begin(), refs.end());
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(refs, lines);
+  for (vrRecord* l : lines) ASSERT_EQ(vrAsLine(l)->startJunction, region);
 }
 
 TEST_F(CadVectorizer, StrokeMarksCutAChainIntoStrokeRegionStroke) {

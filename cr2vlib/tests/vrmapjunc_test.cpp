@@ -77,7 +77,7 @@ class JunctionPreparation : public vrtest::WithMemory {
     vrRecord* hub = aLeft->endJunction;
     std::string seen = std::to_string(vrAsJunction(hub)->centreX) + "," +
                        std::to_string(vrAsJunction(hub)->centreY) + ":";
-    for (int16_t i = 0; i < V_Ref_count(hub); ++i) {
+    for (int i = 0; i < V_Ref_count(hub); ++i) {
       const vrRecord* r = V_Get_topo_ref(hub, i);
       seen += r == aLeft ? " aLeft" : r == aRight ? " aRight" : r == bLeft ? " bLeft" : r == bRight ? " bRight" : " other";
     }

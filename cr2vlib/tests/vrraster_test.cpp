@@ -75,6 +75,44 @@ TEST_F(RunRaster, ErasingCutsSplitsAndRemoves) {
   }
 }
 
+TEST_F(RunRaster, RandomAddsAndErasesKeepThePixelsOfAPlainRow) {
+  // Runs added mostly left to right, as a frame's segments come, with
+  // erasures and adds to the left between them: each row must hold exactly
+  // the pixels of a plain model, its runs sorted, apart and merged.
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  VrRaster* r = VrRasterCreate(4, 400);
+  ASSERT_NE(r, nullptr);
+  std::vector<std::vector<bool>> model(4, std::vector<bool>(400, false));
+  std::vector<int> at(4, 0);
+  for (int step = 0; step < 4000; ++step) {
+    const uint16_t y = uint16_t(next(4));
+    const int kind = int(next(10));
+    int x = kind < 7 ? at[y] + int(next(6)) - 1 : int(next(380));
+    x = std::clamp(x, 0, 390);
+    const int n = 1 + int(next(8));
+    if (kind == 9) {
+      ASSERT_EQ(VrRasterEraseRun(r, uint16_t(x), y, uint16_t(n)), 1);
+      for (int k = 0; k < n; ++k) model[y][size_t(x + k)] = false;
+    } else {
+      ASSERT_EQ(VrRasterAddRun(r, uint16_t(x), y, uint16_t(n)), 1);
+      for (int k = 0; k < n; ++k) model[y][size_t(x + k)] = true;
+      if (kind < 7) at[y] = x + n >= 390 ? 0 : x + n;
+    }
+    Runs want;
+    for (int c = 0; c < 400; ++c) {
+      if (!model[y][size_t(c)]) continue;
+      if (!want.empty() && want.back().second == c - 1) want.back().second = c;
+      else want.push_back({c, c});
+    }
+    ASSERT_EQ(rowRuns(r, y), want) << "step " << step;
+  }
+  VrRasterFree(r);
+}
+
 TEST_F(RunRaster, RunsOutsideTheRasterAreRefused) {
   VrRaster* r = VrRasterCreate(4, 10);
   EXPECT_EQ(VrRasterAddRun(r, 7, 0, 3), 1);   // reaches the last column

@@ -132,7 +132,7 @@ TEST_F(Topology, ContinuationRecordsGrowAndShrink) {
     int n = i + 1;
     EXPECT_EQ(continuations(blob), n <= 11 ? 0 : n <= 30 ? 1 : 2) << n;
   }
-  for (int16_t i = 0; i < 31; ++i) EXPECT_EQ(V_Get_topo_ref(blob, i), lines[size_t(i)]);
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(V_Get_topo_ref(blob, i), lines[size_t(i)]);
   EXPECT_EQ(V_Get_topo_ref(blob, 31), nullptr);
   EXPECT_EQ(V_Get_topo_ref(blob, -1), nullptr);
   V_Add_topo_ref(blob, lines[3]);  // a second occurrence
@@ -145,6 +145,33 @@ TEST_F(Topology, ContinuationRecordsGrowAndShrink) {
   EXPECT_EQ(V_Get_topo_ref(blob, 3), lines[4]);
   EXPECT_EQ(V_Junction_references_record(blob, lines[3]), 0);
   EXPECT_EQ(V_Junction_references_record(blob, lines[11]), 1);
+}
+
+TEST_F(Topology, BlobsKeepMoreReferencesThanSixteenBitsCount) {
+  // Two blobs of 20,000 references merge into one of 40,000, every one in
+  // its place; removing some of the first blob's lines moves the rest down.
+  const int kEach = 20000;
+  vrRecord* first = blobAt(0, 0);
+  vrRecord* second = blobAt(8, 8);
+  std::vector<vrRecord*> lines;
+  for (vrRecord* blob : {first, second})
+    for (int i = 0; i < kEach; ++i) {
+      lines.push_back(V_Create_record(VR_LINE));
+      vrAsLine(lines.back())->startJunction = blob;
+      V_Add_topo_ref(blob, lines.back());
+    }
+  V_Merge_blobs(first, second);
+  ASSERT_EQ(V_Ref_count(first), 2 * kEach);
+  EXPECT_EQ(continuations(first), (2 * kEach - 11 + 18) / 19);
+  for (int i = 0; i < 2 * kEach; ++i) ASSERT_EQ(V_Get_topo_ref(first, i), lines[size_t(i)]) << i;
+  EXPECT_EQ(vrAsLine(lines.back())->startJunction, first);
+  EXPECT_EQ(V_Junction_references_record(first, lines.back()), 1);
+  V_Replace_topo_references(first, lines.back(), lines.front());
+  EXPECT_EQ(V_Get_topo_ref(first, 2 * kEach - 1), lines.front());
+  for (int i = 1; i <= 100; ++i) V_Remove_topo_references(first, lines[size_t(i)]);
+  ASSERT_EQ(V_Ref_count(first), 2 * kEach - 100);
+  for (int i = 1; i < 2 * kEach - 101; ++i) ASSERT_EQ(V_Get_topo_ref(first, i), lines[size_t(i + 100)]) << i;
+  EXPECT_EQ(V_Get_topo_ref(first, 2 * kEach - 101), lines.front());
 }
 
 TEST_F(Topology, InternalErrorsOnWrongTypesAndPositions) {
@@ -183,10 +210,13 @@ TEST_F(Topology, InternalErrorsOnWrongTypesAndPositions) {
 TEST_F(Topology, ReferenceCountIsRefusedAtItsLimit) {
   vrRecord* blob = blobAt(0, 0);
   vrRecord* line = V_Create_record(VR_LINE);
-  for (int i = 0; i < INT16_MAX; ++i) V_Add_topo_ref(blob, line);
+  // The limit is far past what memory holds, so the count is set there: the
+  // refusal comes before any slot is touched.
+  vrAsJunction(blob)->refCount = VR_MAX_BLOB_REFS;
   EXPECT_EQ(internalError([&] { V_Add_topo_ref(blob, line); }),
             "Error: V_Add_topo_ref(): too many references : Internal Error 58");
-  EXPECT_EQ(vrAsJunction(blob)->refCount, INT16_MAX);
+  EXPECT_EQ(vrAsJunction(blob)->refCount, VR_MAX_BLOB_REFS);
+  vrAsJunction(blob)->refCount = 0;
 }
 
 TEST_F(Topology, ReplaceFirstOrAll) {
@@ -282,13 +312,16 @@ TEST_F(Topology, MergeRedirectsCrossoversAndRefusesOverfullBlobs) {
   EXPECT_EQ(vrAsJunction(a)->refCount, 2);
   vrRecord* c = blobAt(4, 4);
   vrRecord* line = V_Create_record(VR_LINE);
-  for (int i = 0; i < 20000; ++i) {
-    V_Add_topo_ref(a, line);
-    V_Add_topo_ref(c, line);
-  }
+  V_Add_topo_ref(c, line);
+  V_Add_topo_ref(c, line);
+  // As at the reference limit, the count is set just under it: the refusal
+  // comes before any slot is touched.
+  vrAsJunction(a)->refCount = VR_MAX_BLOB_REFS - 1;
   EXPECT_EQ(internalError([&] { V_Merge_blobs(a, c); }),
             "Error: V_Merge_blobs(): too many references : Internal Error 58");
-  EXPECT_EQ(vrAsJunction(a)->refCount, 20002);
+  EXPECT_EQ(vrAsJunction(a)->refCount, VR_MAX_BLOB_REFS - 1);
+  EXPECT_EQ(V_Ref_count(c), 2);
+  vrAsJunction(a)->refCount = 2;
 }
 
 TEST_F(Topology, CollapseLoopKeepsItsJunction) {

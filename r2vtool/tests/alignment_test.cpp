@@ -68,7 +68,7 @@ class Promote : public snaptest::Database {
   int count(int type) { return vrtest::listLength(object, type); }
   int refs(vrRecord* junction, vrRecord* r) {
     int n = 0;
-    for (int16_t i = 0; i < V_Ref_count(junction); ++i) n += V_Get_topo_ref(junction, i) == r;
+    for (int i = 0; i < V_Ref_count(junction); ++i) n += V_Get_topo_ref(junction, i) == r;
     return n;
   }
 };
