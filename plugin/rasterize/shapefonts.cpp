@@ -105,7 +105,7 @@ int FindFontFile(const char *name, std::string *path) try {
   if (wanted.find('.') == std::string::npos) wanted += ".shx";
   if (findOnSupportPath(wanted, path)) return 1;
   char *alternative = nullptr;
-  if (GetSysvarString("FONTALT", &alternative) == 1 && alternative != nullptr) {
+  if (GetSysvarString("FONTALT", &alternative) == host::RTNORM && alternative != nullptr) {
     const std::string other = alternative;
     std::free(alternative);
     if (!other.empty() && findOnSupportPath(other, path)) return 1;
