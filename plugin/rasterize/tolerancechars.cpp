@@ -1,6 +1,7 @@
 // The characters of tolerance frames: the text style found once per entity
 // (the dimension style's, else the standard style) and its shape fonts
 // stroked upright at the frame's text height.
+#include <new>
 #include <string>
 
 #include "host/app/facade.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kStyleTable = 347, kDimStyles = 350, kStandardStyle = 775, kNoTextStyle = 777;
+constexpr int kStyleTable = 347, kDimStyles = 350, kStandardStyle = 775, kNoTextStyle = 777, kNoMemory = 454;
 
 // The text style's list: the one named by the style entity, which the
 // dimension style fills in when still empty, else the standard style.
@@ -30,7 +31,7 @@ RbList textStyleList(long textStyle[2], const char *dimensionStyle) {
 
 int RasterizeToleranceChars(const char *character, long textStyle[2], const char *dimensionStyle,
                             double textHeight, const double position[2], double *advance,
-                            const TransformLink *link, int width) {
+                            const TransformLink *link, int width) try {
   *advance = 0;
   const RbList style = textStyleList(textStyle, dimensionStyle);
   if (!style) {
@@ -52,4 +53,8 @@ int RasterizeToleranceChars(const char *character, long textStyle[2], const char
   record.x = position[0], record.y = position[1];
   record.height = textHeight;
   return RasterizeShapeFontAdvance(character, bigFont.c_str(), font.c_str(), &record, 0, link, width, advance);
+} catch (const std::bad_alloc &) {
+  PrintText("\n");
+  PrintText(PromptText(kNoMemory), character ? character : "");
+  return 2;
 }

@@ -2,10 +2,13 @@
 // height of its dimension style, and one row's text laid out cell by cell:
 // symbols after their mark, characters (a text code such as %%c counts as
 // one) in the style's fonts, and separator lines between cells.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "host/app/facade.h"
 #include "plugin/commands/entitylists.h"
@@ -13,32 +16,35 @@
 #include "plugin/rasterize/glyphs.h"
 #include "plugin/rasterize/tolerancewriter.h"
 #include "plugin/shell/catalog.h"
+#include "plugin/shell/format.h"
 
 namespace {
 
-constexpr int kDimStyleTable = 760, kSymbolMark = 769, kSeparator = 770;
+constexpr int kDimStyleTable = 760, kSymbolMark = 769, kSeparator = 770, kNoMemory = 454;
 constexpr double kDefaultGap = 0.09, kDefaultHeight = 0.18;
 
 // The row marks of the catalogue; empty when one is missing.
 struct RowMarks {
-  std::string symbol = PromptText(kSymbolMark), separator = PromptText(kSeparator);
+  std::string_view symbol = PromptText(kSymbolMark), separator = PromptText(kSeparator);
   bool present() const { return !symbol.empty() && !separator.empty(); }
 };
 
-bool startsWith(const std::string &text, size_t at, const std::string &mark) {
-  return text.compare(at, mark.size(), mark) == 0;
+// Row texts are views of NUL-terminated strings, so a character can be
+// read at any position before their end.
+bool startsWith(std::string_view text, size_t at, std::string_view mark) {
+  return text.substr(at).starts_with(mark);
 }
 
-size_t characterSize(const std::string &text, size_t at) {
+size_t characterSize(std::string_view text, size_t at) {
   int size = 1;
-  TextCharacterAt(text.c_str() + at, &size);
+  TextCharacterAt(text.data() + at, &size);
   return static_cast<size_t>(size);
 }
 
 // Bytes of the character at text[at], or of the whole text code starting
 // there (%%x, %%nnn, \U+XXXX, \M+NXXXX), so that a code is drawn as the
 // sign it names rather than as its letters.
-size_t unitSize(const std::string &text, size_t at) {
+size_t unitSize(std::string_view text, size_t at) {
   const size_t left = text.size() - at;
   if (left > 2 && startsWith(text, at, "%%")) {
     if (std::isdigit(static_cast<unsigned char>(text[at + 2])) == 0) return 2 + characterSize(text, at + 2);
@@ -53,11 +59,11 @@ size_t unitSize(const std::string &text, size_t at) {
 
 // The symbol character after a mark at *at (moved past the mark, the
 // character and its closing mark); 0 when the row ends first.
-int symbolAfterMark(const std::string &text, size_t *at, size_t markSize) {
+int symbolAfterMark(std::string_view text, size_t *at, size_t markSize) {
   *at += markSize;
   if (*at >= text.size()) return 0;
   int size = 1;
-  const int symbol = TextCharacterAt(text.c_str() + *at, &size);
+  const int symbol = TextCharacterAt(text.data() + *at, &size);
   *at += static_cast<size_t>(size);
   if (*at < text.size()) *at += characterSize(text, *at);
   return symbol;
@@ -91,7 +97,7 @@ int TableRecordValue(const char *table, const char *record, int code, int kind, 
 int TallestToleranceSymbol(const char *rowText, double *factor) {
   const RowMarks marks;
   if (!marks.present()) return 0;
-  const std::string text = rowText ? rowText : "";
+  const std::string_view text = rowText ? rowText : "";
   double tallest = 0;
   for (size_t at = 0; at < text.size();) {
     if (startsWith(text, at, marks.separator)) {
@@ -114,7 +120,7 @@ int WriteToleranceText(int, const char *rowText, double sizeScale, double gap, d
                        const TransformLink *link) {
   const RowMarks marks;
   if (!marks.present()) return 0;
-  const std::string text = rowText ? rowText : "";
+  const std::string_view text = rowText ? rowText : "";
   const double t = textHeight, g = gap;
   double p[2] = {origin[0] + g, origin[1]};
   bool open = false, lastText = false, lastSymbol = false;
@@ -135,13 +141,15 @@ int WriteToleranceText(int, const char *rowText, double sizeScale, double gap, d
       open = lastSymbol = true;
       lastText = false;
     } else {
+      // A character or text code: at most 8 bytes.
+      char unit[9] = {};
       const size_t size = unitSize(text, at);
-      const std::string unit = text.substr(at, size);
+      text.substr(at, std::min<size_t>(size, 8)).copy(unit, 8);
       at += size;
       if (lastSymbol) p[0] += 0.135 * t;
       const double position[2] = {p[0], p[1] + rowHeight / 2 - t / 2};
       double advance = 0;
-      if (RasterizeToleranceChars(unit.c_str(), textStyle, dimensionStyle, t, position, &advance, link, width) == 2)
+      if (RasterizeToleranceChars(unit, textStyle, dimensionStyle, t, position, &advance, link, width) == 2)
         return 0;
       p[0] += advance;
       open = lastText = true;
@@ -156,7 +164,7 @@ int WriteToleranceText(int, const char *rowText, double sizeScale, double gap, d
 
 int RasterizeTolerance(const long *entity, const char *dimensionStyle, const char *text,
                        const DashPattern *framePattern, const DashPattern *symbolPattern, double origin[2],
-                       int width, const TransformLink *link) {
+                       int width, const TransformLink *link) try {
   // A style value that is no length (a height of 0 would divide the
   // symbols' scale by zero) leaves the default.
   double gap = UnitFactor(kDefaultGap), styleHeight = UnitFactor(kDefaultHeight), value = 0;
@@ -182,4 +190,8 @@ int RasterizeTolerance(const long *entity, const char *dimensionStyle, const cha
     start = stop + 1;
   }
   return 0;
+} catch (const std::bad_alloc &) {
+  PrintText("\n");
+  PrintText(PromptText(kNoMemory), text ? text : "");
+  return 2;
 }
