@@ -820,6 +820,20 @@ TEST_F(ToleranceTest, DamagedTextsAndMissingFontsFailTheEntityWithAMessage) {
   }
 }
 
+// Sizes far beyond any raster burn nothing on it and end.
+TEST_F(ToleranceTest, SizesBeyondAnyRasterEnd) {
+  Burn b(200, 200, "tolerance-huge");
+  addStyles(*WorkingDatabase(), "FRAMES", 0.18, 0.05);
+  for (double size : {1e300, 1e150, 1e9}) {
+    SCOPED_TRACE(size);
+    const BitmapModel m = b.burn([&] {
+      const int result = burnTolerance(withOverrides(tolerance("FRAMES", 1, 1, "{\\Fgdt;a}%%v1"), size, size));
+      EXPECT_TRUE(result == 0 || result == 2) << result;
+    });
+    EXPECT_LT(writertest::inkCount(m), 2000u);
+  }
+}
+
 // A decimal code and a text code are drawn as the one character they name,
 // not as their letters.
 TEST_F(ToleranceTest, ATextCodeIsOneCharacter) {
