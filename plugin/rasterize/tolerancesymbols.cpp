@@ -1,15 +1,14 @@
 // The symbols of tolerance frames, drawn without a font from a table of
 // lines, circles and arcs about the symbol's centre, in lengths that pass
 // through the raster's unit factor and the frame's size scale.
-#include <cstring>
 #include <numbers>
 
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/rasterize/dashes.h"
+#include "plugin/rasterize/glyphs.h"
 #include "plugin/rasterize/tolerancewriter.h"
 #include "plugin/shell/catalog.h"
-#include "plugin/rasterize/glyphs.h"
 
 namespace {
 
