@@ -74,7 +74,8 @@ bool TextStyleRecord::sameState(const DbObject &other) const {
   auto *o = dynamic_cast<const TextStyleRecord *>(&other);
   return o && SymbolRecord::sameState(other) && fontFile == o->fontFile && bigFontFile == o->bigFontFile &&
          height == o->height && widthFactor == o->widthFactor && obliqueAngle == o->obliqueAngle &&
-         isShapeFile == o->isShapeFile && generation == o->generation && lastHeight == o->lastHeight;
+         isShapeFile == o->isShapeFile && vertical == o->vertical && generation == o->generation &&
+         lastHeight == o->lastHeight;
 }
 
 bool UcsRecord::sameState(const DbObject &other) const {

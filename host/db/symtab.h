@@ -99,6 +99,7 @@ public:
   double widthFactor = 1.0;
   double obliqueAngle = 0;
   bool isShapeFile = false; // holds shapes for complex linetypes
+  bool vertical = false;    // glyphs stacked downwards (flag 4 of group 70)
   int generation = 0;       // 2 backwards, 4 upside down
   double lastHeight = 2.5;
 };

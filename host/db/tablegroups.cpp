@@ -83,7 +83,7 @@ Es recordGroups(const Database &db, ObjectId record, GroupList *out) {
     list.insert(list.end(), {{0, "LTYPE"}, {2, rec->name()}, {70, 0}});
     linetypeGroups(*lt, list);
   } else if (const auto *style = dynamic_cast<const TextStyleRecord *>(rec)) {
-    list.insert(list.end(), {{0, "STYLE"}, {2, rec->name()}, {70, style->isShapeFile ? 1 : 0},
+    list.insert(list.end(), {{0, "STYLE"}, {2, rec->name()}, {70, (style->isShapeFile ? 1 : 0) | (style->vertical ? 4 : 0)},
                              {40, style->height}, {41, style->widthFactor}, {50, style->obliqueAngle},
                              {71, style->generation}, {42, style->lastHeight}, {3, style->fontFile},
                              {4, style->bigFontFile}});

@@ -90,6 +90,7 @@ void fillRecord(DbObject &record, const FileObject &o, double rad) {
     fillLinetype(*t, o, rad);
   } else if (auto *s = dynamic_cast<TextStyleRecord *>(&record)) {
     s->isShapeFile = (integer(o, 70, 0) & 1) != 0;
+    s->vertical = (integer(o, 70, 0) & 4) != 0;
     s->height = real(o, 40, s->height);
     s->widthFactor = real(o, 41, s->widthFactor);
     s->obliqueAngle = real(o, 50, 0) * rad;

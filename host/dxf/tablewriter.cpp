@@ -92,7 +92,7 @@ void writeLayer(WriteContext &c, const LayerRecord &l) {
 
 void writeStyle(WriteContext &c, const TextStyleRecord &s) {
   recordStart(c, s, "AcDbTextStyleTableRecord");
-  c.out.integer(70, s.isShapeFile ? 1 : 0);
+  c.out.integer(70, (s.isShapeFile ? 1 : 0) | (s.vertical ? 4 : 0));
   c.out.real(40, s.height);
   c.out.real(41, s.widthFactor);
   c.out.real(50, s.obliqueAngle * kDegrees);

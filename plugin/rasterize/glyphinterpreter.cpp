@@ -3,7 +3,6 @@
 // and the shared segment and arc routines of the text and tolerance
 // writers.
 #include <cmath>
-#include <utility>
 
 #include "plugin/rasterize/dashes.h"
 #include "plugin/rasterize/glyphwalk.h"
@@ -87,13 +86,7 @@ int DrawGlyphSegment(const GlyphPen *pen, const double matrix[4], const double o
 int DrawGlyphArc(double centre[2], GlyphPen *pen, double start, double end, double radius, const double matrix[4],
                  double mappedCentre[2], int penUp, double rotation, const double origin[2], double width,
                  const TransformLink *chain, int direction) {
-  GlyphArcGeometry(pen, start, end, radius, matrix, centre, mappedCentre);
-  if (penUp == 0) {
-    const double at[2] = {mappedCentre[0] + origin[0], mappedCentre[1] + origin[1]};
-    double a = start + rotation, b = end + rotation;
-    if (direction < 0) std::swap(a, b);
-    if (burnArc(at, radius, a, b, width, chain) == 2) return 2;
-  }
-  pen->x = pen->toX, pen->y = pen->toY;
-  return 0;
+  BurnSink sink(nullptr, width, chain);
+  return StrokeGlyphArc(sink, pen, start, end, radius, matrix, origin, rotation, penUp == 0, direction, centre,
+                        mappedCentre);
 }

@@ -1,6 +1,7 @@
 // The glyph matrix of a placement, the product of a pair of points with it,
-// and where an arc of a glyph lies.
+// and where an arc of a glyph lies and how it reaches a sink.
 #include <cmath>
+#include <utility>
 
 #include "plugin/rasterize/glyphwalk.h"
 
@@ -46,4 +47,18 @@ void GlyphArcGeometry(GlyphPen *pen, double start, double end, double radius, co
   mappedCentre[1] = centre[0] * matrix[1] + centre[1] * matrix[3];
   pen->toX = centre[0] + radius * std::cos(end);
   pen->toY = centre[1] + radius * std::sin(end);
+}
+
+int StrokeGlyphArc(GlyphSink &sink, GlyphPen *pen, double start, double end, double radius, const double matrix[4],
+                   const double origin[2], double rotation, bool penDown, int direction, double centre[2],
+                   double mappedCentre[2]) {
+  GlyphArcGeometry(pen, start, end, radius, matrix, centre, mappedCentre);
+  if (penDown) {
+    const double at[2] = {mappedCentre[0] + origin[0], mappedCentre[1] + origin[1]};
+    double a = start + rotation, b = end + rotation;
+    if (direction < 0) std::swap(a, b);
+    if (sink.arc(at, radius, a, b) == 2) return 2;
+  }
+  pen->x = pen->toX, pen->y = pen->toY;
+  return 0;
 }

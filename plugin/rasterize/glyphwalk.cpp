@@ -3,7 +3,6 @@
 // zero divisor leaves the scale as it was, a scale that would overflow is
 // not taken, and subshapes nest at most kMaxSubshapeDepth deep.
 #include <cmath>
-#include <utility>
 
 #include "plugin/rasterize/glyphwalk.h"
 
@@ -95,15 +94,10 @@ private:
 
   Step arc(double start, double end, double radius, int direction) {
     double centre[2], mapped[2];
-    GlyphArcGeometry(pen_, start, end, radius, matrix_, centre, mapped);
-    if (down_) {
-      const double at[2] = {mapped[0] + origin_[0], mapped[1] + origin_[1]};
-      double a = start + rotation_, b = end + rotation_;
-      if (direction < 0) std::swap(a, b);
-      if (sink_.arc(at, radius, a, b) == 2) return Step::Abandon;
-    }
-    pen_->x = pen_->toX, pen_->y = pen_->toY;
-    return Step::Next;
+    return StrokeGlyphArc(sink_, pen_, start, end, radius, matrix_, origin_, rotation_, down_, direction, centre,
+                          mapped) == 2
+               ? Step::Abandon
+               : Step::Next;
   }
 
   Step bulge(int dx, int dy, int b) {

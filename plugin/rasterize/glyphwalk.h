@@ -45,3 +45,9 @@ int WalkGlyph(GlyphSink &sink, const GlyphFontFacts &font, const unsigned char *
 // mapped form; the pen's move end set to the arc's end.
 void GlyphArcGeometry(GlyphPen *pen, double start, double end, double radius, const double matrix[4],
                       double centre[2], double mappedCentre[2]);
+// The arc of GlyphArcGeometry handed to the sink when the pen is down, its
+// angles turned by rotation and swapped when direction < 0; the pen then
+// moves to the arc's end. 0, or 2 when the sink failed.
+int StrokeGlyphArc(GlyphSink &sink, GlyphPen *pen, double start, double end, double radius, const double matrix[4],
+                   const double origin[2], double rotation, bool penDown, int direction, double centre[2],
+                   double mappedCentre[2]);

@@ -92,7 +92,44 @@ void readFontInformation(ShapeFont *font) {
   ReleaseGlyphBuffer(font);
 }
 
-ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int *modes);
+ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int *modes) {
+  LoadSpecialCodes();
+  const std::string asked = name != nullptr ? name : "";
+  ShapeFont *font = nullptr;
+  for (ShapeFont *cached : FontCache)
+    if (cached != nullptr && cached->name == asked) font = cached;
+  if (font != nullptr) {
+    if (font->kind == kShapeFontBig && font->file == nullptr) {
+      font->file = std::fopen(font->path.c_str(), "rb");
+      if (font->file == nullptr) {
+        report(kCannotOpen, font->path.c_str());
+        return nullptr;
+      }
+    }
+    // A font first read for its shapes alone gets its extents when text
+    // needs them.
+    if (!infoOnly && !font->infoRead) readFontInformation(font);
+  } else {
+    std::string path;
+    if (!FindFontFile(asked.c_str(), &path)) return nullptr;
+    font = LoadFontFile(infoOnly, path.c_str());
+    if (font == nullptr) return nullptr;
+    // A font whose name or companion could not be taken is not left cached
+    // half made.
+    try {
+      font->name = asked.find('.') == std::string::npos ? asked + ".shx" : asked;
+      font->outline = hasOutlineCompanion(font->path);
+    } catch (const std::bad_alloc &) {
+      FreeShapeFont(font);
+      throw;
+    }
+  }
+  font->stamp = FontStamp++;
+  if (above) *above = font->above;
+  if (below) *below = font->below;
+  if (modes) *modes = font->modes;
+  return font;
+}
 
 } // namespace
 
@@ -106,7 +143,13 @@ int FindFontFile(const char *name, std::string *path) try {
   if (findOnSupportPath(wanted, path)) return 1;
   char *alternative = nullptr;
   if (GetSysvarString("FONTALT", &alternative) == host::RTNORM && alternative != nullptr) {
-    const std::string other = alternative;
+    std::string other;
+    try {
+      other = alternative;
+    } catch (const std::bad_alloc &) {
+      std::free(alternative);
+      throw;
+    }
     std::free(alternative);
     if (!other.empty() && findOnSupportPath(other, path)) return 1;
   }
@@ -154,47 +197,6 @@ ShapeFont *OpenShapeFont(int infoOnly, const char *name, int *above, int *below,
     return nullptr;
   }
 }
-
-namespace {
-
-ShapeFont *openFont(int infoOnly, const char *name, int *above, int *below, int *modes) {
-  LoadSpecialCodes();
-  const std::string asked = name != nullptr ? name : "";
-  ShapeFont *font = nullptr;
-  for (ShapeFont *cached : FontCache)
-    if (cached != nullptr && cached->name == asked) font = cached;
-  if (font != nullptr) {
-    if (font->kind == kShapeFontBig && font->file == nullptr) {
-      font->file = std::fopen(font->path.c_str(), "rb");
-      if (font->file == nullptr) {
-        report(kCannotOpen, font->path.c_str());
-        return nullptr;
-      }
-    }
-    // A font first read for its shapes alone gets its extents when text
-    // needs them.
-    if (!infoOnly && !font->infoRead) readFontInformation(font);
-  } else {
-    std::string path;
-    if (!FindFontFile(asked.c_str(), &path)) return nullptr;
-    font = LoadFontFile(infoOnly, path.c_str());
-    if (font == nullptr) return nullptr;
-    try {
-      font->name = asked.find('.') == std::string::npos ? asked + ".shx" : asked;
-    } catch (const std::bad_alloc &) {
-      FreeShapeFont(font);
-      throw;
-    }
-    font->outline = hasOutlineCompanion(font->path);
-  }
-  font->stamp = FontStamp++;
-  if (above) *above = font->above;
-  if (below) *below = font->below;
-  if (modes) *modes = font->modes;
-  return font;
-}
-
-} // namespace
 
 const unsigned char *FindGlyph(ShapeFont *font, int number, const char *, int *length) {
   if (font == nullptr) {

@@ -273,6 +273,7 @@ int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int w
   if (db == nullptr) return 0;
   auto table = db->open<host::SymbolTable>(db->tableId(host::TableKind::Style), host::OpenMode::ForRead);
   if (!table) return 0;
+  bool shapeFiles = false;
   for (host::ObjectId id : table->records()) {
     std::string fontFile;
     {
@@ -280,6 +281,7 @@ int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int w
       if (!style || !style->isShapeFile) continue;
       fontFile = style->fontFile;
     }
+    shapeFiles = true;
     ShapeFont *font = OpenShapeFont(1, fontFile.c_str(), nullptr, nullptr, nullptr);
     if (font == nullptr) continue;
     int length = 0;
@@ -301,7 +303,8 @@ int RasterizeShapeEntity(const resbuf *groups, const TransformLink *chain, int w
     CloseFontFile(font);
     return result;
   }
-  return 0;
+  // Shape files that all failed to open leave the shape undrawn.
+  return shapeFiles ? 2 : 0;
 } catch (const std::bad_alloc &) {
   return noMemory("");
 }

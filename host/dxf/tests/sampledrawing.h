@@ -67,6 +67,10 @@ inline std::unique_ptr<Database> sampleDrawing() {
   r->widthFactor = 0.9;
   r->obliqueAngle = 0.2;
   EXPECT_EQ(d.addRecord(TableKind::Style, std::move(r), &romans), Es::Ok);
+  auto upright = std::make_unique<TextStyleRecord>("VERTICAL");
+  upright->fontFile = "romans.shx";
+  upright->vertical = true;
+  EXPECT_EQ(d.addRecord(TableKind::Style, std::move(upright)), Es::Ok);
   auto dashed = std::make_unique<LinetypeRecord>("DASHED");
   dashed->description = "Dashed __ __ __";
   dashed->pattern = {{0.5}, {-0.25}};

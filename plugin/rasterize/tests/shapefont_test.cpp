@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/facade.h"
 #include "plugin/rasterize/glyphs.h"
 #include "plugin/rasterize/tests/fonttest.h"
 #include "plugin/shell/catalog.h"
@@ -163,13 +164,23 @@ TEST_F(ShapeFontTest, AnOutlineCompanionOnTheSupportPathMarksTheFont) {
   EXPECT_EQ(OpenShapeFont(0, "filled", nullptr, nullptr, nullptr)->outline, 1);
 }
 
-// A font that is not found falls back to simplex.shx, and is reported when
-// that is missing too.
+// A font that is not found falls back to the font of FONTALT, then to
+// simplex.shx, and is reported when those are missing too.
 TEST_F(ShapeFontTest, AMissingFontFallsBackToSimplexOrIsReported) {
   EXPECT_EQ(OpenShapeFont(0, "nowhere", nullptr, nullptr, nullptr), nullptr);
   EXPECT_NE(s.out.find("Font file nowhere.shx not found."), std::string::npos) << s.out;
   put("simplex.shx", shapes(kLetters));
+  put("alt.shx", shapes(kLetters));
+  resbuf value{};
+  value.restype = host::RTSTR;
+  value.resval.rstring = const_cast<char *>("alt.shx");
+  ASSERT_EQ(acedSetVar("FONTALT", &value), host::RTNORM);
   ShapeFont *font = OpenShapeFont(0, "nowhere", nullptr, nullptr, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(font->path.find("alt.shx"), std::string::npos);
+  value.resval.rstring = const_cast<char *>("");
+  ASSERT_EQ(acedSetVar("FONTALT", &value), host::RTNORM);
+  font = OpenShapeFont(0, "elsewhere", nullptr, nullptr, nullptr);
   ASSERT_NE(font, nullptr);
   EXPECT_NE(font->path.find("simplex.shx"), std::string::npos);
 }

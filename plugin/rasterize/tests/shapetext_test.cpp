@@ -3,6 +3,8 @@
 // and underlines, mirrored text, shape entities found by name, the text
 // entity read with its style, and the choice between strokes and the
 // off-screen renderer.
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -100,6 +102,9 @@ TEST_F(ShapeTextTest, ATextEntityIsReadWithItsStyleAndAMissingStyleFails) {
   kindtest::make({{0, "TEXT"}, {10, host::Point3d{1, 1, 0}}, {40, 1.0}, {1, "A"}, {7, "Standard"}}, missing);
   EXPECT_EQ(UsesShapeFont(text), 1);
   EXPECT_EQ(UsesShapeFont(trueType), 0);
+  // The face look-up loaded fontconfig's configuration: released again so
+  // that the leak check sees only what the writers hold.
+  FcFini();
   kindtest::Call call(text, 3, "", "");
   const BitmapModel m = b.burn([&] {
     EXPECT_EQ(RasterizeShapeFontText(0, 7, call.groups, nullptr, 3, 0, 0, 1), 0);
@@ -117,18 +122,22 @@ TEST_F(ShapeTextTest, ShapesAreFoundByNameInTheFirstShapeFileThatOpens) {
   Burn b(500, 300, "shape-shapes");
   write((folder / "marks.shx").string(), shapes({{132, "TICK", {0x14, 0}}, {133, "LONGNAME_BEYOND_THIRTY_ONE_BYTES", {0x10, 0}}}));
   write((folder / "more.shx").string(), shapes({{7, "DASH", {0x10, 0}}}));
+  ads_name tick, longName, dash;
+  kindtest::make({{0, "SHAPE"}, {10, host::Point3d{1, 1, 0}}, {40, 0.5}, {2, "TICK"}}, tick);
+  kindtest::Call t(tick, 3, "", "");
+  b.burn([&] { EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 0) << "no shape files at all"; });
   for (const char *file : {"nofile", "marks", "more"}) {
+    if (std::string(file) == "marks")
+      b.burn([&] { EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 2) << "no shape file opens"; });
     auto style = std::make_unique<host::TextStyleRecord>(std::string("S") + file);
     style->fontFile = file;
     style->isShapeFile = true;
     ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style)), host::Es::Ok);
   }
-  ads_name tick, longName, dash;
-  kindtest::make({{0, "SHAPE"}, {10, host::Point3d{1, 1, 0}}, {40, 0.5}, {2, "TICK"}}, tick);
   kindtest::make({{0, "SHAPE"}, {10, host::Point3d{2, 1, 0}}, {40, 0.5}, {2, "LONGNAME_BEYOND_THIRTY_ONE_BYTES"}},
                  longName);
   kindtest::make({{0, "SHAPE"}, {10, host::Point3d{3, 1, 0}}, {40, 0.5}, {2, "DASH"}}, dash);
-  kindtest::Call t(tick, 3, "", ""), l(longName, 3, "", ""), d(dash, 3, "", "");
+  kindtest::Call l(longName, 3, "", ""), d(dash, 3, "", "");
   const BitmapModel m = b.burn([&] {
     EXPECT_EQ(RasterizeShapeEntity(t.groups, nullptr, 3), 0);
     EXPECT_EQ(RasterizeShapeEntity(l.groups, nullptr, 3), 0);
@@ -136,6 +145,72 @@ TEST_F(ShapeTextTest, ShapesAreFoundByNameInTheFirstShapeFileThatOpens) {
   });
   expectSameStrokes(m, cairoStrokes(b, {{1, 1, 1, 1.5}, {2, 1, 2.5, 1}}, {}, 3));
   EXPECT_NE(b.edit.s.out.find("DASH"), std::string::npos) << b.edit.s.out;
+}
+
+// A font with a Type 1 companion is filled as an outline while TEXTFILL is
+// on, and stroked when it is off.
+TEST_F(ShapeTextTest, OutlineFontsAreFilledWhileTextFillIsOn) {
+  Burn b(500, 300, "shape-fill");
+  write((folder / "solid.shx").string(),
+        shapes({info("solid", 10, 2), {83, "S", {1, 0xA0, 0xA4, 0xA8, 0xAC, 2, 0xC0, 0}}}));
+  write((folder / "solid.pfb").string(), {});
+  GlyphRecord record;
+  record.x = 1, record.y = 1, record.height = 1;
+  const BitmapModel filled = b.burn(
+      [&] { EXPECT_EQ(RasterizeShapeFontString(nullptr, "S", "", "solid", &record, 0, nullptr, 1), 0); });
+  EXPECT_TRUE(writertest::inkNear(filled, b.column(1.5), b.row(1.5)));
+  resbuf off{};
+  off.restype = host::RTSHORT;
+  off.resval.rint = 0;
+  ASSERT_EQ(acedSetVar("TEXTFILL", &off), host::RTNORM);
+  record.x = 3;
+  const BitmapModel stroked = b.burn(
+      [&] { EXPECT_EQ(RasterizeShapeFontString(nullptr, "S", "", "solid", &record, 0, nullptr, 1), 0); });
+  EXPECT_FALSE(writertest::inkNear(stroked, b.column(3.5), b.row(1.5), 10));
+  EXPECT_TRUE(writertest::inkNear(stroked, b.column(3), b.row(1.5), 1));
+}
+
+// The shared arc routine: the centre lies behind the pen along the start
+// angle, the pen moves to the end, and only a pen that is down burns.
+TEST_F(ShapeTextTest, GlyphArcsRunFromThePenAndBurnOnlyWithThePenDown) {
+  Burn b(500, 300, "shape-arc");
+  const double identity[4] = {1, 0, 0, 1}, origin[2] = {1, 1};
+  double centre[2], mapped[2];
+  GlyphPen pen{1, 0, 0, 0};
+  const BitmapModel m = b.burn([&] {
+    EXPECT_EQ(DrawGlyphArc(centre, &pen, 0, M_PI, 0.5, identity, mapped, 0, 0, origin, 3, nullptr, 1), 0);
+    GlyphPen up{1, 0, 0, 0};
+    EXPECT_EQ(DrawGlyphArc(centre, &up, 0, M_PI, 0.5, identity, mapped, 1, 0, origin, 3, nullptr, 1), 0);
+    EXPECT_NEAR(up.x, 0, 1e-12);
+  });
+  EXPECT_NEAR(centre[0], 0.5, 1e-12);
+  EXPECT_NEAR(mapped[0], 0.5, 1e-12);
+  EXPECT_NEAR(pen.x, 0, 1e-12);
+  EXPECT_NEAR(pen.y, 0, 1e-12);
+  EXPECT_TRUE(writertest::inkNear(m, b.column(1.5), b.row(1.5), 1));
+  EXPECT_FALSE(writertest::inkNear(m, b.column(1.5), b.row(0.5), 3));
+}
+
+// A vertical style runs the commands marked for vertical text only.
+TEST_F(ShapeTextTest, AVerticalStyleRunsTheVerticalOnlyCommands) {
+  Burn b(500, 300, "shape-vertical");
+  write((folder / "updown.shx").string(),
+        shapes({info("updown", 10, 2), {86, "V", {1, 14, 8, 0, 10, 14, 0xA0, 0}}}));
+  for (auto [name, vertical] : {std::pair{"Across", false}, std::pair{"Upright", true}}) {
+    auto style = std::make_unique<host::TextStyleRecord>(name);
+    style->fontFile = "updown";
+    style->vertical = vertical;
+    ASSERT_EQ(WorkingDatabase()->addRecord(host::TableKind::Style, std::move(style)), host::Es::Ok);
+  }
+  ads_name across, upright;
+  kindtest::make({{0, "TEXT"}, {10, host::Point3d{1, 1, 0}}, {40, 1.0}, {1, "V"}, {7, "Across"}}, across);
+  kindtest::make({{0, "TEXT"}, {10, host::Point3d{3, 1, 0}}, {40, 1.0}, {1, "V"}, {7, "Upright"}}, upright);
+  kindtest::Call a(across, 3, "", ""), u(upright, 3, "", "");
+  const BitmapModel m = b.burn([&] {
+    EXPECT_EQ(RasterizeShapeFontText(0, 7, a.groups, nullptr, 3, 0, 0, 1), 0);
+    EXPECT_EQ(RasterizeShapeFontText(0, 7, u.groups, nullptr, 3, 0, 0, 1), 0);
+  });
+  expectSameStrokes(m, cairoStrokes(b, {{3, 1, 3, 2}, {3, 2, 4, 2}}, {}, 3));
 }
 
 // Double-byte characters: a lead byte of an escape range takes the next
