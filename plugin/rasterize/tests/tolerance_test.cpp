@@ -744,6 +744,26 @@ TEST_F(ToleranceTest, ACompositeRowWithOverridesMixesSymbolsTextAndSeparators) {
   expectStrokes(b, m, s, 3);
 }
 
+// The box takes the tolerance's linetype; separators and symbols stay
+// solid.
+TEST_F(ToleranceTest, TheBoxIsDashedInTheLinetypeAndTheSeparatorsAreSolid) {
+  Burn b(300, 250, "tolerance-dashed");
+  addStyles(*WorkingDatabase(), "FRAMES", 0.18, 0.05);
+  kindtest::addLinetype("DASHES", {0.1, -0.1});
+  host::GroupList groups = tolerance("FRAMES", 0.5, 1.5, "{\\Fgdt;a}%%v{\\Fgdt;j}");
+  groups.push_back({6, "DASHES"});
+  const BitmapModel m = b.burn([&] { EXPECT_EQ(burnTolerance(groups), 0); });
+  // Box from x 0.5 to 0.5 + 0.05 + 0.27 + 0.05 (the separator) + 0.05 +
+  // 0.36 + 0.05, y 1.36 to 1.64; the separator at x 0.87.
+  size_t boxInk = 0, boxLength = 0, separatorInk = 0, separatorLength = 0;
+  for (double x = 0.52; x < 1.31; x += 0.01, ++boxLength) boxInk += writertest::inkNear(m, b.column(x), b.row(1.36), 1);
+  for (double y = 1.38; y < 1.62; y += 0.01, ++separatorLength)
+    separatorInk += writertest::inkNear(m, b.column(0.87), b.row(y), 1);
+  EXPECT_GT(boxInk, boxLength * 3 / 10);
+  EXPECT_LT(boxInk, boxLength * 7 / 10);
+  EXPECT_EQ(separatorInk, separatorLength);
+}
+
 // A style height of 0 (or sizes that are no lengths, from the style or the
 // extended data) takes the defaults: the frame is burnt as with height
 // 0.18 and gap 0.09, not divided by zero.
