@@ -114,6 +114,10 @@ int acdbEntLast(ads_name result);
 // acdbTblSearch (step on for a table walk) is not used.
 resbuf *acdbTblSearch(const char *table, const char *symbol, int setNext);
 int acdbTblObjName(const char *table, const char *symbol, ads_name result);
+// The entity or record whose handle (hexadecimal, as lists give it) is
+// handle; RTERROR when the drawing holds no such live object
+// (facadehandles.cpp).
+int acdbHandEnt(const char *handle, ads_name result);
 // Redisplays the entity: the headless host only checks that it is there.
 int acdbEntUpd(const ads_name name);
 

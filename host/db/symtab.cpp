@@ -86,6 +86,7 @@ bool UcsRecord::sameState(const DbObject &other) const {
 bool DimStyleRecord::sameState(const DbObject &other) const {
   auto *o = dynamic_cast<const DimStyleRecord *>(&other);
   return o && SymbolRecord::sameState(other) && textHeight == o->textHeight && arrowSize == o->arrowSize &&
+         gap == o->gap &&
          scale == o->scale && textStyle == o->textStyle;
 }
 

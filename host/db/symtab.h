@@ -119,6 +119,7 @@ public:
   HOST_DB_OBJECT(DimStyleRecord, "DIMSTYLE")
   double textHeight = 2.5;
   double arrowSize = 2.5;
+  double gap = 0.625; // between text and the lines round it
   double scale = 1.0;
   ObjectId textStyle;
 };

@@ -87,6 +87,8 @@ Es recordGroups(const Database &db, ObjectId record, GroupList *out) {
                              {40, style->height}, {41, style->widthFactor}, {50, style->obliqueAngle},
                              {71, style->generation}, {42, style->lastHeight}, {3, style->fontFile},
                              {4, style->bigFontFile}});
+  } else if (const auto *dim = dynamic_cast<const DimStyleRecord *>(rec)) {
+    dimStyleGroups(db, *dim, list);
   } else {
     list.insert(list.end(), {{0, rec->kindName()}, {2, rec->name()}, {70, 0}});
   }

@@ -15,6 +15,11 @@ namespace host {
 bool tableKindByName(std::string_view table, TableKind *out);
 // The record's list; WrongKind when the id names no symbol record.
 Es recordGroups(const Database &db, ObjectId record, GroupList *out);
+// A dimension style's groups after its -1 (dimstylegroups.cpp): 0, 2, 70,
+// 40 scale, 41 arrow size, 140 text height, 147 gap, and 340 its text
+// style when that record is there.
+class DimStyleRecord;
+void dimStyleGroups(const Database &db, const DimStyleRecord &style, GroupList &out);
 // The list of the record named in the table named; KeyNotFound for an
 // unknown table or name (erased records are skipped).
 Es tableSearch(const Database &db, std::string_view table, std::string_view name, GroupList *out);

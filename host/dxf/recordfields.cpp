@@ -106,6 +106,7 @@ void fillRecord(DbObject &record, const FileObject &o, double rad) {
     d->scale = real(o, 40, d->scale);
     d->arrowSize = real(o, 41, d->arrowSize);
     d->textHeight = real(o, 140, d->textHeight);
+    d->gap = real(o, 147, d->gap);
   } else if (auto *v = dynamic_cast<ViewportRecord *>(&record)) {
     v->center = point(o, 12, v->center);
     v->center.z = 0;

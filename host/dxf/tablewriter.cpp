@@ -123,6 +123,7 @@ void writeDimStyle(WriteContext &c, const DimStyleRecord &d) {
   c.out.real(40, d.scale);
   c.out.real(41, d.arrowSize);
   c.out.real(140, d.textHeight);
+  c.out.real(147, d.gap);
   if (c.isWritten(d.textStyle)) c.out.handle(340, d.textStyle.value);
 }
 

@@ -65,5 +65,8 @@ int InterpretGlyph(ShapeFont *font, const unsigned char *codes, int length, cons
 // The text's characters and codes into codes (room for 4 per byte + 4
 // bytes); the count. UTF-8 characters give their code points.
 int DecodeTextCodes(int *codes, const char *text);
+// The character starting at text (NUL-terminated) and its bytes into size:
+// a well-formed UTF-8 sequence gives its code point, any other byte itself.
+int TextCharacterAt(const char *text, int *size);
 // Four characters read as hexadecimal, or 0 when one is not a hex digit.
 int HexDigitsValue(const int digits[4]);

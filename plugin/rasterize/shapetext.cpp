@@ -73,6 +73,9 @@ public:
     return 0;
   }
 
+  // The pen's x in glyph space: the advance of what was written.
+  double penX() const { return pen_.x; }
+
 private:
   void startRule(Rule *rule, double dy) {
     rule->x = pen_.x - 0.15 * record_->height;
@@ -168,7 +171,14 @@ int OutlineTextSetting() {
 }
 
 int RasterizeShapeFontString(const char *, const char *multibyte, const char *bigFont, const char *font,
-                             const GlyphRecord *record, int vertical, const TransformLink *chain, int width) try {
+                             const GlyphRecord *record, int vertical, const TransformLink *chain, int width) {
+  double advance = 0;
+  return RasterizeShapeFontAdvance(multibyte, bigFont, font, record, vertical, chain, width, &advance);
+}
+
+int RasterizeShapeFontAdvance(const char *multibyte, const char *bigFont, const char *font,
+                              const GlyphRecord *record, int vertical, const TransformLink *chain, int width,
+                              double *advance) try {
   TextFont main(font);
   if (main.get() == nullptr) return 2;
   const bool withBig = bigFont != nullptr && *bigFont != '\0';
@@ -177,7 +187,9 @@ int RasterizeShapeFontString(const char *, const char *multibyte, const char *bi
   std::vector<int> codes(std::strlen(multibyte) + 1);
   codes.resize(static_cast<size_t>(DecodeTextCodes(codes.data(), multibyte)));
   StringWriter writer(main.get(), withBig ? big.get() : nullptr, record, vertical, chain, width);
-  return writer.write(codes);
+  const int result = writer.write(codes);
+  *advance = writer.penX();
+  return result;
 } catch (const std::bad_alloc &) {
   return noMemory(multibyte);
 }

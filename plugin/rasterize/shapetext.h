@@ -16,6 +16,11 @@ int RasterizeShapeFontText(int depth, int kind, const resbuf *groups, const Tran
 // record; text is not used. 0 done, 2 failed (reported).
 int RasterizeShapeFontString(const char *text, const char *multibyte, const char *bigFont, const char *font,
                              const GlyphRecord *record, int vertical, const TransformLink *chain, int width);
+// As RasterizeShapeFontString; the pen's position along the text after
+// the last glyph (drawing units) into advance.
+int RasterizeShapeFontAdvance(const char *multibyte, const char *bigFont, const char *font,
+                              const GlyphRecord *record, int vertical, const TransformLink *chain, int width,
+                              double *advance);
 // 0 when the entity is a single-line text whose style names a TrueType
 // face, 1 otherwise.
 int UsesShapeFont(const ads_name entity);

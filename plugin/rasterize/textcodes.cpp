@@ -41,6 +41,10 @@ enum class State { Normal, Percent, TwoPercent, Decimal, Backslash, BackslashU, 
 
 } // namespace
 
+int TextCharacterAt(const char *text, int *size) {
+  return characterAt(reinterpret_cast<const unsigned char *>(text), size);
+}
+
 int HexDigitsValue(const int digits[4]) {
   int value = 0;
   for (int i = 0; i < 4; ++i) {

@@ -20,6 +20,7 @@ int RasterizeToleranceKind(const KindCall *call) {
   for (const resbuf *rb = call->groups; rb != nullptr; rb = rb->rbnext) {
     switch (rb->restype) {
     case 1: {
+      if (rb->resval.rstring == nullptr) break;
       const size_t length = std::strlen(rb->resval.rstring);
       std::free(text);
       text = static_cast<char *>(std::calloc(length + 4, 1));
@@ -48,7 +49,7 @@ int RasterizeToleranceKind(const KindCall *call) {
   }
   DashPattern frame{}, symbol{};
   ReadDashPattern(call->inheritedLinetype, call->layerLinetype, linetype, 1, &frame);
-  const double origin[2] = {0, 0};
+  double origin[2] = {0, 0};
   const int result = RasterizeTolerance(call->entity, style, text ? text : "", &frame, &symbol, origin, width, &link);
   FreeDashPattern(&frame);
   std::free(text);

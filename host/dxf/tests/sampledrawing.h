@@ -117,6 +117,7 @@ inline std::unique_ptr<Database> sampleDrawing() {
   dim->textHeight = 3.5;
   dim->arrowSize = 1.5;
   dim->scale = 50;
+  dim->gap = 0.8;
   dim->textStyle = romans;
   EXPECT_EQ(d.addRecord(TableKind::DimStyle, std::move(dim)), Es::Ok);
   EXPECT_EQ(d.addRecord(TableKind::AppId, std::make_unique<AppIdRecord>("KORVANE_TEST")), Es::Ok);
@@ -417,7 +418,8 @@ private:
       out += " " + point(u->origin) + point({u->xAxis.x, u->xAxis.y, u->xAxis.z}) +
              point({u->yAxis.x, u->yAxis.y, u->yAxis.z});
     if (auto *d = dynamic_cast<const DimStyleRecord *>(&o))
-      out += " " + real(d->textHeight) + " " + real(d->arrowSize) + " " + real(d->scale) + " " + name(d->textStyle);
+      out += " " + real(d->textHeight) + " " + real(d->arrowSize) + " " + real(d->scale) + " " + real(d->gap) + " " +
+             name(d->textStyle);
     if (auto *v = dynamic_cast<const ViewportRecord *>(&o))
       out += " " + point(v->center) + " " + real(v->height) + " " + real(v->aspect);
     if (auto *b = dynamic_cast<const BlockRecord *>(&o)) out += " " + point(b->origin) + " " + b->description;

@@ -3,7 +3,6 @@
 // and underlines, mirrored text, shape entities found by name, the text
 // entity read with its style, and the choice between strokes and the
 // off-screen renderer.
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -21,12 +20,14 @@
 #include "plugin/rasterize/laterwriters.h"
 #include "plugin/rasterize/tests/kindtest.h"
 #include "plugin/rasterize/tests/shapefontmaker.h"
+#include "plugin/rasterize/tests/strokedrawing.h"
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/settingsdialogs.h"
 
 using namespace shapefontmaker;
 using testsupport::BitmapModel;
 using writertest::Burn;
+using namespace strokedrawing;
 
 namespace {
 
@@ -59,60 +60,6 @@ protected:
   }
   std::filesystem::path folder;
 };
-
-struct Line {
-  double x0, y0, x1, y1;
-};
-struct Circle {
-  double cx, cy, r;
-};
-
-// The strokes drawn by cairo in pixels of the burn (100 per unit, y up).
-BitmapModel cairoStrokes(const Burn &b, const std::vector<Line> &lines, const std::vector<Circle> &circles,
-                         double width) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(b.edit.width),
-                                                        static_cast<int>(b.edit.height));
-  cairo_t *cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (const Line &l : lines) {
-    cairo_move_to(cr, b.column(l.x0), b.row(l.y0));
-    cairo_line_to(cr, b.column(l.x1), b.row(l.y1));
-    cairo_stroke(cr);
-  }
-  for (const Circle &c : circles) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, b.column(c.cx), b.row(c.cy), c.r * writertest::kScale, 0, 2 * M_PI);
-    cairo_stroke(cr);
-  }
-  cairo_surface_flush(surface);
-  BitmapModel m(b.edit.height, b.edit.width);
-  const unsigned char *data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (uint32_t y = 0; y < m.rows; ++y)
-    for (uint32_t x = 0; x < m.columns; ++x) m.set(x, y, data[y * static_cast<uint32_t>(stride) + x] >= 128);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return m;
-}
-
-// Ink of a that has no ink of b within one pixel, first few named.
-std::string strays(const BitmapModel &a, const BitmapModel &b) {
-  size_t n = 0;
-  std::string first;
-  for (uint32_t y = 0; y < a.rows; ++y)
-    for (uint32_t x = 0; x < a.columns; ++x)
-      if (a.get(x, y) && !writertest::inkNear(b, x + 0.5, y + 0.5, 1) && ++n <= 6)
-        first += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-  return n == 0 ? "" : std::to_string(n) + " pixels:" + first;
-}
-
-void expectSameStrokes(const BitmapModel &ours, const BitmapModel &cairo) {
-  EXPECT_GT(writertest::inkCount(ours), 200u);
-  EXPECT_EQ(strays(ours, cairo), "") << "burnt where cairo did not draw";
-  EXPECT_EQ(strays(cairo, ours), "") << "cairo drew where nothing was burnt";
-}
 
 // "AO" at (1, 1), height 1, between underline codes: the L, the circle and
 // the underline from 0.15 before the first glyph to 0.15 before the pen
