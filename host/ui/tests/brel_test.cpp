@@ -78,6 +78,16 @@ const std::vector<DialogKeys>& dialogKeys() {
        {"accept", "editSearchOrient", "buttonAddOrient", "listOrient", "buttonDeleteOrient",
         "buttonDeleteAllOrient"},
        {"button", "edit_box", "button", "list_box", "button", "button"}},
+      {"clrsep_layers",
+       {"accept", "cancel", "help", "caption", "colors", "count", "range", "mode_current", "mode_name",
+        "mode_existing", "format"},
+       {"button", "button", "button", "text", "", "edit_box", "text", "radio_button", "radio_button",
+        "radio_button", ""}},
+      {"clrsep_colors",
+       {"accept", "cancel", "help", "caption", "name", "images", "rename", "new", "layer", "layer_name", "slots",
+        "all", "free", "none", "color_preview", "image_preview", "swatch", "assigned_count"},
+       {"button", "button", "button", "text", "", "", "button", "button", "", "", "image_button", "button",
+        "button", "button", "image", "image", "image", "text"}},
   };
   return table;
 }
