@@ -1,6 +1,9 @@
 // The recogniser's walk over the extracted characters: normalise, match,
 // put doubtful characters to the user, learn the confirmed ones; and the
 // learning itself.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -39,6 +42,14 @@ struct ResultList {
 struct GlyphDeleter {
   void operator()(icrGlyph* g) const { icrFreeGlyph(g); }
 };
+
+// A size or an angle typed in the dialog as a whole number the records can
+// hold: truncated and held to the 16 bits a glyph keeps, since a cast of a
+// double beyond int's range is undefined.
+int dialogWhole(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(std::trunc(v), double(INT16_MIN), double(INT16_MAX)));
+}
 
 int heightFor(int orientation, const textCharBox& box, int size) {
   int h = size;
@@ -148,15 +159,15 @@ textCharResult* recognizeCharacters(textCharNode* chars, icrFont* fonts,
         train = 0;
       }
       label[ICR_LABEL] = 0;
-      if (static_cast<int>(orientation) != res->orientation) {
-        res->orientation = static_cast<int>(orientation);
+      if (dialogWhole(orientation) != res->orientation) {
+        res->orientation = dialogWhole(orientation);
         if (size != res->height)
-          res->size = res->height = static_cast<int>(size);
+          res->size = res->height = dialogWhole(size);
         else
           res->height = heightFor(res->orientation, box, res->size);
         if (res->height < 1) res->height = 1;
       } else if (size != res->height) {
-        res->size = res->height = static_cast<int>(size);
+        res->size = res->height = dialogWhole(size);
       }
     }
     for (int i = 0; i < ICR_LABEL; ++i) res->label[i] = static_cast<signed char>(label[i]);
@@ -200,8 +211,8 @@ int reviewFontGlyphs(icrFont* font, int numOrients, const int16_t* SearchOrienta
       continue;
     }
     setLabel(g, id);
-    g->size = static_cast<int16_t>(size);
-    g->orient = static_cast<int16_t>(orientation);
+    g->size = static_cast<int16_t>(dialogWhole(size));
+    g->orient = static_cast<int16_t>(dialogWhole(orientation));
     link = &g->next;
   }
   panel->referenceGlyph = nullptr;

@@ -1,6 +1,7 @@
 // Character recognition: normalisation, matching, verification, learning and
 // the review of trained glyphs.
 #include <climits>
+#include <limits>
 
 #include "korvane/rasterror.h"
 #include "textrec/tests/charhelpers.h"
@@ -312,6 +313,23 @@ TEST_F(Recognise, ChangedOrientationRecomputesTheHeight) {
   freeResults(r);
 }
 
+// Numbers typed in the dialog beyond what a record holds are held to its
+// range (a plain conversion of 1e300 to int is undefined).
+TEST_F(Recognise, DialogNumbersBeyondTheRecordsAreHeldToTheirRange) {
+  TestChar wide = block(9, 3);
+  font({reference(wide, "-", 3)});
+  verifyAnswer = [](std::string&, double& size, double& orientation, int&) {
+    size = -1e300;
+    orientation = 1e300;
+    return 1;
+  };
+  textCharResult* r = run(chain({&wide}), 100);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->orientation, 32767);
+  EXPECT_EQ(r->size, -32768);
+  freeResults(r);
+}
+
 TEST_F(Recognise, FailsCleanlyWhenEachAllocationFails) {
   TestChar ell(ELL), tee(TEE);
   font({reference(ell, "L", 7)}, 1);
@@ -365,6 +383,21 @@ TEST_F(Review, FiltersRenamesAndDeletes) {
   EXPECT_EQ(left[1]->size, 11);
   EXPECT_EQ(left[1]->orient, 180);
   EXPECT_EQ(textPanel()->referenceGlyph, nullptr);
+}
+
+TEST_F(Review, DialogNumbersBeyondTheGlyphAreHeldToItsRange) {
+  TestChar ell(ELL);
+  icrFont* f = font({reference(ell, "A", 7)});
+  verifyAnswer = [](std::string&, double& size, double& orientation, int&) {
+    size = std::numeric_limits<double>::quiet_NaN();
+    orientation = -1e300;
+    return 1;
+  };
+  EXPECT_EQ(reviewFontGlyphs(f, 0, nullptr, 0, nullptr, scriptedVerify), 1);
+  auto left = glyphsOf(f);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->size, 0);
+  EXPECT_EQ(left[0]->orient, -32768);
 }
 
 TEST_F(Review, OrientationFilterAndCancel) {
