@@ -18,6 +18,7 @@
 #include "host/render/tests/drawingkit.h"
 #include "plugin/rasterize/entitywalk.h"
 #include "plugin/rasterize/laterwriters.h"
+#include "plugin/rasterize/tests/fonttest.h"
 #include "plugin/rasterize/tests/kindtest.h"
 #include "plugin/rasterize/tests/shapefontmaker.h"
 #include "plugin/rasterize/tests/strokedrawing.h"
@@ -44,21 +45,9 @@ const std::vector<Glyph> kGlyphs = {
 // and cairo's font caches up: let go at the program's end.
 testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new rendertest::FontCaches);
 
-class ShapeTextTest : public edittest::EditTest {
+class ShapeTextTest : public fonttest::FontEditTest {
 protected:
-  void SetUp() override {
-    EditTest::SetUp();
-    folder = shelltest::scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    setenv("KORVANE_SUPPORT_PATH", folder.c_str(), 1);
-    FreeShapeFontCache();
-    write((folder / "strokes.shx").string(), shapes(kGlyphs));
-  }
-  void TearDown() override {
-    FreeShapeFontCache();
-    unsetenv("KORVANE_SUPPORT_PATH");
-    EditTest::TearDown();
-  }
-  std::filesystem::path folder;
+  ShapeTextTest() : FontEditTest("strokes.shx", kGlyphs) {}
 };
 
 // "AO" at (1, 1), height 1, between underline codes: the L, the circle and

@@ -15,6 +15,7 @@
 #include "host/db/symtab.h"
 #include "plugin/commands/openrasters.h"
 #include "plugin/rasterize/tests/burntest.h"
+#include "plugin/rasterize/tests/fonttest.h"
 #include "plugin/rasterize/tests/kindtest.h"
 #include "plugin/rasterize/tests/shapefontmaker.h"
 #include "plugin/rasterize/tests/strokedrawing.h"
@@ -40,21 +41,9 @@ const std::vector<Glyph> kGlyphs = {
     {63, "Q", {2, 0x80, 0}},
 };
 
-class ToleranceTest : public edittest::EditTest {
+class ToleranceTest : public fonttest::FontEditTest {
 protected:
-  void SetUp() override {
-    EditTest::SetUp();
-    folder = shelltest::scratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    setenv("KORVANE_SUPPORT_PATH", folder.c_str(), 1);
-    FreeShapeFontCache();
-    write((folder / "frames.shx").string(), shapes(kGlyphs));
-  }
-  void TearDown() override {
-    FreeShapeFontCache();
-    unsetenv("KORVANE_SUPPORT_PATH");
-    EditTest::TearDown();
-  }
-  std::filesystem::path folder;
+  ToleranceTest() : FontEditTest("frames.shx", kGlyphs) {}
 };
 
 // A text style of font and a dimension style of height and gap using it.
