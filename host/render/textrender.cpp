@@ -72,26 +72,32 @@ private:
   PangoLayout *layout_ = nullptr;
 };
 
-// A pango context on a font map of its own (the shared default map keeps
-// every font it met for the life of the process). fontconfig is set up here
-// first: a font map sets it up on a thread of its own, and two set-ups
-// racing leave the loser's configuration leaked.
+// One font map for the process, let go only by releaseTextFaces. A map shut
+// down while pango's font-sorting thread still holds patterns of it frees
+// what that thread then reads, so it is not made and shut down per text.
+// fontconfig is set up first: a font map sets it up on a thread of its own,
+// and two set-ups racing leave the loser's configuration leaked.
+PangoFontMap *fontMap = nullptr;
+
+PangoFontMap *sharedFontMap() {
+  if (fontMap == nullptr) {
+    FcInit();
+    fontMap = pango_cairo_font_map_new();
+  }
+  return fontMap;
+}
+
+// A pango context of its own for each use, so no transform or font option of
+// one use reaches the next.
 class FaceContext {
 public:
-  FaceContext() : ready_(FcInit()), map_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(map_)) {}
-  // The map's fonts hold the map: shut down, it lets them go.
-  ~FaceContext() {
-    g_object_unref(context_);
-    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(map_));
-    g_object_unref(map_);
-  }
+  FaceContext() : context_(pango_font_map_create_context(sharedFontMap())) {}
+  ~FaceContext() { g_object_unref(context_); }
   FaceContext(const FaceContext &) = delete;
   FaceContext &operator=(const FaceContext &) = delete;
   PangoContext *get() const { return context_; }
 
 private:
-  FcBool ready_;
-  PangoFontMap *map_;
   PangoContext *context_;
 };
 
@@ -179,6 +185,14 @@ void toRgbaBytes(std::vector<uint8_t> &bytes) {
 }
 
 } // namespace
+
+void releaseTextFaces() {
+  if (fontMap == nullptr) return;
+  // The map's fonts hold the map: shut down, it lets them go.
+  pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(fontMap));
+  g_object_unref(fontMap);
+  fontMap = nullptr;
+}
 
 TextRenderStatus renderTextEntity(Database &db, ObjectId id, const TextRenderRequest &request, RgbaImage *out) {
   auto entity = db.open<Entity>(id, OpenMode::ForRead);

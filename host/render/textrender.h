@@ -70,6 +70,10 @@ TextRenderStatus renderTextEntity(Database &db, ObjectId id, const TextRenderReq
 // (descenders included); false for other kinds and for empty text.
 bool textEntityExtents(Database &db, const EntityData &data, Extents3d *out);
 
+// Lets the renderer's fonts go, for a program's end before the font
+// libraries' own caches are reset; the next text loads them again.
+void releaseTextFaces();
+
 // Width and height of a multiline text's block along its own direction.
 struct MTextMetrics {
   double actualWidth = 0, actualHeight = 0;

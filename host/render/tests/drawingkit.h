@@ -15,6 +15,7 @@
 #include "host/db/entitydata.h"
 #include "host/db/imagedef.h"
 #include "host/db/symtab.h"
+#include "host/render/textrender.h"
 #include "host/render/imagefile.h"
 #include "host/render/render.h"
 #include "host/render/tests/netpbm.h"
@@ -27,6 +28,7 @@ namespace rendertest {
 class FontCaches : public testing::Environment {
 public:
   void TearDown() override {
+    host::releaseTextFaces();
     cairo_debug_reset_static_data();
     FcFini();
   }

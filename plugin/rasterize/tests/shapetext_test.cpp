@@ -98,6 +98,7 @@ TEST_F(ShapeTextTest, ATextEntityIsReadWithItsStyleAndAMissingStyleFails) {
   EXPECT_EQ(UsesShapeFont(trueType), 0);
   // The face look-up loaded fontconfig's configuration: released again so
   // that the leak check sees only what the writers hold.
+  host::releaseTextFaces();
   FcFini();
   kindtest::Call call(text, 3, "", "");
   const BitmapModel m = b.burn([&] {
