@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "plugin/shell/paths.h"
+
 CColorSepData::~CColorSepData() { Clear(); }
 
 void CColorSepData::Clear() {
@@ -87,17 +89,10 @@ int CColorSepData::ImageNameExists(const std::string &name) const {
 int CColorSepData::IsValidImageName(const std::string &name) {
   if (name.size() > static_cast<size_t>(MaxSepImageNameBytes)) return 0;
   if (name.find("..") != std::string::npos) return 0;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) return 0;
-    switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '<': case '>': case '"': case '|':
-      return 0;
-    default:
-      break;
-    }
-  }
-  return 1;
+  // Separators and control characters as for any file name; the rest are
+  // characters a file name on a shared folder may not carry.
+  if (!name.empty() && !IsPlainFileName(name.c_str())) return 0;
+  return name.find_first_of(":*?<>\"|") == std::string::npos ? 1 : 0;
 }
 
 int CColorSepData::SetImageName(int image, const std::string &name) {
