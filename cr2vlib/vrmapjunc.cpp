@@ -166,7 +166,8 @@ struct Pair {
 };
 
 // Under this rule a pair is linked when its first branch continues its
-// second through the blob, or else the other two branches open wide.
+// second through the blob, or else the other two branches open wide and the
+// crossing the ends show is not the straighter reading.
 class FourWay {
  public:
   FourWay(vrRecord* junction, const Branch* branches, int32_t min, int32_t tie)
@@ -180,18 +181,65 @@ class FourWay {
     Err_Rtn("Get_index_in_4_junc", 63);
   }
 
-  bool othersOpen(int a, int b) const {
-    int rest[2], n = 0;
+  // The two branches other than a and b.
+  static void others(int a, int b, int rest[2]) {
+    int n = 0;
     for (int k = 0; k < 4; ++k)
       if (k != a && k != b) rest[n++] = k;
+  }
+
+  bool othersOpen(int a, int b) const {
+    int rest[2];
+    others(a, b, rest);
     return Direction_difference(br[rest[0]].record, br[rest[0]].atStart, br[rest[1]].record,
                                 br[rest[1]].atStart) >= VR_ANGLE_100;
   }
 
   bool linkByRule(int a, int b) const {
-    if (continuation(b) != a && !othersOpen(a, b)) return false;
+    if (continuation(b) != a) {
+      if (!othersOpen(a, b)) return false;
+      if (crossingIsStraighter(a, b)) {
+        linkCrossing();
+        return true;
+      }
+    }
     link(br[a], br[b]);
     return true;
+  }
+
+  // The pair a-b (b's continuation by sides being another branch) or the
+  // crossing the ends show (each branch's continuation by sides names it
+  // back): both readings turn the two curves by about the same total. When
+  // one pair of the crossing is straight by direction too, refused only by
+  // its fit, the reading whose more bent curve bends less is taken: running
+  // one curve into the other there is what chains a ring onto a curve.
+  bool crossingIsStraighter(int a, int b) const {
+    int across[4];
+    for (int i = 0; i < 4; ++i) {
+      across[i] = continuation(i);
+      if (across[i] < 0 || across[i] == i) return false;
+    }
+    for (int i = 0; i < 4; ++i)
+      if (across[across[i]] != i) return false;
+    int rest[2];
+    others(a, b, rest);
+    const int32_t first = turn(a, across[a]), second = turn(b, across[b]);
+    if (std::max(first, second) <= VR_ANGLE_160) return false;
+    return std::min(first, second) > std::min(turn(a, b), turn(rest[0], rest[1]));
+  }
+
+  int32_t turn(int i, int k) const {
+    return Short_direction_difference(br[i].record, br[i].atStart, br[k].record, br[k].atStart);
+  }
+
+  // The first branch with its continuation, the other two with each other.
+  void linkCrossing() const {
+    const int c = continuation(0);
+    if (c <= 0) return;
+    link(br[0], br[c]);
+    int rest[2];
+    others(0, c, rest);
+    link(br[rest[0]], br[rest[1]]);
   }
 
   void linkToContinuation(int a) const {
@@ -381,16 +429,9 @@ void Get_index_in_4_junc(vrRecord* blob, int32_t minAngle, int32_t tieAngle) {
       four.linkToContinuation(pairs[0].a);
       return;
     }
-    case 4: {
-      const int c = four.continuation(0);
-      if (c <= 0) return;
-      link(br[0], br[c]);
-      int rest[2], n = 0;
-      for (int k = 1; k < 4; ++k)
-        if (k != c) rest[n++] = k;
-      link(br[rest[0]], br[rest[1]]);
+    case 4:
+      four.linkCrossing();
       return;
-    }
     default:
       four.byContinuation();
   }

@@ -207,6 +207,62 @@ TEST_F(JunctionPreparation, LimitTables) {
   }
 }
 
+// Four arms at one blob, each a straight piece from its far point to its
+// end at the blob (the first two run into the blob, the others out of it),
+// and the arm each arm is to be linked with (-1 none).
+struct FourArms {
+  const char* scene;
+  vrtest::P hub, far[4], end[4];
+  int partnerOf[4];
+};
+
+// A ring's bottom crossing a gently bent open curve at a shallow angle, as
+// left by the bridge's collapse (from a seeded contour map): the ring's lower
+// arm runs on straight into the curve's right arm, while the curve's two
+// arms, 8 degrees apart, are too long to fit one line within two pixels. The
+// ends show the two crossing, and that reading bends the ring by 24 degrees
+// where the other bends it by 34: each curve is linked with itself. A V
+// touching a straight line is no such tie (neither pair of the crossing is
+// straight) and keeps the line straight through.
+TEST_F(JunctionPreparation, CrossingWinsWhereTheLoneStraightPairRunsOneCurveIntoTheOther) {
+  const FourArms scenes[] = {
+      {"shallow crossing",
+       {303, 378},
+       {{19, 370}, {206, 394}, {469, 361}, {342, 359}},
+       {{289, 379}, {290, 382}, {318, 377}, {317, 375}},
+       {2, 3, 0, 1}},
+      {"V touching a line",
+       {200, 99},
+       {{0, 100}, {100, 60}, {400, 100}, {300, 60}},
+       {{195, 100}, {195, 98}, {205, 100}, {205, 98}},
+       {2, -1, 0, -1}},
+  };
+  for (const FourArms& s : scenes) {
+    SCOPED_TRACE(s.scene);
+    TearDown();
+    SetUp();
+    vrRecord* hub = blobAt(s.hub.x, s.hub.y);
+    vrLine* arm[4];
+    for (int i = 0; i < 4; ++i)
+      arm[i] = i < 2 ? straight(blobAt(s.far[i].x, s.far[i].y), s.far[i], hub, s.end[i], 4)
+                     : straight(hub, s.end[i], blobAt(s.far[i].x, s.far[i].y), s.far[i], 4);
+    Get_index_in_4_junc(hub, VR_ANGLE_30, VR_ANGLE_20);
+    for (int i = 0; i < 4; ++i) {
+      vrRecord* expected = s.partnerOf[i] < 0 ? nullptr : arm[s.partnerOf[i]];
+      EXPECT_EQ(*Partner_slot(arm[i], i < 2 ? 0 : 1), expected) << "arm " << i;
+    }
+    if (s.partnerOf[1] < 0) continue;
+    // The polyline pass follows the links: both curves come out whole.
+    Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_LINE, 18);
+    EXPECT_EQ(vrtest::listOf(object, VR_POLYLINE).size(), 2u);
+    EXPECT_NE(arm[0]->polyline, nullptr);
+    EXPECT_EQ(arm[0]->polyline, arm[2]->polyline);
+    EXPECT_EQ(arm[1]->polyline, arm[3]->polyline);
+    EXPECT_NE(arm[0]->polyline, arm[1]->polyline);
+    EXPECT_EQ(vrtest::consistent(), 1);
+  }
+}
+
 TEST_F(JunctionPreparation, ContinuationThroughFourWayJunctionBySides) {
   vrRecord* hub = blobAt(200, 200);
   vrLine* west = straight(blobAt(0, 200), {0, 200}, hub, {197, 200}, 2);

@@ -35,22 +35,22 @@ void collect(int kind, void* data) {
   polylines().push_back(c);
 }
 
+// Converts the map with a partition tolerance of one pixel and one width
+// class, so that no chain is cut for the widths measured along a curve.
+int convert(const testsupport::ContourMap& m) {
+  TPicture* p = testsupport::pictureFromModel(m.page);
+  p->rowDPI = p->columnDPI = 300;
+  polylines().clear();
+  lineCount() = 0;
+  const double widths[8] = {2, 2, 2, 2, 2, 2, 2, 2};
+  const int status = r2vMapImage(p, 64, widths, 1, 0, 0, 0, 0, 'P', collect);
+  FreeTPicture(p);
+  return status;
+}
+
 class MapContours : public vrtest::WithMemory {
  protected:
   testsupport::ScratchHeap scratch;
-
-  // Converts the map with a partition tolerance of one pixel and one width
-  // class, so that no chain is cut for the widths measured along a curve.
-  static int convert(const testsupport::ContourMap& m) {
-    TPicture* p = testsupport::pictureFromModel(m.page);
-    p->rowDPI = p->columnDPI = 300;
-    polylines().clear();
-    lineCount() = 0;
-    const double widths[8] = {2, 2, 2, 2, 2, 2, 2, 2};
-    const int status = r2vMapImage(p, 64, widths, 1, 0, 0, 0, 0, 'P', collect);
-    FreeTPicture(p);
-    return status;
-  }
 };
 
 // The vectorizer and the line joining accept a straight piece up to one
@@ -60,40 +60,55 @@ class MapContours : public vrtest::WithMemory {
 // middle, and the end points are whole pixels.
 constexpr double kBound = 4.0;
 
+// Every true curve of the map comes out as one polyline close to it both
+// ways, and the rings come out closed.
+void expectWholeCurves(const testsupport::ContourMap& m) {
+  ASSERT_EQ(convert(m), R2V_DONE);
+  EXPECT_EQ(lineCount(), 0);
+  ASSERT_EQ(polylines().size(), m.curves.size());
+  std::vector<bool> taken(polylines().size(), false);
+  for (size_t c = 0; c < m.curves.size(); ++c) {
+    SCOPED_TRACE("curve " + std::to_string(c) + " width " + std::to_string(m.widths[c]));
+    // The polyline nearest to a sparse sample of the curve is its match.
+    Curve sample;
+    for (size_t i = 0; i < m.curves[c].size(); i += 20) sample.push_back(m.curves[c][i]);
+    size_t best = 0;
+    double nearest = INFINITY;
+    for (size_t k = 0; k < polylines().size(); ++k) {
+      const double d = testsupport::directedHausdorff(sample, polylines()[k], 1e9);
+      if (d < nearest) best = k, nearest = d;
+    }
+    EXPECT_FALSE(taken[best]);
+    taken[best] = true;
+    const Curve& got = polylines()[best];
+    EXPECT_LE(testsupport::hausdorff(got, m.curves[c]), kBound);
+    if (c < 2) {
+      // A ring comes back to the point it started from.
+      EXPECT_DOUBLE_EQ(got.front().x, got.back().x);
+      EXPECT_DOUBLE_EQ(got.front().y, got.back().y);
+    }
+  }
+}
+
 // Seeds 4 and 7 once lost the first stretch of an open curve: a stroke whose
 // many pieces fit one line as a whole ended at its second piece's end. In
 // seed 5 a pinhole where a ring crosses a curve left two blobs joined by two
-// tiny lines, and the ring was chained onto the curve there.
+// tiny lines, and the ring was chained onto the curve there. Seed 15 is left
+// out: its top curve crosses the right ring twice a hundred pixels apart, so
+// the two share one band of ink that only one of them can take.
 TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const testsupport::ContourMap m = testsupport::seededContourMap(seed, 2);
-    ASSERT_EQ(convert(m), R2V_DONE);
-    EXPECT_EQ(lineCount(), 0);
-    ASSERT_EQ(polylines().size(), m.curves.size());
-    std::vector<bool> taken(polylines().size(), false);
-    for (size_t c = 0; c < m.curves.size(); ++c) {
-      SCOPED_TRACE("curve " + std::to_string(c) + " width " + std::to_string(m.widths[c]));
-      // The polyline nearest to a sparse sample of the curve is its match.
-      Curve sample;
-      for (size_t i = 0; i < m.curves[c].size(); i += 20) sample.push_back(m.curves[c][i]);
-      size_t best = 0;
-      double nearest = INFINITY;
-      for (size_t k = 0; k < polylines().size(); ++k) {
-        const double d = testsupport::directedHausdorff(sample, polylines()[k], 1e9);
-        if (d < nearest) best = k, nearest = d;
-      }
-      EXPECT_FALSE(taken[best]);
-      taken[best] = true;
-      const Curve& got = polylines()[best];
-      EXPECT_LE(testsupport::hausdorff(got, m.curves[c]), kBound);
-      if (c < 2) {
-        // A ring comes back to the point it started from.
-        EXPECT_DOUBLE_EQ(got.front().x, got.back().x);
-        EXPECT_DOUBLE_EQ(got.front().y, got.back().y);
-      }
-    }
+    expectWholeCurves(testsupport::seededContourMap(seed, 2));
   }
+}
+
+// Seed 15 without that top curve. Where its bottom curve crosses the left
+// ring, the ring's lower arm and the curve's right arm are the one straight
+// pair at the crossing, but the ends show the curves crossing, and reading it
+// so bends both less: the ring was chained onto the curve there.
+TEST_F(MapContours, ShallowCrossingKeepsRingAndCurveWhole) {
+  expectWholeCurves(testsupport::seededContourMap(15, 2, 560, 800, 2));
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ inline double hausdorff(const Curve& a, const Curve& b) {
 
 // Two rings in the two halves of the page and three open curves across it,
 // each of them crossing both rings twice; the middle curve, 4 pixels wide,
-// has a gap of `gap` pixels between the ends of its drawn strokes.
+// has a gap of `gap` pixels between the ends of its drawn strokes. The curve
+// numbered `leaveOut` (rings first) is made but neither drawn nor kept, so
+// the others stay as the seed gives them.
 inline ContourMap seededContourMap(unsigned seed, double gap, uint32_t rows = 560,
-                                   uint32_t columns = 800) {
+                                   uint32_t columns = 800, int leaveOut = -1) {
   ContourMap m(rows, columns);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0, 1);
@@ -102,6 +104,7 @@ inline ContourMap seededContourMap(unsigned seed, double gap, uint32_t rows = 56
       c.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
     }
     const double w = width();
+    if (ring == leaveOut) continue;
     drawCurve(m.page, c, w);
     m.curves.push_back(c);
     m.widths.push_back(w);
@@ -119,6 +122,7 @@ inline ContourMap seededContourMap(unsigned seed, double gap, uint32_t rows = 56
     // The broken curve is drawn 4 pixels wide: the spatial joining bridges
     // gaps in proportion to the widths of the two ends.
     const double w = line == 1 && gap > 0 ? 4 : width();
+    if (2 + line == leaveOut) continue;
     if (line == 1 && gap > 0) {
       // The strokes end w / 2 beyond the hidden stretch of the centre line.
       const double mid = curveLength(c) * 0.5;
