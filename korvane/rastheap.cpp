@@ -38,6 +38,33 @@ void setCollectorSlot(void* collector, int32_t k, void* item) {
 
 HeapHandle poolSource(const rastPool* pool) { return pool->heap ? pool->heap : rastHeap; }
 
+// Items of whole cache lines (tiles) start on a line boundary, so that one
+// touches two lines rather than three; there is room for it in every block,
+// as a block's items then fill at most 4032 of its 4096 bytes and the heap
+// hands out blocks aligned for any scalar.
+constexpr uintptr_t kLineBytes = 64;
+
+char* firstItem(const rastPool* pool, void* block) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block) + kLinkBytes;
+  if (pool->itemSize % kLineBytes != 0) return static_cast<char*>(block) + kLinkBytes;
+  const uintptr_t aligned = (start + kLineBytes - 1) & ~(kLineBytes - 1);
+  const uintptr_t end = aligned + uintptr_t(pool->perBlock) * uintptr_t(pool->itemSize);
+  if (end > reinterpret_cast<uintptr_t>(block) + RAST_POOL_BLOCK_BYTES)
+    return static_cast<char*>(block) + kLinkBytes;
+  return reinterpret_cast<char*>(aligned);
+}
+
+// An item about to be written, every cache line of it up to a tile's two.
+void prefetchItem(const rastPool* pool, void* item) {
+  __builtin_prefetch(item, 1);
+  if (pool->itemSize > int32_t(kLineBytes))
+    __builtin_prefetch(static_cast<char*>(item) + pool->itemSize - 1, 1);
+}
+
+void* itemAt(const rastPool* pool, int32_t k) {
+  return firstItem(pool, pool->currentBlock) + size_t(k) * size_t(pool->itemSize);
+}
+
 }  // namespace
 
 HeapHandle AllocNamedHeap(int32_t initialSize, const char* name) {
@@ -88,8 +115,7 @@ int InitPool(rastPool* pool, uint64_t itemSize) {
 
 void* AllocPoolItem(rastPool* pool) {
   if (pool->used < pool->perBlock) {
-    void* item = static_cast<char*>(pool->currentBlock) + kLinkBytes +
-                 size_t(pool->used) * size_t(pool->itemSize);
+    void* item = itemAt(pool, pool->used);
     ++pool->used;
     return item;
   }
@@ -100,7 +126,7 @@ void* AllocPoolItem(rastPool* pool) {
       const int32_t k = --pool->freeInTop;
       // The items a run of takings will fill next are fetched while the
       // caller fills this one.
-      if (k >= 4) __builtin_prefetch(collectorSlot(top, k - 4), 1);
+      if (k >= 4) prefetchItem(pool, collectorSlot(top, k - 4));
       return collectorSlot(top, k);
     }
     // An empty collector is itself the item; the one below it is full.
@@ -114,7 +140,7 @@ void* AllocPoolItem(rastPool* pool) {
   void* block = AllocPoolBlock(pool);
   if (block == nullptr) return nullptr;
   pool->used = 1;
-  return static_cast<char*>(block) + kLinkBytes;
+  return itemAt(pool, 0);
 }
 
 void FreePoolItem(rastPool* pool, void* item) {
@@ -141,8 +167,7 @@ int ReservePoolItems(rastPool* pool, uint64_t count) {
     // A new block becomes the current one: what the old one has left joins
     // the free list rather than being abandoned.
     for (; pool->used < pool->perBlock; ++pool->used)
-      FreePoolItem(pool, static_cast<char*>(pool->currentBlock) + kLinkBytes +
-                             size_t(pool->used) * size_t(pool->itemSize));
+      FreePoolItem(pool, itemAt(pool, pool->used));
     if (AllocPoolBlock(pool) == nullptr) return 0;
     pool->used = 0;
     have += uint64_t(pool->perBlock);
