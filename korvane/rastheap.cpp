@@ -3,6 +3,7 @@
 // cost an index step instead of a heap call and die with one release.
 #include "korvane/rastheap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -53,6 +54,9 @@ char* firstItem(const rastPool* pool, void* block) {
     return static_cast<char*>(block) + kLinkBytes;
   return reinterpret_cast<char*>(aligned);
 }
+
+// How many takings ahead a free item is fetched.
+constexpr int32_t kAhead = 4;
 
 // An item about to be written, every cache line of it up to a tile's two.
 void prefetchItem(const rastPool* pool, void* item) {
@@ -122,18 +126,27 @@ void* AllocPoolItem(rastPool* pool) {
   if (pool->freeList != nullptr) {
     --pool->freeCount;
     void* top = pool->freeList;
+    const int32_t room = collectorRoom(pool);
     if (pool->freeInTop > 0) {
       const int32_t k = --pool->freeInTop;
-      // The items a run of takings will fill next are fetched while the
-      // caller fills this one.
-      if (k >= 4) prefetchItem(pool, collectorSlot(top, k - 4));
+      // The item a run of takings fills kAhead takings from now is fetched
+      // while the caller fills this one; near a collector's end that item
+      // lies in the collector below, itself fetched a few takings earlier,
+      // so the misses keep overlapping from one collector to the next.
+      void* below = blockLink(top);
+      if (below != nullptr && k == std::min(room - 1, kAhead + 3)) prefetchItem(pool, below);
+      if (k >= kAhead) {
+        prefetchItem(pool, collectorSlot(top, k - kAhead));
+      } else if (below != nullptr && k < kAhead - 1 && room >= kAhead - 1 - k) {
+        prefetchItem(pool, collectorSlot(below, room - (kAhead - 1 - k)));
+      }
       return collectorSlot(top, k);
     }
     // An empty collector is itself the item; the one below it is full.
     pool->freeList = blockLink(top);
     if (pool->freeList != nullptr) {
-      pool->freeInTop = collectorRoom(pool);
-      __builtin_prefetch(pool->freeList, 0);
+      pool->freeInTop = room;
+      if (room >= kAhead) prefetchItem(pool, collectorSlot(pool->freeList, room - kAhead));
     }
     return top;
   }
