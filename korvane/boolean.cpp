@@ -90,9 +90,13 @@ uint64_t tilesNeeded(const TPicture* destination, const TPicture* source, Op op,
   for (uint32_t i = 0; i < tileRows; ++i) {
     const uint64_t* dRow = destination->rowPointers[i];
     const uint64_t* sRow = source->rowPointers[i];
-    for (uint32_t j = 0; j < tileColumns; ++j)
+    for (uint32_t j = 0; j < tileColumns; ++j) {
+      // A white source takes no tile under any op: its destination word
+      // need not be read.
+      if (tileWordIsWhite(sRow[j])) continue;
       if (takesTile(destination, dRow[j], acts[classOf(dRow[j])][classOf(sRow[j])], freshJournal))
         ++needed;
+    }
   }
   return needed;
 }
@@ -284,20 +288,29 @@ int32_t TPictureEqualsTPictureAndTPicture(TPicture* destination, const TPicture*
   const uint32_t tileColumns =
       std::min({destination->tilesPerRow, a->tilesPerRow, b->tilesPerRow});
   for (uint32_t i = 0; i < tileRows; ++i) {
+    const uint64_t* aRow = a->rowPointers[i];
+    const uint64_t* bRow = b->rowPointers[i];
     for (uint32_t j = 0; j < tileColumns; ++j) {
-      const uint64_t wa = a->rowPointers[i][j];
-      const uint64_t wb = b->rowPointers[i][j];
+      const uint64_t wa = aRow[j];
+      const uint64_t wb = bRow[j];
       const Class ca = classOf(wa), cb = classOf(wb);
       if (ca == kWhite || cb == kWhite) continue;
+      if (j + kTilesAhead < tileColumns && !tileWordIsWhite(aRow[j + kTilesAhead]) &&
+          !tileWordIsWhite(bRow[j + kTilesAhead])) {
+        prefetchTileWord(aRow[j + kTilesAhead]);
+        prefetchTileWord(bRow[j + kTilesAhead]);
+      }
       uint64_t result = TILE_BLACK;
       if (ca == kStored || cb == kStored) {
-        TPictureTile* copy = CopyTile(destination, tileWordTile(ca == kStored ? wa : wb));
-        if (copy == nullptr) {
+        TPictureTile* tile = NewTile(destination);
+        if (tile == nullptr) {
+          rastFail(RAST_ERR_NOMEM, "TPictureEqualsTPictureAndTPicture");
           ClearTPicture(destination);
           return 0;
         }
-        if (ca == kStored && cb == kStored) AndTile(copy, tileWordTile(wb));
-        result = tileWordFor(copy);
+        if (ca == kStored && cb == kStored) AndTilesInto(tileWordTile(wa), tileWordTile(wb), tile);
+        else CopyTileWords(tileWordTile(ca == kStored ? wa : wb), tile);
+        result = tileWordFor(tile);
       }
       journal_set_word(destination, &destination->rowPointers[i][j], result);
     }

@@ -3,6 +3,7 @@
 // cost an index step instead of a heap call and die with one release.
 #include "korvane/rastheap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -37,6 +38,36 @@ void setCollectorSlot(void* collector, int32_t k, void* item) {
 }
 
 HeapHandle poolSource(const rastPool* pool) { return pool->heap ? pool->heap : rastHeap; }
+
+// Items of whole cache lines (tiles) start on a line boundary, so that one
+// touches two lines rather than three; there is room for it in every block,
+// as a block's items then fill at most 4032 of its 4096 bytes and the heap
+// hands out blocks aligned for any scalar.
+constexpr uintptr_t kLineBytes = 64;
+
+char* firstItem(const rastPool* pool, void* block) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block) + kLinkBytes;
+  if (pool->itemSize % kLineBytes != 0) return static_cast<char*>(block) + kLinkBytes;
+  const uintptr_t aligned = (start + kLineBytes - 1) & ~(kLineBytes - 1);
+  const uintptr_t end = aligned + uintptr_t(pool->perBlock) * uintptr_t(pool->itemSize);
+  if (end > reinterpret_cast<uintptr_t>(block) + RAST_POOL_BLOCK_BYTES)
+    return static_cast<char*>(block) + kLinkBytes;
+  return reinterpret_cast<char*>(aligned);
+}
+
+// How many takings ahead a free item is fetched.
+constexpr int32_t kAhead = 4;
+
+// An item about to be written, every cache line of it up to a tile's two.
+void prefetchItem(const rastPool* pool, void* item) {
+  __builtin_prefetch(item, 1);
+  if (pool->itemSize > int32_t(kLineBytes))
+    __builtin_prefetch(static_cast<char*>(item) + pool->itemSize - 1, 1);
+}
+
+void* itemAt(const rastPool* pool, int32_t k) {
+  return firstItem(pool, pool->currentBlock) + size_t(k) * size_t(pool->itemSize);
+}
 
 }  // namespace
 
@@ -88,33 +119,41 @@ int InitPool(rastPool* pool, uint64_t itemSize) {
 
 void* AllocPoolItem(rastPool* pool) {
   if (pool->used < pool->perBlock) {
-    void* item = static_cast<char*>(pool->currentBlock) + kLinkBytes +
-                 size_t(pool->used) * size_t(pool->itemSize);
+    void* item = itemAt(pool, pool->used);
     ++pool->used;
     return item;
   }
   if (pool->freeList != nullptr) {
     --pool->freeCount;
     void* top = pool->freeList;
+    const int32_t room = collectorRoom(pool);
     if (pool->freeInTop > 0) {
       const int32_t k = --pool->freeInTop;
-      // The items a run of takings will fill next are fetched while the
-      // caller fills this one.
-      if (k >= 4) __builtin_prefetch(collectorSlot(top, k - 4), 1);
+      // The item a run of takings fills kAhead takings from now is fetched
+      // while the caller fills this one; near a collector's end that item
+      // lies in the collector below, itself fetched a few takings earlier,
+      // so the misses keep overlapping from one collector to the next.
+      void* below = blockLink(top);
+      if (below != nullptr && k == std::min(room - 1, kAhead + 3)) prefetchItem(pool, below);
+      if (k >= kAhead) {
+        prefetchItem(pool, collectorSlot(top, k - kAhead));
+      } else if (below != nullptr && k < kAhead - 1 && room >= kAhead - 1 - k) {
+        prefetchItem(pool, collectorSlot(below, room - (kAhead - 1 - k)));
+      }
       return collectorSlot(top, k);
     }
     // An empty collector is itself the item; the one below it is full.
     pool->freeList = blockLink(top);
     if (pool->freeList != nullptr) {
-      pool->freeInTop = collectorRoom(pool);
-      __builtin_prefetch(pool->freeList, 0);
+      pool->freeInTop = room;
+      if (room >= kAhead) prefetchItem(pool, collectorSlot(pool->freeList, room - kAhead));
     }
     return top;
   }
   void* block = AllocPoolBlock(pool);
   if (block == nullptr) return nullptr;
   pool->used = 1;
-  return static_cast<char*>(block) + kLinkBytes;
+  return itemAt(pool, 0);
 }
 
 void FreePoolItem(rastPool* pool, void* item) {
@@ -141,8 +180,7 @@ int ReservePoolItems(rastPool* pool, uint64_t count) {
     // A new block becomes the current one: what the old one has left joins
     // the free list rather than being abandoned.
     for (; pool->used < pool->perBlock; ++pool->used)
-      FreePoolItem(pool, static_cast<char*>(pool->currentBlock) + kLinkBytes +
-                             size_t(pool->used) * size_t(pool->itemSize));
+      FreePoolItem(pool, itemAt(pool, pool->used));
     if (AllocPoolBlock(pool) == nullptr) return 0;
     pool->used = 0;
     have += uint64_t(pool->perBlock);

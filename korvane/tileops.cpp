@@ -22,6 +22,10 @@ void AndTile(TPictureTile* destination, const TPictureTile* source) {
   for (int i = 0; i < 32; ++i) destination->row[i] &= source->row[i];
 }
 
+void AndTilesInto(const TPictureTile* a, const TPictureTile* b, TPictureTile* destination) {
+  for (int i = 0; i < 32; ++i) destination->row[i] = a->row[i] & b->row[i];
+}
+
 void XorTile(TPictureTile* destination, const TPictureTile* source) {
   for (int i = 0; i < 32; ++i) destination->row[i] ^= source->row[i];
 }

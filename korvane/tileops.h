@@ -12,6 +12,8 @@
 void OrTile(TPictureTile* destination, const TPictureTile* source);
 void AndTile(TPictureTile* destination, const TPictureTile* source);
 void XorTile(TPictureTile* destination, const TPictureTile* source);
+// The destination (which may be either source) becomes a AND b in one pass.
+void AndTilesInto(const TPictureTile* a, const TPictureTile* b, TPictureTile* destination);
 // Clears in the destination every pixel set in the source.
 void AndNotTile(TPictureTile* destination, const TPictureTile* source);
 void InvertTile(TPictureTile* tile);

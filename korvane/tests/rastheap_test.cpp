@@ -27,20 +27,32 @@ class Pool : public ::testing::Test {
   rastPool pool{};
 };
 
+// Where a block's first item lies: past the link, on a cache line for items
+// of whole lines.
+size_t firstOffset(void* block, int32_t itemSize) {
+  if (itemSize % 64 != 0) return 8;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block) + 8;
+  return size_t(((start + 63) & ~uintptr_t(63)) - reinterpret_cast<uintptr_t>(block));
+}
+
 TEST_F(Pool, ItemPositionsAndBlocks) {
   EXPECT_EQ(pool.perBlock, 31);
   EXPECT_EQ(pool.firstBlock, nullptr);
   void* first = AllocPoolItem(&pool);
   ASSERT_NE(first, nullptr);
   void* block = pool.firstBlock;
-  EXPECT_EQ(first, at(block, 8));
+  const size_t offset = firstOffset(block, 128);
+  EXPECT_GE(offset, 8u);
+  EXPECT_EQ(first, at(block, offset));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
   void* item = nullptr;
   for (int i = 2; i <= 31; ++i) item = AllocPoolItem(&pool);
-  EXPECT_EQ(item, at(block, 3848));
+  EXPECT_EQ(item, at(block, offset + 30 * 128));
+  EXPECT_LE(offset + 31 * 128, size_t(RAST_POOL_BLOCK_BYTES));
   EXPECT_EQ(pool.currentBlock, block);
   void* second = AllocPoolItem(&pool);
   EXPECT_NE(pool.currentBlock, block);
-  EXPECT_EQ(second, at(pool.currentBlock, 8));
+  EXPECT_EQ(second, at(pool.currentBlock, firstOffset(pool.currentBlock, 128)));
   void* link;
   std::memcpy(&link, block, sizeof link);
   EXPECT_EQ(link, pool.currentBlock);
@@ -149,7 +161,31 @@ TEST_F(Pool, ReleaseOnScratchHeapEmptiesAndStaysUsable) {
   EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
   void* item = AllocPoolItem(&pool);
   ASSERT_NE(pool.firstBlock, nullptr);
-  EXPECT_EQ(item, at(pool.firstBlock, 8));
+  EXPECT_EQ(item, at(pool.firstBlock, firstOffset(pool.firstBlock, 128)));
+}
+
+// Items of whole cache lines start on a line in every block, so that a tile
+// touches two lines, not three; other sizes follow the link, and every item
+// of a full block lies inside it.
+TEST(PoolItemSize, LineSizedItemsStartOnALine) {
+  ScratchHeap heap;
+  for (int size : {16, 64, 100, 128, 192, 2048}) {
+    rastPool pool;
+    ASSERT_EQ(InitPool(&pool, uint64_t(size)), 1);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8 * pool.perBlock; ++i) {
+      char* item = static_cast<char*>(AllocPoolItem(&pool));
+      ASSERT_NE(item, nullptr);
+      if (pool.used == 1) blocks.push_back(pool.currentBlock);
+      char* block = static_cast<char*>(pool.currentBlock);
+      EXPECT_GE(item, block + 8) << size;
+      EXPECT_LE(item + size, block + RAST_POOL_BLOCK_BYTES) << size;
+      if (size % 64 == 0) EXPECT_EQ(reinterpret_cast<uintptr_t>(item) % 64, 0u) << size;
+      else EXPECT_EQ(item, block + 8 + size_t(pool.used - 1) * size_t(size)) << size;
+    }
+    EXPECT_EQ(blocks.size(), 8u) << size;
+    ReleasePool(&pool);
+  }
 }
 
 TEST(OwnPool, AllocAndFree) {

@@ -61,6 +61,12 @@ TEST(TileOps, BooleanKernelsAndInversion) {
     t = d;
     AndTile(&t, &s);
     EXPECT_EQ(pixelsOf(t), pixelWise(pd, ps, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }));
+    t = randomTile(rng);
+    AndTilesInto(&d, &s, &t);
+    EXPECT_EQ(pixelsOf(t), pixelWise(pd, ps, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }));
+    t = d;
+    AndTilesInto(&t, &s, &t);
+    EXPECT_EQ(pixelsOf(t), pixelWise(pd, ps, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }));
     t = d;
     XorTile(&t, &s);
     EXPECT_EQ(pixelsOf(t), pixelWise(pd, ps, [](uint8_t a, uint8_t b) { return uint8_t(a ^ b); }));
