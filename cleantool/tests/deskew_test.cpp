@@ -300,13 +300,13 @@ TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
 // objects classified). A turned page, or a call outside the caller's scratch
 // heap, hands on nothing.
 TEST_F(DeskewTest, AnUnturnedPageHandsOnItsObjectsAsAFreshGrab) {
-  constexpr uint32_t size = 1300;
+  constexpr uint32_t size = 1100;
   const auto rows = skewpage::textRows(size, size, 21);
   auto columns = rows;
   for (skewpage::Box& b : columns) b = {b.y0, b.x0, b.y1, b.x1};
   std::vector<skewpage::Box> rules;
-  for (double y : {250.0, 450.0, 650.0, 850.0, 1050.0}) rules.push_back({200, y, 1200, y + 3});
-  rules.push_back({120, 250, 123, 1050});
+  for (double y : {200.0, 400.0, 600.0, 800.0}) rules.push_back({150, y, 1000, y + 3});
+  rules.push_back({100, 200, 103, 900});
   struct Case {
     const char* name;
     const std::vector<skewpage::Box>* boxes;

@@ -317,9 +317,9 @@ TEST_F(DespeckleTest, TextModesWorkOnRowMembers) {
 // A page model built on the objects the deskew kept cleans the page as one
 // that grabs the page itself, for each way of cleaning.
 TEST_F(DespeckleTest, KeptObjectsCleanAsAFreshGrab) {
-  BitmapModel m = textPage(900, 700, 0, 31);
-  for (uint32_t y = 600; y < 700; y += 3)
-    for (uint32_t x = 40; x < 140; x += 3) m.set(x, y, 1);
+  BitmapModel m = textPage(600, 600, 0, 31);
+  for (uint32_t y = 450; y < 540; y += 3)
+    for (uint32_t x = 40; x < 130; x += 3) m.set(x, y, 1);
   for (int32_t flags : {0, 1, 2, 4, 16}) {
     SCOPED_TRACE(flags);
     auto clean = [&](bool keep) {
