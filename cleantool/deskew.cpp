@@ -52,9 +52,11 @@ void relinkObjects(scLevel* level) {
   }
 }
 
+// Whether the measured angle turns the page.
+bool turns(double angle) { return std::isfinite(angle) && std::fabs(angle) >= kLeastTurn; }
+
 // False when memory ran out before the measure was whole.
-bool measureSkew(TPicture* picture, double* angleOut) {
-  DeskewRun run;
+bool measure(DeskewRun& run, TPicture* picture, double* angleOut) {
   const int32_t dpi = std::max(1, scPageDpi(picture));
   const int32_t halfWidth = int32_t(std::max(dpi / 101.0, 2.0));
   const int32_t minHeight = dpi < 180 ? 5 : dpi / 30;
@@ -126,9 +128,26 @@ bool measureSkew(TPicture* picture, double* angleOut) {
   return true;
 }
 
+// The measure; a page it leaves unturned gives its objects to *kept (when
+// asked) as a fresh grab of the page leaves them: level 0 alone, in one list
+// in grab order, upright and unclassified.
+bool measureSkew(TPicture* picture, double* angleOut, scLevel** kept) {
+  DeskewRun run;
+  if (!measure(run, picture, angleOut)) return false;
+  if (kept == nullptr || run.levels == nullptr || turns(*angleOut)) return true;
+  freeGrid(&run.grid);
+  scLevel* level0 = run.levels;
+  run.levels = nullptr;
+  freeLevelsAbove(level0);
+  relinkObjects(level0);
+  for (int32_t i = 0; i < level0->count; ++i) level0->array[i]->objClass = 0;
+  *kept = level0;
+  return true;
+}
+
 // Measures and turns the page; 0, or the code of the failure with the page as
-// it was.
-rastErrorCode straighten(TPicture* picture, double* angleOut) {
+// it was and nothing kept.
+rastErrorCode straighten(TPicture* picture, double* angleOut, scLevel** kept) {
   if (ogmmPushMemory() == 0) return RAST_ERR_NOMEM;
   // Reports end the measurement here, whatever handler the caller installed.
   const vrErrorHandler previous = vrSetErrorHandler(nullptr);
@@ -137,8 +156,16 @@ rastErrorCode straighten(TPicture* picture, double* angleOut) {
   double angle = 0.0;
   int status = rastHeap == nullptr ? VR_ERR_NOMEM : VYR_initOGMMPool() == 0 ? VR_ERR_NOMEM : 0;
   bool measured = false;
-  if (status == 0) status = vrRunGuarded([&] { measured = measureSkew(picture, &angle); });
+  // Objects kept for the caller live in its scratch heap; a heap of our own
+  // goes with this call.
+  scLevel* objects = nullptr;
+  scLevel** keep = kept != nullptr && !ownScratch ? &objects : nullptr;
+  if (status == 0) status = vrRunGuarded([&] { measured = measureSkew(picture, &angle, keep); });
   if (status == 0 && !measured) status = VR_ERR_NOMEM;
+  if (status != 0 && objects != nullptr) {
+    freeLevelChain(objects);
+    objects = nullptr;
+  }
   freePickPool();
   if (ownScratch && rastHeap != nullptr) {
     FreeNamedHeap(rastHeap);
@@ -147,7 +174,8 @@ rastErrorCode straighten(TPicture* picture, double* angleOut) {
   vrSetErrorHandler(previous);
   ogmmPopMemory();
   if (status != 0) return status == VR_ERR_NOMEM ? RAST_ERR_NOMEM : RAST_ERR_FAILED;
-  if (!std::isfinite(angle) || std::fabs(angle) < kLeastTurn) return RAST_OK;
+  if (kept != nullptr) *kept = objects;
+  if (!turns(angle)) return RAST_OK;
 
   rastUndoAbandonImage(picture);
   rastPackWhiteImage(picture);
@@ -172,12 +200,17 @@ rastErrorCode straighten(TPicture* picture, double* angleOut) {
 }  // namespace
 
 TPicture* Deskew(TPicture* picture, double* angleOut) {
+  return DeskewKeepingObjects(picture, angleOut, nullptr);
+}
+
+TPicture* DeskewKeepingObjects(TPicture* picture, double* angleOut, scLevel** kept) {
   if (angleOut != nullptr) *angleOut = 0.0;
+  if (kept != nullptr) *kept = nullptr;
   if (picture == nullptr) return nullptr;
   // The word the caller left stays as it was on success, whatever the steps
   // inside met on their way.
   const rastErrorCode entry = rastLastError;
-  const rastErrorCode failure = straighten(picture, angleOut);
+  const rastErrorCode failure = straighten(picture, angleOut, kept);
   if (failure != RAST_OK) rastFail(failure, "Deskew");
   else rastLastError = entry;
   return picture;

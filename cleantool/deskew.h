@@ -19,6 +19,12 @@
 // last-error word (1 when memory ran out); success leaves the word as the
 // caller left it, so a caller clears it before the call and reads it after.
 TPicture* Deskew(TPicture* picture, double* angle);
+// Deskew for the despeckle driver, which grabs the same page's objects next:
+// when the page is left as it was and the call runs in the caller's scratch
+// heap, *kept (when given) receives the objects the measure grabbed, as a
+// level chain of level 0 alone just as a fresh grab of the page leaves it;
+// the caller frees it. Otherwise, and on failure, *kept is null.
+TPicture* DeskewKeepingObjects(TPicture* picture, double* angle, scLevel** kept);
 
 // Turns the picture in place about its centre by nearest neighbour; 1, or 0
 // with the picture unchanged.

@@ -5,6 +5,8 @@
 // last-error word.
 #include "cleantool/pageclean.h"
 
+#include <utility>
+
 #include "cleantool/deskew.h"
 #include "cleantool/twopage.h"
 #include "cr2vlib/ogmm.h"
@@ -40,6 +42,12 @@ class CallerMemory {
   bool pushed_ = false;
 };
 
+struct OwnedLevels {
+  scLevel* levels = nullptr;
+  ~OwnedLevels() { freeLevelChain(levels); }
+  scLevel* release() { return std::exchange(levels, nullptr); }
+};
+
 struct OwnedPicture {
   TPicture* picture;
   ~OwnedPicture() {
@@ -59,12 +67,14 @@ bool copyPageInto(TPicture* selection, TPicture* picture) {
 // Cleans the working copy; 0 when every step and erasure went through and
 // the copy is back in the page's orientation, else the failure's code. A
 // straightened scan is looked at for borders and a gutter first; a two-page
-// scan gives in *before its pages as they stood before cleaning.
-rastErrorCode cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedPicture* before) {
+// scan gives in *before its pages as they stood before cleaning. The page's
+// objects, when the deskew kept them, are taken over.
+rastErrorCode cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedLevels* grabbed,
+                        OwnedPicture* before) {
   scPage* page = nullptr;
   bool cleaned = false;
   const int status = vrRunGuarded([&] {
-    page = createPage(work, flags);
+    page = createPage(work, flags, grabbed->release());
     // A blank page has no objects and nothing to clean.
     if (page == nullptr) cleaned = TPictureIsAllWhite(work) != 0;
     if (page == nullptr) return;
@@ -89,15 +99,19 @@ rastErrorCode despeckle(TPicture* picture, TPicture* selection, int32_t flags) {
   OwnedPicture work{rastCopyImage(picture)};
   if (work.picture == nullptr) return RAST_ERR_NOMEM;
   const bool deskewed = (flags & kDespeckleTextSelect) == 0;
+  // A page the deskew leaves as it was keeps the objects its measure grabbed,
+  // so the page model does not grab the same page again.
+  OwnedLevels grabbed;
   if (deskewed) {
     double angle = 0.0;
     rastLastError = RAST_OK;
-    Deskew(work.picture, &angle);
+    DeskewKeepingObjects(work.picture, &angle, &grabbed.levels);
     if (rastLastError != RAST_OK) return rastLastError;
   }
   if (selection != nullptr && !copyPageInto(selection, work.picture)) return RAST_ERR_NOMEM;
   OwnedPicture before{nullptr};
-  const rastErrorCode cleaned = cleanCopy(work.picture, flags, deskewed, selection != nullptr ? &before : nullptr);
+  const rastErrorCode cleaned =
+      cleanCopy(work.picture, flags, deskewed, &grabbed, selection != nullptr ? &before : nullptr);
   if (cleaned != RAST_OK) return cleaned;
   if (work.picture->rows != picture->rows || work.picture->columns != picture->columns)
     return RAST_ERR_NOMEM;

@@ -20,8 +20,11 @@
 TPicture* Despeckle(TPicture* picture, TPicture* selection, int32_t flags);
 
 // Size class and transposition, then newPage; null without memory or objects.
-scPage* createPage(TPicture* picture, int32_t flags);
-scPage* newPage(TPicture* picture, int32_t flags);
+// grabbed, when given, holds the page's objects grabbed already (a level chain
+// of level 0 alone, as a fresh grab leaves it) and is taken over whatever
+// the outcome; a page turned for the analysis is grabbed anew.
+scPage* createPage(TPicture* picture, int32_t flags, scLevel* grabbed = nullptr);
+scPage* newPage(TPicture* picture, int32_t flags, scLevel* grabbed = nullptr);
 // Every analysis step and the removal; 1, or 0 when a step failed (nothing
 // erased) or an erasure could not be written.
 int analyzePage(scPage* page, TPicture* picture, int32_t pageNumber);

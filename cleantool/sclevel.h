@@ -51,6 +51,8 @@ scLevel* addLevel(scLevel* any, int32_t level, int32_t type);
 int grabLevel(scLevel* level, int32_t type);
 scLevel* findLevel(scLevel* any, int32_t level);
 void freeLevelChain(scLevel* any);
+// Frees the levels after the given one, which ends the chain.
+void freeLevelsAbove(scLevel* level);
 int levelStatistics(scLevel* any, int32_t level);
 
 int buildGrid(scLevel* level, int transposed, int32_t minHeight, int32_t maxSize, scGrid* grid);

@@ -25,6 +25,13 @@ void releaseGrab(scLevel* level) {
   level->count = 0;
 }
 
+void freeLevel(scLevel* level) {
+  if (level == nullptr) return;
+  releaseGrab(level);
+  if (level->level != 0 && level->image != nullptr) rastFreeImage(level->image);  // row levels drop theirs early
+  heap_free(level);
+}
+
 // The mask of quarter resolution: the boxes of character-sized objects, so
 // that a text line's boxes run together once reduced. Boxes are drawn in the
 // coordinates of the level they come from.
@@ -145,12 +152,18 @@ scLevel* newLevelChain(TPicture* picture, int32_t wanted, int32_t type) {
 }
 
 void freeLevelChain(scLevel* any) {
-  scLevel* level = firstLevel(any);
+  scLevel* first = firstLevel(any);
+  freeLevelsAbove(first);
+  freeLevel(first);
+}
+
+void freeLevelsAbove(scLevel* above) {
+  if (above == nullptr) return;
+  scLevel* level = above->next;
+  above->next = nullptr;
   while (level != nullptr) {
     scLevel* next = level->next;
-    releaseGrab(level);
-    if (level->level != 0 && level->image != nullptr) rastFreeImage(level->image);  // row levels drop theirs early
-    heap_free(level);
+    freeLevel(level);
     level = next;
   }
 }

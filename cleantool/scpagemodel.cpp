@@ -33,20 +33,29 @@ void* scPageAlloc(uint64_t count, uint64_t size) {
 bool scObjectPass() { return objectPass; }
 bool scKeepInside() { return keepInside; }
 
-scPage* createPage(TPicture* picture, int32_t flags) {
-  if (picture == nullptr || !ogmmReady() || !openAnalysisHeap()) return nullptr;
+scPage* createPage(TPicture* picture, int32_t flags, scLevel* grabbed) {
+  if (picture == nullptr || !ogmmReady() || !openAnalysisHeap()) {
+    freeLevelChain(grabbed);
+    return nullptr;
+  }
   ogmmReset();
+  if (grabbed != nullptr && grabbed->image != picture) {
+    freeLevelChain(grabbed);
+    grabbed = nullptr;
+  }
   const uint32_t dpi = uint32_t(scPageDpi(picture));
   const uint32_t inches = std::max(picture->rows, picture->columns) / dpi;
   int32_t sizeClass = 0;
   for (uint32_t limit : kSizeLimits) sizeClass += inches > limit ? 1 : 0;
   bool transposed = false;
   if (sizeClass == 1 && picture->columns > picture->rows) {
+    freeLevelChain(grabbed);
+    grabbed = nullptr;
     rastUndoAbandonImage(picture);
     if (MirrorDiagonalTPicture(picture) == 0) return nullptr;
     transposed = true;
   }
-  scPage* page = newPage(picture, flags);
+  scPage* page = newPage(picture, flags, grabbed);
   if (page == nullptr) {
     if (transposed) MirrorDiagonalTPicture(picture);
     return nullptr;
@@ -57,10 +66,14 @@ scPage* createPage(TPicture* picture, int32_t flags) {
   return page;
 }
 
-scPage* newPage(TPicture* picture, int32_t flags) {
-  if (picture == nullptr || !openAnalysisHeap()) return nullptr;
-  auto* page = static_cast<scPage*>(scPageAlloc(1, sizeof(scPage)));
-  if (page == nullptr) return nullptr;
+scPage* newPage(TPicture* picture, int32_t flags, scLevel* grabbed) {
+  auto* page = picture != nullptr && openAnalysisHeap()
+                   ? static_cast<scPage*>(scPageAlloc(1, sizeof(scPage)))
+                   : nullptr;
+  if (page == nullptr) {
+    freeLevelChain(grabbed);
+    return nullptr;
+  }
   page->textSelect = (flags & kDespeckleTextSelect) != 0 ? 1 : 0;
   page->textOnly = (flags & kDespeckleTextOnly) != 0 ? 1 : 0;
   objectPass = (flags & kDespeckleObjectPass) != 0;
@@ -82,12 +95,13 @@ scPage* newPage(TPicture* picture, int32_t flags) {
   page->contentBox[2] = page->xmax;
   page->contentBox[3] = page->ymax;
   page->gc = &pageGC;
-  page->levels = newLevelChain(picture, objectPass ? 0 : 1, 0);
+  page->levels = grabbed != nullptr ? grabbed : newLevelChain(picture, objectPass ? 0 : 1, 0);
+  const bool levelsReady = grabbed == nullptr || objectPass || addLevel(grabbed, 1, 0) != nullptr;
   page->histogram = static_cast<int32_t*>(scPageAlloc(2 * uint64_t(dpi), sizeof(int32_t)));
   page->histogramWork = static_cast<int32_t*>(scPageAlloc(2 * uint64_t(dpi), sizeof(int32_t)));
   page->chainCapacity = page->width / 8;
   page->chainBuffer = static_cast<scObject**>(scPageAlloc(uint64_t(page->chainCapacity), sizeof(scObject*)));
-  if (page->levels == nullptr || page->histogram == nullptr || page->histogramWork == nullptr ||
+  if (page->levels == nullptr || !levelsReady || page->histogram == nullptr || page->histogramWork == nullptr ||
       (page->chainBuffer == nullptr && page->chainCapacity > 0)) {
     freePage(page);
     return nullptr;

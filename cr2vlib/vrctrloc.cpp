@@ -104,18 +104,19 @@ void flagIf(int16_t* n, int32_t value) {
 }
 
 // Rows top to bottom, each walked while it is slot 1 of the window; every
-// row is back in its runs at the end. Returns the last row.
+// row is back in its runs at the end, its window values given back when the
+// walk changes them there. Returns the last row.
 template <class Walk>
-FrameRecd* downwards(VrRowWindow& w, FrameRecd* first, Walk&& walk) {
-  w.load(2, first);
+FrameRecd* downwards(VrRowWindow& w, FrameRecd* first, bool giveBack, Walk&& walk) {
+  w.load(2, first, giveBack);
   FrameRecd* last = first;
   for (FrameRecd* row = first; row != nullptr; row = row->next) {
     w.rotate();
-    w.load(2, row->next);
+    w.load(2, row->next, giveBack);
     walk(row);
     last = row;
   }
-  for (int k = 0; k < VrRowWindow::kRows; ++k) w.load(k, nullptr);
+  for (int k = 0; k < VrRowWindow::kRows; ++k) w.load(k, nullptr, giveBack);
   return last;
 }
 
@@ -128,11 +129,13 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
     report(210, "vrCenterLocate - Insufficient memory");
     return nullptr;
   }
-  downwards(w, frame->first, [&](FrameRecd* row) {
+  // A flag changes no plain value the pattern reads, so it goes straight into
+  // the run and the window is read only.
+  downwards(w, frame->first, false, [&](FrameRecd* row) {
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
       const int16_t* a = &w.at(0, r.x);
-      int16_t* c = &w.at(1, r.x);
+      const int16_t* c = &w.at(1, r.x);
       const int16_t* b = &w.at(2, r.x);
       for (int32_t i = 0; i < r.length; ++i) {
         const int32_t v = plain(c[i]);
@@ -141,7 +144,7 @@ VrFrame* VrCenterLocate(VrFrame* frame) {
         const uint32_t k = d(c[i + 1]) + 3 * d(a[i + 1]) + 9 * d(a[i]) + 27 * d(a[i - 1]) +
                            81 * d(c[i - 1]) + 243 * d(b[i - 1]) + 729 * d(b[i]) +
                            2187 * d(b[i + 1]);
-        if (centrePattern(k)) flag(c[i]);
+        if (centrePattern(k)) flag(r.values[i]);
       }
     });
   });
@@ -155,7 +158,7 @@ FrameRecd* vrConnectForward(const VrFrame* frame, FrameRecd* first) {
     report(420, "vrConnect - Insufficient memory");
     return nullptr;
   }
-  return downwards(w, first, [&](FrameRecd* row) {
+  return downwards(w, first, true, [&](FrameRecd* row) {
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
       int16_t* values = &w.at(1, r.x);

@@ -14,15 +14,6 @@ namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrdstran";
 
-// Zeroes the columns of `row`'s runs in a value row of the window.
-void clearRuns(VrRowWindow& w, int k, FrameRecd* row) {
-  if (row == nullptr) return;
-  vrForEachFrameRun(row, [&](FrameRun& r) {
-    int16_t* at = &w.at(k, r.x);
-    std::fill(at, at + r.length, int16_t(0));
-  });
-}
-
 // The best of the three neighbours in the row `near` (x - 1, x, x + 1 of each
 // pixel), for n pixels. Kept apart from the serial part so it vectorizes.
 void throughNear(const int16_t* near, int32_t n, int16_t* out) {
@@ -51,7 +42,7 @@ VrFrame* VrDistTransform(VrFrame* frame) {
   // columns of that row's runs are cleared.
   int near = 0, at = 1;
   for (FrameRecd* row = frame->first; row != nullptr; row = row->next) {
-    clearRuns(w, at, row->prev != nullptr ? row->prev->prev : nullptr);
+    w.clear(at, row->prev != nullptr ? row->prev->prev : nullptr);
     bool ok = true;
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (!ok) return;
@@ -72,10 +63,10 @@ VrFrame* VrDistTransform(VrFrame* frame) {
     if (!ok) return outOfMemory(frame);
     std::swap(near, at);
   }
-  clearRuns(w, near, frame->last);
-  clearRuns(w, at, frame->last != nullptr ? frame->last->prev : nullptr);
+  w.clear(near, frame->last);
+  w.clear(at, frame->last != nullptr ? frame->last->prev : nullptr);
   for (FrameRecd* row = frame->last; row != nullptr; row = row->prev) {
-    clearRuns(w, at, row->next != nullptr ? row->next->next : nullptr);
+    w.clear(at, row->next != nullptr ? row->next->next : nullptr);
     vrForEachFrameRunBackward(row, [&](FrameRun& r) {
       int16_t* v = r.values;
       int16_t* out = &w.at(at, r.x);

@@ -38,27 +38,40 @@ class VrRowWindow {
   bool ready() const { return ready_; }
 
   // Slot k takes `row` (null: all white; runs without values are white) and
-  // gives back to its runs the row it held, which is returned.
-  FrameRecd* load(int k, FrameRecd* row) {
-    int16_t* s = slots_[k];
+  // lets go of the row it held, which is returned. That row's values go back
+  // into its runs unless giveBack is false: a stage that changed nothing in
+  // the row, or wrote its changes into the runs themselves, spares the copy.
+  FrameRecd* load(int k, FrameRecd* row, bool giveBack = true) {
     FrameRecd* left = held_[k];
-    if (left != nullptr)
+    if (left != nullptr && giveBack) {
+      int16_t* s = slots_[k];
       vrForEachFrameRun(left, [&](FrameRun& r) {
         if (r.values == nullptr) return;
         int16_t* at = s + (r.x - origin_);
-        for (int32_t i = 0; i < r.length; ++i) {
-          r.values[i] = at[i];
-          at[i] = 0;
-        }
+        std::copy_n(at, r.length, r.values);
+        std::fill_n(at, r.length, int16_t(0));
       });
+    } else {
+      clear(k, left);
+    }
     held_[k] = row;
-    if (row != nullptr)
+    if (row != nullptr) {
+      int16_t* s = slots_[k];
       vrForEachFrameRun(row, [&](FrameRun& r) {
-        if (r.values == nullptr) return;
-        int16_t* at = s + (r.x - origin_);
-        for (int32_t i = 0; i < r.length; ++i) at[i] = r.values[i];
+        if (r.values != nullptr) std::copy_n(r.values, r.length, s + (r.x - origin_));
       });
+    }
     return left;
+  }
+
+  // Zeroes the columns of the row's runs with values in slot k, the row's
+  // runs left as they are.
+  void clear(int k, FrameRecd* row) {
+    if (row == nullptr) return;
+    int16_t* s = slots_[k];
+    vrForEachFrameRun(row, [&](FrameRun& r) {
+      if (r.values != nullptr) std::fill_n(s + (r.x - origin_), r.length, int16_t(0));
+    });
   }
 
   FrameRecd* held(int k) const { return held_[k]; }

@@ -99,11 +99,12 @@ class RowChanges {
 bool thinningPass(VrFrame* frame, VrRowWindow& w, RowChanges& changes, bool everyRow) {
   bool deleted = false;
   // The index of the row each slot holds and whether it has marks; a row
-  // leaving the window with marks has them made final.
+  // leaving the window with marks has them given back and made final, one
+  // without is as its runs hold it.
   int32_t index[VrRowWindow::kRows] = {-1, -1, -1};
   bool marked[VrRowWindow::kRows] = {};
   auto hold = [&](int k, FrameRecd* row, int32_t at) {
-    FrameRecd* gone = w.load(k, row);
+    FrameRecd* gone = w.load(k, row, marked[k]);
     if (marked[k] && ThinFinishRow(gone)) {
       changes.changed(index[k]);
       deleted = true;

@@ -1,10 +1,7 @@
 // imgclean's shared file handling and progress bar.
 #include "cleantool/app/cleanio.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,48 +10,20 @@
 #include "korvane/rastheap.h"
 #include "korvane/rio/formatkeys.h"
 #include "korvane/rio/outputfile.h"
+#include "korvane/rio/programbar.h"
 #include "korvane/rio/programpage.h"
 #include "korvane/rio/tileio.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point started;
-const char* label = "imgclean";
-bool barDrawn = false;
-int shownPercent = -1;  // the percentage on the bar; redrawn only when it changes
-
 int32_t rowsProgress(int32_t total, int32_t done, int from, int to) {
-  if (total > 0) cleanProgress(from + int(int64_t(to - from) * done / total));
+  if (total > 0) ProgramBarShow(from + int(int64_t(to - from) * done / total));
   return 1;
 }
 int32_t readProgress(int32_t total, int32_t done) { return rowsProgress(total, done, 0, 20); }
 int32_t writeProgress(int32_t total, int32_t done) { return rowsProgress(total, done, 90, 100); }
 
 }  // namespace
-
-void cleanProgressStart(const char* what) {
-  label = what;
-  started = Clock::now();
-  barDrawn = false;
-  shownPercent = -1;
-}
-
-void cleanProgress(int percent) {
-  if (percent == shownPercent || !isatty(fileno(stderr)) ||
-      Clock::now() - started < std::chrono::seconds(1))
-    return;
-  shownPercent = percent;
-  const int filled = percent * 40 / 100;
-  std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", label, filled,
-               "########################################", 40 - filled, "", percent);
-  barDrawn = true;
-}
-
-void cleanProgressEnd() {
-  if (barDrawn) std::fputc('\n', stderr);
-  barDrawn = false;
-}
 
 TPicture* cleanReadPage(const std::string& in, double dpi, int* failure) {
   TPicture* page = ReadProgramPage("imgclean", in.c_str(), dpi, readProgress);

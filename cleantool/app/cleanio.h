@@ -1,11 +1,12 @@
 // What every imgclean command shares: reading the page, writing it in the
-// format its name's extension gives, the progress bar, and the scratch heap
+// format its name's extension gives, the progress bar (ProgramBar*), and the scratch heap
 // the toolkit works in.
 #pragma once
 
 #include <string>
 
 #include "korvane/rastheap.h"
+#include "korvane/rio/programbar.h"
 #include "korvane/rio/rioformat.h"
 #include "korvane/tpicture.h"
 
@@ -23,12 +24,6 @@ TPicture* cleanReadPage(const std::string& in, double dpi, int* failure = nullpt
 rioFormatId cleanOutputFormat(const std::string& in, const std::string& out);
 // Writes the page beside OUT and renames it over OUT; false after a message.
 bool cleanWritePage(const TPicture* page, const std::string& out, rioFormatId format);
-
-// Progress of the whole run, 0 to 100: drawn as a bar on a terminal once the
-// run has taken a second; cleanProgressEnd ends the bar's line.
-void cleanProgressStart(const char* what);
-void cleanProgress(int percent);
-void cleanProgressEnd();
 
 // The scratch heap, made as an edit call makes it.
 class CleanScratch : public RastScratchHeap {

@@ -18,24 +18,24 @@ int DeskewCommand(int argc, char** argv) {
     std::fprintf(stderr, "imgclean: not enough memory\n");
     return CLEAN_EXIT_FAILED;
   }
-  cleanProgressStart("imgclean deskew");
+  ProgramBarStart("imgclean deskew");
   int readFailure = CLEAN_EXIT_USAGE;
   TPicture* page = cleanReadPage(files.in, files.dpi, &readFailure);
   if (page == nullptr) return readFailure;
-  cleanProgress(20);
+  ProgramBarShow(20);
   double angle = 0.0;
   rastLastError = RAST_OK;
   Deskew(page, &angle);
   if (rastLastError != RAST_OK) {
-    cleanProgressEnd();
+    ProgramBarEnd();
     FreeTPicture(page);
     std::fprintf(stderr, "imgclean deskew: %s: %s\n", files.in.c_str(),
                  rastLastError == RAST_ERR_NOMEM ? "not enough memory to straighten the page" : "straightening failed");
     return CLEAN_EXIT_FAILED;
   }
-  cleanProgress(90);
+  ProgramBarShow(90);
   const bool written = cleanWritePage(page, files.out, format);
-  cleanProgressEnd();
+  ProgramBarEnd();
   FreeTPicture(page);
   if (!written) return CLEAN_EXIT_NOT_WRITTEN;
   std::printf("%.4f\n", angle * 180 / std::numbers::pi);

@@ -35,23 +35,23 @@ int DespeckleCommand(int argc, char** argv) {
     std::fprintf(stderr, "imgclean: not enough memory\n");
     return CLEAN_EXIT_FAILED;
   }
-  cleanProgressStart("imgclean despeckle");
+  ProgramBarStart("imgclean despeckle");
   int readFailure = CLEAN_EXIT_USAGE;
   TPicture* page = cleanReadPage(files.in, files.dpi, &readFailure);
   if (page == nullptr) return readFailure;
-  cleanProgress(20);
+  ProgramBarShow(20);
   rastLastError = RAST_OK;
   page = Despeckle(page, nullptr, flags);
   if (rastLastError != RAST_OK) {
-    cleanProgressEnd();
+    ProgramBarEnd();
     FreeTPicture(page);
     std::fprintf(stderr, "imgclean despeckle: %s: %s\n", files.in.c_str(),
                  rastLastError == RAST_ERR_NOMEM ? "not enough memory to clean the page" : "cleaning failed");
     return CLEAN_EXIT_FAILED;
   }
-  cleanProgress(90);
+  ProgramBarShow(90);
   const bool written = cleanWritePage(page, files.out, format);
-  cleanProgressEnd();
+  ProgramBarEnd();
   FreeTPicture(page);
   return written ? CLEAN_EXIT_DONE : CLEAN_EXIT_NOT_WRITTEN;
 }

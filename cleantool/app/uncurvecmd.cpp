@@ -49,11 +49,11 @@ int UncurveCommand(int argc, char** argv) {
     std::fprintf(stderr, "imgclean: not enough memory\n");
     return CLEAN_EXIT_FAILED;
   }
-  cleanProgressStart("imgclean uncurve");
+  ProgramBarStart("imgclean uncurve");
   int readFailure = CLEAN_EXIT_USAGE;
   TPicture* picture = cleanReadPage(files.in, files.dpi, &readFailure);
   if (picture == nullptr) return readFailure;
-  cleanProgress(10);
+  ProgramBarShow(10);
   // A blank page has no model: a bare record with no border analysis.
   scPage bare{};
   bare.image = picture;
@@ -63,9 +63,9 @@ int UncurveCommand(int argc, char** argv) {
     findPageEdges(page, 1);
     freeEdgeSet(page);
   }
-  cleanProgress(40);
+  ProgramBarShow(40);
   if (page->edgeFailure != 0) {
-    cleanProgressEnd();
+    ProgramBarEnd();
     std::fprintf(stderr, "imgclean: not enough memory\n");
     FreeTPicture(picture);
     return CLEAN_EXIT_FAILED;
@@ -76,9 +76,9 @@ int UncurveCommand(int argc, char** argv) {
   const bool straightened = bordersUncurved != 0;
   freePage(model.page);  // turns a page analysed on its side back
   model.page = nullptr;
-  cleanProgress(90);
+  ProgramBarShow(90);
   const bool written = cleanWritePage(picture, files.out, format);
-  cleanProgressEnd();
+  ProgramBarEnd();
   FreeTPicture(picture);
   if (!written) return CLEAN_EXIT_NOT_WRITTEN;
   if (!straightened) std::fprintf(stderr, "imgclean uncurve: %s: no border to straighten by; written unchanged\n",

@@ -293,6 +293,82 @@ TEST_F(DeskewTest, RotationByZeroKeepsThePage) {
   FreeTPicture(p);
 }
 
+// The objects a level page's measure grabbed are handed on just as a fresh
+// grab of the page gives them (same objects in the same order, every measure
+// equal, upright and unclassified, level 0 alone), whichever measure ran:
+// text rows, text columns (objects turned for the grid) or rules (line
+// objects classified). A turned page, or a call outside the caller's scratch
+// heap, hands on nothing.
+TEST_F(DeskewTest, AnUnturnedPageHandsOnItsObjectsAsAFreshGrab) {
+  constexpr uint32_t size = 1100;
+  const auto rows = skewpage::textRows(size, size, 21);
+  auto columns = rows;
+  for (skewpage::Box& b : columns) b = {b.y0, b.x0, b.y1, b.x1};
+  std::vector<skewpage::Box> rules;
+  for (double y : {200.0, 400.0, 600.0, 800.0}) rules.push_back({150, y, 1000, y + 3});
+  rules.push_back({100, 200, 103, 900});
+  struct Case {
+    const char* name;
+    const std::vector<skewpage::Box>* boxes;
+    double degrees;
+    bool kept;
+  } cases[] = {{"rows", &rows, 0, true},       {"columns", &columns, 0, true},
+               {"rules", &rules, 0, true},     {"rows below the least turn", &rows, 0.02, true},
+               {"turned rows", &rows, 2, false}, {"turned rules", &rules, -1.5, false}};
+  auto same = [](const scObject* a, const scObject* b) {
+    return a->xmin == b->xmin && a->ymin == b->ymin && a->xmax == b->xmax && a->ymax == b->ymax &&
+           a->width == b->width && a->height == b->height && a->transposed == b->transposed &&
+           a->objClass == b->objClass && a->mpRatio == b->mpRatio && a->mass == b->mass &&
+           a->perimeter == b->perimeter && a->numcols == b->numcols && a->pctShort == b->pctShort &&
+           a->seedX == b->seedX;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(size, size, *c.boxes, c.degrees * kDegree));
+    p->columnDPI = p->rowDPI = 200;
+    double a = 0;
+    scLevel* kept = reinterpret_cast<scLevel*>(&a);
+    EXPECT_EQ(DeskewKeepingObjects(p, &a, &kept), p);
+    ASSERT_EQ(kept != nullptr, c.kept) << a;
+    if (kept != nullptr) {
+      EXPECT_EQ(a, 0.0);
+      scLevel* fresh = newLevelChain(p, 0, 0);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(kept->image, p);
+      EXPECT_EQ(kept->level, 0);
+      EXPECT_EQ(kept->prev, nullptr);
+      EXPECT_EQ(kept->next, nullptr);
+      EXPECT_EQ(kept->bigObjects, nullptr);
+      ASSERT_EQ(kept->count, fresh->count);
+      const scObject* o = kept->objects;
+      EXPECT_EQ(o->prev, nullptr);
+      for (int32_t i = 0; i < fresh->count; ++i, o = o->next) {
+        ASSERT_EQ(o, kept->array[i]) << i;
+        ASSERT_TRUE(same(o, fresh->array[i])) << i;
+        if (i > 0) {
+          ASSERT_EQ(o->prev, kept->array[i - 1]);
+        }
+      }
+      EXPECT_EQ(o, nullptr);
+      freeLevelChain(fresh);
+      freeLevelChain(kept);
+    }
+    FreeTPicture(p);
+  }
+  // Without the caller's scratch heap the run's own heap goes with the call.
+  TPicture* p = testsupport::pictureFromModel(skewpage::drawTurned(size, size, rows, 0));
+  p->columnDPI = p->rowDPI = 200;
+  const HeapHandle scratch = rastHeap;
+  rastHeap = nullptr;
+  double a = 1;
+  scLevel* kept = nullptr;
+  DeskewKeepingObjects(p, &a, &kept);
+  rastHeap = scratch;
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(kept, nullptr);
+  FreeTPicture(p);
+}
+
 // Every allocation of a run failed in turn: the page is either straightened
 // as the angle written says or left exactly as it was with the failure in the
 // last-error word, and what the caller holds in the object memory and the

@@ -314,6 +314,87 @@ TEST_F(DespeckleTest, TextModesWorkOnRowMembers) {
   }
 }
 
+// A page model built on the objects the deskew kept cleans the page as one
+// that grabs the page itself, for each way of cleaning.
+TEST_F(DespeckleTest, KeptObjectsCleanAsAFreshGrab) {
+  BitmapModel m = textPage(600, 600, 0, 31);
+  for (uint32_t y = 450; y < 540; y += 3)
+    for (uint32_t x = 40; x < 130; x += 3) m.set(x, y, 1);
+  for (int32_t flags : {0, 1, 2, 4, 16}) {
+    SCOPED_TRACE(flags);
+    auto clean = [&](bool keep) {
+      TPicture* p = picture(m);
+      scLevel* kept = nullptr;
+      double a = 1;
+      if (keep) {
+        DeskewKeepingObjects(p, &a, &kept);
+        EXPECT_EQ(a, 0.0);
+        EXPECT_NE(kept, nullptr);
+      }
+      scPage* page = createPage(p, flags, kept);
+      EXPECT_NE(page, nullptr);
+      if (page != nullptr) {
+        EXPECT_EQ(page->levels == kept, keep);
+        EXPECT_EQ(analyzePage(page, p, 1), 1);
+        freePage(page);
+      }
+      EXPECT_EQ(VYR_initOGMMPool(), 1);
+      const BitmapModel out = testsupport::modelFromPicture(p);
+      FreeTPicture(p);
+      return out;
+    };
+    const BitmapModel fresh = clean(false);
+    EXPECT_TRUE(clean(true) == fresh);
+    if (flags == 0) {
+      EXPECT_FALSE(fresh == m);
+    }
+  }
+}
+
+// Every allocation of a page model built on kept objects failed in turn: the
+// model comes whole or not at all, and the kept objects go either way.
+TEST_F(DespeckleTest, KeptObjectsGoWithAFailedModel) {
+  const BitmapModel m = textPage(500, 600, 0, 30);
+  for (int32_t flags : {0, 4}) {
+    SCOPED_TRACE(flags);
+    TPicture* p = picture(m);
+    const size_t inUse = HeapBytesInUse(rastHeap);
+    auto kept = [&] {
+      scLevel* levels = nullptr;
+      double a = 0;
+      DeskewKeepingObjects(p, &a, &levels);
+      EXPECT_NE(levels, nullptr);
+      return levels;
+    };
+    scLevel* levels = kept();
+    heapFailAt(0);
+    scPage* page = createPage(p, flags, levels);
+    const long count = heapAllocationCount();
+    ASSERT_NE(page, nullptr);
+    const int32_t objects = page->objectCount;
+    freePage(page);
+    ASSERT_GT(count, 3);
+    for (long n = 1; n <= count; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_EQ(VYR_initOGMMPool(), 1);
+      levels = kept();
+      heapFailAt(n);
+      page = createPage(p, flags, levels);
+      heapFailAt(0);
+      if (page != nullptr) {
+        EXPECT_EQ(page->levels, levels);
+        EXPECT_EQ(page->objectCount, objects);
+        EXPECT_EQ(page->levels->next != nullptr, flags == 0);
+      }
+      freePage(page);
+      EXPECT_EQ(HeapBytesInUse(rastHeap), inUse);
+      EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+    }
+    ASSERT_EQ(VYR_initOGMMPool(), 1);
+    FreeTPicture(p);
+  }
+}
+
 // The caller's scratch heap, object memory and error handler come back as
 // they were, and what it allocated stays valid; every allocation of a run
 // failed in turn leaves the page either cleaned as without failure or as it

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cr2vlib/tests/vrcentre.h"
+#include "cr2vlib/vrrowwin.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "platform/heap.h"
 
@@ -63,6 +64,32 @@ void runCase(const Case& c) {
   for (auto [xy, v] : centres) {
     const int distance = located.at(xy) & 0x7FFF;
     EXPECT_EQ(v, c.connected[xy.second][xy.first] == '#' ? distance : 0);
+  }
+  VrFreeFrame(f);
+}
+
+// The row window hands a row's values back to its runs only when asked; let
+// go without, the runs keep what they held. Either way the slot is white
+// again, the columns beside the runs included.
+TEST_F(Centres, TheRowWindowGivesRowsBackOnlyWhenAsked) {
+  VrFrame* f = VrDistTransform(vrtest::frameOf({"###..####", ".#.....##"}));
+  ASSERT_NE(f, nullptr);
+  const Pixels before = vrtest::valuesOf(f);
+  for (bool giveBack : {false, true}) {
+    SCOPED_TRACE(giveBack);
+    VrRowWindow w(*f);
+    ASSERT_TRUE(w.ready());
+    EXPECT_EQ(w.load(1, f->first), nullptr);
+    for (int32_t x = f->left; x <= f->right; ++x) {
+      const auto found = before.find({x - vrtest::kLeft, 0});
+      EXPECT_EQ(w.at(1, x), found != before.end() ? found->second : 0) << x;
+      if (found != before.end()) w.at(1, x) = int16_t(found->second + 100);
+    }
+    EXPECT_EQ(w.load(1, nullptr, giveBack), f->first);
+    for (int32_t x = f->left - 1; x <= f->right + 1; ++x) EXPECT_EQ(w.at(1, x), 0) << x;
+    const Pixels after = vrtest::valuesOf(f);
+    for (auto [xy, v] : before)
+      EXPECT_EQ(after.at(xy), xy.second == 0 && giveBack ? v + 100 : v) << xy.first << "," << xy.second;
   }
   VrFreeFrame(f);
 }

@@ -1,9 +1,7 @@
 // The imgvector program: a raster file through the CAD (default) or MAP front
 // end, the delivered entities written as JSON and, on request, as SVG.
-#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "korvane/rastheap.h"
 #include "korvane/geometry.h"
 #include "korvane/rio/outputfile.h"
+#include "korvane/rio/programbar.h"
 #include "korvane/rio/programpage.h"
 #include "korvane/tpicture.h"
 #include "r2vtool/app/vecout.h"
@@ -143,24 +142,6 @@ int parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-using Clock = std::chrono::steady_clock;
-Clock::time_point started;
-bool barDrawn = false;
-int shownPercent = -1;
-
-// A bar once the page has taken a second, redrawn in place on a terminal
-// when the percentage it shows changes.
-void progress(int percent) {
-  if (percent == shownPercent || !isatty(fileno(stderr)) ||
-      Clock::now() - started < std::chrono::seconds(1))
-    return;
-  shownPercent = percent;
-  const int filled = percent * 40 / 100;
-  std::fprintf(stderr, "\rimgvector [%.*s%*s] %3d%%", filled,
-               "########################################", 40 - filled, "", percent);
-  barDrawn = true;
-}
-
 // Through a temporary file renamed over the target, so a failure keeps the old
 // file and a new one gets the mode the umask gives.
 bool writeText(const std::string& path, const std::string& text) {
@@ -216,8 +197,8 @@ int main(int argc, char** argv) {
 
   std::vector<VecEntity> entities;
   vecBegin(&entities);
-  started = Clock::now();
-  r2vSetProgressFunc(progress);
+  ProgramBarStart("imgvector");
+  r2vSetProgressFunc(ProgramBarShow);
   if (VYR_initOGMMPool() == 0) {
     std::fprintf(stderr, "imgvector: %s: not enough memory\n", o.in.c_str());
     FreeTPicture(picture);
@@ -232,7 +213,7 @@ int main(int argc, char** argv) {
     status = convertDrawing(picture, o);
   }
   ogmmDestroy();
-  if (barDrawn) std::fputc('\n', stderr);
+  ProgramBarEnd();
   const double columns = picture->columns, rows = picture->rows;
   FreeTPicture(picture);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -100,6 +101,32 @@ TEST(Imgclean, DespeckleWritesThePageInTheNamedFormat) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(identify(out), "1000 1100");
   EXPECT_TRUE(r.out.empty());
+}
+
+// The page is read and written with a progress report every row; whether
+// standard error is a terminal is asked once a run, not once a row (strace
+// counts the terminal queries on descriptor 2).
+TEST(Imgclean, AsksOnceWhetherStandardErrorIsATerminal) {
+  if (std::system("/usr/bin/strace -o /dev/null /bin/true 2>/dev/null") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  const fs::path in = turnedPage(0), out = scratch() / "asks.tif";
+  const fs::path log = scratch() / "asks.strace";
+  for (const char* command : {"despeckle", "deskew"}) {
+    SCOPED_TRACE(command);
+    fs::remove(log);
+    // The leak check of a sanitizer build cannot run under a tracer.
+    const std::string line = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" /usr/bin/strace -e trace=ioctl -o " +
+                             log.string() + " " +
+                             program().string() + " " + command + " " + in.string() + " " +
+                             out.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    std::ifstream trace(log);
+    int asked = 0;
+    for (std::string entry; std::getline(trace, entry);)
+      asked += entry.rfind("ioctl(2, TCGETS", 0) == 0 ? 1 : 0;
+    EXPECT_GE(asked, 1);
+    EXPECT_LE(asked, 2);
+  }
 }
 
 TEST(Imgclean, StatusesAndMessages) {
