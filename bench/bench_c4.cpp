@@ -50,12 +50,7 @@ MemFile makeTiledTiff(int64_t which) {
   const Page& p = drawing(which);
   MemFile out;
   TIFF* t = memOpen(out, "w");
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  tiffmem::setG4Page(t, p);
   TIFFSetField(t, TIFFTAG_TILEWIDTH, kTile);
   TIFFSetField(t, TIFFTAG_TILELENGTH, kTile);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
