@@ -1,6 +1,7 @@
 // Picture combining and display reduction against leptonica on A0 pages at
 // 400 dpi (13,244 x 18,728): the shared sparse line drawing (and a second one
-// of another seed) and a dense page.
+// of another seed), a page of noise and the shared dense page (and a second
+// one of another seed).
 // Reduction to fit 1920 x 1080 through the window scaler's word sink (the
 // display path) against leptonica's rank-1 cascade at the nearest power of two
 // (1/16); OR and XOR of two pages against pixRasterop.
@@ -27,8 +28,8 @@ namespace {
 using benchdrawing::kColumns;
 using benchdrawing::kRows;
 
-// A dense page: every word noisy, about a quarter of the pixels black.
-std::vector<std::vector<uint32_t>> makeDensePage(uint32_t seed) {
+// A page of noise: every word noisy, about a quarter of the pixels black.
+std::vector<std::vector<uint32_t>> makeNoisePage(uint32_t seed) {
   const auto words = uint32_t(BitmapStringWords(kColumns));
   std::vector<std::vector<uint32_t>> rows(kRows, std::vector<uint32_t>(words));
   std::mt19937 rng(seed);
@@ -47,14 +48,17 @@ Page drawingPage(const std::vector<benchdrawing::Row>& drawing) {
   return pageFromWords(rows);
 }
 
+// Argument 0: the sparse drawings, 1: noise, 2: the dense pages.
 struct Pages {
-  Page sparseA, sparseB, denseA, denseB;
+  Page a[3], b[3];
   Pages() {
     setMsgSeverity(L_SEVERITY_NONE);
-    sparseA = drawingPage(benchdrawing::drawing());
-    sparseB = drawingPage(benchdrawing::makeDrawing(7));
-    denseA = pageFromWords(makeDensePage(3));
-    denseB = pageFromWords(makeDensePage(4));
+    a[0] = drawingPage(benchdrawing::drawing());
+    b[0] = drawingPage(benchdrawing::makeDrawing(7));
+    a[1] = pageFromWords(makeNoisePage(3));
+    b[1] = pageFromWords(makeNoisePage(4));
+    a[2] = benchdrawing::pageFrom(benchpages::sharedA0(1));
+    b[2] = benchdrawing::pageFrom(benchpages::denseA0(42));
   }
 };
 
@@ -63,8 +67,10 @@ const Pages& pages() {
   return p;
 }
 
-const Page& pick(int which) {
-  return which == 0 ? pages().sparseA : pages().denseA;
+const Page& pick(benchmark::State& state) {
+  static const char* names[] = {"A0 drawing", "A0 noise", "A0 dense"};
+  state.SetLabel(names[state.range(0)]);
+  return pages().a[state.range(0)];
 }
 
 // The display path: the whole page reduced to fit 1920 x 1080, each row ORed
@@ -80,7 +86,7 @@ struct Frame {
 };
 
 void BM_ReduceToDisplay_Ours(benchmark::State& state) {
-  const Page& page = pick(int(state.range(0)));
+  const Page& page = pick(state);
   rastHeap = AllocNamedHeap(0, "bench");
   const double fit = std::min(1920.0 / kColumns, 1080.0 / kRows);
   const auto outColumns = int32_t(kColumns * fit), outRows = int32_t(kRows * fit);
@@ -100,7 +106,7 @@ void BM_ReduceToDisplay_Ours(benchmark::State& state) {
 }
 
 void BM_ReduceToDisplay_Leptonica(benchmark::State& state) {
-  const Page& page = pick(int(state.range(0)));
+  const Page& page = pick(state);
   for (auto _ : state) {
     PIX* reduced = pixReduceRankBinaryCascade(page.pix, 1, 1, 1, 1);
     benchmark::DoNotOptimize(reduced);
@@ -110,7 +116,7 @@ void BM_ReduceToDisplay_Leptonica(benchmark::State& state) {
 
 // The same reduction as a new picture.
 void BM_ReducePicture_Ours(benchmark::State& state) {
-  const Page& page = pick(int(state.range(0)));
+  const Page& page = pick(state);
   rastHeap = AllocNamedHeap(0, "bench");
   const double fit = std::min(1920.0 / kColumns, 1080.0 / kRows);
   for (auto _ : state) {
@@ -132,9 +138,8 @@ double storedShare(const TPicture* p) {
 
 template <int32_t (*Op)(TPicture*, TPicture*, int32_t)>
 void BM_Combine_Ours(benchmark::State& state) {
-  const bool dense = state.range(0) != 0;
-  const Page& a = dense ? pages().denseA : pages().sparseA;
-  const Page& b = dense ? pages().denseB : pages().sparseB;
+  const Page& a = pick(state);
+  const Page& b = pages().b[state.range(0)];
   state.counters["stored_a"] = storedShare(a.picture);
   state.counters["stored_b"] = storedShare(b.picture);
   for (auto _ : state) {
@@ -150,9 +155,8 @@ void BM_Combine_Ours(benchmark::State& state) {
 
 template <int kOp>
 void BM_Combine_Leptonica(benchmark::State& state) {
-  const bool dense = state.range(0) != 0;
-  const Page& a = dense ? pages().denseA : pages().sparseA;
-  const Page& b = dense ? pages().denseB : pages().sparseB;
+  const Page& a = pick(state);
+  const Page& b = pages().b[state.range(0)];
   for (auto _ : state) {
     state.PauseTiming();
     PIX* d = pixCopy(nullptr, a.pix);
@@ -168,9 +172,8 @@ void BM_Combine_Leptonica(benchmark::State& state) {
 // least disturbed by other work.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// Argument 0: sparse drawing, 1: dense page.
 #define KORVANE_CASE(...) \
-  BENCHMARK(__VA_ARGS__)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)
+  BENCHMARK(__VA_ARGS__)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)
 KORVANE_CASE(BM_ReduceToDisplay_Ours);
 KORVANE_CASE(BM_ReduceToDisplay_Leptonica);
 KORVANE_CASE(BM_ReducePicture_Ours);

@@ -1,20 +1,22 @@
 // Reading a tiled G4 page: our C4 reader (format 32, through the frame, from
 // an in-memory file) against libtiff reading the very same G4 tiles as a
-// tiled TIFF (TIFFReadEncodedTile of every tile, from memory). The page is
-// the common sparse A0 drawing at 400 dpi in 512 x 512 tiles; libtiff codes
+// tiled TIFF (TIFFReadEncodedTile of every tile, from memory). The pages are
+// the shared sparse A0 drawing and the shared dense A0 page at 400 dpi, in
+// 512 x 512 tiles; libtiff codes
 // the tiles once and our C4 file is put together from its raw tile data, so
 // both decode identical codes.
 //
 // Our reader gives each row as a run list across all tiles of its tile row;
 // libtiff gives tiles of packed bits. The "page bits" rows put both results
 // into the same packed page (ours fills each row from its runs, libtiff's
-// tiles are copied into place), which is checked against the drawing.
+// tiles are copied into place), which is checked against the page.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/pages.h"
@@ -28,10 +30,8 @@ using benchpages::Page;
 
 constexpr uint32_t kTile = 512;
 
-const Page& drawing() {
-  static const Page p = benchpages::drawingA0();
-  return p;
-}
+// Argument 0: the sparse drawing, 1: the dense page.
+const Page& drawing(int64_t which) { return benchpages::sharedA0(which); }
 
 struct Scratch {
   Scratch() { rastHeap = AllocNamedHeap(0, "bench"); }
@@ -45,76 +45,75 @@ using tiffmem::memOpen;
 uint32_t tilesAcross(const Page& p) { return (p.columns + kTile - 1) / kTile; }
 uint32_t tilesDown(const Page& p) { return (p.rows + kTile - 1) / kTile; }
 
-// The drawing as a G4 tiled TIFF of 512 x 512 tiles, coded by libtiff.
-const MemFile& tiledTiff() {
-  static MemFile m = [] {
-    const Page& p = drawing();
-    MemFile out;
-    TIFF* t = memOpen(out, "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(t, TIFFTAG_TILEWIDTH, kTile);
-    TIFFSetField(t, TIFFTAG_TILELENGTH, kTile);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    std::vector<uint8_t> tile(kTile * kTile / 8);
-    for (uint32_t ty = 0; ty < tilesDown(p); ++ty)
-      for (uint32_t tx = 0; tx < tilesAcross(p); ++tx) {
-        std::fill(tile.begin(), tile.end(), 0);
-        for (uint32_t r = 0; r < kTile && ty * kTile + r < p.rows; ++r)
-          for (uint32_t b = 0; b < kTile / 8 && tx * kTile / 8 + b < p.stride(); ++b)
-            tile[r * kTile / 8 + b] = p.packed[p.stride() * (ty * kTile + r) + tx * kTile / 8 + b];
-        TIFFWriteEncodedTile(t, TIFFComputeTile(t, tx * kTile, ty * kTile, 0, 0), tile.data(),
-                             tsize_t(tile.size()));
-      }
-    TIFFClose(t);
-    return out;
-  }();
-  return m;
+// The page as a G4 tiled TIFF of 512 x 512 tiles, coded by libtiff.
+MemFile makeTiledTiff(int64_t which) {
+  const Page& p = drawing(which);
+  MemFile out;
+  TIFF* t = memOpen(out, "w");
+  tiffmem::setG4Page(t, p);
+  TIFFSetField(t, TIFFTAG_TILEWIDTH, kTile);
+  TIFFSetField(t, TIFFTAG_TILELENGTH, kTile);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  std::vector<uint8_t> tile(kTile * kTile / 8);
+  for (uint32_t ty = 0; ty < tilesDown(p); ++ty)
+    for (uint32_t tx = 0; tx < tilesAcross(p); ++tx) {
+      std::fill(tile.begin(), tile.end(), 0);
+      for (uint32_t r = 0; r < kTile && ty * kTile + r < p.rows; ++r)
+        for (uint32_t b = 0; b < kTile / 8 && tx * kTile / 8 + b < p.stride(); ++b)
+          tile[r * kTile / 8 + b] = p.packed[p.stride() * (ty * kTile + r) + tx * kTile / 8 + b];
+      TIFFWriteEncodedTile(t, TIFFComputeTile(t, tx * kTile, ty * kTile, 0, 0), tile.data(),
+                           tsize_t(tile.size()));
+    }
+  TIFFClose(t);
+  return out;
+}
+
+const MemFile& tiledTiff(int64_t which) {
+  static MemFile files[2] = {makeTiledTiff(0), makeTiledTiff(1)};
+  return files[which];
 }
 
 // Our C4 file around the TIFF's raw tiles: header, index, tiles in order.
-const std::vector<uint8_t>& c4File() {
-  static std::vector<uint8_t> file = [] {
-    const Page& p = drawing();
-    MemFile copy = tiledTiff();
-    TIFF* t = memOpen(copy, "r");
-    const uint32_t n = tilesAcross(p) * tilesDown(p);
-    const uint32_t rowBytes = uint32_t(p.stride());
-    std::vector<uint8_t> out(128, 0);
-    out[0] = 128;
-    out[4] = uint8_t(p.rows);
-    out[5] = uint8_t(p.rows >> 8);
-    out[6] = uint8_t(rowBytes);
-    out[7] = uint8_t(rowBytes >> 8);
-    const uint32_t data = 128 + 4 * n;
-    for (int i = 0; i < 4; ++i) out[8 + i] = uint8_t(data >> (24 - 8 * i));
-    out[12] = uint8_t(n < 253 ? n : 0);
-    out[29] = 1;
-    out[36] = n < 253 ? 4 : 8;
-    std::vector<uint8_t> tiles;
-    std::vector<uint8_t> raw(1 << 20);
-    for (uint32_t k = 0; k < n; ++k) {
-      tsize_t size = TIFFReadRawTile(t, k, raw.data(), tsize_t(raw.size()));
-      if (size <= 0 || size > 65535) std::abort();
-      const uint8_t number = n < 253 ? uint8_t(k) : 0;
-      out.insert(out.end(), {number, 0, uint8_t(size), uint8_t(size >> 8)});
-      tiles.insert(tiles.end(), raw.begin(), raw.begin() + size);
-    }
-    TIFFClose(t);
-    out.insert(out.end(), tiles.begin(), tiles.end());
-    return out;
-  }();
-  return file;
+std::vector<uint8_t> makeC4File(int64_t which) {
+  const Page& p = drawing(which);
+  MemFile copy = tiledTiff(which);
+  TIFF* t = memOpen(copy, "r");
+  const uint32_t n = tilesAcross(p) * tilesDown(p);
+  const uint32_t rowBytes = uint32_t(p.stride());
+  std::vector<uint8_t> out(128, 0);
+  out[0] = 128;
+  out[4] = uint8_t(p.rows);
+  out[5] = uint8_t(p.rows >> 8);
+  out[6] = uint8_t(rowBytes);
+  out[7] = uint8_t(rowBytes >> 8);
+  const uint32_t data = 128 + 4 * n;
+  for (int i = 0; i < 4; ++i) out[8 + i] = uint8_t(data >> (24 - 8 * i));
+  out[12] = uint8_t(n < 253 ? n : 0);
+  out[29] = 1;
+  out[36] = n < 253 ? 4 : 8;
+  std::vector<uint8_t> tiles;
+  std::vector<uint8_t> raw(1 << 20);
+  for (uint32_t k = 0; k < n; ++k) {
+    tsize_t size = TIFFReadRawTile(t, k, raw.data(), tsize_t(raw.size()));
+    if (size <= 0 || size > 65535) std::abort();
+    const uint8_t number = n < 253 ? uint8_t(k) : 0;
+    out.insert(out.end(), {number, 0, uint8_t(size), uint8_t(size >> 8)});
+    tiles.insert(tiles.end(), raw.begin(), raw.begin() + size);
+  }
+  TIFFClose(t);
+  out.insert(out.end(), tiles.begin(), tiles.end());
+  return out;
+}
+
+const std::vector<uint8_t>& c4File(int64_t which) {
+  static const std::vector<uint8_t> files[2] = {makeC4File(0), makeC4File(1)};
+  return files[which];
 }
 
 // Reads the page through our C4 reader; with `bits` every row is packed too.
-uint64_t oursRead(std::vector<uint8_t>* bits) {
-  const std::vector<uint8_t>& file = c4File();
-  const Page& p = drawing();
+uint64_t oursRead(int64_t which, std::vector<uint8_t>* bits) {
+  const std::vector<uint8_t>& file = c4File(which);
+  const Page& p = drawing(which);
   FILE* f = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
   rioStream* s = rioOpenStream(f, "r");
   rioStatus status = 0;
@@ -135,9 +134,9 @@ uint64_t oursRead(std::vector<uint8_t>* bits) {
 }
 
 // Reads every tile through libtiff; with `bits` the tiles go into the page.
-void libtiffRead(std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
-  const Page& p = drawing();
-  MemFile& m = const_cast<MemFile&>(tiledTiff());
+void libtiffRead(int64_t which, std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
+  const Page& p = drawing(which);
+  MemFile& m = const_cast<MemFile&>(tiledTiff(which));
   TIFF* t = memOpen(m, "r");
   const uint32_t across = tilesAcross(p);
   for (uint32_t k = 0; k < across * tilesDown(p); ++k) {
@@ -154,31 +153,31 @@ void libtiffRead(std::vector<uint8_t>& tile, std::vector<uint8_t>* bits) {
 
 // Makes the files before the timing starts.
 void prepare() {
-  c4File();
+  c4File(0);
 }
 
 void label(benchmark::State& state) {
-  state.SetLabel("A0 drawing 400dpi, 26 x 37 tiles");
-  state.counters["pixels/s"] = benchmark::Counter(double(drawing().pixels()),
+  state.SetLabel(std::string(benchpages::sharedA0Name(state.range(0))) + " 400dpi, 26 x 37 tiles");
+  state.counters["pixels/s"] = benchmark::Counter(double(drawing(state.range(0)).pixels()),
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_C4ReadOurs(benchmark::State& state) {
   static Scratch scratch;
   prepare();
-  for (auto _ : state) benchmark::DoNotOptimize(oursRead(nullptr));
+  for (auto _ : state) benchmark::DoNotOptimize(oursRead(state.range(0), nullptr));
   label(state);
 }
 
 void BM_C4ReadOursPageBits(benchmark::State& state) {
   static Scratch scratch;
   prepare();
-  std::vector<uint8_t> bits(drawing().packed.size());
+  std::vector<uint8_t> bits(drawing(state.range(0)).packed.size());
   for (auto _ : state) {
-    oursRead(&bits);
+    oursRead(state.range(0), &bits);
     benchmark::DoNotOptimize(bits.data());
   }
-  if (bits != drawing().packed) state.SkipWithError("decoded pixels differ");
+  if (bits != drawing(state.range(0)).packed) state.SkipWithError("decoded pixels differ");
   label(state);
 }
 
@@ -187,7 +186,7 @@ void BM_C4ReadLibtiffTiles(benchmark::State& state) {
   TIFFSetWarningHandler(nullptr);
   prepare();
   for (auto _ : state) {
-    libtiffRead(tile, nullptr);
+    libtiffRead(state.range(0), tile, nullptr);
     benchmark::DoNotOptimize(tile.data());
   }
   label(state);
@@ -195,21 +194,21 @@ void BM_C4ReadLibtiffTiles(benchmark::State& state) {
 
 void BM_C4ReadLibtiffPageBits(benchmark::State& state) {
   std::vector<uint8_t> tile(kTile * kTile / 8);
-  std::vector<uint8_t> bits(drawing().packed.size());
+  std::vector<uint8_t> bits(drawing(state.range(0)).packed.size());
   TIFFSetWarningHandler(nullptr);
   prepare();
   for (auto _ : state) {
-    libtiffRead(tile, &bits);
+    libtiffRead(state.range(0), tile, &bits);
     benchmark::DoNotOptimize(bits.data());
   }
-  if (bits != drawing().packed) state.SkipWithError("decoded pixels differ");
+  if (bits != drawing(state.range(0)).packed) state.SkipWithError("decoded pixels differ");
   label(state);
 }
 
-BENCHMARK(BM_C4ReadOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_C4ReadOursPageBits)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_C4ReadLibtiffTiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_C4ReadLibtiffPageBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadOursPageBits)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadLibtiffTiles)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_C4ReadLibtiffPageBits)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

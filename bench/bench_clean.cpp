@@ -1,11 +1,13 @@
-// Clean-up against the peers on seeded synthetic letter pages at 200 dpi.
+// Clean-up against the peers on seeded synthetic letter pages at 200 dpi and
+// on an A4 window of the shared dense page at 400 dpi (text and hatching).
 // Deskew: the page turned by known angles, measured and straightened by
 // imgclean, by ImageMagick's -deskew 40% and by unpaper, each as a program
 // on the same file; the counter is the angle error in degrees. Despeckle: a
-// level page with a patch of impulse noise, dust and scratches, cleaned by
-// Despeckle, by the speck step alone, by ImageMagick's connected components
-// with an area threshold and by unpaper's default filters; the counters are
-// the glyphs lost (less than half their pixels left) and the noise pixels left.
+// level page with a patch of impulse noise, dust and scratches, or the dense
+// window with its scanner specks, cleaned by Despeckle, by the speck step
+// alone, by ImageMagick's connected components with an area threshold and by
+// unpaper's default filters; the counters are the glyphs lost (less than half
+// their pixels left) and the noise pixels left.
 // Despeckle by page size: paragraphs and crowded labels on A4 and A0, timed
 // per megapixel.
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pages.h"
 #include "cleantool/deskew.h"
 #include "cleantool/pageclean.h"
 #include "cleantool/scnoise.h"
@@ -99,10 +102,36 @@ std::vector<skewpage::Box> glyphBoxes(unsigned seed) {
   return boxes;
 }
 
-TPicture* pictureOf(const BitmapModel& m) {
+// Page 0: the letter page at 200 dpi, 1: the dense window at 400 dpi.
+constexpr double kDpi[2] = {200, 400};
+
+TPicture* pictureOf(const BitmapModel& m, double dpi = 200) {
   TPicture* p = testsupport::pictureFromModel(m);
-  p->columnDPI = p->rowDPI = 200;
+  p->columnDPI = p->rowDPI = dpi;
   return p;
+}
+
+BitmapModel modelOf(const benchpages::Page& page) {
+  BitmapModel m(page.rows, page.columns);
+  for (uint32_t y = 0; y < page.rows; ++y)
+    for (const int32_t* run = page.runs[y].data(); run[0] != -1; run += 2)
+      for (int32_t x = run[0]; x < run[1]; ++x) m.set(uint32_t(x), y, 1);
+  return m;
+}
+
+// The dense window turned about its centre, each pixel taken from the one
+// nearest its place on the level page (white beyond the window).
+BitmapModel turnedDense(double angle) {
+  static const BitmapModel level = modelOf(benchpages::denseA4());
+  BitmapModel m(level.rows, level.columns);
+  const double cx = level.columns / 2.0, cy = level.rows / 2.0, c = std::cos(angle), s = std::sin(angle);
+  for (uint32_t y = 0; y < m.rows; ++y)
+    for (uint32_t x = 0; x < m.columns; ++x) {
+      const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+      const double u = std::floor(cx + px * c + py * s), v = std::floor(cy - px * s + py * c);
+      if (u >= 0 && v >= 0 && u < level.columns && v < level.rows) m.set(x, y, level.get(uint32_t(u), uint32_t(v)));
+    }
+  return m;
 }
 
 // The turned page as PBM (for the peers) and G4 TIFF (for imgclean), once per angle.
@@ -110,25 +139,32 @@ struct TurnedPage {
   std::string pbm, tif;
 };
 
-const TurnedPage& turnedPage(double degrees) {
-  static std::map<double, TurnedPage> pages;
-  auto found = pages.find(degrees);
+const TurnedPage& turnedPage(int64_t which, double degrees) {
+  static std::map<std::pair<int64_t, double>, TurnedPage> pages;
+  auto found = pages.find({which, degrees});
   if (found != pages.end()) return found->second;
-  const BitmapModel m = skewpage::drawTurned(kRows, kColumns, glyphBoxes(7), degrees * std::numbers::pi / 180);
+  const double angle = degrees * std::numbers::pi / 180;
+  const BitmapModel m = which == 0 ? skewpage::drawTurned(kRows, kColumns, glyphBoxes(7), angle) : turnedDense(angle);
   char name[64];
-  std::snprintf(name, sizeof name, "turned%+.2f", degrees);
+  std::snprintf(name, sizeof name, "turned%lld%+.2f", static_cast<long long>(which), degrees);
   TurnedPage page{(folder() / (std::string(name) + ".pbm")).string(), (folder() / (std::string(name) + ".tif")).string()};
   testsupport::writePbm(page.pbm, m);
-  std::system(("/usr/bin/convert " + page.pbm + " -units PixelsPerInch -density 200 -compress Group4 " + page.tif).c_str());
-  return pages.emplace(degrees, page).first->second;
+  std::system(("/usr/bin/convert " + page.pbm + " -units PixelsPerInch -density " + std::to_string(int(kDpi[which])) +
+               " -compress Group4 " + page.tif)
+                  .c_str());
+  return pages.emplace(std::pair{which, degrees}, page).first->second;
 }
 
 const double kAngles[] = {-10, -5, -2, -0.5, 0, 0.03, 0.5, 2, 5, 10};
 
-// Positive angles: rows descending to the right, as imgclean prints them.
+void name(benchmark::State& state, int64_t which) { state.SetLabel(which == 0 ? "letter" : "A4 dense"); }
+
+// Arguments: the angle's index, then the page. Positive angles: rows
+// descending to the right, as imgclean prints them.
 void BM_DeskewImgclean(benchmark::State& state) {
   const double truth = kAngles[state.range(0)];
-  const TurnedPage& page = turnedPage(truth);
+  const TurnedPage& page = turnedPage(state.range(1), truth);
+  name(state, state.range(1));
   const std::string out = (folder() / "imgclean-out.tif").string();
   double measured = NAN;
   for (auto _ : state) measured = std::strtod(capture(imgcleanPath() + " deskew " + page.tif + " " + out).c_str(), nullptr);
@@ -139,7 +175,8 @@ void BM_DeskewImgclean(benchmark::State& state) {
 // ImageMagick reports the angle that straightens the page: the opposite sign.
 void BM_DeskewMagick(benchmark::State& state) {
   const double truth = kAngles[state.range(0)];
-  const TurnedPage& page = turnedPage(truth);
+  const TurnedPage& page = turnedPage(state.range(1), truth);
+  name(state, state.range(1));
   const std::string out = (folder() / "magick-out.pbm").string();
   double measured = NAN;
   for (auto _ : state)
@@ -152,7 +189,8 @@ void BM_DeskewMagick(benchmark::State& state) {
 // it logs the rotation it finds in radians, in imgclean's sense.
 void BM_DeskewUnpaper(benchmark::State& state) {
   const double truth = kAngles[state.range(0)];
-  const TurnedPage& page = turnedPage(truth);
+  const TurnedPage& page = turnedPage(state.range(1), truth);
+  name(state, state.range(1));
   const std::string out = (folder() / "unpaper-out.pbm").string();
   double measured = NAN;
   for (auto _ : state) {
@@ -172,9 +210,27 @@ struct NoisyPage {
   BitmapModel page{kRows, kColumns}, text{kRows, kColumns}, noise{kRows, kColumns};
   testsupport::ComponentMap glyphs;
   std::string pbm;
+  double dpi = 200;
 };
 
-const NoisyPage& noisyPage() {
+// The dense window: its specks are the noise (those touching the ink join
+// the glyph they touch on the page, for every cleaner alike).
+NoisyPage* denseNoisyPage() {
+  auto* n = new NoisyPage;
+  n->dpi = 400;
+  n->page = modelOf(benchpages::denseA4());
+  n->text = modelOf(benchpages::denseWindow(benchpages::denseA0(41, 0)));
+  n->noise = BitmapModel(n->page.rows, n->page.columns);
+  for (size_t i = 0; i < n->page.pixels.size(); ++i) n->noise.pixels[i] = n->page.pixels[i] & uint8_t(n->text.pixels[i] ^ 1);
+  n->glyphs = testsupport::labelComponents(n->text, 1, 0, 0, int32_t(n->page.columns) - 1, int32_t(n->page.rows) - 1);
+  n->pbm = (folder() / "noisy-dense.pbm").string();
+  testsupport::writePbm(n->pbm, n->page);
+  return n;
+}
+
+const NoisyPage& noisyPage(int64_t which = 0) {
+  static NoisyPage* dense = nullptr;
+  if (which != 0) return *(dense != nullptr ? dense : (dense = denseNoisyPage()));
   static NoisyPage* made = nullptr;
   if (made != nullptr) return *made;
   made = new NoisyPage;
@@ -207,8 +263,8 @@ const NoisyPage& noisyPage() {
   return n;
 }
 
-void score(benchmark::State& state, const BitmapModel& after) {
-  const NoisyPage& n = noisyPage();
+// Argument: the page (the last argument of the peers' rows).
+void score(benchmark::State& state, const NoisyPage& n, const BitmapModel& after) {
   std::vector<int64_t> kept(n.glyphs.components.size(), 0);
   int64_t noiseLeft = 0, noiseTotal = 0;
   for (size_t i = 0; i < after.pixels.size(); ++i) {
@@ -225,11 +281,12 @@ void score(benchmark::State& state, const BitmapModel& after) {
 }
 
 void BM_DespeckleOurs(benchmark::State& state) {
-  const NoisyPage& n = noisyPage();
+  const NoisyPage& n = noisyPage(state.range(0));
+  name(state, state.range(0));
   BitmapModel after(1, 1);
   for (auto _ : state) {
     state.PauseTiming();
-    TPicture* p = pictureOf(n.page);
+    TPicture* p = pictureOf(n.page, n.dpi);
     state.ResumeTiming();
     Despeckle(p, nullptr, 0);
     state.PauseTiming();
@@ -237,7 +294,7 @@ void BM_DespeckleOurs(benchmark::State& state) {
     FreeTPicture(p);
     state.ResumeTiming();
   }
-  score(state, after);
+  score(state, n, after);
 }
 
 // Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
@@ -295,11 +352,12 @@ void BM_DespeckleScale(benchmark::State& state) {
 
 // The speck step alone: objects, grid, noise counts, speck classes, erasure.
 void BM_DespeckleSpeckStep(benchmark::State& state) {
-  const NoisyPage& n = noisyPage();
+  const NoisyPage& n = noisyPage(state.range(0));
+  name(state, state.range(0));
   BitmapModel after(1, 1);
   for (auto _ : state) {
     state.PauseTiming();
-    TPicture* p = pictureOf(n.page);
+    TPicture* p = pictureOf(n.page, n.dpi);
     rastHeap = AllocNamedHeap(0, "bench");
     VYR_initOGMMPool();
     state.ResumeTiming();
@@ -318,36 +376,43 @@ void BM_DespeckleSpeckStep(benchmark::State& state) {
     FreeTPicture(p);
     state.ResumeTiming();
   }
-  score(state, after);
+  score(state, n, after);
 }
 
 void BM_DespeckleMagick(benchmark::State& state) {
-  const NoisyPage& n = noisyPage();
+  const NoisyPage& n = noisyPage(state.range(1));
+  name(state, state.range(1));
   const std::string out = (folder() / "magick-clean.pbm").string();
   for (auto _ : state)
     capture("/usr/bin/convert " + n.pbm + " -define connected-components:area-threshold=" + std::to_string(state.range(0)) +
             " -define connected-components:mean-color=true -connected-components 8 " + out);
-  score(state, testsupport::readPbm(out).value_or(BitmapModel(kRows, kColumns)));
+  score(state, n, testsupport::readPbm(out).value_or(BitmapModel(n.page.rows, n.page.columns)));
 }
 
 void BM_DespeckleUnpaper(benchmark::State& state) {
-  const NoisyPage& n = noisyPage();
+  const NoisyPage& n = noisyPage(state.range(0));
+  name(state, state.range(0));
   const std::string out = (folder() / "unpaper-clean.pbm").string();
   for (auto _ : state)
     capture("/usr/bin/unpaper --overwrite --no-deskew --no-mask-scan --no-mask-center --no-border-align --no-border " + n.pbm +
             " " + out);
-  score(state, testsupport::readPbm(out).value_or(BitmapModel(kRows, kColumns)));
+  score(state, n, testsupport::readPbm(out).value_or(BitmapModel(n.page.rows, n.page.columns)));
 }
 
 }  // namespace
 
-BENCHMARK(BM_DeskewImgclean)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeskewMagick)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeskewUnpaper)->DenseRange(0, 9)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DespeckleOurs)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Deskew: every angle on the letter page, three on the dense window (-2, 0.5
+// and 5 degrees), where each peer run takes seconds.
+#define KORVANE_DESKEW(...)                                                                                  \
+  BENCHMARK(__VA_ARGS__)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0}})->ArgsProduct({{2, 6, 8}, {1}}) \
+      ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond)
+KORVANE_DESKEW(BM_DeskewImgclean);
+KORVANE_DESKEW(BM_DeskewMagick);
+KORVANE_DESKEW(BM_DeskewUnpaper);
+BENCHMARK(BM_DespeckleOurs)->DenseRange(0, 1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DespeckleScale)->DenseRange(0, 5)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DespeckleSpeckStep)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DespeckleMagick)->Arg(6)->Arg(10)->Arg(20)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DespeckleUnpaper)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleSpeckStep)->DenseRange(0, 1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleMagick)->ArgsProduct({{6, 10, 20}, {0, 1}})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DespeckleUnpaper)->DenseRange(0, 1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

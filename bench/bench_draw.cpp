@@ -2,8 +2,9 @@
 // an A0 picture at 400 dpi (13,244 x 18,728), measured in spans per second.
 // The peer draws the same shapes into a 1-bit (CAIRO_FORMAT_A1) image surface
 // of the same size with antialiasing off: polygons filled, lines stroked with
-// butt caps, rings stroked as circles. Each iteration starts from a white
-// canvas (cleared outside the timing) and draws every shape of one kind.
+// butt caps, rings stroked as circles. Each iteration starts from a fresh
+// canvas (made outside the timing), either white or the shared dense A0 page
+// (a scanned sheet marked up), and draws every shape of one kind.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/pages.h"
 #include "primitives/circles.h"
 #include "primitives/lines.h"
 #include "primitives/polygon.h"
@@ -135,13 +137,34 @@ double blackPixels(const TPicture* p) {
   return n;
 }
 
+// Argument 0: a white canvas, 1: the dense page.
+void name(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "A0 white" : "A0 dense"); }
+
+const TPicture* densePicture() {
+  static const TPicture* picture = [] {
+    const benchpages::Page& page = benchpages::sharedA0(1);
+    TPicture* p = AllocTPicture(kRows, kColumns);
+    for (uint32_t r = 0; r < uint32_t(kRows); ++r) PutSlineTPicture(p, r, page.runs[r].data(), 1);
+    return p;
+  }();
+  return picture;
+}
+
 template <class Draw>
 void runOurs(benchmark::State& state, int64_t spans, Draw draw) {
+  name(state);
+  const bool dense = state.range(0) != 0;
+  if (dense) densePicture();
   rastHeap = AllocNamedHeap(0, "bench");
   TPicture* p = AllocTPicture(kRows, kColumns);
   for (auto _ : state) {
     state.PauseTiming();
-    ClearTPicture(p);
+    if (dense) {
+      FreeTPicture(p);
+      p = CopyTPicture(densePicture());
+    } else {
+      ClearTPicture(p);
+    }
     state.ResumeTiming();
     if (!draw(p)) state.SkipWithError("drawing failed");
   }
@@ -178,19 +201,47 @@ void BM_OursRings(benchmark::State& state) {
 
 // ---- cairo ----
 
+// The dense page in cairo's A1 layout: on a little-endian machine the first
+// pixel of each byte is its lowest bit, so each packed byte is reversed.
+const std::vector<unsigned char>& denseA1(int stride) {
+  static const std::vector<unsigned char> bytes = [stride] {
+    const benchpages::Page& page = benchpages::sharedA0(1);
+    std::vector<unsigned char> out(size_t(stride) * kRows, 0);
+    for (uint32_t y = 0; y < uint32_t(kRows); ++y)
+      for (size_t b = 0; b < page.stride(); ++b) {
+        unsigned v = page.packed[page.stride() * y + b], r = 0;
+        for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
+        out[size_t(stride) * y + b] = static_cast<unsigned char>(r);
+      }
+    return out;
+  }();
+  return bytes;
+}
+
 template <class Draw>
 void runCairo(benchmark::State& state, int64_t spans, Draw draw) {
+  static_assert(std::endian::native == std::endian::little);
+  name(state);
+  const bool dense = state.range(0) != 0;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A1, kColumns, kRows);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (dense) denseA1(stride);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgba(cr, 0, 0, 0, 1);
   for (auto _ : state) {
     state.PauseTiming();
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_flush(surface);
+    if (dense) {
+      cairo_surface_flush(surface);
+      std::copy(denseA1(stride).begin(), denseA1(stride).end(), cairo_image_surface_get_data(surface));
+      cairo_surface_mark_dirty(surface);
+    } else {
+      cairo_save(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_flush(surface);
+    }
     state.ResumeTiming();
     draw(cr);
     cairo_surface_flush(surface);
@@ -199,7 +250,6 @@ void runCairo(benchmark::State& state, int64_t spans, Draw draw) {
   state.counters["spans"] = benchmark::Counter(double(spans), benchmark::Counter::kIsIterationInvariantRate);
   double black = 0;
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < (kColumns + 7) / 8; ++x) black += std::popcount(unsigned(data[size_t(y) * stride + x]));
   state.counters["black"] = black;
@@ -244,11 +294,11 @@ void BM_CairoRings(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OursPolygons)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoPolygons)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursFatLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoFatLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursRings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoRings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursPolygons)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoPolygons)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursFatLines)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoFatLines)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursRings)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CairoRings)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
-// The edit engine's rubber-sheet warp of an A4 text page at 300 dpi by a
-// small mesh (nine control points, each moved a few pixels), with and
+// The edit engine's rubber-sheet warp of an A4 text page at 300 dpi, and of
+// an A4 window of the shared dense page (text and hatching), by a small mesh (nine control points, each moved a few pixels), with and
 // without hole filling, through RasterEdit; the undo that restores the page
 // for the next round is outside the timing. Peer: leptonica's sampled affine
 // transform of the same page as a packed bitmap (pixAffineSampledPta), one
@@ -16,10 +16,14 @@
 
 namespace {
 
-const benchpages::Page& page() {
-  static const benchpages::Page p = benchpages::textA4();
-  return p;
+// Page 0: the text page, 1: the dense window; both 2,480 x 3,508.
+const benchpages::Page& page(int64_t which = 0) {
+  static const benchpages::Page text = benchpages::textA4();
+  static const benchpages::Page dense = benchpages::denseA4();
+  return which == 0 ? text : dense;
 }
+
+void name(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "A4 text" : "A4 dense"); }
 
 // Nine points on a 3 x 3 grid over the page, each moved by up to 8 pixels.
 struct Mesh {
@@ -39,18 +43,26 @@ Mesh smallMesh() {
   return m;
 }
 
-void loadPage() {
-  static bool loaded = false;
-  if (loaded) return;
-  const benchpages::Page& p = page();
-  reditCreate c{double(p.columns), double(p.rows), 300, 300};
-  RasterEdit(REDIT_CREATE, &c);
+// The page in the engine, created once per process and refilled when the
+// other page is asked for.
+void loadPage(int64_t which) {
+  static int64_t loaded = -1;
+  if (loaded == which) return;
+  const benchpages::Page& p = page(which);
+  if (loaded < 0) {
+    reditCreate c{double(p.columns), double(p.rows), 300, 300};
+    RasterEdit(REDIT_CREATE, &c);
+  }
+  rastUndoResetImage(engine.current);
+  rastUndoDisableImage(engine.current);
+  rastClearImage(engine.current);
   for (uint32_t r = 0; r < p.rows; ++r) PutSlineTPicture(engine.current, r, p.runs[r].data(), 1);
-  loaded = true;
+  loaded = which;
 }
 
 void runOurs(benchmark::State& state, int32_t type) {
-  loadPage();
+  loadPage(state.range(0));
+  name(state);
   const Mesh mesh = smallMesh();
   for (auto _ : state) {
     state.PauseTiming();
@@ -71,7 +83,8 @@ void BM_OursWarpFilled(benchmark::State& state) { runOurs(state, 1); }
 void BM_OursWarpForward(benchmark::State& state) { runOurs(state, 2); }
 
 void BM_LeptAffineSampled(benchmark::State& state) {
-  const benchpages::Page& p = page();
+  const benchpages::Page& p = page(state.range(0));
+  name(state);
   PIX* pix = pixCreate(int32_t(p.columns), int32_t(p.rows), 1);
   const int32_t wpl = pixGetWpl(pix);
   const size_t stride = p.stride();
@@ -99,7 +112,7 @@ void BM_LeptAffineSampled(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OursWarpForward)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OursWarpFilled)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_LeptAffineSampled)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OursWarpForward)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OursWarpFilled)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LeptAffineSampled)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

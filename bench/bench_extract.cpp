@@ -1,4 +1,5 @@
-// Character extraction on the A4 text page at 300 dpi: every 8-connected
+// Character extraction on the A4 text page at 300 dpi and on an A4 window of
+// the shared dense page (text and hatching, a fifth black): every 8-connected
 // group of ink becomes a character with its pixel list, the picture erased as
 // it goes. The peer is leptonica's pixConnComp with a picture per component
 // (its boxes and pixels), on the same 1-bit pixels. Before any timing both
@@ -22,10 +23,12 @@ struct Forms {
   PIX* pix;
 };
 
-const Forms& forms() {
-  static Forms* f = nullptr;
+// Argument 0: the text page, 1: the dense window.
+const Forms& forms(int64_t which) {
+  static Forms* made[2] = {};
+  Forms*& f = made[which];
   if (!f) {
-    const benchpages::Page page = benchpages::textA4();
+    const benchpages::Page page = which == 0 ? benchpages::textA4() : benchpages::denseA4();
     f = new Forms{AllocTPicture(page.rows, page.columns),
                   pixCreate(int(page.columns), int(page.rows), 1)};
     const int32_t wpl = pixGetWpl(f->pix);
@@ -73,8 +76,11 @@ Tally extractLeptonica(PIX* pix) {
   return t;
 }
 
+void name(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "A4 text" : "A4 dense"); }
+
 void BM_ExtractOurs(benchmark::State& state) {
-  const Forms& f = forms();
+  const Forms& f = forms(state.range(0));
+  name(state);
   Tally t;
   for (auto _ : state) {
     state.PauseTiming();
@@ -90,26 +96,29 @@ void BM_ExtractOurs(benchmark::State& state) {
 }
 
 void BM_ExtractLeptonica(benchmark::State& state) {
-  const Forms& f = forms();
+  const Forms& f = forms(state.range(0));
+  name(state);
   for (auto _ : state) benchmark::DoNotOptimize(extractLeptonica(f.pix));
 }
 
-BENCHMARK(BM_ExtractOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractLeptonica)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractLeptonica)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Forms& f = forms();
-  TPicture* work = CopyTPicture(f.picture);
-  const Tally ours = extractOurs(work);
-  FreeTPicture(work);
-  const Tally peer = extractLeptonica(f.pix);
-  if (ours.objects != peer.objects || ours.pixels != peer.pixels) {
-    std::fprintf(stderr, "extraction differs: %lld/%lld characters, %lld/%lld pixels\n",
-                 (long long)ours.objects, (long long)peer.objects, (long long)ours.pixels,
-                 (long long)peer.pixels);
-    return 1;
+  for (int64_t which = 0; which < 2; ++which) {
+    const Forms& f = forms(which);
+    TPicture* work = CopyTPicture(f.picture);
+    const Tally ours = extractOurs(work);
+    FreeTPicture(work);
+    const Tally peer = extractLeptonica(f.pix);
+    if (ours.objects != peer.objects || ours.pixels != peer.pixels) {
+      std::fprintf(stderr, "extraction differs: %lld/%lld characters, %lld/%lld pixels\n",
+                   (long long)ours.objects, (long long)peer.objects, (long long)ours.pixels,
+                   (long long)peer.pixels);
+      return 1;
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -137,12 +137,7 @@ using tiffmem::memOpen;
 void libtiffEncode(const Page& p, MemFile& m) {
   m.data.clear();
   TIFF* t = memOpen(m, "w");
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  tiffmem::setG4Page(t, p);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFWriteEncodedStrip(t, 0, const_cast<uint8_t*>(p.packed.data()), tsize_t(p.packed.size()));

@@ -1,4 +1,5 @@
-// Geometry of a sparse A0 drawing at 400 dpi against leptonica in the same run:
+// Geometry of A0 pages at 400 dpi (the shared sparse drawing and the shared
+// dense page) against leptonica in the same run:
 // transposition and quarter turn (pixRotate90) and a 0.5 degree rotation
 // (pixRotateShear). A quarter turn as a whole file-to-file command against
 // netpbm's pamflip: pamflip is timed as a process (start, read, turn, write);
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/a0_drawing.h"
+#include "bench/pages.h"
 #include "korvane/mirror.h"
 #include "korvane/rastheap.h"
 #include "korvane/rotate.h"
@@ -23,26 +25,34 @@
 
 namespace {
 
-using benchdrawing::drawing;
 using benchdrawing::kColumns;
 using benchdrawing::kRows;
 
 constexpr double kHalfDegree = 0.5 * std::numbers::pi / 180;
 
-TPicture* ourDrawing() {
+// Argument 0: the sparse drawing, 1: the dense page.
+const std::vector<benchpages::Row>& drawing(int64_t which) { return benchpages::sharedA0(which).runs; }
+
+void name(benchmark::State& state) { state.SetLabel(benchpages::sharedA0Name(state.range(0))); }
+
+TPicture* ourDrawing(int64_t which) {
   TPicture* p = AllocTPicture(kRows, kColumns);
-  const auto& rows = drawing();
+  const auto& rows = drawing(which);
   for (uint32_t r = 0; r < kRows; ++r) PutSlineTPicture(p, r, rows[r].data(), 1);
   p->columnDPI = p->rowDPI = 400;
   return p;
 }
 
-PIX* leptonicaDrawing() {
+PIX* leptonicaDrawing(int64_t which) {
+  const benchpages::Page& page = benchpages::sharedA0(which);
   PIX* pix = pixCreate(int(kColumns), int(kRows), 1);
-  const auto& rows = drawing();
-  for (uint32_t r = 0; r < kRows; ++r)
-    for (const int32_t* run = rows[r].data(); run[0] != -1; run += 2)
-      pixRasterop(pix, run[0], int(r), run[1] - run[0], 1, PIX_SET, nullptr, 0, 0);
+  const int32_t wpl = pixGetWpl(pix);
+  l_uint32* words = pixGetData(pix);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const uint8_t* packed = page.packed.data() + page.stride() * r;
+    for (size_t b = 0; b < page.stride(); ++b)
+      words[size_t(r) * size_t(wpl) + b / 4] |= l_uint32(packed[b]) << (24 - 8 * (b % 4));
+  }
   return pix;
 }
 
@@ -55,19 +65,22 @@ struct ScratchHeap {
 };
 
 void BM_TransposeOurs(benchmark::State& state) {
-  TPicture* p = ourDrawing();
+  TPicture* p = ourDrawing(state.range(0));
+  name(state);
   for (auto _ : state) MirrorDiagonalTPicture(p);
   FreeTPicture(p);
 }
 
 void BM_Rotate90Ours(benchmark::State& state) {
-  TPicture* p = ourDrawing();
+  TPicture* p = ourDrawing(state.range(0));
+  name(state);
   for (auto _ : state) Rotate90TPicture(p);
   FreeTPicture(p);
 }
 
 void BM_Rotate90Leptonica(benchmark::State& state) {
-  PIX* pix = leptonicaDrawing();
+  PIX* pix = leptonicaDrawing(state.range(0));
+  name(state);
   for (auto _ : state) {
     PIX* turned = pixRotate90(pix, 1);
     benchmark::DoNotOptimize(turned);
@@ -78,7 +91,8 @@ void BM_Rotate90Leptonica(benchmark::State& state) {
 
 void BM_RotateHalfDegreeOurs(benchmark::State& state) {
   ScratchHeap heap;
-  TPicture* p = ourDrawing();
+  TPicture* p = ourDrawing(state.range(0));
+  name(state);
   for (auto _ : state) {
     TPicture* turned = RotateTPicture(p, kHalfDegree, 1);
     benchmark::DoNotOptimize(turned);
@@ -88,7 +102,8 @@ void BM_RotateHalfDegreeOurs(benchmark::State& state) {
 }
 
 void BM_RotateHalfDegreeLeptonica(benchmark::State& state) {
-  PIX* pix = leptonicaDrawing();
+  PIX* pix = leptonicaDrawing(state.range(0));
+  name(state);
   for (auto _ : state) {
     PIX* turned = pixRotateShear(pix, int(kColumns / 2), int(kRows / 2), float(kHalfDegree), L_BRING_IN_WHITE);
     benchmark::DoNotOptimize(turned);
@@ -135,11 +150,13 @@ void writePbm(const std::string& path, const TPicture* p, uint32_t first, uint32
 
 struct PbmFiles {
   std::string in, out;
-  PbmFiles() {
-    const std::string base = (std::filesystem::temp_directory_path() / ("bench_geometry_" + std::to_string(getpid()))).string();
+  explicit PbmFiles(int64_t which) {
+    const std::string base = (std::filesystem::temp_directory_path() /
+                              ("bench_geometry_" + std::to_string(getpid()) + "_" + std::to_string(which)))
+                                 .string();
     in = base + "_in.pbm";
     out = base + "_out.pbm";
-    TPicture* p = ourDrawing();
+    TPicture* p = ourDrawing(which);
     writePbm(in, p, 0, p->columns);
     FreeTPicture(p);
   }
@@ -149,36 +166,41 @@ struct PbmFiles {
   }
 };
 
-const PbmFiles& pbmFiles() {
-  static const PbmFiles files;
-  return files;
+const PbmFiles& pbmFiles(int64_t which) {
+  static const PbmFiles drawing(0), dense(1);
+  return which == 0 ? drawing : dense;
 }
 
 void BM_QuarterTurnCommandPamflip(benchmark::State& state) {
-  const std::string command = "pamflip -cw " + pbmFiles().in + " > " + pbmFiles().out;
+  const PbmFiles& files = pbmFiles(state.range(0));
+  name(state);
+  const std::string command = "pamflip -cw " + files.in + " > " + files.out;
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("pamflip failed");
 }
 
 void BM_QuarterTurnCommandOurs(benchmark::State& state) {
+  const PbmFiles& files = pbmFiles(state.range(0));
+  name(state);
   for (auto _ : state) {
-    TPicture* p = readPbm(pbmFiles().in);
+    TPicture* p = readPbm(files.in);
     const uint32_t rows = p->rows;
     Rotate90TPicture(p);
     // The turn keeps the tile margin on the left; the file holds the picture only.
     const uint32_t margin = p->columns - rows;
-    writePbm(pbmFiles().out, p, margin, rows);
+    writePbm(files.out, p, margin, rows);
     FreeTPicture(p);
   }
 }
 
-BENCHMARK(BM_TransposeOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotate90Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rotate90Leptonica)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateHalfDegreeOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateHalfDegreeLeptonica)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuarterTurnCommandPamflip)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QuarterTurnCommandOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: the sparse drawing, 1: the dense page.
+BENCHMARK(BM_TransposeOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90Leptonica)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateHalfDegreeOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateHalfDegreeLeptonica)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuarterTurnCommandPamflip)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuarterTurnCommandOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

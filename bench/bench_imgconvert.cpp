@@ -1,5 +1,6 @@
-// Batch translation as whole commands: 10 A4 text pages at 300 dpi and 2
-// sparse A0 drawings at 400 dpi, all G4 TIFF files of one strip (written here
+// Batch translation as whole commands: 10 A4 text pages at 300 dpi, 2 sparse
+// A0 drawings and the shared dense A0 page at 400 dpi, all G4 TIFF files of
+// one strip (written here
 // with libtiff), translated one command per file into CALS, PCX and G4 TIFF by
 // imgconvert, by ImageMagick's convert and (TIFF to TIFF) by tiffcp, in the
 // same run. Every G4 TIFF written is one strip, as imgconvert writes it: the
@@ -33,7 +34,7 @@ constexpr uint32_t kA0Files = 2;
 // The input sets, made once in a temporary folder that goes at exit.
 struct Inputs {
   fs::path folder;
-  std::vector<std::string> a4, a0;
+  std::vector<std::string> a4, a0, dense;
   uint32_t a4Rows = 0;
 
   Inputs() {
@@ -68,6 +69,8 @@ struct Inputs {
       a0.push_back((folder / ("a0_" + std::to_string(i) + ".tif")).string());
       tiffmem::writeG4Tiff(a0.back(), p, 400);
     }
+    dense.push_back((folder / "a0_dense.tif").string());
+    tiffmem::writeG4Tiff(dense.back(), benchpages::sharedA0(1), 400);
   }
   ~Inputs() {
     std::error_code ec;
@@ -113,9 +116,12 @@ std::vector<std::string> command(Tool tool, Target target, const std::string& in
   return {};
 }
 
-void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
-  const std::vector<std::string>& files = a0 ? inputs().a0 : inputs().a4;
-  const uint32_t rows = a0 ? benchdrawing::kRows : inputs().a4Rows;
+enum class Set { A4, A0, Dense };
+
+void BM_Translate(benchmark::State& state, Set set, Tool tool, Target target) {
+  const std::vector<std::string>& files =
+      set == Set::A4 ? inputs().a4 : set == Set::A0 ? inputs().a0 : inputs().dense;
+  const uint32_t rows = set == Set::A4 ? inputs().a4Rows : benchdrawing::kRows;
   const std::string out = (inputs().folder / "out").string();
   const char* name = tool == Tool::Ours ? "ours" : tool == Tool::Convert ? "convert" : "tiffcp";
   double cpu = 0;
@@ -149,9 +155,9 @@ void BM_Translate(benchmark::State& state, bool a0, Tool tool, Target target) {
 }
 
 void registerAll() {
-  struct Set {
+  struct Named {
     const char* name;
-    bool a0;
+    Set set;
   };
   struct Format {
     const char* name;
@@ -159,13 +165,13 @@ void registerAll() {
   };
   const std::string a4 = "A4x" + std::to_string(kA4Files) + "_300dpi";
   const std::string a0 = "A0x" + std::to_string(kA0Files) + "_400dpi";
-  for (Set set : {Set{a4.c_str(), false}, Set{a0.c_str(), true}})
+  for (Named set : {Named{a4.c_str(), Set::A4}, Named{a0.c_str(), Set::A0}, Named{"A0x1_dense_400dpi", Set::Dense}})
     for (Format f : {Format{"CALS", Target::Cals}, Format{"PCX", Target::Pcx}, Format{"G4TIFF", Target::G4Tiff}}) {
       std::vector<std::pair<const char*, Tool>> tools = {{"ours", Tool::Ours}, {"convert", Tool::Convert}};
       if (f.target == Target::G4Tiff) tools.emplace_back("tiffcp", Tool::Tiffcp);
       for (auto [toolName, tool] : tools) {
         std::string name = std::string("BM_Translate/") + set.name + "/" + f.name + "/" + toolName;
-        benchmark::RegisterBenchmark(name.c_str(), BM_Translate, set.a0, tool, f.target)
+        benchmark::RegisterBenchmark(name.c_str(), BM_Translate, set.set, tool, f.target)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Row traffic through the tiled picture against a plain packed bitmap: every
-// row of a sparse A0 drawing at 400 dpi written as run lists and read back.
+// row of an A0 page at 400 dpi (the shared sparse drawing and the shared dense
+// page) written as run lists and read back.
 // The packed bitmap (word-parallel fill and scan) is the limit to measure
 // against; the picture's advantage is memory, reported as a counter.
 #include <benchmark/benchmark.h>
@@ -10,12 +11,12 @@
 #include <vector>
 
 #include "bench/a0_drawing.h"
+#include "bench/pages.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
 
 namespace {
 
-using benchdrawing::drawing;
 using benchdrawing::kColumns;
 using benchdrawing::kRows;
 
@@ -60,8 +61,14 @@ struct Packed {
   }
 };
 
+// Argument 0: the sparse drawing, 1: the dense page.
+const std::vector<benchpages::Row>& page(benchmark::State& state) {
+  state.SetLabel(benchpages::sharedA0Name(state.range(0)));
+  return benchpages::sharedA0(state.range(0)).runs;
+}
+
 void BM_TPictureWriteRead(benchmark::State& state) {
-  const auto& rows = drawing();
+  const auto& rows = page(state);
   std::vector<int32_t> buffer(kColumns + 8);
   size_t heapBytes = 0;
   int64_t runs = 0;
@@ -81,7 +88,7 @@ void BM_TPictureWriteRead(benchmark::State& state) {
 }
 
 void BM_PackedWriteRead(benchmark::State& state) {
-  const auto& rows = drawing();
+  const auto& rows = page(state);
   std::vector<int32_t> buffer(kColumns + 8);
   int64_t runs = 0;
   for (auto _ : state) {
@@ -96,7 +103,7 @@ void BM_PackedWriteRead(benchmark::State& state) {
 
 // Reading alone: the output paths (export, selection) read far more than they write.
 void BM_TPictureRead(benchmark::State& state) {
-  const auto& rows = drawing();
+  const auto& rows = page(state);
   TPicture* p = AllocTPicture(kRows, kColumns);
   for (uint32_t r = 0; r < kRows; ++r) PutSlineTPicture(p, r, rows[r].data(), 1);
   std::vector<int32_t> buffer(kColumns + 8);
@@ -109,7 +116,7 @@ void BM_TPictureRead(benchmark::State& state) {
 }
 
 void BM_PackedRead(benchmark::State& state) {
-  const auto& rows = drawing();
+  const auto& rows = page(state);
   Packed packed;
   for (uint32_t r = 0; r < kRows; ++r) packed.fill(r, rows[r].data());
   std::vector<int32_t> buffer(kColumns + 8);
@@ -120,10 +127,10 @@ void BM_PackedRead(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TPictureWriteRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackedWriteRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TPictureRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackedRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TPictureWriteRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedWriteRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TPictureRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

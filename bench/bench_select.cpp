@@ -1,7 +1,7 @@
 // Selection on an A0 drawing at 400 dpi: the time one pick takes (segment,
 // line, circle, arc) for interactive use, and labelling the objects of the
 // whole page against leptonica's pixConnComp (8-connected, boxes only) on the
-// same picture in the same run.
+// same picture in the same run, on that drawing and on the shared dense page.
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/a0_drawing.h"
+#include "bench/pages.h"
 #include "primitives/circles.h"
 #include "primitives/fill.h"
 #include "primitives/lines.h"
@@ -65,8 +66,24 @@ const TPicture* page() {
   return p;
 }
 
-PIX* leptonicaPage() {
-  const TPicture* p = page();
+// The page to label: argument 0 the drawing with the figures, 1 the dense page.
+const TPicture* labelPage(benchmark::State& state) {
+  if (state.range(0) == 0) {
+    state.SetLabel("A0 drawing with figures");
+    return page();
+  }
+  state.SetLabel(benchpages::sharedA0Name(1));
+  static TPicture* dense = [] {
+    const benchpages::Page& d = benchpages::sharedA0(1);
+    TPicture* p = AllocTPicture(d.rows, d.columns);
+    for (uint32_t r = 0; r < d.rows; ++r) PutSlineTPicture(p, r, d.runs[r].data(), 1);
+    p->columnDPI = p->rowDPI = 400;
+    return p;
+  }();
+  return dense;
+}
+
+PIX* leptonicaPage(const TPicture* p) {
   PIX* pix = pixCreate(int(kColumns), int(kRows), 1);
   std::vector<int32_t> runs(kColumns + 8);
   for (uint32_t r = 0; r < kRows; ++r) {
@@ -142,7 +159,7 @@ void BM_PickArc(benchmark::State& state) {
 
 void BM_LabelPageOurs(benchmark::State& state) {
   ScratchHeap heap;
-  TPicture* source = const_cast<TPicture*>(page());
+  TPicture* source = const_cast<TPicture*>(labelPage(state));
   uint32_t objects = 0;
   for (auto _ : state) {
     LabelContext* c = label_objects(source, 0, 0, int32_t(kColumns) - 1, int32_t(kRows) - 1, 1);
@@ -153,7 +170,7 @@ void BM_LabelPageOurs(benchmark::State& state) {
 }
 
 void BM_LabelPageLeptonica(benchmark::State& state) {
-  PIX* pix = leptonicaPage();
+  PIX* pix = leptonicaPage(labelPage(state));
   int32_t objects = 0;
   for (auto _ : state) {
     BOXA* boxa = pixConnComp(pix, nullptr, 8);
@@ -184,8 +201,9 @@ BENCHMARK(BM_PickSegment)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(BM_PickLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickCircle)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PickArc)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LabelPageOurs)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LabelPageLeptonica)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+// Repetitions come from the command line, so that rounds of both sides interleave.
+BENCHMARK(BM_LabelPageOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelPageLeptonica)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpecklesPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

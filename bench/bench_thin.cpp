@@ -1,7 +1,7 @@
-// Centre lines of a whole A4 drawing at 300 dpi: grabbing every object, then
-// per object frame, distances, centre location, connection and thinning,
-// against scikit-image's skeletonize and OpenCV's ximgproc thinning of the
-// same page. The peers run in a python child that times its own call in
+// Centre lines of a whole A4 drawing at 300 dpi, and of an A4 window of the
+// shared dense page (text and hatching): grabbing every object, then per
+// object frame, distances, centre location, connection and thinning, against
+// scikit-image's skeletonize and OpenCV's ximgproc thinning of the same page. The peers run in a python child that times its own call in
 // process (reading the page is not counted) and writes the medians to a file.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pages.h"
 #include "bench/spawn.h"
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrframe.h"
@@ -91,10 +92,23 @@ std::vector<uint8_t> drawing() {
   return page;
 }
 
-const std::vector<uint8_t>& page() {
-  static const std::vector<uint8_t> p = drawing();
-  return p;
+// The dense window, one byte a pixel.
+std::vector<uint8_t> denseWindow() {
+  const benchpages::Page window = benchpages::denseA4();
+  std::vector<uint8_t> page(size_t(kColumns) * kRows, 0);
+  for (int y = 0; y < kRows; ++y)
+    for (const int32_t* run = window.runs[size_t(y)].data(); run[0] != -1; run += 2)
+      std::fill_n(page.begin() + ptrdiff_t(size_t(y) * kColumns + size_t(run[0])), run[1] - run[0], uint8_t(1));
+  return page;
 }
+
+// Page 0: the drawing, 1: the dense window.
+const std::vector<uint8_t>& page(int64_t which) {
+  static const std::vector<uint8_t> drawn = drawing(), dense = denseWindow();
+  return which == 0 ? drawn : dense;
+}
+
+void name(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "A4 drawing" : "A4 dense"); }
 
 TPicture* pictureOf(const std::vector<uint8_t>& p) {
   TPicture* picture = AllocTPicture(kRows, kColumns);
@@ -117,10 +131,10 @@ TPicture* pictureOf(const std::vector<uint8_t>& p) {
   return picture;
 }
 
-std::string writePbm(const std::vector<uint8_t>& p) {
+std::string writePbm(const std::vector<uint8_t>& p, int64_t which) {
   const auto folder = std::filesystem::temp_directory_path() / "korvane_bench_thin";
   std::filesystem::create_directories(folder);
-  const std::string path = (folder / "page.pbm").string();
+  const std::string path = (folder / ("page" + std::to_string(which) + ".pbm")).string();
   std::ofstream out(path, std::ios::binary);
   out << "P4\n" << kColumns << " " << kRows << "\n";
   std::vector<char> row((kColumns + 7) / 8);
@@ -140,49 +154,52 @@ struct PeerTimes {
   std::map<std::string, double> pixels;
 };
 
-const PeerTimes& peers() {
-  static const PeerTimes times = [] {
-    PeerTimes t;
-    const std::string pbm = writePbm(page());
-    const std::string script = pbm + ".py", result = pbm + ".times";
-    std::ofstream(script)
-        << "import sys, time\n"
-           "import numpy as np\n"
-           "import cv2\n"
-           "from skimage.morphology import skeletonize\n"
-           "data = open(sys.argv[1], 'rb').read()\n"
-           "magic, size, rest = data.split(b'\\n', 2)\n"
-           "w, h = map(int, size.split())\n"
-           "bits = np.unpackbits(np.frombuffer(rest, np.uint8)).reshape(h, -1)[:, :w]\n"
-           "black, grey = bits.astype(bool), bits * np.uint8(255)\n"
-           "def median(work, reps):\n"
-           "    times = []\n"
-           "    for _ in range(reps):\n"
-           "        start = time.perf_counter()\n"
-           "        out = work()\n"
-           "        times.append(time.perf_counter() - start)\n"
-           "    return sorted(times)[reps // 2], int(np.count_nonzero(out))\n"
-           "with open(sys.argv[2], 'w') as f:\n"
-           "    s, n = median(lambda: skeletonize(black), 5)\n"
-           "    f.write('skimage %.6f %d\\n' % (s, n))\n"
-           "    s, n = median(lambda: cv2.ximgproc.thinning(grey), 3)\n"
-           "    f.write('opencv %.6f %d\\n' % (s, n))\n";
-    if (!benchspawn::run({"/usr/bin/python3", script, pbm, result}).ok) return t;
-    std::ifstream in(result);
-    std::string name;
-    double seconds = 0, pixels = 0;
-    while (in >> name >> seconds >> pixels) {
-      t.seconds[name] = seconds;
-      t.pixels[name] = pixels;
-    }
-    return t;
-  }();
-  return times;
+PeerTimes runPeers(int64_t which) {
+  PeerTimes t;
+  const std::string pbm = writePbm(page(which), which);
+  const std::string script = pbm + ".py", result = pbm + ".times";
+  std::ofstream(script)
+      << "import sys, time\n"
+         "import numpy as np\n"
+         "import cv2\n"
+         "from skimage.morphology import skeletonize\n"
+         "data = open(sys.argv[1], 'rb').read()\n"
+         "magic, size, rest = data.split(b'\\n', 2)\n"
+         "w, h = map(int, size.split())\n"
+         "bits = np.unpackbits(np.frombuffer(rest, np.uint8)).reshape(h, -1)[:, :w]\n"
+         "black, grey = bits.astype(bool), bits * np.uint8(255)\n"
+         "def median(work, reps):\n"
+         "    times = []\n"
+         "    for _ in range(reps):\n"
+         "        start = time.perf_counter()\n"
+         "        out = work()\n"
+         "        times.append(time.perf_counter() - start)\n"
+         "    return sorted(times)[reps // 2], int(np.count_nonzero(out))\n"
+         "with open(sys.argv[2], 'w') as f:\n"
+         "    s, n = median(lambda: skeletonize(black), 5)\n"
+         "    f.write('skimage %.6f %d\\n' % (s, n))\n"
+         "    s, n = median(lambda: cv2.ximgproc.thinning(grey), 3)\n"
+         "    f.write('opencv %.6f %d\\n' % (s, n))\n";
+  if (!benchspawn::run({"/usr/bin/python3", script, pbm, result}).ok) return t;
+  std::ifstream in(result);
+  std::string name;
+  double seconds = 0, pixels = 0;
+  while (in >> name >> seconds >> pixels) {
+    t.seconds[name] = seconds;
+    t.pixels[name] = pixels;
+  }
+  return t;
+}
+
+const PeerTimes& peers(int64_t which) {
+  static const PeerTimes drawn = runPeers(0), dense = runPeers(1);
+  return which == 0 ? drawn : dense;
 }
 
 void BM_CentreLinesOfTheWholePage(benchmark::State& state) {
+  name(state);
   rastHeap = AllocNamedHeap(0, "bench");
-  TPicture* picture = pictureOf(page());
+  TPicture* picture = pictureOf(page(state.range(0)));
   int64_t centres = 0, objects = 0;
   using Clock = std::chrono::steady_clock;
   double spent[6] = {};
@@ -233,22 +250,23 @@ void BM_CentreLinesOfTheWholePage(benchmark::State& state) {
   rastHeap = nullptr;
 }
 
-void peerBenchmark(benchmark::State& state, const char* name) {
-  const PeerTimes& t = peers();
-  if (!t.seconds.count(name)) {
+void peerBenchmark(benchmark::State& state, const char* peer) {
+  name(state);
+  const PeerTimes& t = peers(state.range(0));
+  if (!t.seconds.count(peer)) {
     state.SkipWithError("the python peer did not run");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(t.seconds.at(name));
-  state.counters["centre_pixels"] = t.pixels.at(name);
+  for (auto _ : state) state.SetIterationTime(t.seconds.at(peer));
+  state.counters["centre_pixels"] = t.pixels.at(peer);
 }
 
 void BM_SkimageSkeletonize(benchmark::State& state) { peerBenchmark(state, "skimage"); }
 void BM_OpenCVThinning(benchmark::State& state) { peerBenchmark(state, "opencv"); }
 
-BENCHMARK(BM_CentreLinesOfTheWholePage)->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_SkimageSkeletonize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_OpenCVThinning)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CentreLinesOfTheWholePage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_SkimageSkeletonize)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_OpenCVThinning)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

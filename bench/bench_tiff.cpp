@@ -54,12 +54,7 @@ void name(benchmark::State& state, bool packed = false) {
 // One page of G4 in one strip; `pages` above 1 marks it as page `index` of
 // that many.
 void libtiffPage(TIFF* t, const Page& p, int index, int pages) {
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.columns);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.rows);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  tiffmem::setG4Page(t, p);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.rows);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);

@@ -74,8 +74,9 @@ inline Page drawingA0() {
 // a block of text (character cells of 26 x 40 with strokes 3 to 5 thick) or
 // a hatched area (45-degree lines 2 to 4 thick every 10 to 16 pixels, some
 // crossed), and scanner specks over the whole sheet. About a fifth of the
-// pixels are black and most tiles hold some.
-inline Page denseA0() {
+// pixels are black and most tiles hold some. Another seed gives another page
+// of the same kind; with no specks, the same page without them.
+inline Page denseA0(uint32_t seed = 41, int specks = 200000) {
   Page p;
   p.columns = benchdrawing::kColumns;
   p.rows = benchdrawing::kRows;
@@ -84,7 +85,7 @@ inline Page denseA0() {
   auto box = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     for (int32_t y = std::max(y0, 0); y < std::min(y1, height); ++y) spans[size_t(y)].emplace_back(x0, x1);
   };
-  std::mt19937 rng(41);
+  std::mt19937 rng(seed);
   // The frame, and the panels' borders.
   const int32_t margin = 160, frame = 12;
   box(margin, margin, width - margin, margin + frame);
@@ -146,13 +147,46 @@ inline Page denseA0() {
   }
   // Specks of dust and toner, one to four pixels across.
   std::uniform_int_distribution<int32_t> px(0, width - 1), py(0, height - 1), speck(1, 4);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < specks; ++i) {
     const int32_t x = px(rng), y = py(rng), d = speck(rng);
     box(x, y, x + d, y + d);
   }
   finish(p, spans);
   return p;
 }
+
+// The two shared A0 pages by a benchmark's argument, 0 the sparse drawing and
+// 1 the dense page, each made once per program.
+inline const Page& sharedA0(int64_t which) {
+  static const Page drawing = drawingA0();
+  static const Page dense = denseA0();
+  return which == 0 ? drawing : dense;
+}
+
+inline const char* sharedA0Name(int64_t which) { return which == 0 ? "A0 drawing" : "A0 dense"; }
+
+// An A4-sized window (2,480 x 3,508) of a dense page, for benchmarks whose
+// peers take minutes on a whole A0 sheet: three panels of text and one of
+// hatching meet in it, about a fifth of its pixels black.
+inline Page denseWindow(const Page& dense) {
+  constexpr int32_t left = 3000, top = 4000;
+  Page p;
+  p.columns = 2480;
+  p.rows = 3508;
+  p.runs.resize(p.rows);
+  for (uint32_t r = 0; r < p.rows; ++r) {
+    Row& out = p.runs[r];
+    for (const int32_t* run = dense.runs[top + r].data(); run[0] != -1; run += 2) {
+      const int32_t a = std::max(run[0] - left, 0), b = std::min(run[1] - left, int32_t(p.columns));
+      if (a < b) out.insert(out.end(), {a, b});
+    }
+    out.insert(out.end(), {-1, -1});
+  }
+  pack(p);
+  return p;
+}
+
+inline Page denseA4() { return denseWindow(sharedA0(1)); }
 
 // A4 at 300 dpi: 60 lines of text, each character a 20 x 30 cell of a few
 // strokes 2 to 4 pixels thick, words separated by spaces.

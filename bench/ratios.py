@@ -3,7 +3,8 @@
 prints each pair as a Markdown table row: the medians over repetitions with
 their range, and the ratio ours/peer of every repetition round (run with
 --benchmark_enable_random_interleaving, round i of both rows ran together)
-as its median and range.
+as its median and range, of wall time and, beside it, of CPU time (which
+leaves out the time a loaded machine kept the pinned core from the program).
 
 usage: ratios.py REPORT.json LABEL=OURS_RUN,PEER_RUN ...
 """
@@ -16,7 +17,7 @@ def times(report, name):
     by_round = {}
     for b in report["benchmarks"]:
         if b.get("run_type") == "iteration" and b["run_name"] == name:
-            by_round[b.get("repetition_index", 0)] = b["real_time"], b["time_unit"]
+            by_round[b.get("repetition_index", 0)] = b["real_time"], b["time_unit"], b["cpu_time"]
     if not by_round:
         sys.exit(f"no run named {name}")
     return by_round
@@ -30,8 +31,8 @@ def show(values, unit):
 
 def main():
     report = json.load(open(sys.argv[1]))
-    print("| case | ours | peer | ratio ours/peer |")
-    print("|---|---|---|---|")
+    print("| case | ours | peer | ratio ours/peer | ratio of CPU times |")
+    print("|---|---|---|---|---|")
     for spec in sys.argv[2:]:
         label, pair = spec.split("=", 1)
         ours_name, peer_name = pair.split(",")
@@ -41,8 +42,10 @@ def main():
         o = [ours[r][0] for r in rounds]
         p = [peer[r][0] for r in rounds]
         ratio = [a / b for a, b in zip(o, p)]
+        cpu = [ours[r][2] / peer[r][2] for r in rounds]
         print(f"| {label} | {show(o, unit)} | {show(p, unit)} | "
-              f"{statistics.median(ratio):.2f} ({min(ratio):.2f}–{max(ratio):.2f}) |")
+              f"{statistics.median(ratio):.2f} ({min(ratio):.2f}–{max(ratio):.2f}) | "
+              f"{statistics.median(cpu):.2f} ({min(cpu):.2f}–{max(cpu):.2f}) |")
 
 
 if __name__ == "__main__":

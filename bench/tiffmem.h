@@ -17,16 +17,22 @@
 
 namespace tiffmem {
 
-// A page as a G4 TIFF file in one strip at dpi dots an inch.
-inline bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  if (!t) return false;
+// The fields every G4 page of the benchmarks sets: its size, one bit a
+// pixel, fax coding, 0 white.
+inline void setG4Page(TIFF* t, const benchpages::Page& page) {
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.columns);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.rows);
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+}
+
+// A page as a G4 TIFF file in one strip at dpi dots an inch.
+inline bool writeG4Tiff(const std::string& path, const benchpages::Page& page, double dpi) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return false;
+  setG4Page(t, page);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.rows);
   TIFFSetField(t, TIFFTAG_XRESOLUTION, dpi);
   TIFFSetField(t, TIFFTAG_YRESOLUTION, dpi);
