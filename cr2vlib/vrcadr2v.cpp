@@ -36,7 +36,7 @@ VrObjectSet* vrGrabImageObjects(const TPicture* picture) { return VrObjectGrabbe
 vrRecord* vrCadR2vFrame(VrFrame* frame, const vrRecogParam* param) {
   frame = VrDistTransform(frame);
   frame = VrCenterLocate(frame);
-  frame = vrConnect(frame);
+  frame = vrConnectRidges(frame);
   frame = VrThinning(frame);
   return vrCadVectorizer(VrAnalyzer(VrTracer(frame), param), param);
 }

@@ -22,6 +22,7 @@ constexpr int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr uint16_t kTaken = 0x0001;
 constexpr uint16_t kTakenBits = 0x03FF;  // bits 0 to 9
 constexpr int32_t kStrokeCut = 998;
+constexpr int32_t kHalfPixel = 5;  // in the tenths of distance values
 
 int directionOf(const ChainCodeEntry& e) { return (uint16_t(e.direction) & ~TRACE_MARK) & 7; }
 bool strokeMark(const ChainCodeEntry& e) { return (uint16_t(e.direction) & TRACE_MARK) != 0; }
@@ -132,12 +133,13 @@ bool removeNodeRef(TraceNode* node, const TraceChain* ref) {
   return true;
 }
 
-TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value) {
+TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value, bool narrow) {
   auto* node = static_cast<TraceNode*>(ogmmCalloc(1, sizeof(TraceNode)));
   if (node == nullptr) vrVectorNoMemory(w, 230);
   node->x = x;
   node->y = y;
   node->value = int16_t(value);
+  node->narrowRidge = narrow ? 1 : 0;
   node->capacity = TRACE_NODE_REFS;
   node->refs = node->inlineRefs;
   node->next = w->trace->nodes;
@@ -255,6 +257,9 @@ int strokePart(VrVectorWork* w, Cursor& cursor) {
   int32_t x = w->x, y = w->y;
   int64_t sum = w->startTrace != nullptr ? plainValue(w->startTrace->value) : w->startNode->width;
   int64_t count = 1;
+  // Pixels on a ridge one pixel across, whose edges lie half a pixel nearer
+  // than their values say; a node record's width has had that taken off.
+  int64_t narrow = w->startTrace != nullptr && w->startTrace->narrowRidge != 0 ? 1 : 0;
   int32_t n = 0, rx = x, ry = y, previous = -1, next = -1;
   w->endNode = nullptr;
   const ChainCodeEntry* e = cursor.entry();
@@ -262,6 +267,8 @@ int strokePart(VrVectorWork* w, Cursor& cursor) {
   for (;;) {
     sum += plainValue(e->value);
     ++count;
+    const bool narrowHere = traceNarrowRidge(cursor.block, cursor.index);
+    narrow += narrowHere ? 1 : 0;
     const int d = directionOf(*e);
     if (d != previous) {
       w->vx[n] = clampCoord(x);
@@ -277,7 +284,7 @@ int strokePart(VrVectorWork* w, Cursor& cursor) {
     const int32_t value = plainValue(e->value);
     cursor.advance();
     if (marked) {
-      w->endNode = newTraceNode(w, x, y, value);
+      w->endNode = newTraceNode(w, x, y, value, narrowHere);
       next = 1;
       break;
     }
@@ -292,7 +299,7 @@ int strokePart(VrVectorWork* w, Cursor& cursor) {
     }
     e = cursor.entry();
   }
-  w->width = int32_t(sum / count);
+  w->width = int32_t((sum - kHalfPixel * narrow) / count);
   if (x == w->vx[0] && y == w->vy[0]) x = rx, y = ry;
   w->vx[n] = clampCoord(x);
   w->vy[n] = clampCoord(y);
@@ -342,13 +349,14 @@ int thickPart(VrVectorWork* w, Cursor& cursor) {
   int next = -1;
   for (const ChainCodeEntry* e = cursor.entry(); e != nullptr; e = cursor.entry()) {
     const ChainCodeEntry entry = *e;
+    const bool narrow = traceNarrowRidge(cursor.block, cursor.index);
     cursor.advance();
     const int d = directionOf(entry);
     x += kDx[d];
     y += kDy[d];
     if (strokeMark(entry)) {
       if (cursor.entry() != nullptr) {
-        end = newTraceNode(w, x, y, plainValue(entry.value));
+        end = newTraceNode(w, x, y, plainValue(entry.value), narrow);
         next = 2;
       }
       break;

@@ -2,7 +2,8 @@
 // flagged (bit 15) by how their eight neighbours compare with them, then gaps
 // between ridge fragments are closed by climbing from every flagged pixel
 // towards its highest neighbours, one pass down and one up; at the end only
-// centre pixels keep their distance.
+// centre pixels keep their distance, for the conversion with a mark of the
+// ridges one pixel across.
 #include <algorithm>
 
 #include "cr2vlib/ogmm.h"
@@ -255,10 +256,45 @@ FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last) {
   return first;
 }
 
-VrFrame* vrConnect(VrFrame* frame) {
+namespace {
+
+// Bit 0 of every flagged pixel: set on a narrow ridge (see vrframe.h). A
+// neighbour's own mark is read past. False after a report.
+bool markRidges(VrFrame* frame) {
+  VrRowWindow w(*frame);
+  if (!w.ready()) {
+    report(600, "vrConnect - Insufficient memory");
+    return false;
+  }
+  downwards(w, frame->first, [&](FrameRecd* row) {
+    vrForEachFrameRun(row, [&](FrameRun& r) {
+      if (r.values == nullptr) return;
+      int16_t* values = &w.at(1, r.x);
+      for (int32_t i = 0; i < r.length; ++i) {
+        if (!flagged(values[i])) continue;
+        int16_t* n[8];
+        vrNeighbours(w, r.x + i, n);
+        const int32_t v = plain(values[i]) & ~VR_NARROW_RIDGE;
+        auto pair = [&](int k, int32_t value) {
+          return (plain(*n[k]) & ~VR_NARROW_RIDGE) == value &&
+                 (plain(*n[k + 4]) & ~VR_NARROW_RIDGE) == value;
+        };
+        const bool across = pair(0, v - 10) || pair(2, v - 10);
+        const bool along = pair(0, v) || pair(1, v) || pair(2, v) || pair(3, v);
+        const bool narrow = across && (along || v == 10);
+        values[i] = int16_t(kFlag | v | (narrow ? VR_NARROW_RIDGE : 0));
+      }
+    });
+  });
+  return true;
+}
+
+VrFrame* connect(VrFrame* frame, bool ridges) {
   if (frame == nullptr) return nullptr;
   FrameRecd* last = vrConnectForward(frame, frame->first);
   if (last == nullptr || vrConnectBackward(frame, last) == nullptr) return nullptr;
+  if (ridges && !markRidges(frame)) return nullptr;
+  frame->ridgesMarked = ridges ? 1 : 0;
   for (FrameRecd* row = frame->first; row != nullptr; row = row->next)
     vrForEachFrameRun(row, [](FrameRun& r) {
       if (r.values == nullptr) return;
@@ -275,3 +311,9 @@ VrFrame* vrConnect(VrFrame* frame) {
     });
   return frame;
 }
+
+}  // namespace
+
+VrFrame* vrConnect(VrFrame* frame) { return connect(frame, false); }
+
+VrFrame* vrConnectRidges(VrFrame* frame) { return connect(frame, true); }

@@ -66,8 +66,9 @@ int timesReferenced(vrRecord* junction, const vrRecord* record) {
 
 uint32_t limit(const vrRecord* r) { return vrIsExtended(r) ? uint32_t(VR_MAX_EXTENDED) : 0xFFFFu; }
 
+// Fifths of a pixel: a stroke one pixel across has width 5.
 void widthTest(vrRecord* r) {
-  if (r->width < 10)
+  if (r->width < 5)
     report("DBG: record 0x%lx has invalid width 0x%lx", addr(r), (unsigned long)r->width);
 }
 

@@ -42,6 +42,8 @@ struct VrFrame {
   FrameRecd* last;
   int32_t area;
   int16_t left, right, top, bottom;
+  // Set by vrConnectRidges: bit 0 of every centre value is its ridge mark.
+  uint8_t ridgesMarked;
 };
 
 VrFrame* VrFrameCreator(const VrObject* object);
@@ -76,6 +78,22 @@ VrFrame* vrConnect(VrFrame* frame);
 // up from the last (returns the first); null after a report.
 FrameRecd* vrConnectForward(const VrFrame* frame, FrameRecd* first);
 FrameRecd* vrConnectBackward(const VrFrame* frame, FrameRecd* last);
+
+// A distance runs to the centre of the nearest white pixel, half a pixel
+// beyond the stroke's edge. Where a stroke runs along an axis or a diagonal
+// and its centre pixel is the middle one of an odd count across an axis
+// (both neighbours on that axis lower by 10, both neighbours along the
+// stroke equal), its distance is half a pixel more than the half width; a
+// pixel with white on both sides of an axis is one pixel across at any
+// angle. Where the count is even the centre pixel lies half a pixel beside
+// the middle and the two make up for each other, and across a slanting
+// stroke the nearest white pixel lies about at the edge. vrConnectRidges is
+// vrConnect that keeps that difference: bit 0 of a centre pixel's value is
+// set on such a narrow ridge (distances are sums of 10 and 14, so even) and
+// the frame's ridgesMarked is set. Thinning keeps the bit; the tracer takes
+// it off the value into marks of its own.
+constexpr int16_t VR_NARROW_RIDGE = 1;
+VrFrame* vrConnectRidges(VrFrame* frame);
 
 // Thinning of the centre pixels to one-pixel-wide 8-connected lines. A pixel
 // marked for deletion during a pass holds its value negated.

@@ -33,7 +33,7 @@ void fillFromModule(vrRecogParam* param, double dpi) {
 vrRecord* vrMapR2vObject(VrObject* object, const vrRecogParam* param) {
   VrFrame* frame = VrFrameCreator(object);
   VrFreeObjects(object);
-  frame = VrThinning(vrConnect(VrCenterLocate(VrDistTransform(frame))));
+  frame = VrThinning(vrConnectRidges(VrCenterLocate(VrDistTransform(frame))));
   return vrMapVectorizer(VrAnalyzer(VrTracer(frame), param), param);
 }
 

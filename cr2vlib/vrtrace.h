@@ -24,6 +24,8 @@ struct TraceNode {
   // Grows past TRACE_NODE_REFS from the object memory; a crossing of many
   // lines must never write past the node.
   int16_t capacity;
+  // The node's pixel is on a ridge one pixel across (VR_NARROW_RIDGE).
+  uint8_t narrowRidge;
   TraceChain** refs;
   TraceChain* inlineRefs[TRACE_NODE_REFS];
 };
@@ -43,7 +45,17 @@ struct ChainCodeBlock {
   ChainCodeEntry entries[TRACE_BLOCK_ENTRIES];
   ChainCodeBlock* prevBlock;
   ChainCodeBlock* nextBlock;
+  // Bit k: the pixel of entry k is on a ridge one pixel across, where the
+  // stroke's edges lie half a pixel nearer than its value says.
+  uint32_t narrowRidges;
 };
+
+inline bool traceNarrowRidge(const ChainCodeBlock* block, int index) {
+  return (block->narrowRidges >> index & 1u) != 0;
+}
+inline void traceSetNarrowRidge(ChainCodeBlock* block, int index, bool narrow) {
+  block->narrowRidges = (block->narrowRidges & ~(1u << index)) | (uint32_t(narrow) << index);
+}
 
 struct TraceChain {
   TraceChain* prev;

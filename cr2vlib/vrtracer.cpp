@@ -78,12 +78,14 @@ TraceChain* openChain(TraceNode* start) {
   chain->start = start;
   chain->code = block;
   block->entries[0] = {TRACE_FIRST_DIRECTION, start->value};
+  traceSetNarrowRidge(block, 0, start->narrowRidge != 0);
   return chain;
 }
 
 // Adds one step to the chain whose last block is tail; entry k of a chain sits
 // in block k / 18, so the chain's step count says where the next one goes.
-int appendStep(TraceChain* chain, ChainCodeBlock*& tail, int direction, int16_t value) {
+int appendStep(TraceChain* chain, ChainCodeBlock*& tail, int direction, int16_t value,
+               bool narrow) {
   const int32_t slot = (chain->steps + 1) % TRACE_BLOCK_ENTRIES;
   if (slot == 0) {
     auto* block = static_cast<ChainCodeBlock*>(ogmmCalloc(1, sizeof(ChainCodeBlock)));
@@ -93,6 +95,7 @@ int appendStep(TraceChain* chain, ChainCodeBlock*& tail, int direction, int16_t 
     tail = block;
   }
   tail->entries[slot] = {int16_t(direction), value};
+  traceSetNarrowRidge(tail, slot, narrow);
   ++chain->steps;
   if (direction % 2 == 0) ++chain->axisSteps;
   return 1;
@@ -109,7 +112,8 @@ struct ScanRow {
 // The cells of a frame row, whose value arrays are then released; pixels
 // outside the frame's columns are not taken, so the working records sized by
 // those columns cannot overflow.
-void buildRow(ScanRow& r, FrameRecd* row, int32_t left, int32_t right) {
+void buildRow(ScanRow& r, FrameRecd* row, int32_t left, int32_t right, bool marked) {
+  const int16_t mark = marked ? VR_NARROW_RIDGE : 0;
   int32_t n = 0, c = 0;
   if (row != nullptr)
     vrForEachFrameRun(row, [&](FrameRun& run) {
@@ -119,7 +123,8 @@ void buildRow(ScanRow& r, FrameRecd* row, int32_t left, int32_t right) {
         if (run.values[i] == 0 || x < left || x > right) continue;
         if (n > 0 && r.segs[n - 1].last == x - 1) r.segs[n - 1].last = x;
         else r.segs[n++] = {x, x, r.cells + c};
-        r.cells[c++] = {TRACE_CELL_PLAIN, run.values[i], {nullptr}, nullptr};
+        r.cells[c++] = {TRACE_CELL_PLAIN, int16_t(run.values[i] & ~mark), {nullptr}, nullptr,
+                        (run.values[i] & mark) != 0};
       }
       ogmmFree(run.values);
       run.values = nullptr;
@@ -331,7 +336,9 @@ TraceNode* appendPathChain(TraceChain* m, ChainCodeBlock*& tail, const TraceChai
     int32_t k = 1;
     for (const ChainCodeBlock* b = x->code; k <= x->steps; b = b->nextBlock)
       for (int32_t i = (k == 1 ? 1 : 0); i < TRACE_BLOCK_ENTRIES && k <= x->steps; ++i, ++k)
-        if (!appendStep(m, tail, b->entries[i].direction, b->entries[i].value)) return nullptr;
+        if (!appendStep(m, tail, b->entries[i].direction, b->entries[i].value,
+                        traceNarrowRidge(b, i)))
+          return nullptr;
     return x->end;
   }
   const ChainCodeBlock* b = x->code;
@@ -343,7 +350,8 @@ TraceNode* appendPathChain(TraceChain* m, ChainCodeBlock*& tail, const TraceChai
       b = b->prevBlock;
       i = TRACE_BLOCK_ENTRIES - 1;
     }
-    if (!appendStep(m, tail, direction, b->entries[i].value)) return nullptr;
+    if (!appendStep(m, tail, direction, b->entries[i].value, traceNarrowRidge(b, i)))
+      return nullptr;
   }
   return x->start;
 }
@@ -411,6 +419,7 @@ int TraceMakeNode(TraceSegment* segment, int32_t offset, int32_t y) {
   node->x = segment->first + offset;
   node->y = y;
   node->value = cell.value;
+  node->narrowRidge = cell.narrowRidge ? 1 : 0;
   node->capacity = TRACE_NODE_REFS;
   node->refs = node->inlineRefs;
   node->prev = nodeTail;
@@ -434,7 +443,7 @@ int TraceLink(TraceCell* fromCells, int32_t fromIndex, TraceCell* toCells, int32
     appendChain(chain);
     tail = chain->code;
   }
-  if (!appendStep(chain, tail, direction, to.value)) return noMemory(350);
+  if (!appendStep(chain, tail, direction, to.value, to.narrowRidge)) return noMemory(350);
   if (to.state == TRACE_CELL_NODE) {
     chain->end = to.node;
     if (!addRef(to.node, chain)) return noMemory(360);
@@ -508,6 +517,7 @@ int vrTraceMerge(VrTrace* trace) {
 VrTrace* VrTracer(VrFrame* frame) {
   if (frame == nullptr) return nullptr;
   const int32_t left = frame->left, right = frame->right;
+  const bool marked = frame->ridgesMarked != 0;
   const uint64_t entries = uint64_t(std::max(right - left + 2, 2));
   auto* trace = static_cast<VrTrace*>(ogmmCalloc(1, sizeof(VrTrace)));
   ScanRow rows[3];
@@ -528,9 +538,9 @@ VrTrace* VrTracer(VrFrame* frame) {
   ScanRow* down = &rows[2];
   vrTraceBegin();
   FrameRecd* row = frame->first;
-  buildRow(*up, nullptr, left, right);
-  buildRow(*cur, row, left, right);
-  buildRow(*down, row != nullptr ? row->next : nullptr, left, right);
+  buildRow(*up, nullptr, left, right, marked);
+  buildRow(*cur, row, left, right, marked);
+  buildRow(*down, row != nullptr ? row->next : nullptr, left, right, marked);
   for (int32_t y = frame->top; row != nullptr; ++y) {
     up->base = down->base = 0;
     for (int32_t s = 0; s < cur->count; ++s)
@@ -539,7 +549,7 @@ VrTrace* VrTracer(VrFrame* frame) {
     releaseRow(frame, row);
     std::swap(up, cur);
     std::swap(cur, down);
-    buildRow(*down, next != nullptr ? next->next : nullptr, left, right);
+    buildRow(*down, next != nullptr ? next->next : nullptr, left, right, marked);
     row = next;
   }
   for (ScanRow& r : rows) {

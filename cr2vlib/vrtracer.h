@@ -21,6 +21,7 @@ struct TraceCell {
     TraceChain* chain;
   };
   ChainCodeBlock* tail;  // state 3: the chain's last code block
+  bool narrowRidge;      // the pixel's ridge mark, taken off its value
 };
 
 // Consecutive centre pixels of one row; a list ends with first = last = 65535.

@@ -79,6 +79,37 @@ TEST_F(CadVectorizer, StraightStrokeBetweenFreeEndsIsOneLineBetweenTwoBlobs) {
   EXPECT_EQ(vrAsJunction(blobs[1])->centreX, 70);
 }
 
+// Pixels on a ridge one pixel across count half a pixel less: a stroke of
+// value 20 all on such ridges is 3 pixels wide (15 fifths), one with every
+// other pixel on one of them in between; the blobs keep their values.
+TEST_F(CadVectorizer, NarrowRidgesTakeHalfAPixelOffTheWidth) {
+  struct Case {
+    int every;  // marked pixels: path index divisible by it (0: none)
+    int width;
+  } cases[] = {{0, 20}, {1, 15}, {2, (61 * 20 - 31 * 5) / 61}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.every);
+    TraceBuilder b;
+    TraceNode* a = b.node(10, 20, 20);
+    TraceNode* e = b.node(70, 20, 20);
+    TraceChain* chain =
+        b.chain(a, e, strokes::segment({10, 20}, {70, 20}), TRACE_CLASS_STROKE_FIRST, {20});
+    auto marked = [&](int k) { return c.every != 0 && k % c.every == 0; };
+    a->narrowRidge = marked(0) ? 1 : 0;
+    int k = 0;
+    for (ChainCodeBlock* block = chain->code; block != nullptr; block = block->nextBlock)
+      for (int i = 0; i < TRACE_BLOCK_ENTRIES && k <= chain->steps; ++i, ++k)
+        traceSetNarrowRidge(block, i, marked(k));
+    e->narrowRidge = marked(60) ? 1 : 0;
+    vrRecord* object = vrCadVectorizer(b.done(), param);
+    ASSERT_NE(object, nullptr);
+    auto lines = listOf(object, VR_LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->width, c.width);
+    for (vrRecord* blob : listOf(object, VR_BLOB)) EXPECT_EQ(blob->width, 20);
+  }
+}
+
 TEST_F(CadVectorizer, StrokeOfMoreThan998VerticesIsCutAtANode) {
   TraceBuilder b;
   const Pt from{5, 5};

@@ -110,6 +110,53 @@ TEST_F(Centres, SquareCentreKeepsTwiceTheEdgeDistance) {
   VrFreeFrame(f);
 }
 
+// Centre pixels that are the middle one of an odd count across an axis, with
+// equal neighbours along the stroke, carry the ridge mark on their distance,
+// and so does every pixel of a line one pixel wide; a ridge two pixels
+// across does not, nor one whose neighbours along it fall away (the ends of
+// a bar, the middle of a square). Connection alone marks nothing, and both
+// find the same centre pixels.
+TEST_F(Centres, NarrowRidgesAreMarked) {
+  struct Marks {
+    const char* name;
+    Picture picture;
+    Picture marked;  // '#' marked centre pixel, 'o' unmarked one
+  };
+  const Marks cases[] = {
+      {"horizontal line", {"######"}, {"######"}},
+      {"diagonal line", {"#..", ".#.", "..#"}, {"#..", ".#.", "..#"}},
+      {"two-wide bar", {"######", "######"}, {"oooooo", "o....o"}},
+      {"three-wide bar",
+       {"########", "########", "########"},
+       {"o......o", ".o####o.", "o......o"}},
+      {"four-wide bar",
+       {"########", "########", "########", "########"},
+       {"o......o", ".oooooo.", ".o....o.", "o......o"}},
+      {"three-wide column", {"###", "###", "###", "###", "###"},
+       {"o.o", ".o.", ".#.", ".o.", "o.o"}},
+      {"three by three square", {"###", "###", "###"}, {"o.o", ".o.", "o.o"}},
+  };
+  for (const Marks& c : cases) {
+    SCOPED_TRACE(c.name);
+    VrFrame* plain = vrConnect(VrCenterLocate(VrDistTransform(vrtest::frameOf(c.picture))));
+    VrFrame* f = vrConnectRidges(VrCenterLocate(VrDistTransform(vrtest::frameOf(c.picture))));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ridgesMarked, 1);
+    EXPECT_EQ(plain->ridgesMarked, 0);
+    const Pixels marked = vrtest::valuesOf(f), unmarked = vrtest::valuesOf(plain);
+    Picture got = vrtest::drawn(marked, c.picture);
+    for (auto [xy, v] : marked) {
+      if (v == 0) continue;
+      EXPECT_EQ(v & ~VR_NARROW_RIDGE, unmarked.at(xy));
+      if ((v & VR_NARROW_RIDGE) == 0) got[size_t(xy.second)][size_t(xy.first)] = 'o';
+    }
+    EXPECT_EQ(got, c.marked);
+    for (auto [xy, v] : unmarked) EXPECT_EQ(v & VR_NARROW_RIDGE, 0);
+    VrFreeFrame(f);
+    VrFreeFrame(plain);
+  }
+}
+
 // An isolated pixel's run loses its values altogether.
 TEST_F(Centres, RunsWithoutCentrePixelsLoseTheirValues) {
   VrFrame* f = vrConnect(VrCenterLocate(VrDistTransform(vrtest::frameOf({"#"}))));
@@ -289,6 +336,33 @@ TEST_F(Centres, MemoryFailuresReportAndHoldNothing) {
   }
 }
 
+// The ridge marks take one more row window on a wide object: its failure is
+// reported like connection's, with nothing held.
+TEST_F(Centres, RidgeMarkingMemoryFailuresReportAndHoldNothing) {
+  vrtest::RecordReports record;
+  const Picture wide(4, std::string(90, '#'));
+  VrFrame* f = VrCenterLocate(VrDistTransform(vrtest::frameOf(wide)));
+  heapFailAt(0);
+  ASSERT_EQ(vrConnectRidges(f), f);
+  ASSERT_EQ(heapAllocationCount(), 3);  // downward and upward connection, marking
+  VrFreeFrame(f);
+  for (long n = 1; n <= 3; ++n) {
+    vrtest::reports().clear();
+    f = VrCenterLocate(VrDistTransform(vrtest::frameOf(wide)));
+    const uint64_t before = ogmmHeapBytes();
+    heapFailAt(n);
+    const bool done = vrConnectRidges(f) == f;
+    EXPECT_TRUE(heapFailureSeen());
+    heapFailAt(0);
+    EXPECT_FALSE(done) << n;
+    ASSERT_EQ(vrtest::reports().size(), 1u) << n;
+    EXPECT_EQ(vrtest::reports()[0].message, std::string("vrConnect - Insufficient memory"));
+    EXPECT_EQ(vrLastErrorCode, VR_ERR_NOMEM);
+    EXPECT_EQ(ogmmHeapBytes(), before);
+    VrFreeFrame(f);
+  }
+}
+
 // With the toolkit's own handler the report ends the run as an exception,
 // and nothing of the stage is held afterwards.
 TEST_F(Centres, ReportEndsTheRunThroughTheHandler) {
@@ -306,7 +380,7 @@ TEST_F(Centres, ReportEndsTheRunThroughTheHandler) {
 TEST_F(Centres, NarrowObjectsTakeNoMemory) {
   VrFrame* f = VrDistTransform(vrtest::frameOf(Picture(5, std::string(63, '#'))));
   heapFailAt(1);
-  EXPECT_EQ(vrConnect(VrCenterLocate(f)), f);
+  EXPECT_EQ(vrConnectRidges(VrCenterLocate(f)), f);
   EXPECT_FALSE(heapFailureSeen());
   heapFailAt(0);
   VrFreeFrame(f);

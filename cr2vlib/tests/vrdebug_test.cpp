@@ -200,8 +200,8 @@ const Broken kBroken[] = {
      }},
     {"BlobWidth",
      [](Sound& s, vrDatabase*) {
-       s.a->width = 5;
-       return std::vector<std::string>{"DBG: record " + hex(s.a) + " has invalid width 0x5"};
+       s.a->width = 4;  // 5 is a stroke one pixel across
+       return std::vector<std::string>{"DBG: record " + hex(s.a) + " has invalid width 0x4"};
      }},
     {"BlobCentre",
      [](Sound& s, vrDatabase*) {
@@ -306,9 +306,9 @@ const Broken kBroken[] = {
      }},
     {"LinkWidth",
      [](Sound& s, vrDatabase*) {
-       s.loop->width = 9;
+       s.loop->width = 4;
        // The loop is referenced twice by its blob.
-       const std::string line = "DBG: record " + hex(s.loop) + " has invalid width 0x9";
+       const std::string line = "DBG: record " + hex(s.loop) + " has invalid width 0x4";
        return std::vector<std::string>{line, line};
      }},
     {"CrossoverReferencedOnce",
@@ -628,11 +628,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenDatabase, ::testing::ValuesIn(kBroken),
 
 TEST_F(ConsistencyCheck, EntriesAreAdvisoryLinesOfTheLog) {
   Sound s;
-  s.a->width = 5;
+  s.a->width = 4;
   EXPECT_EQ(DBG_vr_data_consistent("engine/test", 1, db), 0);
   EXPECT_NE(log().find(" in cr2vlib/source/vrdebug, line "), std::string::npos);
   EXPECT_NE(
-      log().find(" (advisory level)\n     DBG: record " + hex(s.a) + " has invalid width 0x5\n"),
+      log().find(" (advisory level)\n     DBG: record " + hex(s.a) + " has invalid width 0x4\n"),
       std::string::npos);
 }
 

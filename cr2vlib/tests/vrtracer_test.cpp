@@ -170,6 +170,45 @@ TEST_F(Tracer, ChainLengthsCountAxisAndDiagonalSteps) {
   EXPECT_EQ(c->next, nullptr);
 }
 
+// Ridge marks on the values of a marked frame go to the node and the entry
+// of their pixel and leave the values as they were; merged onto the other
+// arm, the reversed arm's marks move with its values. Unmarked frames keep
+// their values whole.
+TEST_F(Tracer, RidgeMarksFollowTheirPixels) {
+  const Drawing d = reversedArm();
+  auto marked = [](int x, int y) { return (x + y) % 3 != 0; };
+  for (const bool ridges : {true, false}) {
+    SCOPED_TRACE(ridges);
+    VrFrame* frame = vrtest::frameOf(d);
+    frame->ridgesMarked = ridges ? 1 : 0;
+    int y = frame->top;
+    for (FrameRecd* row = frame->first; row != nullptr; row = row->next, ++y)
+      vrForEachFrameRun(row, [&](FrameRun& r) {
+        for (int k = 0; k < r.length; ++k)
+          if (r.values != nullptr && r.values[k] != 0 && marked(r.x + k, y))
+            r.values[k] = int16_t(r.values[k] | VR_NARROW_RIDGE);
+      });
+    VrTrace* trace = VrTracer(frame);
+    ASSERT_NE(trace, nullptr);
+    const TraceChain* c = trace->chains;
+    ASSERT_NE(c, nullptr);
+    const TraceNode* start = c->start;
+    auto value = [&](int x, int yy) { return d.valueAt(x, yy) | (!ridges && marked(x, yy)); };
+    EXPECT_EQ(start->value, value(start->x, start->y));
+    EXPECT_EQ(start->narrowRidge != 0, ridges && marked(start->x, start->y));
+    int x = start->x, at = start->y, k = 0;
+    for (const ChainCodeBlock* b = c->code; b != nullptr; b = b->nextBlock)
+      for (int i = 0; i < TRACE_BLOCK_ENTRIES && k <= c->steps; ++i, ++k) {
+        if (k > 0) {
+          x += vrtest::kStepX[b->entries[i].direction];
+          at += vrtest::kStepY[b->entries[i].direction];
+        }
+        EXPECT_EQ(b->entries[i].value, value(x, at)) << x << "," << at;
+        EXPECT_EQ(traceNarrowRidge(b, i), ridges && marked(x, at)) << x << "," << at;
+      }
+  }
+}
+
 TEST_F(Tracer, PrunedSpurMarksItsEndNodes) {
   Drawing cap{{"###"}};
   for (const std::string& r : columnBelow(20, 3, 1)) cap.rows.push_back(r);
