@@ -205,10 +205,12 @@ vrFillItem* dotItem(VrVectorWork* w, int16_t kind, int32_t x, int32_t y, int32_t
   return item;
 }
 
-void appendFill(vrJunction* blob, vrFillItem* item) {
+// Where the next fill item of a blob goes: found once, then carried along so
+// a region of many slices is not walked per slice.
+vrFillItem** fillTail(vrJunction* blob) {
   vrFillItem** slot = &blob->fills;
   while (*slot != nullptr) slot = &(*slot)->next;
-  *slot = item;
+  return slot;
 }
 
 void setFit(vrLine* rec, const StrokePiece* piece, bool line) {
@@ -508,6 +510,7 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
     }
   }
   w->fill.junction = blob;
+  vrFillItem** tail = fillTail(blob);
   int32_t area;
   for (int32_t runs; (runs = GetFillSlice(w->raster, w->firsts, w->lasts, w->rows, &area)) > 0;) {
     if (runs < 2) continue;
@@ -518,7 +521,8 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
       if (item->kind == VR_FILL_POLYGON) item->kind = VR_FILL_END_POLYGON;
       else if (item->kind == VR_FILL_DOT) item->kind = VR_FILL_END_DOT;
     }
-    appendFill(blob, item);
+    *tail = item;
+    tail = &item->next;
   }
   FreeFillRaster(w->raster);
   w->raster = nullptr;
@@ -531,10 +535,11 @@ void regionStage(VrVectorWork* w) {
     head->flags |= kTaken;
     group.add(head);
     auto* blob = vrAsJunction(vrVectorRecord(w, VR_BLOB, true));
-    // The buffer grows while it is walked: index, not iterator.
+    // The buffer grows while it is walked: index and current block, not
+    // iterator; a block's successor exists once its last slot is filled.
+    VrGroupBlock* b = w->group;
     for (int32_t i = 0; i < group.count; ++i) {
-      VrGroupBlock* b = w->group;
-      for (int32_t k = i / VR_GROUP_BLOCK_CHAINS; k > 0; --k) b = b->next;
+      if (i > 0 && i % VR_GROUP_BLOCK_CHAINS == 0) b = b->next;
       TraceChain* c = b->chains[i % VR_GROUP_BLOCK_CHAINS];
       for (TraceNode* node : {c->start, c->end})
         if (node != nullptr) gatherNode(w, group, node, blob);
