@@ -37,6 +37,9 @@ inline vrRecord*& vrListHead(vrRecord* object, int type) {
 // nothing added), and release of every record after the first `keep`.
 int vrReserveRefs(vrJunction* blob, int n);
 void vrTrimContinuations(vrJunction* blob, int keep);
+// Removes from a blob every reference to the records of `sorted` (ordered by
+// address) in one pass, the others keeping their order.
+void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count);
 
 // A junction count held within its 15-bit range.
 inline uint16_t vrAddPixels(uint32_t a, uint64_t b) {

@@ -1,5 +1,6 @@
 // Topology references of junctions: a node's two, a blob's first eleven inline
 // and the rest in continuation records of nineteen.
+#include <algorithm>
 #include <cstdint>
 
 #include "cr2vlib/vrerror.h"
@@ -127,16 +128,19 @@ void V_Add_topo_ref(vrRecord* junction, vrRecord* record) {
   blob->refCount = n + 1;
 }
 
-void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
+namespace {
+
+// One pass: each kept reference moves down over the removed ones.
+template <class Gone>
+void removeRefsIf(vrRecord* junction, Gone gone) {
   if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Remove_topo_references(): not a blob");
   vrJunction* blob = vrAsJunction(junction);
   const int n = blob->refCount;
-  // One pass: each kept reference moves down over the removed ones.
   int kept = 0;
   vrContinuation* to = blob->continuation;
   int toAt = 0;
   eachBlobSlot(blob, n, [&](vrRecord*& slot) {
-    if (slot == record) return;
+    if (gone(slot)) return;
     vrRecord* r = slot;
     if (kept < VR_BLOB_INLINE_REFS) {
       blob->refs[kept] = r;
@@ -151,6 +155,17 @@ void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
   for (int i = kept; i < n; ++i) *blobSlot(blob, i) = nullptr;
   vrTrimContinuations(blob, neededContinuations(kept));
   blob->refCount = kept;
+}
+
+}  // namespace
+
+void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
+  removeRefsIf(junction, [record](const vrRecord* r) { return r == record; });
+}
+
+void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count) {
+  removeRefsIf(junction,
+               [=](vrRecord* r) { return std::binary_search(sorted, sorted + count, r); });
 }
 
 namespace {
