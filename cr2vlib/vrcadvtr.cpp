@@ -103,17 +103,7 @@ void retype(VrVectorWork* w, vrRecord* r, uint16_t type) {
 // --- trace nodes and chains -------------------------------------------------
 
 void addNodeRef(VrVectorWork* w, TraceNode* node, TraceChain* ref) {
-  if (node->degree == node->capacity) {
-    const int32_t grown = 2 * int32_t(std::max<int16_t>(node->capacity, 1));
-    if (grown > INT16_MAX) vrVectorNoMemory(w, 180);
-    auto* refs = static_cast<TraceChain**>(ogmmAlloc(uint64_t(grown) * sizeof(TraceChain*)));
-    if (refs == nullptr) vrVectorNoMemory(w, 182);
-    std::copy(node->refs, node->refs + node->degree, refs);
-    if (node->refs != node->inlineRefs) ogmmFree(node->refs);
-    node->refs = refs;
-    node->capacity = int16_t(grown);
-  }
-  node->refs[node->degree++] = ref;
+  if (!TraceAddNodeRef(node, ref)) vrVectorNoMemory(w, 182);
 }
 
 void replaceOrAddRef(VrVectorWork* w, TraceNode* node, const TraceChain* old, TraceChain* ref) {
@@ -121,15 +111,6 @@ void replaceOrAddRef(VrVectorWork* w, TraceNode* node, const TraceChain* old, Tr
   TraceChain** at = std::find(node->refs, end, old);
   if (at != end) *at = ref;
   else addNodeRef(w, node, ref);
-}
-
-bool removeNodeRef(TraceNode* node, const TraceChain* ref) {
-  TraceChain** end = node->refs + node->degree;
-  TraceChain** at = std::find(node->refs, end, ref);
-  if (at == end) return false;
-  std::copy(at + 1, end, at);
-  --node->degree;
-  return true;
 }
 
 TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value) {
@@ -391,7 +372,7 @@ void cutChain(VrVectorWork* w, TraceChain* chain) {
   chain->flags = uint16_t((chain->flags & ~kTakenBits) | kTaken);
   // A part that made nothing leaves its ends naming the chain.
   for (TraceNode* node : {chain->start, chain->end})
-    if (node != nullptr) removeNodeRef(node, chain);
+    if (node != nullptr) TraceRemoveNodeRef(node, chain);
   TraceFreeChain(w->trace, chain);
 }
 
@@ -449,7 +430,7 @@ void gatherNode(VrVectorWork* w, Group& group, TraceNode* node, vrJunction* blob
     }
     node->refs[kept++] = ref;
   }
-  node->degree = int16_t(kept);
+  node->degree = kept;
 }
 
 // Two strokes through a region that continue each other fit one line.
@@ -745,7 +726,7 @@ void vrRemoveChain(VrVectorWork* work, TraceChain* chain) {
   TraceNode* ends[2] = {chain->start, chain->end};
   for (int k = 0; k < 2; ++k) {
     TraceNode* node = ends[k];
-    if (node == nullptr || !removeNodeRef(node, chain) || node->degree != 0) continue;
+    if (node == nullptr || !TraceRemoveNodeRef(node, chain) || node->degree != 0) continue;
     // A loop's one node may go at its start already.
     if (ends[1] == node) ends[1] = nullptr;
     TraceFreeNode(work->trace, node);
