@@ -133,8 +133,7 @@ TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value) {
 // the chain ends just before it. References come in order, so the blob's
 // cursor keeps the last record and filling a big blob is one step each.
 vrContinuation* continuationAt(VrVectorWork* w, vrJunction* blob, int32_t chunk) {
-  const bool cursorGood = blob->cursor != nullptr && blob->cursorHead == blob->continuation &&
-                          blob->cursorChunk <= chunk;
+  const bool cursorGood = vrCursorGood(blob) && blob->cursorChunk <= chunk;
   if (cursorGood && blob->cursorChunk == chunk) return blob->cursor;
   vrContinuation** slot = cursorGood ? &blob->cursor->next : &blob->continuation;
   for (int32_t at = cursorGood ? blob->cursorChunk + 1 : 0; at < chunk; ++at) slot = &(*slot)->next;

@@ -22,7 +22,7 @@ vrRecord** blobSlot(vrJunction* blob, int i) {
   const int chunk = j / VR_CONTINUATION_REFS;
   vrContinuation* c = blob->continuation;
   int at = 0;
-  if (blob->cursor != nullptr && blob->cursorHead == c && blob->cursorChunk <= chunk)
+  if (vrCursorGood(blob) && blob->cursorChunk <= chunk)
     c = blob->cursor, at = blob->cursorChunk;
   for (; c != nullptr && at < chunk; ++at) c = c->next;
   if (c == nullptr) return nullptr;
@@ -58,7 +58,8 @@ int neededContinuations(int n) {
 
 // Keeps the first `keep` continuation records of a blob and releases the rest.
 void vrTrimContinuations(vrJunction* blob, int keep) {
-  forgetCursor(blob);
+  // A cursor on a record that stays stays good: the chain keeps its head.
+  if (keep <= 0 || blob->cursorChunk >= keep) forgetCursor(blob);
   vrContinuation** slot = &blob->continuation;
   for (int k = 0; k < keep && *slot != nullptr; ++k) slot = &(*slot)->next;
   for (vrContinuation* c = *slot; c != nullptr;) {
@@ -72,12 +73,16 @@ void vrTrimContinuations(vrJunction* blob, int keep) {
 // Makes room for n references; 0 (nothing added) when memory runs out.
 int vrReserveRefs(vrJunction* blob, int n) {
   int have = 0;
-  for (vrContinuation* c = blob->continuation; c != nullptr; c = c->next) ++have;
+  vrContinuation** tail = &blob->continuation;
+  if (vrCursorGood(blob)) tail = &blob->cursor->next, have = blob->cursorChunk + 1;
+  for (; *tail != nullptr; tail = &(*tail)->next) ++have;
   for (int k = have; k < neededContinuations(n); ++k) {
-    if (V_Expand_blob_record(blob) == nullptr) {
+    vrContinuation* added = vrAppendContinuation(blob, tail);
+    if (added == nullptr) {
       vrTrimContinuations(blob, have);
       return 0;
     }
+    tail = &added->next;
   }
   return 1;
 }
