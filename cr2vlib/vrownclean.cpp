@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrstruct.h"
@@ -53,9 +54,66 @@ bool hasBoth(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
          V_Has_owner(piece, j2);
 }
 
-bool liesOn(vrRecord* node, vrRecord* owner) {
-  return node == startNode(owner) || node == endNode(owner) ||
-         V_Owner_passes_junction(owner, node);
+// Per big junction, how many of its references each owner holds (counted
+// to two), read once and read again only after a piece there lost an owner;
+// an owner deleted clears them all. Cutting a piece leaves the counts as they
+// were: the copy takes the piece's place at the far junction with the same
+// owners, and the new node is small.
+class OwnerCounts {
+ public:
+  // As V_Owner_passes_junction.
+  bool passes(vrRecord* owner, vrRecord* junction) {
+    if (V_Ref_count(junction) < kIndexedRefs) return V_Owner_passes_junction(owner, junction);
+    if (vrIsExtended(owner)) return false;
+    vrLinkRecord* o = vrAsLink(owner);
+    if (o->startJunction == junction || o->endJunction == junction) return false;
+    auto [at, added] = junctions_.try_emplace(junction);
+    if (added) read(junction, at->second);
+    const auto found = at->second.find(owner);
+    return found != at->second.end() && found->second >= 2;
+  }
+  void lostOwner(vrRecord* piece) {
+    junctions_.erase(startNode(piece));
+    junctions_.erase(endNode(piece));
+  }
+  void clear() { junctions_.clear(); }
+
+ private:
+  static constexpr int kIndexedRefs = 64;
+
+  static void read(vrRecord* junction, std::unordered_map<vrRecord*, int>& counts) {
+    for (int i = 0, n = V_Ref_count(junction); i < n; ++i) {
+      vrRecord* r = V_Get_topo_ref(junction, i);
+      if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES)) continue;
+      if (vrIsExtended(r)) {
+        if (vrAsLine(r)->own.x.owner != nullptr) ++counts[vrAsLine(r)->own.x.owner];
+        continue;
+      }
+      // A record holds an owner once however many slots name it.
+      vrRecord** slots = vrAsLine(r)->own.owners;
+      for (int k = 0; k < 4; ++k) {
+        if (slots[k] == nullptr) continue;
+        bool repeated = false;
+        for (int m = 0; m < k; ++m) repeated = repeated || slots[m] == slots[k];
+        if (!repeated) ++counts[slots[k]];
+      }
+    }
+  }
+
+  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, int>> junctions_;
+};
+
+bool passes(vrRecord* owner, vrRecord* node, OwnerCounts* counts) {
+  return counts != nullptr ? counts->passes(owner, node) : V_Owner_passes_junction(owner, node) != 0;
+}
+
+void removeOwner(vrRecord* piece, vrRecord* owner, OwnerCounts* counts) {
+  V_Remove_owner(piece, owner);
+  if (counts != nullptr) counts->lostOwner(piece);
+}
+
+bool liesOn(vrRecord* node, vrRecord* owner, OwnerCounts* counts) {
+  return node == startNode(owner) || node == endNode(owner) || passes(owner, node, counts);
 }
 
 bool touches(vrRecord* piece, vrRecord* owner) {
@@ -194,19 +252,6 @@ void removeClosedPieces() {
   }
 }
 
-void resolveShared(vrRecord* piece) {
-  vrRecord** owners = vrAsLine(piece)->own.owners;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = i + 1; j < 4 && owners[i] != nullptr && owners[j] != nullptr; ++j) {
-      vrRecord* j1 = owners[i];
-      vrRecord* j2 = owners[j];
-      if (Split_shared_piece(piece, j1, j2) || Remove_contained_joined(piece, j1, j2) ||
-          Split_overlap(piece, j1, j2))
-        j = i;  // the slots changed: start this i again
-    }
-  }
-}
-
 }  // namespace
 
 void Orient_like(vrRecord* piece, vrRecord* owner, int32_t x, int32_t y) {
@@ -229,7 +274,9 @@ void Orient_like(vrRecord* piece, vrRecord* owner, int32_t x, int32_t y) {
   l->ends.c = {l->ends.c.endX, l->ends.c.endY, l->ends.c.startX, l->ends.c.startY};
 }
 
-int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
+namespace {
+
+int splitShared(vrRecord* piece, vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   if (isJoinedCircle(j1) || isJoinedCircle(j2)) return 0;
   if (!touches(piece, j1) || !touches(piece, j2)) return 0;
   vrRecord* ends[] = {startNode(j1), endNode(j1), startNode(j2), endNode(j2)};
@@ -247,16 +294,16 @@ int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
     bool start = startNode(owner) == ps || startNode(owner) == pe;
     bool atPieceStart = (start ? startNode(owner) : endNode(owner)) == ps;
     moveEnd(owner, start, h.node, m);
-    V_Remove_owner(atPieceStart ? piece : h.copy, owner);
+    removeOwner(atPieceStart ? piece : h.copy, owner, counts);
   }
   return 1;
 }
 
-int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
+int removeContained(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   vrRecord* inner = nullptr;
-  if (liesOn(startNode(j1), j2) && liesOn(endNode(j1), j2))
+  if (liesOn(startNode(j1), j2, counts) && liesOn(endNode(j1), j2, counts))
     inner = j1;
-  else if (liesOn(startNode(j2), j1) && liesOn(endNode(j2), j1))
+  else if (liesOn(startNode(j2), j1, counts) && liesOn(endNode(j2), j1, counts))
     inner = j2;
   if (inner == nullptr) return 0;
   vrRecord* node = startNode(inner);
@@ -276,16 +323,17 @@ int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
   }
   if (node != endNode(inner) || sum != pointCount(inner)) return 0;
   forgetOwner(inner);
+  if (counts != nullptr) counts->clear();
   V_Delete_record(inner);
   return 1;
 }
 
-int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
+int splitOverlap(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   if (isJoinedCircle(j1) || isJoinedCircle(j2)) return 0;
-  bool j1StartInside = V_Owner_passes_junction(j2, startNode(j1)) != 0;
-  bool j2StartInside = V_Owner_passes_junction(j1, startNode(j2)) != 0;
-  if (!j1StartInside && !V_Owner_passes_junction(j2, endNode(j1))) return 0;
-  if (!j2StartInside && !V_Owner_passes_junction(j1, endNode(j2))) return 0;
+  bool j1StartInside = passes(j2, startNode(j1), counts);
+  bool j2StartInside = passes(j1, startNode(j2), counts);
+  if (!j1StartInside && !passes(j2, endNode(j1), counts)) return 0;
+  if (!j2StartInside && !passes(j1, endNode(j2), counts)) return 0;
   vrRecord* from = j1StartInside ? startNode(j1) : endNode(j1);
   vrRecord* to = j2StartInside ? startNode(j2) : endNode(j2);
 
@@ -340,7 +388,7 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
     vrRecord* n = nodes[chosen + 1];
     moveEnd(j1, j1StartInside, n, pointAt(pieces[chosen + 1], n));
     moveEnd(j2, j2StartInside, n, pointAt(pieces[chosen], n));
-    for (int k = 0; k < count; ++k) V_Remove_owner(pieces[k], k <= chosen ? j1 : j2);
+    for (int k = 0; k < count; ++k) removeOwner(pieces[k], k <= chosen ? j1 : j2, counts);
     return 1;
   }
 
@@ -361,21 +409,47 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
   vrRecord* s = pieces[split];
   Halves h = cutPiece(s, nodes[split], q);
   if (h.copy == nullptr) return 0;
-  V_Remove_owner(s, j1);
-  V_Remove_owner(h.copy, j2);
+  removeOwner(s, j1, counts);
+  removeOwner(h.copy, j2, counts);
   Orient_like(s, j2, endPoint(s).x, endPoint(s).y);
   Orient_like(h.copy, j1, endPoint(h.copy).x, endPoint(h.copy).y);
   moveEnd(j1, j1StartInside, h.node, q);
   moveEnd(j2, j2StartInside, h.node, q);
   for (int k = 0; k < count; ++k)
-    if (k != split) V_Remove_owner(pieces[k], k < split ? j1 : j2);
+    if (k != split) removeOwner(pieces[k], k < split ? j1 : j2, counts);
   return 1;
 }
 
+void resolveShared(vrRecord* piece, OwnerCounts* counts) {
+  vrRecord** owners = vrAsLine(piece)->own.owners;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 4 && owners[i] != nullptr && owners[j] != nullptr; ++j) {
+      vrRecord* j1 = owners[i];
+      vrRecord* j2 = owners[j];
+      if (splitShared(piece, j1, j2, counts) || removeContained(j1, j2, counts) ||
+          splitOverlap(j1, j2, counts))
+        j = i;  // the slots changed: start this i again
+    }
+  }
+}
+
+}  // namespace
+
+int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
+  return splitShared(piece, j1, j2, nullptr);
+}
+
+int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
+  return removeContained(j1, j2, nullptr);
+}
+
+int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) { return splitOverlap(j1, j2, nullptr); }
+
 void Clean_joined_records() {
   removeClosedPieces();
+  OwnerCounts counts;
   vrRecord* object = V_Get_current_object();
   for (int type : {VR_LINE, VR_FLATARC, VR_ARC})
     for (vrRecord* r = vrAsObject(object)->lists[type]; r != nullptr; r = r->next)
-      resolveShared(r);
+      resolveShared(r, &counts);
 }
