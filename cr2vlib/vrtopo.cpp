@@ -196,8 +196,8 @@ int replaceRefs(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord, bo
 
 }  // namespace
 
-void V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord) {
-  replaceRefs(junction, oldRecord, newRecord, false,
+int V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord) {
+  return replaceRefs(junction, oldRecord, newRecord, false,
               "Error: V_Replace_topo_references(): default case");
 }
 
