@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrstruct.h"
@@ -54,23 +55,32 @@ bool hasBoth(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
          V_Has_owner(piece, j2);
 }
 
-// Per big junction, how many of its references each owner holds (counted
-// to two), read once and read again only after a piece there lost an owner;
-// an owner deleted clears them all. Cutting a piece leaves the counts as they
-// were: the copy takes the piece's place at the far junction with the same
-// owners, and the new node is small.
+// Per big junction, the positions of the references that hold each owner,
+// read once and read again only after a piece there lost an owner; an owner
+// deleted clears them all. Cutting a piece leaves them as they were: the copy
+// takes the piece's place at the far junction with the same owners, and the
+// new node is small.
 class OwnerCounts {
  public:
+  using Positions = std::vector<int>;
+
   // As V_Owner_passes_junction.
   bool passes(vrRecord* owner, vrRecord* junction) {
-    if (V_Ref_count(junction) < kIndexedRefs) return V_Owner_passes_junction(owner, junction);
+    const Positions* held = holding(junction, owner);
+    if (held == nullptr) return V_Owner_passes_junction(owner, junction);
     if (vrIsExtended(owner)) return false;
     vrLinkRecord* o = vrAsLink(owner);
     if (o->startJunction == junction || o->endJunction == junction) return false;
+    return held->size() >= 2;
+  }
+  // In rising order, where the junction's references holding the owner sit;
+  // null when the junction is small enough to read directly.
+  const Positions* holding(vrRecord* junction, vrRecord* owner) {
+    if (V_Ref_count(junction) < kIndexedRefs) return nullptr;
     auto [at, added] = junctions_.try_emplace(junction);
     if (added) read(junction, at->second);
     const auto found = at->second.find(owner);
-    return found != at->second.end() && found->second >= 2;
+    return found != at->second.end() ? &found->second : &none_;
   }
   void lostOwner(vrRecord* piece) {
     junctions_.erase(startNode(piece));
@@ -81,12 +91,12 @@ class OwnerCounts {
  private:
   static constexpr int kIndexedRefs = 64;
 
-  static void read(vrRecord* junction, std::unordered_map<vrRecord*, int>& counts) {
+  static void read(vrRecord* junction, std::unordered_map<vrRecord*, Positions>& owners) {
     for (int i = 0, n = V_Ref_count(junction); i < n; ++i) {
       vrRecord* r = V_Get_topo_ref(junction, i);
       if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES)) continue;
       if (vrIsExtended(r)) {
-        if (vrAsLine(r)->own.x.owner != nullptr) ++counts[vrAsLine(r)->own.x.owner];
+        if (vrAsLine(r)->own.x.owner != nullptr) owners[vrAsLine(r)->own.x.owner].push_back(i);
         continue;
       }
       // A record holds an owner once however many slots name it.
@@ -95,13 +105,35 @@ class OwnerCounts {
         if (slots[k] == nullptr) continue;
         bool repeated = false;
         for (int m = 0; m < k; ++m) repeated = repeated || slots[m] == slots[k];
-        if (!repeated) ++counts[slots[k]];
+        if (!repeated) owners[slots[k]].push_back(i);
       }
     }
   }
 
-  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, int>> junctions_;
+  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, Positions>> junctions_;
+  const Positions none_;
 };
+
+// The first reference of the node from position `from` on that satisfies
+// `wanted`, its position in *at; null when there is none. On a big junction
+// only the references holding the owner are tried.
+template <class Wanted>
+vrRecord* firstHolding(vrRecord* node, vrRecord* owner, int from, OwnerCounts* counts,
+                       Wanted wanted, int* at) {
+  if (const auto* held = counts != nullptr ? counts->holding(node, owner) : nullptr) {
+    for (int i : *held) {
+      if (i < from) continue;
+      vrRecord* r = V_Get_topo_ref(node, i);
+      if (wanted(r)) return *at = i, r;
+    }
+    return nullptr;
+  }
+  for (int i = from, n = V_Ref_count(node); i < n; ++i) {
+    vrRecord* r = V_Get_topo_ref(node, i);
+    if (wanted(r)) return *at = i, r;
+  }
+  return nullptr;
+}
 
 bool passes(vrRecord* owner, vrRecord* node, OwnerCounts* counts) {
   return counts != nullptr ? counts->passes(owner, node) : V_Owner_passes_junction(owner, node) != 0;
@@ -310,11 +342,9 @@ int removeContained(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   vrRecord* taken = nullptr;
   int64_t sum = 0;
   for (int count = 0;; ++count) {
-    vrRecord* next = nullptr;
-    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
-      vrRecord* r = V_Get_topo_ref(node, i);
-      if (r != taken && hasBoth(r, j1, j2)) next = r;
-    }
+    int at;
+    vrRecord* next = firstHolding(node, j1, 0, counts,
+                                  [&](vrRecord* r) { return r != taken && hasBoth(r, j1, j2); }, &at);
     if (next == nullptr) break;
     if (count == kMaxWalk) return 0;
     sum += pointCount(next);
@@ -344,12 +374,9 @@ int splitOverlap(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   for (;;) {
     vrRecord* node = nodes[count];
     vrRecord* before = count > 0 ? pieces[count - 1] : nullptr;
-    vrRecord* next = nullptr;
     int found = 0;
-    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
-      vrRecord* r = V_Get_topo_ref(node, i);
-      if (r != before && hasBoth(r, j1, j2)) next = r, found = i;
-    }
+    vrRecord* next = firstHolding(
+        node, j1, 0, counts, [&](vrRecord* r) { return r != before && hasBoth(r, j1, j2); }, &found);
     if (next == nullptr) break;
     if (count == kMaxWalk) return 0;
     pieces[count] = next;
@@ -357,11 +384,13 @@ int splitOverlap(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
     // Another piece holding either record past the found position means the
     // owners branch here: the overlap is not a simple run.
     vrRecord* at = nodes[count];
-    for (int i = found + 1, n = V_Ref_count(at); i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(at, i);
-      if (r == nullptr || r == next || r == before || !vrTypeIn(r, kPieceTypes)) continue;
-      if (V_Has_owner(r, j1) || V_Has_owner(r, j2)) return 0;
-    }
+    auto branch = [&](vrRecord* r) {
+      return r != nullptr && r != next && r != before && vrTypeIn(r, kPieceTypes) &&
+             (V_Has_owner(r, j1) || V_Has_owner(r, j2));
+    };
+    int where;
+    for (vrRecord* owner : {j1, j2})
+      if (firstHolding(at, owner, found + 1, counts, branch, &where) != nullptr) return 0;
   }
   if (count == 0 || nodes[count] != to) return 0;
   for (int k = 0; k < count; ++k) total += pointCount(pieces[k]);
