@@ -46,12 +46,13 @@ std::vector<vrRecord*> collect(uint16_t mask) {
 
 void replaceRef(vrRecord* junction, vrRecord* from, vrRecord* to) {
   if (!isJunction(junction)) return;
-  if (!V_Junction_references_record(junction, from)) {
+  // One read of the junction: a reference that is not there is replaced by
+  // nothing and reported.
+  if (V_Replace_topo_references(junction, from, to) == 0) {
     jpErrorKind = 1;
     jpSuspect = junction;
     Err_Rtn("counter overflow in re_order_split_line", 59);
   }
-  V_Replace_topo_references(junction, from, to);
 }
 
 // Sort keys of the pieces: angle about the centre for arcs, else the

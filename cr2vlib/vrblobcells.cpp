@@ -65,10 +65,7 @@ void vrBlobPieces::grid(Blob& blob) {
     ++blob.cellStart[cellOf(p.ends.s) + 1];
     if (cellOf(p.ends.e) != cellOf(p.ends.s)) ++blob.cellStart[cellOf(p.ends.e) + 1];
   }
-  for (size_t c = 1; c < blob.cellStart.size(); ++c) {
-    if (blob.cellStart[c] != 0) blob.filled.push_back(uint32_t(c - 1));
-    blob.cellStart[c] += blob.cellStart[c - 1];
-  }
+  for (size_t c = 1; c < blob.cellStart.size(); ++c) blob.cellStart[c] += blob.cellStart[c - 1];
   blob.items.resize(blob.cellStart.back());
   std::vector<uint32_t> next(blob.cellStart.begin(), blob.cellStart.end() - 1);
   for (uint32_t i = 0; i < blob.pieces.size(); ++i) {
@@ -78,25 +75,62 @@ void vrBlobPieces::grid(Blob& blob) {
   }
 }
 
+void vrBlobPieces::markCell(const Blob& blob, uint32_t cell) {
+  for (uint32_t k = blob.cellStart[cell]; k < blob.cellStart[cell + 1]; ++k) {
+    uint64_t& word = marked_[blob.items[k] / 64];
+    if (word == 0) touched_.push_back(blob.items[k] / 64);
+    word |= uint64_t(1) << (blob.items[k] % 64);
+  }
+}
+
 // A cell is passed over only when every point of it is farther than the reach
 // from the line or ahead of the chain end, with a margin for the rounding of
-// the callers' own tests.
+// the callers' own tests. Each row of cells is tried only over the columns
+// where its cells can lie inside (widened by one on each side, the test
+// itself deciding), so a search costs the grid's rows and the band's cells.
 void vrBlobPieces::mark(const Blob& blob, int32_t ex, int32_t ey, int32_t ox, int32_t oy,
                         int32_t reach) {
   constexpr double kMargin = 16;
-  marked_.assign((blob.pieces.size() + 63) / 64, 0);
+  for (uint32_t w : touched_) marked_[w] = 0;
+  touched_.clear();
+  marked_.resize(std::max(marked_.size(), (blob.pieces.size() + 63) / 64));
+  if (blob.cellStart.empty()) return;
   const double dx = double(ox) - ex, dy = double(oy) - ey;
   const double length = std::sqrt(dx * dx + dy * dy);
   const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 0;
   const double half = (blob.cell - 1) / 2.0;
   const double corner = half * std::sqrt(2.0);
-  for (uint32_t c : blob.filled) {
-    const double cx = double(blob.x0) + double(c % uint32_t(blob.columns)) * blob.cell + half - ex;
-    const double cy = double(blob.y0) + double(c / uint32_t(blob.columns)) * blob.cell + half - ey;
-    if (length > 0 && (cx * ux + cy * uy >= corner + kMargin ||
-                       std::fabs(cx * uy - cy * ux) >= reach + corner + kMargin))
-      continue;
-    for (uint32_t k = blob.cellStart[c]; k < blob.cellStart[c + 1]; ++k)
-      marked_[blob.items[k] / 64] |= uint64_t(1) << (blob.items[k] % 64);
+  const double ahead = corner + kMargin, across = reach + corner + kMargin;
+  auto inside = [&](double cx, double cy) {
+    return length == 0 || (cx * ux + cy * uy < ahead && std::fabs(cx * uy - cy * ux) < across);
+  };
+  const uint32_t columns = uint32_t(blob.columns);
+  const uint32_t rows = uint32_t((blob.cellStart.size() - 1) / columns);
+  const double left = double(blob.x0) + half - ex;  // cx of column 0
+  for (uint32_t row = 0; row < rows; ++row) {
+    const double cy = double(blob.y0) + double(row) * blob.cell + half - ey;
+    double lo = -HUGE_VAL, hi = HUGE_VAL;
+    if (length > 0) {
+      const double a = ahead - cy * uy;  // cx * ux < a
+      if (ux > 0) hi = a / ux;
+      else if (ux < 0) lo = a / ux;
+      else if (a <= 0) continue;
+      if (uy != 0) {
+        const double b1 = (cy * ux - across) / uy, b2 = (cy * ux + across) / uy;
+        lo = std::max(lo, std::min(b1, b2));
+        hi = std::min(hi, std::max(b1, b2));
+      } else if (std::fabs(cy * ux) >= across) {
+        continue;
+      }
+      if (lo > hi) continue;
+    }
+    const double first = std::max(0.0, std::floor((lo - left) / blob.cell) - 1);
+    const double last = std::min(double(columns) - 1, std::ceil((hi - left) / blob.cell) + 1);
+    for (double col = first; col <= last; ++col) {
+      const uint32_t c = row * columns + uint32_t(col);
+      if (blob.cellStart[c] == blob.cellStart[c + 1]) continue;
+      if (inside(left + col * blob.cell, cy)) markCell(blob, c);
+    }
   }
+  std::sort(touched_.begin(), touched_.end());
 }

@@ -34,9 +34,9 @@ class vrBlobPieces {
     const Blob* blob = of(junction);
     if (blob == nullptr) return false;
     mark(*blob, ex, ey, ox, oy, reach);
-    for (std::size_t w = 0; w < marked_.size(); ++w)
+    for (uint32_t w : touched_)
       for (uint64_t bits = marked_[w]; bits != 0; bits &= bits - 1)
-        visit(blob->pieces[w * 64 + std::size_t(std::countr_zero(bits))]);
+        visit(blob->pieces[std::size_t(w) * 64 + std::size_t(std::countr_zero(bits))]);
     return true;
   }
 
@@ -46,15 +46,18 @@ class vrBlobPieces {
     int32_t x0 = 0, y0 = 0, cell = 1, columns = 1;
     std::vector<uint32_t> cellStart;  // per cell, into items; one more at the end
     std::vector<uint32_t> items;      // piece numbers, cell by cell
-    std::vector<uint32_t> filled;     // cells holding an end
   };
 
   const Blob* of(vrRecord* junction);
   void read(vrRecord* junction, Blob& blob) const;
   static void grid(Blob& blob);
   void mark(const Blob& blob, int32_t ex, int32_t ey, int32_t ox, int32_t oy, int32_t reach);
+  void markCell(const Blob& blob, uint32_t cell);
 
   uint16_t types_;
   std::unordered_map<vrRecord*, Blob> blobs_;
+  // One bit per piece of the blob searched last; only the words a search
+  // set (touched_, rising after the search) are cleared by the next one.
   std::vector<uint64_t> marked_;
+  std::vector<uint32_t> touched_;
 };

@@ -5,8 +5,12 @@
 // freed on the spot instead of being left behind in slots.
 #include "cr2vlib/vrblobmerge.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
@@ -87,19 +91,122 @@ void stageFatLinks() {
   endStage(1u << VR_FLATARC);
 }
 
+// Per big junction, the end there of the last piece (in reference order)
+// that each owner holds. Read once: while the loop stage runs, references,
+// piece ends and the pieces of every live owner stay as they were (loops
+// leave their junctions only when the stage ends; a dropped owner leaves
+// every piece at once and is never asked for).
+class NeighbourEnds {
+ public:
+  using End = std::pair<uint16_t, uint16_t>;
+
+  // Null when the junction is small enough to read directly.
+  const std::unordered_map<vrRecord*, End>* of(vrRecord* j) {
+    if (V_Ref_count(j) < kIndexedRefs) return nullptr;
+    auto [at, added] = junctions_.try_emplace(j);
+    if (added) read(j, at->second);
+    return &at->second;
+  }
+
+ private:
+  static constexpr int kIndexedRefs = 64;
+
+  static void read(vrRecord* j, std::unordered_map<vrRecord*, End>& ends) {
+    for (int i = 0, n = V_Ref_count(j); i < n; ++i) {
+      vrRecord* nb = V_Get_topo_ref(j, i);
+      if (nb == nullptr || !vrTypeIn(nb, kPieceMask) || isLoop(nb)) continue;
+      const vrCompactEnds& ne = vrAsLink(nb)->ends.c;
+      const End end = vrAsLink(nb)->startJunction == j ? End{ne.startX, ne.startY}
+                                                       : End{ne.endX, ne.endY};
+      if (vrIsExtended(nb)) {
+        if (vrAsLine(nb)->own.x.owner != nullptr) ends[vrAsLine(nb)->own.x.owner] = end;
+        continue;
+      }
+      for (vrRecord* o : vrAsLine(nb)->own.owners)
+        if (o != nullptr) ends[o] = end;
+    }
+  }
+
+  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, End>> junctions_;
+};
+
+// The end a neighbour of the loop's junction gives an owner of the loop;
+// false when no piece there holds it.
+bool neighbourEnd(vrRecord* loop, vrRecord* j, vrRecord* w, NeighbourEnds* index, uint16_t& x,
+                  uint16_t& y) {
+  if (const auto* ends = index != nullptr ? index->of(j) : nullptr) {
+    const auto at = ends->find(w);
+    if (at == ends->end()) return false;
+    x = at->second.first;
+    y = at->second.second;
+    return true;
+  }
+  bool found = false;
+  for (int i = 0, n = V_Ref_count(j); i < n; ++i) {
+    vrRecord* nb = V_Get_topo_ref(j, i);
+    if (nb == nullptr || nb == loop || !vrTypeIn(nb, kPieceMask) || isLoop(nb) ||
+        !V_Has_owner(nb, w))
+      continue;
+    const vrCompactEnds& ne = vrAsLink(nb)->ends.c;
+    const bool atStart = vrAsLink(nb)->startJunction == j;
+    x = atStart ? ne.startX : ne.endX;
+    y = atStart ? ne.startY : ne.endY;
+    found = true;
+  }
+  return found;
+}
+
+void adoptNeighbourEnds(vrRecord* loop, NeighbourEnds* index) {
+  vrRecord* j = vrAsLink(loop)->startJunction;
+  const vrCompactEnds& le = vrAsLink(loop)->ends.c;
+  for (vrRecord* w : vrAsLine(loop)->own.owners) {
+    if (w == nullptr) break;
+    vrCompactEnds& we = vrAsLink(w)->ends.c;
+    bool moveStart = samePoint(we.startX, we.startY, le.startX, le.startY) ||
+                     samePoint(we.startX, we.startY, le.endX, le.endY);
+    bool moveEnd = !moveStart && (samePoint(we.endX, we.endY, le.startX, le.startY) ||
+                                  samePoint(we.endX, we.endY, le.endX, le.endY));
+    uint16_t x, y;
+    if ((!moveStart && !moveEnd) || !neighbourEnd(loop, j, w, index, x, y)) continue;
+    if (moveStart)
+      we.startX = x, we.startY = y;
+    else
+      we.endX = x, we.endY = y;
+  }
+}
+
+// Loops leave their junctions together once the walk is over, one pass per
+// junction, then go in the order they were met.
+void dropLoops(std::vector<vrRecord*>& loops) {
+  std::vector<std::pair<vrRecord*, vrRecord*>> byJunction;
+  byJunction.reserve(loops.size());
+  for (vrRecord* r : loops) byJunction.emplace_back(vrAsLink(r)->startJunction, r);
+  std::sort(byJunction.begin(), byJunction.end());
+  std::vector<vrRecord*> sorted(loops.size());
+  for (std::size_t a = 0, b; a < byJunction.size(); a = b) {
+    for (b = a; b < byJunction.size() && byJunction[b].first == byJunction[a].first; ++b)
+      sorted[b - a] = byJunction[b].second;
+    vrRemoveTopoRefsIn(byJunction[a].first, sorted.data(), int(b - a));
+  }
+  for (vrRecord* r : loops) V_Delete_record(r);
+  loops.clear();
+}
+
 void stageLoops() {
+  NeighbourEnds index;
+  std::vector<vrRecord*> loops;
   V_Select_records(kPieceMask, 0);
   for (vrRecord* r = V_Next_record(); r != nullptr; r = V_Next_record()) {
     V_Purge_removed_owners(r);
     if (isLoop(r) && slotsOf(r)[0] != nullptr) {
-      V_Adopt_neighbour_ends(r);
-      V_Remove_topo_references(vrAsLink(r)->startJunction, r);
-      V_Delete_record(r);
+      adoptNeighbourEnds(r, &index);
+      loops.push_back(r);
     } else if (slotsOf(r)[1] != nullptr) {
       V_Drop_duplicate_owners(r);
     }
   }
   V_End_selection();
+  dropLoops(loops);
   endStage(kPieceMask);
 }
 
@@ -167,33 +274,6 @@ void V_Purge_removed_owners(vrRecord* record) {
       V_Remove_owner(record, slots[k]);
     else
       ++k;
-  }
-}
-
-void V_Adopt_neighbour_ends(vrRecord* loop) {
-  vrRecord* j = vrAsLink(loop)->startJunction;
-  const vrCompactEnds& le = vrAsLink(loop)->ends.c;
-  for (vrRecord* w : vrAsLine(loop)->own.owners) {
-    if (w == nullptr) break;
-    vrCompactEnds& we = vrAsLink(w)->ends.c;
-    bool moveStart = samePoint(we.startX, we.startY, le.startX, le.startY) ||
-                     samePoint(we.startX, we.startY, le.endX, le.endY);
-    bool moveEnd = !moveStart && (samePoint(we.endX, we.endY, le.startX, le.startY) ||
-                                  samePoint(we.endX, we.endY, le.endX, le.endY));
-    if (!moveStart && !moveEnd) continue;
-    for (int i = 0, n = V_Ref_count(j); i < n; ++i) {
-      vrRecord* nb = V_Get_topo_ref(j, i);
-      if (nb == nullptr || nb == loop || !vrTypeIn(nb, kPieceMask) || isLoop(nb) ||
-          !V_Has_owner(nb, w))
-        continue;
-      const vrCompactEnds& ne = vrAsLink(nb)->ends.c;
-      bool atStart = vrAsLink(nb)->startJunction == j;
-      uint16_t x = atStart ? ne.startX : ne.endX, y = atStart ? ne.startY : ne.endY;
-      if (moveStart)
-        we.startX = x, we.startY = y;
-      else
-        we.endX = x, we.endY = y;
-    }
   }
 }
 

@@ -11,4 +11,3 @@ void Merge_adjacent_blobs();
 // Merge_adjacent_blobs keeps while it runs.
 void V_Drop_duplicate_owners(vrRecord* record);
 void V_Purge_removed_owners(vrRecord* record);
-void V_Adopt_neighbour_ends(vrRecord* loop);

@@ -104,17 +104,7 @@ void retype(VrVectorWork* w, vrRecord* r, uint16_t type) {
 // --- trace nodes and chains -------------------------------------------------
 
 void addNodeRef(VrVectorWork* w, TraceNode* node, TraceChain* ref) {
-  if (node->degree == node->capacity) {
-    const int32_t grown = 2 * int32_t(std::max<int16_t>(node->capacity, 1));
-    if (grown > INT16_MAX) vrVectorNoMemory(w, 180);
-    auto* refs = static_cast<TraceChain**>(ogmmAlloc(uint64_t(grown) * sizeof(TraceChain*)));
-    if (refs == nullptr) vrVectorNoMemory(w, 182);
-    std::copy(node->refs, node->refs + node->degree, refs);
-    if (node->refs != node->inlineRefs) ogmmFree(node->refs);
-    node->refs = refs;
-    node->capacity = int16_t(grown);
-  }
-  node->refs[node->degree++] = ref;
+  if (!TraceAddNodeRef(node, ref)) vrVectorNoMemory(w, 182);
 }
 
 void replaceOrAddRef(VrVectorWork* w, TraceNode* node, const TraceChain* old, TraceChain* ref) {
@@ -122,15 +112,6 @@ void replaceOrAddRef(VrVectorWork* w, TraceNode* node, const TraceChain* old, Tr
   TraceChain** at = std::find(node->refs, end, old);
   if (at != end) *at = ref;
   else addNodeRef(w, node, ref);
-}
-
-bool removeNodeRef(TraceNode* node, const TraceChain* ref) {
-  TraceChain** end = node->refs + node->degree;
-  TraceChain** at = std::find(node->refs, end, ref);
-  if (at == end) return false;
-  std::copy(at + 1, end, at);
-  --node->degree;
-  return true;
 }
 
 TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value, bool narrow) {
@@ -154,8 +135,7 @@ TraceNode* newTraceNode(VrVectorWork* w, int32_t x, int32_t y, int32_t value, bo
 // the chain ends just before it. References come in order, so the blob's
 // cursor keeps the last record and filling a big blob is one step each.
 vrContinuation* continuationAt(VrVectorWork* w, vrJunction* blob, int32_t chunk) {
-  const bool cursorGood = blob->cursor != nullptr && blob->cursorHead == blob->continuation &&
-                          blob->cursorChunk <= chunk;
+  const bool cursorGood = vrCursorGood(blob) && blob->cursorChunk <= chunk;
   if (cursorGood && blob->cursorChunk == chunk) return blob->cursor;
   vrContinuation** slot = cursorGood ? &blob->cursor->next : &blob->continuation;
   for (int32_t at = cursorGood ? blob->cursorChunk + 1 : 0; at < chunk; ++at) slot = &(*slot)->next;
@@ -207,10 +187,12 @@ vrFillItem* dotItem(VrVectorWork* w, int16_t kind, int32_t x, int32_t y, int32_t
   return item;
 }
 
-void appendFill(vrJunction* blob, vrFillItem* item) {
+// Where the next fill item of a blob goes: found once, then carried along so
+// a region of many slices is not walked per slice.
+vrFillItem** fillTail(vrJunction* blob) {
   vrFillItem** slot = &blob->fills;
   while (*slot != nullptr) slot = &(*slot)->next;
-  *slot = item;
+  return slot;
 }
 
 void setFit(vrLine* rec, const StrokePiece* piece, bool line) {
@@ -397,7 +379,7 @@ void cutChain(VrVectorWork* w, TraceChain* chain) {
   chain->flags = uint16_t((chain->flags & ~kTakenBits) | kTaken);
   // A part that made nothing leaves its ends naming the chain.
   for (TraceNode* node : {chain->start, chain->end})
-    if (node != nullptr) removeNodeRef(node, chain);
+    if (node != nullptr) TraceRemoveNodeRef(node, chain);
   TraceFreeChain(w->trace, chain);
 }
 
@@ -455,7 +437,7 @@ void gatherNode(VrVectorWork* w, Group& group, TraceNode* node, vrJunction* blob
     }
     node->refs[kept++] = ref;
   }
-  node->degree = int16_t(kept);
+  node->degree = kept;
 }
 
 // Two strokes through a region that continue each other fit one line.
@@ -516,6 +498,7 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
     }
   }
   w->fill.junction = blob;
+  vrFillItem** tail = fillTail(blob);
   int32_t area;
   for (int32_t runs; (runs = GetFillSlice(w->raster, w->firsts, w->lasts, w->rows, &area)) > 0;) {
     if (runs < 2) continue;
@@ -526,7 +509,8 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
       if (item->kind == VR_FILL_POLYGON) item->kind = VR_FILL_END_POLYGON;
       else if (item->kind == VR_FILL_DOT) item->kind = VR_FILL_END_DOT;
     }
-    appendFill(blob, item);
+    *tail = item;
+    tail = &item->next;
   }
   FreeFillRaster(w->raster);
   w->raster = nullptr;
@@ -539,10 +523,11 @@ void regionStage(VrVectorWork* w) {
     head->flags |= kTaken;
     group.add(head);
     auto* blob = vrAsJunction(vrVectorRecord(w, VR_BLOB, true));
-    // The buffer grows while it is walked: index, not iterator.
+    // The buffer grows while it is walked: index and current block, not
+    // iterator; a block's successor exists once its last slot is filled.
+    VrGroupBlock* b = w->group;
     for (int32_t i = 0; i < group.count; ++i) {
-      VrGroupBlock* b = w->group;
-      for (int32_t k = i / VR_GROUP_BLOCK_CHAINS; k > 0; --k) b = b->next;
+      if (i > 0 && i % VR_GROUP_BLOCK_CHAINS == 0) b = b->next;
       TraceChain* c = b->chains[i % VR_GROUP_BLOCK_CHAINS];
       for (TraceNode* node : {c->start, c->end})
         if (node != nullptr) gatherNode(w, group, node, blob);
@@ -748,7 +733,7 @@ void vrRemoveChain(VrVectorWork* work, TraceChain* chain) {
   TraceNode* ends[2] = {chain->start, chain->end};
   for (int k = 0; k < 2; ++k) {
     TraceNode* node = ends[k];
-    if (node == nullptr || !removeNodeRef(node, chain) || node->degree != 0) continue;
+    if (node == nullptr || !TraceRemoveNodeRef(node, chain) || node->degree != 0) continue;
     // A loop's one node may go at its start already.
     if (ends[1] == node) ends[1] = nullptr;
     TraceFreeNode(work->trace, node);

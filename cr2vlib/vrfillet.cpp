@@ -5,8 +5,12 @@
 #include "cr2vlib/vrstruct.h"
 #include "cr2vlib/vrsymbol.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,35 +19,82 @@ constexpr int64_t kFullTurn = 2147483647;
 
 int64_t turnUp(int64_t a) { return a < 0 ? a + kFullTurn : a; }
 
-// The angle code of the line at the junction met first turning from the
-// direction toward the flat arc's centre; 0 when no line is there. A line met
-// a second time at the junction (a loop) is seen from its end point.
-int Nearest_line_angle_at_junction(vrRecord* record, vrRecord* junction, vrRecord** line,
-                                   int32_t* angle) {
-  if (junction == nullptr || !vrTypeIn(junction, VR_MASK_JUNCTIONS)) return 0;
-  const vrPoint j{vrAsJunction(junction)->centreX, vrAsJunction(junction)->centreY};
-  const int32_t a = angle_code(j, {vrAsLine(record)->centreX, vrAsLine(record)->centreY});
+// The angle code of each line at a junction, in reference order. A line met a
+// second time at the junction (a loop) is seen from its end point.
+template <class Visit>
+void eachLineAngle(vrRecord* junction, const vrPoint& j, Visit visit) {
   // Read the references in one pass: looking back for an earlier one made big
   // junctions cubic, the blob's slot chain being walked again for each.
   const int n = V_Ref_count(junction);
   std::vector<vrRecord*> refs(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) refs[static_cast<std::size_t>(i)] = V_Get_topo_ref(junction, i);
   std::unordered_set<vrRecord*> seen;
-  int64_t nearest = INT64_MAX;
-  for (vrRecord* l : refs) {
+  for (int i = 0; i < n; ++i) {
+    vrRecord* l = refs[static_cast<std::size_t>(i)];
     if (l == nullptr || vrType(l) != VR_LINE) continue;
     const bool met = !seen.insert(l).second;
     vrPoint s, e;
     vrGetEnds(vrAsLink(l), s.x, s.y, e.x, e.y);
     const vrPoint far = met || vrAsLink(l)->startJunction == junction ? e : s;
-    const int32_t code = angle_code(j, far);
+    visit(angle_code(j, far), i);
+  }
+}
+
+// The angles of the lines at the big junctions of one pass, each junction
+// read once (the pass retypes only flat arcs, so its lines stay as they were),
+// sorted by code and then by reference order.
+class JunctionAngles {
+ public:
+  using Angle = std::pair<int32_t, int>;  // code, reference position
+
+  // Null when the junction is small enough to read directly.
+  const std::vector<Angle>* of(vrRecord* junction, const vrPoint& j) {
+    if (V_Ref_count(junction) < kIndexedRefs) return nullptr;
+    auto [at, added] = junctions_.try_emplace(junction);
+    if (added) {
+      eachLineAngle(junction, j, [&](int32_t code, int i) { at->second.push_back({code, i}); });
+      std::sort(at->second.begin(), at->second.end());
+    }
+    return &at->second;
+  }
+
+ private:
+  static constexpr int kIndexedRefs = 64;
+  std::unordered_map<vrRecord*, std::vector<Angle>> junctions_;
+};
+
+// The angle code of the line at the junction met first turning from the
+// direction toward the flat arc's centre (the first in reference order among
+// lines as near); 0 when no line is there.
+int Nearest_line_angle_at_junction(vrRecord* record, vrRecord* junction, JunctionAngles& cache,
+                                   int32_t* angle) {
+  if (junction == nullptr || !vrTypeIn(junction, VR_MASK_JUNCTIONS)) return 0;
+  const vrPoint j{vrAsJunction(junction)->centreX, vrAsJunction(junction)->centreY};
+  const int32_t a = angle_code(j, {vrAsLine(record)->centreX, vrAsLine(record)->centreY});
+  if (const auto* angles = cache.of(junction, j)) {
+    if (angles->empty()) return 0;
+    // The nearest turn is the smallest code from a on, or past the full turn
+    // the smallest code of all; equal turns go to the earlier reference.
+    using Angle = JunctionAngles::Angle;
+    const auto from = std::lower_bound(angles->begin(), angles->end(), Angle{a, INT32_MIN});
+    const Angle* best = nullptr;
+    int64_t nearest = INT64_MAX;
+    for (const Angle* c : {from != angles->end() ? &*from : nullptr, &angles->front()}) {
+      if (c == nullptr) continue;
+      const int64_t m = turnUp(int64_t(c->first) - a);
+      if (m < nearest || (m == nearest && c->second < best->second)) nearest = m, best = c;
+    }
+    *angle = best->first;
+    return 1;
+  }
+  int64_t nearest = INT64_MAX;
+  eachLineAngle(junction, j, [&](int32_t code, int) {
     const int64_t m = turnUp(int64_t(code) - a);
     if (m < nearest) {
       nearest = m;
-      *line = l;
       *angle = code;
     }
-  }
+  });
   return nearest != INT64_MAX;
 }
 
@@ -59,13 +110,13 @@ struct SelectionScope {
 
 void Mark_right_angle_records() {
   SelectionScope scope;
+  JunctionAngles cache;
   V_Select_records(1u << VR_FLATARC, 1);
   for (vrRecord* r = V_Next_record(); r != nullptr; r = V_Next_record()) {
     vrLinkRecord* arc = vrAsLink(r);
-    vrRecord* line;
     int32_t atStart, atEnd;
-    if (!Nearest_line_angle_at_junction(r, arc->startJunction, &line, &atStart) ||
-        !Nearest_line_angle_at_junction(r, arc->endJunction, &line, &atEnd))
+    if (!Nearest_line_angle_at_junction(r, arc->startJunction, cache, &atStart) ||
+        !Nearest_line_angle_at_junction(r, arc->endJunction, cache, &atEnd))
       continue;
     const int64_t t = turnUp(int64_t(atEnd) - atStart);
     if (t < 477218589 || t > 596523234) continue;

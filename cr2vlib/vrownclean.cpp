@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <unordered_map>
+#include <vector>
 
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrstruct.h"
@@ -53,9 +55,97 @@ bool hasBoth(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
          V_Has_owner(piece, j2);
 }
 
-bool liesOn(vrRecord* node, vrRecord* owner) {
-  return node == startNode(owner) || node == endNode(owner) ||
-         V_Owner_passes_junction(owner, node);
+// Per big junction, the positions of the references that hold each owner,
+// read once and read again only after a piece there lost an owner; an owner
+// deleted clears them all. Cutting a piece leaves them as they were: the copy
+// takes the piece's place at the far junction with the same owners, and the
+// new node is small.
+class OwnerCounts {
+ public:
+  using Positions = std::vector<int>;
+
+  // As V_Owner_passes_junction.
+  bool passes(vrRecord* owner, vrRecord* junction) {
+    const Positions* held = holding(junction, owner);
+    if (held == nullptr) return V_Owner_passes_junction(owner, junction);
+    if (vrIsExtended(owner)) return false;
+    vrLinkRecord* o = vrAsLink(owner);
+    if (o->startJunction == junction || o->endJunction == junction) return false;
+    return held->size() >= 2;
+  }
+  // In rising order, where the junction's references holding the owner sit;
+  // null when the junction is small enough to read directly.
+  const Positions* holding(vrRecord* junction, vrRecord* owner) {
+    if (V_Ref_count(junction) < kIndexedRefs) return nullptr;
+    auto [at, added] = junctions_.try_emplace(junction);
+    if (added) read(junction, at->second);
+    const auto found = at->second.find(owner);
+    return found != at->second.end() ? &found->second : &none_;
+  }
+  void lostOwner(vrRecord* piece) {
+    junctions_.erase(startNode(piece));
+    junctions_.erase(endNode(piece));
+  }
+  void clear() { junctions_.clear(); }
+
+ private:
+  static constexpr int kIndexedRefs = 64;
+
+  static void read(vrRecord* junction, std::unordered_map<vrRecord*, Positions>& owners) {
+    for (int i = 0, n = V_Ref_count(junction); i < n; ++i) {
+      vrRecord* r = V_Get_topo_ref(junction, i);
+      if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES)) continue;
+      if (vrIsExtended(r)) {
+        if (vrAsLine(r)->own.x.owner != nullptr) owners[vrAsLine(r)->own.x.owner].push_back(i);
+        continue;
+      }
+      // A record holds an owner once however many slots name it.
+      vrRecord** slots = vrAsLine(r)->own.owners;
+      for (int k = 0; k < 4; ++k) {
+        if (slots[k] == nullptr) continue;
+        bool repeated = false;
+        for (int m = 0; m < k; ++m) repeated = repeated || slots[m] == slots[k];
+        if (!repeated) owners[slots[k]].push_back(i);
+      }
+    }
+  }
+
+  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, Positions>> junctions_;
+  const Positions none_;
+};
+
+// The first reference of the node from position `from` on that satisfies
+// `wanted`, its position in *at; null when there is none. On a big junction
+// only the references holding the owner are tried.
+template <class Wanted>
+vrRecord* firstHolding(vrRecord* node, vrRecord* owner, int from, OwnerCounts* counts,
+                       Wanted wanted, int* at) {
+  if (const auto* held = counts != nullptr ? counts->holding(node, owner) : nullptr) {
+    for (int i : *held) {
+      if (i < from) continue;
+      vrRecord* r = V_Get_topo_ref(node, i);
+      if (wanted(r)) return *at = i, r;
+    }
+    return nullptr;
+  }
+  for (int i = from, n = V_Ref_count(node); i < n; ++i) {
+    vrRecord* r = V_Get_topo_ref(node, i);
+    if (wanted(r)) return *at = i, r;
+  }
+  return nullptr;
+}
+
+bool passes(vrRecord* owner, vrRecord* node, OwnerCounts* counts) {
+  return counts != nullptr ? counts->passes(owner, node) : V_Owner_passes_junction(owner, node) != 0;
+}
+
+void removeOwner(vrRecord* piece, vrRecord* owner, OwnerCounts* counts) {
+  V_Remove_owner(piece, owner);
+  if (counts != nullptr) counts->lostOwner(piece);
+}
+
+bool liesOn(vrRecord* node, vrRecord* owner, OwnerCounts* counts) {
+  return node == startNode(owner) || node == endNode(owner) || passes(owner, node, counts);
 }
 
 bool touches(vrRecord* piece, vrRecord* owner) {
@@ -194,19 +284,6 @@ void removeClosedPieces() {
   }
 }
 
-void resolveShared(vrRecord* piece) {
-  vrRecord** owners = vrAsLine(piece)->own.owners;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = i + 1; j < 4 && owners[i] != nullptr && owners[j] != nullptr; ++j) {
-      vrRecord* j1 = owners[i];
-      vrRecord* j2 = owners[j];
-      if (Split_shared_piece(piece, j1, j2) || Remove_contained_joined(piece, j1, j2) ||
-          Split_overlap(piece, j1, j2))
-        j = i;  // the slots changed: start this i again
-    }
-  }
-}
-
 }  // namespace
 
 void Orient_like(vrRecord* piece, vrRecord* owner, int32_t x, int32_t y) {
@@ -229,7 +306,9 @@ void Orient_like(vrRecord* piece, vrRecord* owner, int32_t x, int32_t y) {
   l->ends.c = {l->ends.c.endX, l->ends.c.endY, l->ends.c.startX, l->ends.c.startY};
 }
 
-int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
+namespace {
+
+int splitShared(vrRecord* piece, vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   if (isJoinedCircle(j1) || isJoinedCircle(j2)) return 0;
   if (!touches(piece, j1) || !touches(piece, j2)) return 0;
   vrRecord* ends[] = {startNode(j1), endNode(j1), startNode(j2), endNode(j2)};
@@ -247,27 +326,25 @@ int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
     bool start = startNode(owner) == ps || startNode(owner) == pe;
     bool atPieceStart = (start ? startNode(owner) : endNode(owner)) == ps;
     moveEnd(owner, start, h.node, m);
-    V_Remove_owner(atPieceStart ? piece : h.copy, owner);
+    removeOwner(atPieceStart ? piece : h.copy, owner, counts);
   }
   return 1;
 }
 
-int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
+int removeContained(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   vrRecord* inner = nullptr;
-  if (liesOn(startNode(j1), j2) && liesOn(endNode(j1), j2))
+  if (liesOn(startNode(j1), j2, counts) && liesOn(endNode(j1), j2, counts))
     inner = j1;
-  else if (liesOn(startNode(j2), j1) && liesOn(endNode(j2), j1))
+  else if (liesOn(startNode(j2), j1, counts) && liesOn(endNode(j2), j1, counts))
     inner = j2;
   if (inner == nullptr) return 0;
   vrRecord* node = startNode(inner);
   vrRecord* taken = nullptr;
   int64_t sum = 0;
   for (int count = 0;; ++count) {
-    vrRecord* next = nullptr;
-    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
-      vrRecord* r = V_Get_topo_ref(node, i);
-      if (r != taken && hasBoth(r, j1, j2)) next = r;
-    }
+    int at;
+    vrRecord* next = firstHolding(node, j1, 0, counts,
+                                  [&](vrRecord* r) { return r != taken && hasBoth(r, j1, j2); }, &at);
     if (next == nullptr) break;
     if (count == kMaxWalk) return 0;
     sum += pointCount(next);
@@ -276,16 +353,17 @@ int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
   }
   if (node != endNode(inner) || sum != pointCount(inner)) return 0;
   forgetOwner(inner);
+  if (counts != nullptr) counts->clear();
   V_Delete_record(inner);
   return 1;
 }
 
-int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
+int splitOverlap(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   if (isJoinedCircle(j1) || isJoinedCircle(j2)) return 0;
-  bool j1StartInside = V_Owner_passes_junction(j2, startNode(j1)) != 0;
-  bool j2StartInside = V_Owner_passes_junction(j1, startNode(j2)) != 0;
-  if (!j1StartInside && !V_Owner_passes_junction(j2, endNode(j1))) return 0;
-  if (!j2StartInside && !V_Owner_passes_junction(j1, endNode(j2))) return 0;
+  bool j1StartInside = passes(j2, startNode(j1), counts);
+  bool j2StartInside = passes(j1, startNode(j2), counts);
+  if (!j1StartInside && !passes(j2, endNode(j1), counts)) return 0;
+  if (!j2StartInside && !passes(j1, endNode(j2), counts)) return 0;
   vrRecord* from = j1StartInside ? startNode(j1) : endNode(j1);
   vrRecord* to = j2StartInside ? startNode(j2) : endNode(j2);
 
@@ -296,12 +374,9 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
   for (;;) {
     vrRecord* node = nodes[count];
     vrRecord* before = count > 0 ? pieces[count - 1] : nullptr;
-    vrRecord* next = nullptr;
     int found = 0;
-    for (int i = 0, n = V_Ref_count(node); i < n && next == nullptr; ++i) {
-      vrRecord* r = V_Get_topo_ref(node, i);
-      if (r != before && hasBoth(r, j1, j2)) next = r, found = i;
-    }
+    vrRecord* next = firstHolding(
+        node, j1, 0, counts, [&](vrRecord* r) { return r != before && hasBoth(r, j1, j2); }, &found);
     if (next == nullptr) break;
     if (count == kMaxWalk) return 0;
     pieces[count] = next;
@@ -309,11 +384,13 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
     // Another piece holding either record past the found position means the
     // owners branch here: the overlap is not a simple run.
     vrRecord* at = nodes[count];
-    for (int i = found + 1, n = V_Ref_count(at); i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(at, i);
-      if (r == nullptr || r == next || r == before || !vrTypeIn(r, kPieceTypes)) continue;
-      if (V_Has_owner(r, j1) || V_Has_owner(r, j2)) return 0;
-    }
+    auto branch = [&](vrRecord* r) {
+      return r != nullptr && r != next && r != before && vrTypeIn(r, kPieceTypes) &&
+             (V_Has_owner(r, j1) || V_Has_owner(r, j2));
+    };
+    int where;
+    for (vrRecord* owner : {j1, j2})
+      if (firstHolding(at, owner, found + 1, counts, branch, &where) != nullptr) return 0;
   }
   if (count == 0 || nodes[count] != to) return 0;
   for (int k = 0; k < count; ++k) total += pointCount(pieces[k]);
@@ -340,7 +417,7 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
     vrRecord* n = nodes[chosen + 1];
     moveEnd(j1, j1StartInside, n, pointAt(pieces[chosen + 1], n));
     moveEnd(j2, j2StartInside, n, pointAt(pieces[chosen], n));
-    for (int k = 0; k < count; ++k) V_Remove_owner(pieces[k], k <= chosen ? j1 : j2);
+    for (int k = 0; k < count; ++k) removeOwner(pieces[k], k <= chosen ? j1 : j2, counts);
     return 1;
   }
 
@@ -361,21 +438,47 @@ int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) {
   vrRecord* s = pieces[split];
   Halves h = cutPiece(s, nodes[split], q);
   if (h.copy == nullptr) return 0;
-  V_Remove_owner(s, j1);
-  V_Remove_owner(h.copy, j2);
+  removeOwner(s, j1, counts);
+  removeOwner(h.copy, j2, counts);
   Orient_like(s, j2, endPoint(s).x, endPoint(s).y);
   Orient_like(h.copy, j1, endPoint(h.copy).x, endPoint(h.copy).y);
   moveEnd(j1, j1StartInside, h.node, q);
   moveEnd(j2, j2StartInside, h.node, q);
   for (int k = 0; k < count; ++k)
-    if (k != split) V_Remove_owner(pieces[k], k < split ? j1 : j2);
+    if (k != split) removeOwner(pieces[k], k < split ? j1 : j2, counts);
   return 1;
 }
 
+void resolveShared(vrRecord* piece, OwnerCounts* counts) {
+  vrRecord** owners = vrAsLine(piece)->own.owners;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 4 && owners[i] != nullptr && owners[j] != nullptr; ++j) {
+      vrRecord* j1 = owners[i];
+      vrRecord* j2 = owners[j];
+      if (splitShared(piece, j1, j2, counts) || removeContained(j1, j2, counts) ||
+          splitOverlap(j1, j2, counts))
+        j = i;  // the slots changed: start this i again
+    }
+  }
+}
+
+}  // namespace
+
+int Split_shared_piece(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
+  return splitShared(piece, j1, j2, nullptr);
+}
+
+int Remove_contained_joined(vrRecord*, vrRecord* j1, vrRecord* j2) {
+  return removeContained(j1, j2, nullptr);
+}
+
+int Split_overlap(vrRecord*, vrRecord* j1, vrRecord* j2) { return splitOverlap(j1, j2, nullptr); }
+
 void Clean_joined_records() {
   removeClosedPieces();
+  OwnerCounts counts;
   vrRecord* object = V_Get_current_object();
   for (int type : {VR_LINE, VR_FLATARC, VR_ARC})
     for (vrRecord* r = vrAsObject(object)->lists[type]; r != nullptr; r = r->next)
-      resolveShared(r);
+      resolveShared(r, &counts);
 }

@@ -116,6 +116,13 @@ struct vrJunction : vrRecord {
   int32_t cursorChunk;
 };
 
+// Whether the blob's cursor still lies in its continuation chain; a blob that
+// grows by merges is read to its end between them, so its end is found from
+// there.
+inline bool vrCursorGood(const vrJunction* blob) {
+  return blob->cursor != nullptr && blob->cursorHead == blob->continuation;
+}
+
 // Records with two end junctions and end points: line-like records, curves,
 // polylines and linestyles.
 struct vrLinkRecord : vrRecord {

@@ -99,12 +99,14 @@ FillRaster* CreateFillRaster(int32_t firstRow, int32_t lastRow) {
   if (raster == nullptr) return nullptr;
   raster->firstRow = firstRow;
   raster->lastRow = lastRow;
-  raster->rows = static_cast<FillRun**>(
-      ogmmHeapCalloc(uint64_t(std::max(rowCount(raster), 1)), sizeof(FillRun*)));
+  // The row heads and their search starts in one allocation.
+  const uint64_t rows = uint64_t(std::max(rowCount(raster), 1));
+  raster->rows = static_cast<FillRun**>(ogmmHeapCalloc(2 * rows, sizeof(FillRun*)));
   if (raster->rows == nullptr) {
     ogmmHeapFree(raster);
     return nullptr;
   }
+  raster->near = raster->rows + rows;
   return raster;
 }
 
@@ -120,40 +122,47 @@ void FreeFillRaster(FillRaster* raster) {
   ogmmHeapFree(raster);
 }
 
+// The first run of a row that reaches column x0 - 1 or beyond (the one a
+// span from x0 merges with or goes before), or null when none does, with the
+// run before it; found from the row's last touched run, the runs' ends rising
+// left to right.
+FillRun* firstReaching(FillRun* head, FillRun* near, int32_t x0, FillRun*& before) {
+  FillRun* run = near != nullptr ? near : head;
+  while (run != nullptr && run->prev != nullptr && run->prev->last + 1 >= x0) run = run->prev;
+  before = run != nullptr ? run->prev : nullptr;
+  for (; run != nullptr && run->last + 1 < x0; before = run, run = run->next) {
+  }
+  return run;
+}
+
 int PRTITION2(FillRaster* raster, int32_t y, int32_t x0, int32_t x1) {
   x0 = std::max(x0, 0);
   x1 = std::min(x1, 65535);
   if (y < raster->firstRow || y > raster->lastRow || x0 > x1) return 1;
   FillRun** head = &raster->rows[y - raster->firstRow];
-  FillRun* before = nullptr;
-  for (FillRun* run = *head; run != nullptr; before = run, run = run->next) {
-    if (x1 + 1 < run->first) {
-      FillRun* added = newRun(uint16_t(x0), uint16_t(x1));
-      if (added == nullptr) return 0;
-      added->prev = run->prev;
-      added->next = run;
-      if (run->prev != nullptr) run->prev->next = added;
-      else *head = added;
-      run->prev = added;
-      return 1;
+  FillRun*& near = raster->near[y - raster->firstRow];
+  FillRun* before;
+  FillRun* run = firstReaching(*head, near, x0, before);
+  if (run != nullptr && x1 + 1 >= run->first) {
+    run->first = uint16_t(std::min<int32_t>(run->first, x0));
+    run->last = uint16_t(std::max<int32_t>(run->last, x1));
+    while (run->next != nullptr && run->next->first <= run->last + 1) {
+      FillRun* gone = run->next;
+      run->last = std::max(run->last, gone->last);
+      unlink(head, gone);
+      ogmmHeapFree(gone);
     }
-    if (x0 <= run->last + 1) {
-      run->first = uint16_t(std::min<int32_t>(run->first, x0));
-      run->last = uint16_t(std::max<int32_t>(run->last, x1));
-      while (run->next != nullptr && run->next->first <= run->last + 1) {
-        FillRun* gone = run->next;
-        run->last = std::max(run->last, gone->last);
-        unlink(head, gone);
-        ogmmHeapFree(gone);
-      }
-      return 1;
-    }
+    near = run;
+    return 1;
   }
   FillRun* added = newRun(uint16_t(x0), uint16_t(x1));
   if (added == nullptr) return 0;
   added->prev = before;
+  added->next = run;
   if (before != nullptr) before->next = added;
   else *head = added;
+  if (run != nullptr) run->prev = added;
+  near = added;
   return 1;
 }
 
@@ -191,6 +200,7 @@ int32_t GetFillSlice(FillRaster* raster, uint16_t* firsts, uint16_t* lasts, uint
     *area += taken->last - taken->first + 1;
     ++count;
     const uint16_t first = taken->first, last = taken->last;
+    if (raster->near[row] == taken) raster->near[row] = taken->next;
     unlink(&raster->rows[row], taken);
     ogmmHeapFree(taken);
     if (count == VR_SLICE_MAX_RUNS || ++row >= n) break;

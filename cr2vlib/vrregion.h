@@ -19,6 +19,9 @@ struct FillRaster {
   FillRaster* nextBand;  // always null
   int32_t firstRow, lastRow;
   FillRun** rows;  // per row a list sorted by x, runs neither overlapping nor touching
+  // Per row the run last added to or grown, or null: discs painted along a
+  // chain land next to it, so the search starts there, not at the row's head.
+  FillRun** near;
 };
 
 // A slice holds at most this many runs; its lists need one more entry for

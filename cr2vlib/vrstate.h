@@ -36,7 +36,13 @@ inline vrRecord*& vrListHead(vrRecord* object, int type) {
 // Blob continuation records: room for n references (0 when memory ran out,
 // nothing added), and release of every record after the first `keep`.
 int vrReserveRefs(vrJunction* blob, int n);
+// Links a new continuation record at tail, the slot that ends the blob's
+// chain; null after the memory report.
+vrContinuation* vrAppendContinuation(vrJunction* blob, vrContinuation** tail);
 void vrTrimContinuations(vrJunction* blob, int keep);
+// Removes from a blob every reference to the records of `sorted` (ordered by
+// address) in one pass, the others keeping their order.
+void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count);
 
 // A junction count held within its 15-bit range.
 inline uint16_t vrAddPixels(uint32_t a, uint64_t b) {

@@ -64,17 +64,21 @@ vrRegres* V_Create_regres() {
   return regres;
 }
 
-vrContinuation* V_Expand_blob_record(vrJunction* blob) {
+vrContinuation* vrAppendContinuation(vrJunction* blob, vrContinuation** tail) {
   auto* added = static_cast<vrContinuation*>(ogmmHeapCalloc(1, sizeof(vrContinuation)));
   if (added == nullptr) {
     outOfMemory("V_Expand_blob_record() - out of memory",
                 blob->continuation != nullptr ? 1573 : 1583);
     return nullptr;
   }
-  vrContinuation** slot = &blob->continuation;
-  while (*slot != nullptr) slot = &(*slot)->next;
-  *slot = added;
+  *tail = added;
   return added;
+}
+
+vrContinuation* V_Expand_blob_record(vrJunction* blob) {
+  vrContinuation** slot = vrCursorGood(blob) ? &blob->cursor->next : &blob->continuation;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  return vrAppendContinuation(blob, slot);
 }
 
 vrFillItem* V_Create_fill_item(int16_t kind, int16_t count) {

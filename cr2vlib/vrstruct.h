@@ -56,7 +56,8 @@ vrRecord* V_Get_topo_ref(vrRecord* junction, int32_t index);
 void V_Set_topo_ref(vrRecord* junction, int32_t index, vrRecord* record);
 void V_Add_topo_ref(vrRecord* blob, vrRecord* record);
 void V_Remove_topo_references(vrRecord* blob, vrRecord* record);
-void V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord);
+// Replaces the first reference to oldRecord; 1 when there was one, else 0.
+int V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord);
 void V_Replace_all_topo_references(vrRecord* junction, vrRecord* oldRecord,
                                    vrRecord* newRecord);
 int V_Junction_references_record(vrRecord* junction, vrRecord* record);

@@ -1,5 +1,6 @@
 // Topology references of junctions: a node's two, a blob's first eleven inline
 // and the rest in continuation records of nineteen.
+#include <algorithm>
 #include <cstdint>
 
 #include "cr2vlib/vrerror.h"
@@ -21,7 +22,7 @@ vrRecord** blobSlot(vrJunction* blob, int i) {
   const int chunk = j / VR_CONTINUATION_REFS;
   vrContinuation* c = blob->continuation;
   int at = 0;
-  if (blob->cursor != nullptr && blob->cursorHead == c && blob->cursorChunk <= chunk)
+  if (vrCursorGood(blob) && blob->cursorChunk <= chunk)
     c = blob->cursor, at = blob->cursorChunk;
   for (; c != nullptr && at < chunk; ++at) c = c->next;
   if (c == nullptr) return nullptr;
@@ -57,7 +58,8 @@ int neededContinuations(int n) {
 
 // Keeps the first `keep` continuation records of a blob and releases the rest.
 void vrTrimContinuations(vrJunction* blob, int keep) {
-  forgetCursor(blob);
+  // A cursor on a record that stays stays good: the chain keeps its head.
+  if (keep <= 0 || blob->cursorChunk >= keep) forgetCursor(blob);
   vrContinuation** slot = &blob->continuation;
   for (int k = 0; k < keep && *slot != nullptr; ++k) slot = &(*slot)->next;
   for (vrContinuation* c = *slot; c != nullptr;) {
@@ -71,12 +73,16 @@ void vrTrimContinuations(vrJunction* blob, int keep) {
 // Makes room for n references; 0 (nothing added) when memory runs out.
 int vrReserveRefs(vrJunction* blob, int n) {
   int have = 0;
-  for (vrContinuation* c = blob->continuation; c != nullptr; c = c->next) ++have;
+  vrContinuation** tail = &blob->continuation;
+  if (vrCursorGood(blob)) tail = &blob->cursor->next, have = blob->cursorChunk + 1;
+  for (; *tail != nullptr; tail = &(*tail)->next) ++have;
   for (int k = have; k < neededContinuations(n); ++k) {
-    if (V_Expand_blob_record(blob) == nullptr) {
+    vrContinuation* added = vrAppendContinuation(blob, tail);
+    if (added == nullptr) {
       vrTrimContinuations(blob, have);
       return 0;
     }
+    tail = &added->next;
   }
   return 1;
 }
@@ -127,16 +133,19 @@ void V_Add_topo_ref(vrRecord* junction, vrRecord* record) {
   blob->refCount = n + 1;
 }
 
-void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
+namespace {
+
+// One pass: each kept reference moves down over the removed ones.
+template <class Gone>
+void removeRefsIf(vrRecord* junction, Gone gone) {
   if (vrType(junction) != VR_BLOB) vrStoreError("Error: V_Remove_topo_references(): not a blob");
   vrJunction* blob = vrAsJunction(junction);
   const int n = blob->refCount;
-  // One pass: each kept reference moves down over the removed ones.
   int kept = 0;
   vrContinuation* to = blob->continuation;
   int toAt = 0;
   eachBlobSlot(blob, n, [&](vrRecord*& slot) {
-    if (slot == record) return;
+    if (gone(slot)) return;
     vrRecord* r = slot;
     if (kept < VR_BLOB_INLINE_REFS) {
       blob->refs[kept] = r;
@@ -151,6 +160,17 @@ void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
   for (int i = kept; i < n; ++i) *blobSlot(blob, i) = nullptr;
   vrTrimContinuations(blob, neededContinuations(kept));
   blob->refCount = kept;
+}
+
+}  // namespace
+
+void V_Remove_topo_references(vrRecord* junction, vrRecord* record) {
+  removeRefsIf(junction, [record](const vrRecord* r) { return r == record; });
+}
+
+void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count) {
+  removeRefsIf(junction,
+               [=](vrRecord* r) { return std::binary_search(sorted, sorted + count, r); });
 }
 
 namespace {
@@ -176,8 +196,8 @@ int replaceRefs(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord, bo
 
 }  // namespace
 
-void V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord) {
-  replaceRefs(junction, oldRecord, newRecord, false,
+int V_Replace_topo_references(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord) {
+  return replaceRefs(junction, oldRecord, newRecord, false,
               "Error: V_Replace_topo_references(): default case");
 }
 

@@ -20,10 +20,10 @@ struct TraceNode {
   uint16_t flags;
   int32_t x, y;
   int16_t value;
-  int16_t degree;
+  int32_t degree;
   // Grows past TRACE_NODE_REFS from the object memory; a crossing of many
-  // lines must never write past the node.
-  int16_t capacity;
+  // lines must never write past the node, nor its count wrap.
+  int32_t capacity;
   // The node's pixel is on a ridge one pixel across (VR_NARROW_RIDGE).
   uint8_t narrowRidge;
   TraceChain** refs;
@@ -98,6 +98,13 @@ void TraceDetachChain(VrTrace* trace, TraceChain* chain);
 // array) or a chain with its code blocks.
 void TraceFreeNode(VrTrace* trace, TraceNode* node);
 void TraceFreeChain(VrTrace* trace, TraceChain* chain);
+// Appends a reference (a chain, or a record the vectorizer tags as one) to a
+// node, doubling its array from the object memory when full; false, the node
+// unchanged, when memory ran out.
+bool TraceAddNodeRef(TraceNode* node, TraceChain* ref);
+// Removes the node's first reference to ref, the later ones keeping their
+// order; false when it holds none.
+bool TraceRemoveNodeRef(TraceNode* node, const TraceChain* ref);
 
 struct vrRecogParam;
 

@@ -29,34 +29,6 @@ int noMemory(long line) {
   return 0;
 }
 
-// References beyond the inline four move to a doubled array; an arena array
-// left behind goes with its block.
-int addRef(TraceNode* node, TraceChain* chain) {
-  if (node->degree == node->capacity) {
-    const int32_t grown = 2 * int32_t(node->capacity);
-    if (grown > INT16_MAX) return 0;
-    auto* refs = static_cast<TraceChain**>(ogmmAlloc(uint64_t(grown) * sizeof(TraceChain*)));
-    if (refs == nullptr) return 0;
-    std::copy(node->refs, node->refs + node->degree, refs);
-    if (node->refs != node->inlineRefs) ogmmFree(node->refs);
-    node->refs = refs;
-    node->capacity = int16_t(grown);
-  }
-  node->refs[node->degree++] = chain;
-  return 1;
-}
-
-// Every reference is searched, not only the first four: one past the fourth
-// must be found too.
-bool removeRef(TraceNode* node, const TraceChain* chain) {
-  TraceChain** end = node->refs + node->degree;
-  TraceChain** at = std::find(node->refs, end, chain);
-  if (at == end) return false;
-  std::copy(at + 1, end, at);
-  --node->degree;
-  return true;
-}
-
 void replaceRef(TraceNode* node, const TraceChain* old, TraceChain* chain) {
   TraceChain** end = node->refs + node->degree;
   TraceChain** at = std::find(node->refs, end, old);
@@ -439,14 +411,14 @@ int TraceLink(TraceCell* fromCells, int32_t fromIndex, TraceCell* toCells, int32
   ChainCodeBlock* tail = from.tail;
   if (from.state == TRACE_CELL_NODE) {
     chain = openChain(from.node);
-    if (chain == nullptr || !addRef(from.node, chain)) return noMemory(340);
+    if (chain == nullptr || !TraceAddNodeRef(from.node, chain)) return noMemory(340);
     appendChain(chain);
     tail = chain->code;
   }
   if (!appendStep(chain, tail, direction, to.value, to.narrowRidge)) return noMemory(350);
   if (to.state == TRACE_CELL_NODE) {
     chain->end = to.node;
-    if (!addRef(to.node, chain)) return noMemory(360);
+    if (!TraceAddNodeRef(to.node, chain)) return noMemory(360);
   } else {
     to.state = TRACE_CELL_CHAIN;
     to.chain = chain;
@@ -457,7 +429,7 @@ int TraceLink(TraceCell* fromCells, int32_t fromIndex, TraceCell* toCells, int32
 
 void TraceDetachChain(VrTrace* trace, TraceChain* chain) {
   for (TraceNode* node : {chain->start, chain->end}) {
-    if (node == nullptr || !removeRef(node, chain)) continue;
+    if (node == nullptr || !TraceRemoveNodeRef(node, chain)) continue;
     if (node->degree == 0) TraceFreeNode(trace, node);
   }
 }
@@ -565,6 +537,34 @@ VrTrace* VrTracer(VrFrame* frame) {
   VrFreeFrame(frame);
   vrTracePruneSpurs(trace);
   return vrTraceMerge(trace) ? trace : nullptr;
+}
+
+// References beyond the inline four move to a doubled array; an arena array
+// left behind goes with its block.
+bool TraceAddNodeRef(TraceNode* node, TraceChain* ref) {
+  if (node->degree == node->capacity) {
+    const int32_t room = std::max(node->capacity, 1);
+    if (room > INT32_MAX / 2) return false;
+    auto* refs = static_cast<TraceChain**>(ogmmAlloc(uint64_t(2 * room) * sizeof(TraceChain*)));
+    if (refs == nullptr) return false;
+    std::copy(node->refs, node->refs + node->degree, refs);
+    if (node->refs != node->inlineRefs) ogmmFree(node->refs);
+    node->refs = refs;
+    node->capacity = 2 * room;
+  }
+  node->refs[node->degree++] = ref;
+  return true;
+}
+
+// Every reference is searched, not only the first four: one past the fourth
+// must be found too.
+bool TraceRemoveNodeRef(TraceNode* node, const TraceChain* ref) {
+  TraceChain** end = node->refs + node->degree;
+  TraceChain** at = std::find(node->refs, end, ref);
+  if (at == end) return false;
+  std::copy(at + 1, end, at);
+  --node->degree;
+  return true;
 }
 
 void TraceFreeNode(VrTrace* trace, TraceNode* node) {

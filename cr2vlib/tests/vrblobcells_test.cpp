@@ -121,6 +121,26 @@ TEST_F(BlobPieces, FindsEveryPieceWithAnEndInTheBandBehind) {
   EXPECT_LT(visitedTotal, all.size() * 200 / 2);
 }
 
+// A search answers the same whatever searches came before it, on the same
+// blob or on a bigger one: nothing an earlier search marked is left over.
+TEST_F(BlobPieces, SearchesLeaveNothingForTheNext) {
+  vrRecord* big = crowdedBlob(900, 4);
+  vrRecord* small = crowdedBlob(150, 5);
+  vrBlobPieces reused(kLines);
+  std::mt19937 rng(6);
+  std::uniform_int_distribution<int32_t> at(0, 1000);
+  for (int q = 0; q < 60; ++q) {
+    vrRecord* blob = q % 3 == 0 ? big : small;
+    const int32_t ex = at(rng), ey = at(rng);
+    const int32_t ox = ex + 1 + at(rng) % 50, oy = at(rng);
+    vrBlobPieces fresh(kLines);
+    bool big1 = false, big2 = false;
+    EXPECT_EQ(behind(reused, blob, ex, ey, ox, oy, &big1), behind(fresh, blob, ex, ey, ox, oy, &big2))
+        << "query " << q;
+    EXPECT_TRUE(big1 && big2);
+  }
+}
+
 TEST_F(BlobPieces, SmallJunctionsAreLeftToTheRead) {
   vrRecord* blob = vrtest::blobAt(10, 10);
   for (int i = 0; i < VR_BLOB_INLINE_REFS; ++i)

@@ -136,6 +136,44 @@ TEST_F(BlobMerging, LoopingPieceGoesAndItsOwnersTakeTheNeighboursEnds) {
   EXPECT_EQ(vrAsLink(w)->startJunction, j);
 }
 
+// Many loops on one junction, which holds few references or so many that its
+// neighbours' ends are read once for the whole pass: each owner takes the end
+// of the last neighbour holding it, every loop leaves, and the references
+// left keep their order.
+class LoopsAtOneJunction : public BlobMerging, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoopsAtOneJunction, EachOwnerTakesItsLastNeighboursEnd) {
+  vrRecord* j = blobAt(500, 500);
+  std::vector<vrRecord*> kept;
+  for (int k = 0; k < GetParam(); ++k) kept.push_back(linkBetween(j, blobAt(k, 0)));
+  std::vector<vrRecord*> owners;
+  std::vector<vrLine*> loops;
+  for (int k = 0; k < 5; ++k) {
+    vrRecord* a = blobAt(0, 100 + k);
+    vrRecord* b = blobAt(1000, 100 + k);
+    vrLine* in = linkBetween(a, j);
+    vrLine* loop = linkBetween(j, j);
+    vrLine* first = linkBetween(j, b);
+    vrLine* last = linkBetween(j, b);
+    V_Set_compact_ends(first, 490, uint16_t(500 + k), 1000, uint16_t(100 + k));
+    V_Set_compact_ends(last, 510, uint16_t(500 + k), 1000, uint16_t(100 + k));
+    kept.insert(kept.end(), {in, first, last});
+    loops.push_back(loop);
+    owners.push_back(owner(j, b, {in, loop, first, last}));
+  }
+  Merge_adjacent_blobs();
+  EXPECT_EQ(listLength(object, VR_LINE), int(kept.size()));
+  std::vector<vrRecord*> refs;
+  for (int i = 0; i < V_Ref_count(j); ++i) refs.push_back(V_Get_topo_ref(j, i));
+  EXPECT_EQ(refs, kept);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(vrAsLink(owners[k])->ends.c.startX, 510) << k;
+    EXPECT_EQ(vrAsLink(owners[k])->ends.c.startY, 500 + k) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(References, LoopsAtOneJunction, ::testing::Values(0, 100));
+
 TEST_F(BlobMerging, LoopingOwnerNothingReferencesBecomesAPrimitive) {
   vrRecord* j = blobAt(50, 50);
   vrRecord* a = blobAt(0, 50);

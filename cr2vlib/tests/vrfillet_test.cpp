@@ -86,6 +86,33 @@ TEST_F(Fillets, FlatArcsBetweenPerpendicularLinesBecomeArcs) {
   }
 }
 
+// Another line leaves the fillet's start junction in each of twelve
+// directions, once or 80 times over (a junction then big enough to have its
+// angles read once and searched): the copies change nothing, so the flat arc
+// comes out the same both ways, whichever line is met first.
+TEST_F(Fillets, ManyLinesAtAJunctionAnswerAsOne) {
+  int changed = 0;
+  for (int d = 0; d < 360; d += 30) {
+    int type[2];
+    for (int copies : {1, 80}) {
+      TearDown();
+      SetUp();
+      Corner k = corner({1000, 1000}, 180, 270, 20);
+      vrRecord* js = k.arc->startJunction;
+      const P s{double(k.arc->ends.c.startX), double(k.arc->ends.c.startY)};
+      for (int c = 0; c < copies; ++c) {
+        const P far = along(s, d, 60);
+        symtest::lineFrom(js, jtest::blob(far.x, far.y), s, far, 10);
+      }
+      Mark_right_angle_records();
+      type[copies == 1 ? 0 : 1] = vrType(k.arc);
+    }
+    EXPECT_EQ(type[0], type[1]) << d << " degrees";
+    changed += type[0] != VR_ARC;
+  }
+  EXPECT_GT(changed, 0) << "no direction was met before the fillet's own line";
+}
+
 TEST_F(Fillets, NoLineAtOneEndKeepsTheFlatArc) {
   Corner k = corner({1000, 1000}, 180, 270, 20, false);
   Mark_right_angle_records();

@@ -248,6 +248,65 @@ INSTANTIATE_TEST_SUITE_P(Junctions, OverlapAtJunction,
                                            OverlapRow{"AfterSecond", 2, 1}),
                          [](const auto& p) { return p.param.name; });
 
+// The contained and the overlapping owners again, with every inner junction a
+// blob that many other pieces meet (so that the clean-up counts the owners
+// passing it once per junction, and again after a piece there loses one):
+// the same owners go and the same pieces change hands as with bare nodes.
+class BusyJunctions : public OwnerCleanup, public ::testing::WithParamInterface<int> {
+ protected:
+  vrRecord* busy(int32_t x) {
+    vrRecord* j = junction(x, GetParam() > 0 ? VR_BLOB : VR_NODE);
+    if (far_ == nullptr) far_ = junction(9000, VR_BLOB);
+    for (int k = 0; k < GetParam(); ++k) piece(j, far_, 1, {});
+    return j;
+  }
+  vrRecord* far_ = nullptr;
+};
+
+TEST_P(BusyJunctions, ContainedOwnerGoesOnlyWhenItsPiecesAddUp) {
+  for (uint16_t innerPoints : {10, 11}) {
+    SCOPED_TRACE(innerPoints);
+    TearDown();
+    SetUp();
+    far_ = nullptr;
+    vrRecord* j[5] = {junction(0, VR_BLOB), busy(100), busy(200), busy(300),
+                      junction(400, VR_BLOB)};
+    vrRecord* outer = owner(j[0], j[4], 20);
+    vrRecord* inner = owner(j[1], j[3], innerPoints);
+    piece(j[0], j[1], 5, {outer});
+    vrRecord* p2 = piece(j[1], j[2], 5, {outer, inner});
+    vrRecord* p3 = piece(j[2], j[3], 5, {inner, outer});
+    piece(j[3], j[4], 5, {outer});
+    Clean_joined_records();
+    const bool deleted = innerPoints == 10;
+    EXPECT_EQ(vrtest::listLength(object, VR_JOINED_LINE), deleted ? 1 : 2);
+    EXPECT_EQ(owners(p2), deleted ? Owners{outer} : Owners({outer, inner}));
+    EXPECT_EQ(owners(p3), deleted ? Owners{outer} : Owners({inner, outer}));
+  }
+}
+
+TEST_P(BusyJunctions, OverlapIsCutBackAtItsMiddleJunction) {
+  vrRecord* n[6] = {junction(0, VR_BLOB), busy(100), busy(200), busy(300), busy(400),
+                    junction(500, VR_BLOB)};
+  vrRecord* j2 = owner(n[0], n[4], 20);
+  vrRecord* j1 = owner(n[1], n[5], 20);
+  piece(n[0], n[1], 5, {j2});
+  vrRecord* shared[3];
+  for (int k = 0; k < 3; ++k) shared[k] = piece(n[k + 1], n[k + 2], 5, {j1, j2});
+  piece(n[4], n[5], 5, {j1});
+  Clean_joined_records();
+  // Without other pieces n[2] and n[3] are bare nodes and the cut falls in
+  // the middle, at n[2] (first of the two best); with them every inner node
+  // is a junction and the same middle wins.
+  EXPECT_EQ(vrAsLink(j1)->startJunction, n[2]);
+  EXPECT_EQ(vrAsLink(j2)->endJunction, n[2]);
+  EXPECT_EQ(owners(shared[0]), Owners{j2});
+  EXPECT_EQ(owners(shared[1]), Owners{j1});
+  EXPECT_EQ(owners(shared[2]), Owners{j1});
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherPieces, BusyJunctions, ::testing::Values(0, 70));
+
 // Short, long (reversed), short: no node lies in the middle half, so the long
 // piece is cut at the foot of the middle of the two inner ends (255, 0), and
 // both halves are turned to run with their owners.

@@ -114,6 +114,30 @@ TEST_F(Region, RandomSpansGiveTheRunsOfTheirUnion) {
   }
 }
 
+// Spans land anywhere in a row, far from and next to the run last touched,
+// while slices taken in between remove runs (the one last touched among
+// them): the rows stay the union of what was painted and not taken.
+TEST_F(Region, SpansBetweenSlicesGiveTheRunsOfWhatIsLeft) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 16; trial += 3) {
+    RasterOwner r(0, 9);
+    Pixels model;
+    for (int round = 0; round < 25; ++round) {
+      for (int i = 0; i < 30; ++i) {
+        const int y = int(random() % 10);
+        const int x0 = int(random() % 400), x1 = x0 + int(random() % (1 + trial));
+        ASSERT_EQ(PRTITION2(r.raster, y, x0, x1), 1);
+        for (int x = x0; x <= x1; ++x) model.insert({x, y});
+      }
+      const Slice s = takeSlice(r.raster);
+      for (int k = 0; k < s.count; ++k)
+        for (int x = s.firsts[size_t(k)]; x <= s.lasts[size_t(k)]; ++x)
+          ASSERT_EQ(model.erase({x, int(s.rows[size_t(k)])}), 1u);
+      for (int y = 0; y <= 9; ++y) ASSERT_EQ(runsOf(r.raster, y), modelRuns(model, y)) << y;
+    }
+  }
+}
+
 TEST_F(Region, ADiscOfRadiusOneIsAPlus) {
   RasterOwner r(0, 20);
   ASSERT_EQ(PaintDisc(r.raster, 10, 10, 1), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,49 @@ TEST_F(Topology, BlobsKeepMoreReferencesThanSixteenBitsCount) {
   ASSERT_EQ(V_Ref_count(first), 2 * kEach - 100);
   for (int i = 1; i < 2 * kEach - 101; ++i) ASSERT_EQ(V_Get_topo_ref(first, i), lines[size_t(i + 100)]) << i;
   EXPECT_EQ(V_Get_topo_ref(first, 2 * kEach - 101), lines.front());
+}
+
+// A blob grown by merges and additions, with removals and reads anywhere in
+// between (which move its read cursor about): after every step it holds the
+// model's references in order and exactly the continuation records they need.
+TEST_F(Topology, BlobsGrownAndShrunkInTurnKeepTheirReferences) {
+  std::mt19937 random(3);
+  vrRecord* blob = blobAt(0, 0);
+  std::vector<vrRecord*> model;
+  auto fresh = [&](vrRecord* junction) {
+    vrRecord* r = V_Create_record(VR_LINE);
+    vrAsLine(r)->startJunction = junction;
+    return r;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const unsigned kind = random() % 4;
+    if (kind == 0) {
+      vrRecord* r = fresh(blob);
+      V_Add_topo_ref(blob, r);
+      model.push_back(r);
+    } else if (kind == 1) {
+      vrRecord* other = blobAt(5, 5);
+      for (unsigned k = random() % 60; k > 0; --k) {
+        vrRecord* r = fresh(other);
+        V_Add_topo_ref(other, r);
+        model.push_back(r);
+      }
+      V_Merge_blobs(blob, other);
+    } else if (kind == 2 && !model.empty()) {
+      vrRecord* gone = model[random() % model.size()];
+      V_Remove_topo_references(blob, gone);
+      std::erase(model, gone);
+    } else if (!model.empty()) {
+      const int at = int(random() % model.size());
+      ASSERT_EQ(V_Get_topo_ref(blob, at), model[size_t(at)]);
+    }
+    ASSERT_EQ(V_Ref_count(blob), int(model.size())) << step;
+    const int n = int(model.size());
+    ASSERT_EQ(continuations(blob), n <= 11 ? 0 : (n - 11 + 18) / 19) << step;
+    // A full read leaves the cursor at the end: only now and then.
+    if (step % 5 != 4) continue;
+    for (int i = 0; i < n; ++i) ASSERT_EQ(V_Get_topo_ref(blob, i), model[size_t(i)]) << step;
+  }
 }
 
 TEST_F(Topology, InternalErrorsOnWrongTypesAndPositions) {

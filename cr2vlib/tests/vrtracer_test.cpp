@@ -275,6 +275,24 @@ TEST_F(Tracer, StarOfEightLines) {
   EXPECT_EQ(ends, 8);
 }
 
+// A node's count and room are not held to 16 bits: past 32,767 references it
+// still grows, and a removal deep in the array keeps the rest in order.
+TEST_F(Tracer, NodesHoldMoreReferencesThanSixteenBitsCount) {
+  TraceNode node{};
+  node.capacity = TRACE_NODE_REFS;
+  node.refs = node.inlineRefs;
+  std::vector<TraceChain> chains(40000);
+  for (TraceChain& c : chains) ASSERT_TRUE(TraceAddNodeRef(&node, &c));
+  ASSERT_EQ(node.degree, 40000);
+  EXPECT_GE(node.capacity, 40000);
+  ASSERT_TRUE(TraceRemoveNodeRef(&node, &chains[35000]));
+  EXPECT_FALSE(TraceRemoveNodeRef(&node, &chains[35000]));
+  ASSERT_EQ(node.degree, 39999);
+  EXPECT_EQ(node.refs[34999], &chains[34999]);
+  EXPECT_EQ(node.refs[35000], &chains[35001]);
+  EXPECT_EQ(node.refs[39998], &chains[39999]);
+}
+
 // A node that gets more chains than its four inline references grows its
 // array; removing a chain finds a reference past the fourth.
 TEST_F(Tracer, NodesHoldMoreThanFourChains) {
