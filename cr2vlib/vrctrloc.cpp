@@ -266,7 +266,7 @@ bool markRidges(VrFrame* frame) {
     report(600, "vrConnect - Insufficient memory");
     return false;
   }
-  downwards(w, frame->first, [&](FrameRecd* row) {
+  downwards(w, frame->first, true, [&](FrameRecd* row) {
     vrForEachFrameRun(row, [&](FrameRun& r) {
       if (r.values == nullptr) return;
       int16_t* values = &w.at(1, r.x);
