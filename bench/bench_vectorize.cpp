@@ -134,13 +134,14 @@ void BM_OpenCvLsd(benchmark::State& state, const fs::path& (*page)()) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Imgvector, a4_drawing, a4Page, "300")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Potrace, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Repetitions give each figure its spread; the dense page runs once a round.
+BENCHMARK_CAPTURE(BM_Imgvector, a4_drawing, a4Page, "300")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Potrace, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK_CAPTURE(BM_OpenCvLsd, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Imgvector, a0_drawing, a0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Potrace, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Imgvector, a0_drawing, a0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Potrace, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OpenCvLsd, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Imgvector, a0_dense, denseA0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Potrace, a0_dense, denseA0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Imgvector, a0_dense, denseA0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK_CAPTURE(BM_Potrace, a0_dense, denseA0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 BENCHMARK_MAIN();

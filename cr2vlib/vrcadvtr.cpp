@@ -205,10 +205,10 @@ vrFillItem* dotItem(VrVectorWork* w, int16_t kind, int32_t x, int32_t y, int32_t
   return item;
 }
 
-void appendFill(vrJunction* blob, vrFillItem* item) {
-  vrFillItem** slot = &blob->fills;
+// The slot that ends a fill list from the given one on.
+vrFillItem** fillEnd(vrFillItem** slot) {
   while (*slot != nullptr) slot = &(*slot)->next;
-  *slot = item;
+  return slot;
 }
 
 void setFit(vrLine* rec, const StrokePiece* piece, bool line) {
@@ -508,6 +508,8 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
     }
   }
   w->fill.junction = blob;
+  // The list's end is carried along: a large blob gets many thousand slices.
+  vrFillItem** end = fillEnd(&blob->fills);
   int32_t area;
   for (int32_t runs; (runs = GetFillSlice(w->raster, w->firsts, w->lasts, w->rows, &area)) > 0;) {
     if (runs < 2) continue;
@@ -518,7 +520,8 @@ void fillRegion(VrVectorWork* w, const Group& group, vrJunction* blob, int32_t b
       if (item->kind == VR_FILL_POLYGON) item->kind = VR_FILL_END_POLYGON;
       else if (item->kind == VR_FILL_DOT) item->kind = VR_FILL_END_DOT;
     }
-    appendFill(blob, item);
+    *end = item;
+    end = fillEnd(end);
   }
   FreeFillRaster(w->raster);
   w->raster = nullptr;
