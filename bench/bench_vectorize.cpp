@@ -1,7 +1,8 @@
 // Whole-page vectorizing: imgvector (the CAD front end, JSON out) against
 // potrace's outline tracing into SVG, the nearest open-source whole-page
 // vectorizer, and OpenCV's line segment detector, on the same PBM pages (a
-// synthetic A4 drawing at 300 dpi and the common A0 drawing at 400 dpi). Each
+// synthetic A4 drawing at 300 dpi, the common A0 drawing and the dense A0 page
+// at 400 dpi). Each
 // runs as a child process under GNU time, so CPU time and peak memory are the
 // program's own; the detector's python child times its call in process.
 #include <benchmark/benchmark.h>
@@ -69,6 +70,17 @@ const fs::path& a0Page() {
   return path;
 }
 
+// The scanned-like dense A0 page (text, hatching, specks) at 400 dpi.
+const fs::path& denseA0Page() {
+  static const fs::path path = [] {
+    benchpages::Page page = benchpages::denseA0();
+    fs::path p = scratch() / "dense.pbm";
+    writePbm(p, page.columns, page.rows, page.packed);
+    return p;
+  }();
+  return path;
+}
+
 std::string imgvectorPath() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "r2vtool" / "imgvector")
       .string();
@@ -85,8 +97,9 @@ void runProgram(benchmark::State& state, const std::vector<std::string>& command
   for (auto _ : state) report(state, benchspawn::run(command, stats));
 }
 
-void BM_Imgvector(benchmark::State& state, const fs::path& (*page)()) {
-  runProgram(state, {imgvectorPath(), "--dpi", "300", tiffOf(page()),
+// The resolution goes with the page: it scales the vectorizer's widths.
+void BM_Imgvector(benchmark::State& state, const fs::path& (*page)(), const char* dpi) {
+  runProgram(state, {imgvectorPath(), "--dpi", dpi, tiffOf(page()),
                      (scratch() / "out.json").string()});
 }
 
@@ -121,11 +134,14 @@ void BM_OpenCvLsd(benchmark::State& state, const fs::path& (*page)()) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Imgvector, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Potrace, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Repetitions give each figure its spread; the dense page runs once a round.
+BENCHMARK_CAPTURE(BM_Imgvector, a4_drawing, a4Page, "300")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_Potrace, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK_CAPTURE(BM_OpenCvLsd, a4_drawing, a4Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Imgvector, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(BM_Potrace, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Imgvector, a0_drawing, a0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Potrace, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OpenCvLsd, a0_drawing, a0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Imgvector, a0_dense, denseA0Page, "400")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK_CAPTURE(BM_Potrace, a0_dense, denseA0Page)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 BENCHMARK_MAIN();

@@ -25,12 +25,13 @@ int scVrObjectGrabber(TPicture* picture, const scObject* object, int16_t spatial
   const int16_t dpi = int16_t(std::min(std::trunc(vrPageDpi(picture->columnDPI)), 32767.0));
   *set = VrObjectSet{xmin, xmax, ymin, ymax, 1, double(dpi), nullptr, nullptr, nullptr};
   set->frame = scFrameCreator(picture, xmin, ymin, xmax, ymax, object->mass, object->seedX);
-  int status = 0;
-  if (set->frame != nullptr) {
-    const G_PGON noRectify{};
-    status = r2vCadObjects(set, 10.0, 0, 10.0, 0, 1, 0, callback, &noRectify, 0, 0, 0,
-                           spatialDistance, dpi);
+  if (set->frame == nullptr) {
+    VrFreeObjectSet(set);
+    return 0;
   }
-  VrFreeObjectSet(set);
-  return status;
+  // The conversion takes the set over and frees it when done; what a failed
+  // one leaves goes with the object memory's pools, which the caller empties.
+  const G_PGON noRectify{};
+  return r2vCadObjects(set, 10.0, 0, 10.0, 0, 1, 0, callback, &noRectify, 0, 0, 0,
+                       spatialDistance, dpi);
 }

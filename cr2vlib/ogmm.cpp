@@ -1,27 +1,67 @@
 // Arena and heap of the object memory. Blocks start with the link to the block
-// taken before them; objects follow the link back to back, each rounded up to
-// OGMM_ALIGN. A request larger than a standard block's payload gets a block of
-// its own, chained behind the current one so the current block stays usable.
+// taken before them; objects follow back to back, each preceded by a size word
+// and starting on OGMM_ALIGN. A freed object goes on a free list by its
+// capacity and serves the next request of that size, so memory stays flat while
+// objects are made and dropped one after another. The lists belong to the
+// current arena: an object of a chain set aside (a pushed pool or memory, or an
+// arena since emptied) is left for its chain to drop. A request larger than a
+// standard block's payload gets a block of its own, chained behind the current
+// one so the current block stays usable.
 #include "cr2vlib/ogmm.h"
 
 #include <cstring>
 
 #include "korvane/rastheap.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OGMM_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OGMM_POISONING 1
+#endif
+#endif
+#ifdef OGMM_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
-constexpr uint64_t kHeaderBytes = OGMM_ALIGN;  // the 8-byte link, padded
+constexpr uint64_t kLinkBytes = 8;
+constexpr uint64_t kWordBytes = 8;
+// The link and the first object's size word, so objects start on the boundary.
+constexpr uint64_t kHeaderBytes = kLinkBytes + kWordBytes;
+static_assert(kHeaderBytes == OGMM_ALIGN, "the first object of a block must be aligned");
+
+// Size word: capacity in the low bits, a free mark, the arena's generation above.
+constexpr int kCapacityBits = 40;
+constexpr uint64_t kCapacityMask = (uint64_t(1) << kCapacityBits) - 1;
+constexpr uint64_t kFreeMark = uint64_t(1) << kCapacityBits;
+constexpr int kGenerationShift = kCapacityBits + 1;
+constexpr uint64_t kGenerationMask = (uint64_t(1) << (64 - kGenerationShift)) - 1;
+
+// Class k holds objects of capacity 16k + 8 or more; larger ones share one list.
+constexpr int kClassCount = 200;
+constexpr uint64_t kLargestClassed = OGMM_ALIGN * kClassCount - kWordBytes;
+
 struct Pool {
   int tag;
   char* chain;
 };
 
+struct FreeLists {
+  char* byClass[kClassCount];
+  char* large;
+};
+
 HeapHandle objectHeap = nullptr;
-char* position = nullptr;
+char* position = nullptr;  // where the next carved object starts
 char* blockEnd = nullptr;
 char* chain = nullptr;
 int blocksTaken = 0;
 void* lastObject = nullptr;
+uint64_t generation = 0;
+uint64_t generationsMade = 0;
+FreeLists freeLists;
 Pool pools[OGMM_POOL_COUNT];
 
 struct Saved {
@@ -31,10 +71,59 @@ struct Saved {
   char* chain;
   int blocksTaken;
   void* lastObject;
+  uint64_t generation;
+  FreeLists freeLists;
   Pool pools[OGMM_POOL_COUNT];
 };
 Saved saved[OGMM_SAVE_DEPTH];
 int savedCount = 0;
+
+// Under the address sanitizer the words and the bytes no live object owns are
+// poisoned, so that a use after ogmmFree or a run past an object is caught.
+void poison(const void* at, uint64_t bytes) {
+#ifdef OGMM_POISONING
+  ASAN_POISON_MEMORY_REGION(at, size_t(bytes));
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
+
+void unpoison(const void* at, uint64_t bytes) {
+#ifdef OGMM_POISONING
+  ASAN_UNPOISON_MEMORY_REGION(at, size_t(bytes));
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
+
+uint64_t readWord(const char* at) {
+  unpoison(at, 8);
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  poison(at, 8);
+  return word;
+}
+
+void writeWord(char* at, uint64_t word) {
+  unpoison(at, 8);
+  std::memcpy(at, &word, sizeof word);
+  poison(at, 8);
+}
+
+char* readPointer(const char* at) {
+  const uint64_t word = readWord(at);
+  char* p;
+  std::memcpy(&p, &word, sizeof p);
+  return p;
+}
+
+void writePointer(char* at, const char* p) {
+  uint64_t word;
+  std::memcpy(&word, &p, sizeof word);
+  writeWord(at, word);
+}
 
 char* blockLink(char* block) {
   char* next;
@@ -44,12 +133,16 @@ char* blockLink(char* block) {
 
 void setBlockLink(char* block, char* next) { std::memcpy(block, &next, sizeof next); }
 
+// Every emptying of the arena starts a generation: objects of earlier ones are
+// no longer the free lists' to take.
 void clearArenaState() {
   position = nullptr;
   blockEnd = nullptr;
   chain = nullptr;
   blocksTaken = 0;
   lastObject = nullptr;
+  std::memset(&freeLists, 0, sizeof freeLists);
+  generation = ++generationsMade & kGenerationMask;
 }
 
 void releaseChain(char* block) {
@@ -62,12 +155,85 @@ void releaseChain(char* block) {
 
 uint64_t roundUp(uint64_t n) { return (n + OGMM_ALIGN - 1) & ~(OGMM_ALIGN - 1); }
 
+// Bytes from one object's start to the next one's when carved back to back.
+uint64_t stride(uint64_t size) { return roundUp(size + kWordBytes); }
+
+// The list an object of this capacity goes on, or the large list (kClassCount);
+// -1 for one too small to hold the list's link.
+int classOfCapacity(uint64_t capacity) {
+  if (capacity < kWordBytes) return -1;
+  if (capacity > kLargestClassed) return kClassCount;
+  return int((capacity - kWordBytes) / OGMM_ALIGN);
+}
+
+// The list whose every object holds size bytes.
+int classOfRequest(uint64_t size) {
+  return size > kLargestClassed ? kClassCount : int(stride(size) / OGMM_ALIGN) - 1;
+}
+
+char*& listOf(int cls) { return cls == kClassCount ? freeLists.large : freeLists.byClass[cls]; }
+
+void* handOut(char* object, uint64_t capacity, uint64_t size) {
+  writeWord(object - kWordBytes, capacity | (generation << kGenerationShift));
+  unpoison(object, size);
+  lastObject = object;
+  return object;
+}
+
+void putOnList(char* object, uint64_t capacity) {
+  const int cls = classOfCapacity(capacity);
+  writeWord(object - kWordBytes, capacity | kFreeMark | (generation << kGenerationShift));
+  if (cls < 0) return;
+  char*& head = listOf(cls);
+  writePointer(object, head);
+  head = object;
+}
+
+// A freed object for the request: the head of its class, or the large one
+// that holds it most closely, whose tail is put back as an object of its own
+// when it is large in turn (short tails would wear large objects down).
+void* reuse(uint64_t size) {
+  const int cls = classOfRequest(size);
+  if (cls < kClassCount) {
+    char* object = freeLists.byClass[cls];
+    if (object == nullptr) return nullptr;
+    freeLists.byClass[cls] = readPointer(object);
+    return handOut(object, readWord(object - kWordBytes) & kCapacityMask, size);
+  }
+  char* best = nullptr;
+  char* beforeBest = nullptr;
+  uint64_t bestCapacity = 0;
+  char* previous = nullptr;
+  for (char* object = freeLists.large; object != nullptr;) {
+    const uint64_t capacity = readWord(object - kWordBytes) & kCapacityMask;
+    if (capacity >= size && (best == nullptr || capacity < bestCapacity)) {
+      best = object;
+      beforeBest = previous;
+      bestCapacity = capacity;
+      if (capacity - size < OGMM_ALIGN) break;
+    }
+    previous = object;
+    object = readPointer(object);
+  }
+  if (best == nullptr) return nullptr;
+  char* next = readPointer(best);
+  if (beforeBest != nullptr) writePointer(beforeBest, next);
+  else freeLists.large = next;
+  const uint64_t step = stride(size);
+  if (bestCapacity >= step + kLargestClassed + kWordBytes) {
+    putOnList(best + step, bestCapacity - step);
+    return handOut(best, step - kWordBytes, size);
+  }
+  return handOut(best, bestCapacity, size);
+}
+
 // A block for a request that no standard block holds; linked behind the
 // newest block (or as the only one) so the current block keeps its room.
 void* oversizeObject(uint64_t n) {
   if (n > SIZE_MAX - kHeaderBytes) return nullptr;
   auto* block = static_cast<char*>(HeapAlloc(objectHeap, 0, size_t(kHeaderBytes + n)));
   if (block == nullptr) return nullptr;
+  poison(block + kLinkBytes, kWordBytes + n);
   if (chain == nullptr) {
     setBlockLink(block, nullptr);
     chain = block;
@@ -77,8 +243,7 @@ void* oversizeObject(uint64_t n) {
     setBlockLink(chain, block);
   }
   ++blocksTaken;
-  lastObject = block + kHeaderBytes;
-  return lastObject;
+  return handOut(block + kHeaderBytes, n, n);
 }
 
 }  // namespace
@@ -109,6 +274,8 @@ int ogmmPushMemory() {
   s.chain = chain;
   s.blocksTaken = blocksTaken;
   s.lastObject = lastObject;
+  s.generation = generation;
+  s.freeLists = freeLists;
   std::memcpy(s.pools, pools, sizeof pools);
   objectHeap = nullptr;
   clearArenaState();
@@ -126,6 +293,8 @@ void ogmmPopMemory() {
   chain = s.chain;
   blocksTaken = s.blocksTaken;
   lastObject = s.lastObject;
+  generation = s.generation;
+  freeLists = s.freeLists;
   std::memcpy(pools, s.pools, sizeof pools);
 }
 
@@ -150,30 +319,33 @@ int ogmmHeapFree(void* block) {
 }
 
 void* ogmmAlloc(uint64_t size) {
-  if (objectHeap == nullptr || size > UINT64_MAX - OGMM_ALIGN) return nullptr;
+  if (objectHeap == nullptr || size > kCapacityMask - 2 * OGMM_ALIGN) return nullptr;
   if (size == 0 && chain == nullptr) return nullptr;
-  uint64_t n = roundUp(size);
-  if (chain != nullptr && uint64_t(blockEnd - position) >= n) {
-    lastObject = position;
-    position += n;
-    return lastObject;
+  if (void* object = reuse(size)) return object;
+  if (chain != nullptr && position < blockEnd && uint64_t(blockEnd - position) >= size) {
+    char* object = position;
+    const uint64_t step = stride(size);
+    // The last object of a block owns the block's tail, however short.
+    const uint64_t room = uint64_t(blockEnd - object);
+    position = room > step ? object + step : blockEnd + OGMM_ALIGN;
+    return handOut(object, room > step ? step - kWordBytes : room, size);
   }
-  if (n > OGMM_BLOCK_SIZE - kHeaderBytes) return oversizeObject(n);
+  if (size > OGMM_BLOCK_SIZE - kHeaderBytes) return oversizeObject(size);
   // Halve the block while the heap refuses, as long as a halved block still
   // holds the request after its link.
   uint64_t ask = OGMM_BLOCK_SIZE;
   char* block;
   while ((block = static_cast<char*>(HeapAlloc(objectHeap, 0, size_t(ask)))) == nullptr) {
-    if (ask / 2 < kHeaderBytes + n) return nullptr;
+    if (ask / 2 < kHeaderBytes + size) return nullptr;
     ask /= 2;
   }
+  poison(block + kLinkBytes, ask - kLinkBytes);
   setBlockLink(block, chain);
   chain = block;
   ++blocksTaken;
   blockEnd = block + ask;
-  lastObject = block + kHeaderBytes;
-  position = block + kHeaderBytes + n;
-  return lastObject;
+  position = block + kHeaderBytes;
+  return ogmmAlloc(size);
 }
 
 void* ogmmCalloc(uint64_t count, uint64_t size) {
@@ -183,7 +355,16 @@ void* ogmmCalloc(uint64_t count, uint64_t size) {
   return object;
 }
 
-int ogmmFree(void*) { return 1; }
+int ogmmFree(void* object) {
+  if (object == nullptr || objectHeap == nullptr) return 1;
+  auto* at = static_cast<char*>(object);
+  const uint64_t word = readWord(at - kWordBytes);
+  if ((word & kFreeMark) != 0 || (word >> kGenerationShift) != generation) return 1;
+  const uint64_t capacity = word & kCapacityMask;
+  poison(at, capacity);
+  putOnList(at, capacity);
+  return 1;
+}
 
 int ogmmFreePool(int tag) {
   if (tag == 0) {
@@ -223,6 +404,7 @@ int ogmmTrimArena() {
   char* end = blockEnd;
   releaseChain(blockLink(newest));
   clearArenaState();
+  poison(newest + kLinkBytes, uint64_t(end - newest) - kLinkBytes);
   setBlockLink(newest, nullptr);
   chain = newest;
   blocksTaken = 1;

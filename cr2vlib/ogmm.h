@@ -1,6 +1,7 @@
 // The vectorizer's object memory: one private heap for long-lived handles and
-// an arena that carves short-lived objects out of large blocks and drops the
-// blocks as a whole. Created and destroyed around each outermost engine call.
+// an arena that carves short-lived objects out of large blocks, takes each
+// freed object back for the next request of its size, and drops the blocks as
+// a whole. Created and destroyed around each outermost engine call.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,12 @@ void* ogmmHeapCalloc(uint64_t count, uint64_t size);
 void* ogmmHeapMalloc(uint64_t size);
 int ogmmHeapFree(void* block);
 
+// Each arena object is preceded by its 8-byte size word: an object carved after
+// another starts on the first boundary at least 8 bytes past the other's end.
 void* ogmmAlloc(uint64_t size);
 void* ogmmCalloc(uint64_t count, uint64_t size);
+// Gives the object back for reuse. An object of an arena since emptied or set
+// aside, or one already freed, is left alone; null is ignored.
 int ogmmFree(void* object);
 int ogmmFreePool(int tag);
 void ogmmPushPool(int tag);

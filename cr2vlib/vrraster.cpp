@@ -45,10 +45,29 @@ void unlinkRun(VrRaster* raster, uint16_t y, VrRun* run) {
   dropRun(raster, run);
 }
 
-// Releases on running out of memory; the emptied header refuses every later
-// run, so a caller that goes on drawing touches nothing released.
+// Gives back the runs and row tables; the emptied header stays with its owner
+// and refuses every later run, so a caller that goes on drawing touches
+// nothing released.
+void releaseContents(VrRaster* raster) {
+  for (uint32_t y = 0; y < raster->rows; ++y) {
+    for (VrRun* r = raster->rowTable[y]; r != nullptr;) {
+      VrRun* next = r->next;
+      ogmmFree(r);
+      r = next;
+    }
+  }
+  for (VrRun* r = raster->spare; r != nullptr;) {
+    VrRun* next = r->next;
+    ogmmFree(r);
+    r = next;
+  }
+  ogmmFree(raster->rowTable);
+  ogmmFree(raster->rowHint);
+  *raster = {0, 0, 0xFFFF, 1, nullptr, nullptr, nullptr, nullptr};
+}
+
 void failNoMemory(VrRaster* raster, long line) {
-  VrRasterFree(raster);
+  releaseContents(raster);
   reportNoMemory(line);
 }
 
@@ -68,6 +87,9 @@ VrRaster* VrRasterCreate(uint16_t rows, uint16_t columns) {
   auto** table = static_cast<VrRun**>(ogmmCalloc(std::max<uint32_t>(rows, 1), sizeof(VrRun*)));
   auto** hints = static_cast<VrRun**>(ogmmCalloc(std::max<uint32_t>(rows, 1), sizeof(VrRun*)));
   if (table == nullptr || hints == nullptr) {
+    ogmmFree(table);
+    ogmmFree(hints);
+    ogmmFree(raster);
     reportNoMemory(71);
     return nullptr;
   }
@@ -171,24 +193,7 @@ int VrRasterEraseRun(VrRaster* raster, uint16_t x, uint16_t y, uint16_t n) {
 
 void VrRasterFree(VrRaster* raster) {
   if (raster == nullptr) return;
-  // Arena objects go back with their blocks; the header is emptied so that a
-  // stale handle is refused rather than followed.
-  for (uint32_t y = 0; y < raster->rows; ++y) {
-    for (VrRun* r = raster->rowTable[y]; r != nullptr;) {
-      VrRun* next = r->next;
-      ogmmFree(r);
-      r = next;
-    }
-    raster->rowTable[y] = nullptr;
-  }
-  for (VrRun* r = raster->spare; r != nullptr;) {
-    VrRun* next = r->next;
-    ogmmFree(r);
-    r = next;
-  }
-  ogmmFree(raster->rowTable);
-  ogmmFree(raster->rowHint);
-  *raster = {0, 0, 0xFFFF, 1, nullptr, raster->rowTable, nullptr, raster->rowHint};
+  releaseContents(raster);
   ogmmFree(raster);
 }
 

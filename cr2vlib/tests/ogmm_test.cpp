@@ -1,5 +1,5 @@
 // The object memory: block use, halving under memory shortage, oversize
-// requests, alignment and the tagged pools.
+// requests, alignment, the tagged pools and the reuse of freed objects.
 #include "cr2vlib/ogmm.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,10 @@
 #include "platform/heap.h"
 
 namespace {
+
+// The size word before each object, padded to the boundary for sizes that
+// are multiples of it.
+constexpr uint64_t kWord = OGMM_ALIGN;
 
 class ObjectMemory : public ::testing::Test {
  protected:
@@ -27,7 +31,7 @@ TEST_F(ObjectMemory, SecondInitKeepsEverything) {
   EXPECT_EQ(VYR_initOGMMPool(), 1);
   EXPECT_EQ(ogmmBlockCount(), 1);
   void* b = ogmmAlloc(64);
-  EXPECT_EQ(static_cast<char*>(b), static_cast<char*>(a) + 64);
+  EXPECT_EQ(static_cast<char*>(b), static_cast<char*>(a) + 64 + kWord);
 }
 
 TEST_F(ObjectMemory, HeapCreationFailureGivesZero) {
@@ -46,7 +50,7 @@ TEST_F(ObjectMemory, TwoLargeRequestsShareABlock) {
   char* a = static_cast<char*>(ogmmAlloc(100000));
   char* b = static_cast<char*>(ogmmAlloc(100000));
   EXPECT_EQ(ogmmBlockCount(), 1);
-  EXPECT_EQ(b, a + 100000);
+  EXPECT_EQ(b, a + 100000 + kWord);
   ogmmAlloc(100000);
   EXPECT_EQ(ogmmBlockCount(), 2);
 }
@@ -87,7 +91,7 @@ TEST_F(ObjectMemory, OversizeRequestGetsItsOwnBlock) {
   std::memset(big, 3, 600000);  // the whole request is writable
   EXPECT_EQ(ogmmBlockCount(), 2);
   // The standard block goes on being used.
-  EXPECT_EQ(static_cast<char*>(ogmmAlloc(32)), small + 32);
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(32)), small + 32 + kWord);
   EXPECT_EQ(ogmmFreePool(0), 1);
   EXPECT_EQ(ogmmBlockCount(), 0);
 }
@@ -140,6 +144,99 @@ TEST_F(ObjectMemory, TrimKeepsTheNewestBlockEmptied) {
   EXPECT_EQ(ogmmTrimArena(), 1);
   EXPECT_EQ(ogmmBlockCount(), 1);
   EXPECT_EQ(static_cast<char*>(ogmmAlloc(16)), second);
+}
+
+TEST_F(ObjectMemory, FreedObjectServesTheNextRequestOfItsSize) {
+  char* a = static_cast<char*>(ogmmAlloc(40));
+  char* b = static_cast<char*>(ogmmAlloc(200));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(ogmmFree(a), 1);
+  EXPECT_EQ(ogmmFree(b), 1);
+  // 33 to 40 bytes share a size class; 41 bytes do not fit the freed object.
+  EXPECT_NE(static_cast<char*>(ogmmAlloc(41)), a);
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(33)), a);
+  EXPECT_EQ(static_cast<char*>(ogmmCalloc(25, 8)), b);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(b[i], 0);
+  EXPECT_EQ(ogmmFree(nullptr), 1);
+}
+
+// Objects made and dropped one after another, as the vectorizer does for the
+// objects of a page, keep to the memory of one of them.
+TEST_F(ObjectMemory, ObjectsMadeAndDroppedInTurnStayInOneBlock) {
+  for (int round = 0; round < 2000; ++round) {
+    void* held[6];
+    const uint64_t sizes[6] = {24, 40, 160, 1000, 5000, 20000 + uint64_t(round % 7) * 16};
+    for (int i = 0; i < 6; ++i) ASSERT_NE(held[i] = ogmmAlloc(sizes[i]), nullptr);
+    for (int i = 5; i >= 0; --i) ogmmFree(held[i]);
+  }
+  EXPECT_EQ(ogmmBlockCount(), 1);
+}
+
+TEST_F(ObjectMemory, LargeFreedObjectIsCutForSmallerLargeRequests) {
+  char* big = static_cast<char*>(ogmmAlloc(100000));
+  ASSERT_NE(big, nullptr);
+  ogmmFree(big);
+  char* first = static_cast<char*>(ogmmAlloc(30000));
+  char* second = static_cast<char*>(ogmmAlloc(30000));
+  char* third = static_cast<char*>(ogmmAlloc(30000));
+  EXPECT_EQ(first, big);
+  EXPECT_EQ(second, big + 30000 + kWord);
+  EXPECT_EQ(third, big + 2 * (30000 + kWord));
+  std::memset(first, 5, 30000);
+  std::memset(second, 6, 30000);
+  std::memset(third, 7, 30000);
+  EXPECT_EQ(first[29999], 5);
+  EXPECT_EQ(second[0], 6);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  // What is left of it (about 9,950 bytes) is too short for another.
+  EXPECT_NE(static_cast<char*>(ogmmAlloc(30000)), big + 3 * (30000 + kWord));
+}
+
+// The last object of a block owns the block's tail, and gives back no more.
+TEST_F(ObjectMemory, ObjectAtTheEndOfABlockComesBackWithItsRoom) {
+  char* a = static_cast<char*>(ogmmAlloc(OGMM_BLOCK_SIZE - 2 * kWord - 112));
+  char* last = static_cast<char*>(ogmmAlloc(100));
+  ASSERT_TRUE(a && last);
+  EXPECT_EQ(last + 112, a - kWord + OGMM_BLOCK_SIZE);
+  ogmmFree(last);
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(100)), last);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  ogmmFree(last);
+  EXPECT_NE(static_cast<char*>(ogmmAlloc(113)), last);
+  EXPECT_EQ(ogmmBlockCount(), 2);
+}
+
+TEST_F(ObjectMemory, DoubleFreeHandsTheObjectOutOnce) {
+  void* a = ogmmAlloc(64);
+  ogmmFree(a);
+  ogmmFree(a);
+  void* b = ogmmAlloc(64);
+  void* c = ogmmAlloc(64);
+  EXPECT_EQ(b, a);
+  EXPECT_NE(c, a);
+}
+
+// An object freed after its arena was set aside or emptied stays where it is:
+// the arena in use must not hand out memory of a chain it does not own.
+TEST_F(ObjectMemory, ObjectsOfAnotherArenaAreNotTaken) {
+  char* pooled = static_cast<char*>(ogmmAlloc(64));
+  ogmmPushPool(5);
+  ogmmFree(pooled);
+  char* fresh = static_cast<char*>(ogmmAlloc(64));
+  EXPECT_NE(fresh, pooled);
+  EXPECT_EQ(ogmmFreePool(5), 1);
+
+  ogmmReset();
+  ogmmFree(fresh);
+  EXPECT_NE(static_cast<char*>(ogmmAlloc(64)), fresh);
+
+  char* outer = static_cast<char*>(ogmmAlloc(64));
+  ASSERT_EQ(ogmmPushMemory(), 1);
+  ASSERT_EQ(VYR_initOGMMPool(), 1);
+  ogmmFree(outer);
+  ogmmAlloc(64);
+  ogmmPopMemory();
+  EXPECT_NE(static_cast<char*>(ogmmAlloc(64)), outer);
 }
 
 TEST_F(ObjectMemory, HeapObjectsGoWithDestroy) {

@@ -278,11 +278,15 @@ TEST_F(Frames, RunningOutOfMemoryReleasesTheFrameAndReports) {
   ASSERT_EQ(vrtest::reports().size(), 1u);
   EXPECT_EQ(vrtest::reports()[0].message, "VrDistTransform - Insufficient memory");
   vrtest::reports().clear();
+  // The released frame would serve the next one: set the arena aside so that
+  // the frame must take a block of its own.
+  ogmmPushPool(1);
   heapRefuseAbove(40);
   EXPECT_EQ(VrFrameCreator(set->objects), nullptr);
   heapRefuseAbove(SIZE_MAX);
   EXPECT_EQ(vrtest::reports().size(), 1u);
   VrFreeObjectSet(set);
+  EXPECT_EQ(ogmmFreePool(1), 1);
   FreeTPicture(p);
 }
 

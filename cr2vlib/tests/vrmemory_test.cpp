@@ -1,0 +1,56 @@
+// The object memory while a page is vectorized: each object's memory is taken
+// back when the object is done, so the arena a conversion needs beyond the
+// grabbed objects does not grow with the number of objects on the page.
+#include <gtest/gtest.h>
+
+#include "cr2vlib/ogmm.h"
+#include "cr2vlib/tests/vrtest.h"
+#include "cr2vlib/vrparam.h"
+#include "cr2vlib/vrr2v.h"
+#include "tests/support/drawgen.h"
+
+namespace {
+
+class ConversionMemory : public vrtest::WithMemory {
+ protected:
+  testsupport::ScratchHeap scratch;
+
+  // Arena blocks taken by the conversion after the page's objects were grabbed.
+  int blocksToConvert(const testsupport::BitmapModel& page) {
+    TPicture* p = testsupport::pictureFromModel(page);
+    p->rowDPI = p->columnDPI = 300;
+    vrRecogParam* param = vrCreateVrRecogParam(VR_CAD);
+    EXPECT_NE(param, nullptr);
+    param->dpi = 300;
+    param->noiseMin = 0;
+    param->noiseMax = 4;
+    param->smallMin = param->smallMax = 0;
+    param->lineWidthMax = 64;
+    VrObjectSet* set = vrGrabImageObjects(p);
+    EXPECT_NE(set, nullptr);
+    const int grabbed = ogmmBlockCount();
+    vrDatabasePair* pair = vrCadR2vObjects(set, param, nullptr);
+    EXPECT_NE(pair, nullptr);
+    EXPECT_NE(pair->large->objects, nullptr);
+    const int taken = ogmmBlockCount() - grabbed;
+    FreeTPicture(p);
+    ogmmDestroy();
+    EXPECT_EQ(VYR_initOGMMPool(), 1);
+    return taken;
+  }
+};
+
+// The same drawing once, and four times side by side.
+TEST_F(ConversionMemory, ArenaStaysFlatAsObjectsAreAdded) {
+  const testsupport::Drawing d = testsupport::seededDrawing(2, 800, 1000);
+  testsupport::BitmapModel four(d.page.rows, d.page.columns * 4);
+  for (uint32_t copy = 0; copy < 4; ++copy)
+    for (uint32_t y = 0; y < d.page.rows; ++y)
+      for (uint32_t x = 0; x < d.page.columns; ++x)
+        if (d.page.get(x, y)) four.set(copy * d.page.columns + x, y, 1);
+  const int once = blocksToConvert(d.page);
+  const int fourTimes = blocksToConvert(four);
+  EXPECT_LE(fourTimes, once + 1) << "once " << once;
+}
+
+}  // namespace
