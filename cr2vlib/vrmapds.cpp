@@ -73,6 +73,10 @@ void polylineBody(const vrRecogParam* param) {
   Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_LINE, kLinesAndCurves);
   for (uint16_t seed : {VR_POLYLINE, VR_CURVE, VR_JOINED_LINE, VR_LINE})
     Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, seed, kPolylineCandidates);
+  // A ring closed through a band it shares leaves the other curve's two arms
+  // alone at the band's end: chained once more, they meet.
+  if (Close_chains_on_shared_bands() > 0)
+    Deseg_polylines(0, 3, VR_ANGLE_30, VR_ANGLE_20, VR_POLYLINE, kPolylineCandidates);
   V_Reset_flags(kPolylinePieces);
   clearPartners();
 }

@@ -90,6 +90,11 @@ int Candidate_at_node(vrRecord* node, vrRecord* piece, int pieceAtStart, vrRecor
                       int* atStart);
 int Nearer_stub(vrRecord* p, int pAtStart, vrRecord* s, int sAtStart, vrPoint joint);
 
+// Closes every polyline (or curve no chain took) that stops at both ends of
+// a line another chain has taken and that the line continues straight at
+// both, with a copy of that line; the number closed.
+int Close_chains_on_shared_bands();
+
 // Makes the polyline of the members (crossovers at junctions where the two
 // do not meet in one point, connectors across gaps when distance is not 0).
 // Null, with nothing changed, when memory ran out and the handler returned.
@@ -97,6 +102,11 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
                               const vrPolyChain* header, int32_t distance);
 // The blob's reference standing for the record: itself, or a piece it owns.
 vrRecord* Get_blob_ref_corr_to_entity(vrRecord* blob, vrRecord* record);
+// A copy of a line (type 1, compact) with its own accumulator and the given
+// owners, referenced at both its end junctions; null when memory ran out
+// (nothing changed). Drop_line_copy takes such a copy back.
+vrRecord* Copy_line_at_ends(vrRecord* record, vrRecord* const* owners, int count);
+void Drop_line_copy(vrRecord* copy);
 // Leaves the piece with the one owner; a copy takes over the others. 0 when
 // memory ran out (nothing changed).
 int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined);

@@ -141,16 +141,8 @@ vrRecord* Get_blob_ref_corr_to_entity(vrRecord* blob, vrRecord* record) {
   Err_Rtn("Get_blob_ref_corr_to_entity()", 63);
 }
 
-int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
-  (void)blob;
-  if (!vrTypeIn(record, VR_MASK_PRIMITIVES) || vrIsExtended(record)) return 1;
+vrRecord* Copy_line_at_ends(vrRecord* record, vrRecord* const* owners, int count) {
   vrLine* src = vrAsLine(record);
-  vrRecord* others[4] = {};
-  int n = 0;
-  for (vrRecord* owner : src->own.owners)
-    if (owner != nullptr && owner != joined) others[n++] = owner;
-  if (n == 0) return 1;
-
   // The copy and the references it got go again unless it is kept, also
   // when a fatal report ends the run part way.
   struct Copy {
@@ -165,7 +157,7 @@ int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
     }
   } made;
   made.record = V_Create_record(VR_LINE);
-  if (made.record == nullptr) return 0;
+  if (made.record == nullptr) return nullptr;
   vrLine* c = vrAsLine(made.record);
   *c = *src;
   c->prev = c->next = nullptr;
@@ -174,9 +166,9 @@ int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
   c->regres = nullptr;
   c->listLink = nullptr;
   c->polyline = c->linestyle = c->endPartner = nullptr;
-  for (int k = 0; k < 4; ++k) c->own.owners[k] = k < n ? others[k] : nullptr;
+  for (int k = 0; k < 4; ++k) c->own.owners[k] = k < count ? owners[k] : nullptr;
   if (src->regres != nullptr) {
-    if ((c->regres = V_Create_regres()) == nullptr) return 0;
+    if ((c->regres = V_Create_regres()) == nullptr) return nullptr;
     *c->regres = *src->regres;
   }
   for (vrRecord* j : {src->startJunction, src->endJunction}) {
@@ -184,11 +176,30 @@ int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
     if (vrType(j) == VR_NODE) V_Node_to_blob(j);
     const int before = V_Ref_count(j);
     V_Add_topo_ref(j, made.record);
-    if (V_Ref_count(j) == before) return 0;
+    if (V_Ref_count(j) == before) return nullptr;
     made.ends[made.added++] = j;
   }
   made.kept = true;
   V_Link_record(made.record);
+  return made.record;
+}
+
+void Drop_line_copy(vrRecord* copy) {
+  for (vrRecord* j : {vrAsLine(copy)->startJunction, vrAsLine(copy)->endJunction})
+    if (j != nullptr) V_Remove_topo_references(j, copy);
+  V_Delete_record(copy);
+}
+
+int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
+  (void)blob;
+  if (!vrTypeIn(record, VR_MASK_PRIMITIVES) || vrIsExtended(record)) return 1;
+  vrLine* src = vrAsLine(record);
+  vrRecord* others[4] = {};
+  int n = 0;
+  for (vrRecord* owner : src->own.owners)
+    if (owner != nullptr && owner != joined) others[n++] = owner;
+  if (n == 0) return 1;
+  if (Copy_line_at_ends(record, others, n) == nullptr) return 0;
   for (int k = 0; k < 4; ++k) src->own.owners[k] = k == 0 ? joined : nullptr;
   return 1;
 }

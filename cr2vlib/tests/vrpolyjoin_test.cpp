@@ -76,6 +76,42 @@ class PolylineJoining : public vrtest::WithMemory {
     Deseg_polylines(10, 50, VR_ANGLE_100, VR_ANGLE_20, seedType, 530);
   }
 
+  // The run once whole (whole() judges it), then once per allocation it
+  // made with that one failing, under the default handler, which ends the
+  // run, and under one that returns; failed() judges what each left.
+  template <class Build, class Run, class Whole, class Failed>
+  void failEachAllocation(Build build, Run run, Whole whole, Failed failed) {
+    build();
+    heapFailAt(0);
+    const long before = heapAllocationCount();
+    ASSERT_EQ(vrRunGuarded(run), 0);
+    whole();
+    const long needed = heapAllocationCount() - before;
+    ASSERT_GT(needed, 0);
+    for (bool returning : {false, true}) {
+      for (long k = 1; k <= needed; ++k) {
+        SCOPED_TRACE(std::string(returning ? "returning " : "throwing ") + std::to_string(k));
+        TearDown();
+        SetUp();
+        build();
+        std::unique_ptr<vrtest::RecordReports> recording(returning ? new vrtest::RecordReports
+                                                                   : nullptr);
+        heapFailAt(k);
+        const int status = vrRunGuarded(run);
+        const bool seen = heapFailureSeen();
+        heapFailAt(0);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(status, returning ? 0 : VR_ERR_NOMEM);
+        if (returning) {
+          EXPECT_FALSE(vrtest::reports().empty());
+        }
+        Close_locational_read();
+        EXPECT_EQ(vrtest::consistent(), 1);
+        failed();
+      }
+    }
+  }
+
   HeapHandle saved = nullptr;
   vrRecord* object = nullptr;
   vrQuadtree* tree = nullptr;
@@ -319,6 +355,134 @@ TEST_F(PolylineJoining, ThinAndOddRecordsAreHandled) {
   V_Free_record(arc);
 }
 
+// A curve and a ring share a band of ink from (300, 200) to (400, 200): the
+// curve's polyline holds the band; the ring runs from the band's right end
+// below it round to its left end, as one polyline of two curves or as one
+// curve. `ringArrival` is the ring's last inner point before the left end.
+struct BandScene {
+  vrRecord* left = nullptr;
+  vrRecord* right = nullptr;
+  vrLine* band = nullptr;
+  vrRecord* curvePolyline = nullptr;
+  vrRecord* ring = nullptr;
+};
+
+BandScene buildBand(bool bandTaken, bool ringOfOneCurve, vrtest::P ringArrival) {
+  BandScene s;
+  vrRecord* a = blobAt(0, 180);
+  vrRecord* b = blobAt(700, 180);
+  s.left = blobAt(300, 200);
+  s.right = blobAt(400, 200);
+  vrLine* west = straight(a, {0, 180}, s.left, {300, 200}, 2);
+  s.band = straight(s.left, {300, 200}, s.right, {400, 200}, 4);
+  vrLine* east = straight(s.right, {400, 200}, b, {700, 180}, 2);
+  if (bandTaken) {
+    vrRecord* members[3] = {west, s.band, east};
+    const uint32_t forward[3] = {1, 1, 1};
+    vrPolyChain header{};
+    header.startNode = a;
+    header.endNode = b;
+    header.pixelCount = uint16_t(west->pixelCount + s.band->pixelCount + east->pixelCount);
+    s.curvePolyline = Make_compound_chain(members, 3, forward, &header, 0);
+  }
+  const std::vector<vrtest::P> lower{{400, 201}, {450, 212}, {490, 260}, {470, 330}, {350, 360}};
+  const std::vector<vrtest::P> upper{{350, 360}, {240, 335}, {205, 280}, ringArrival, {300, 201}};
+  if (ringOfOneCurve) {
+    std::vector<vrtest::P> all(lower);
+    all.insert(all.end(), upper.begin() + 1, upper.end());
+    s.ring = curve(s.right, all, s.left, 2);
+    return s;
+  }
+  vrRecord* bottom = blobAt(350, 360, VR_NODE);
+  vrRecord* members[2] = {curve(s.right, lower, bottom, 2), curve(bottom, upper, s.left, 2)};
+  const uint32_t forward[2] = {1, 1};
+  vrPolyChain header{};
+  header.startNode = s.right;
+  header.endNode = s.left;
+  header.pixelCount = uint16_t(members[0]->pixelCount + members[1]->pixelCount);
+  s.ring = Make_compound_chain(members, 2, forward, &header, 0);
+  return s;
+}
+
+// The lines of the object running from (300, 200) to (400, 200).
+std::vector<vrRecord*> bandLines(vrRecord* object) {
+  std::vector<vrRecord*> out;
+  for (vrRecord* r : vrtest::listOf(object, VR_LINE)) {
+    const vrPoint s = End_point(r, 1), e = End_point(r, 0);
+    if (s.x == 300 && s.y == 200 && e.x == 400 && e.y == 200) out.push_back(r);
+  }
+  return out;
+}
+
+// A ring that stops at both ends of a band the curve's polyline holds, and
+// that the band continues straight at both, is closed with a copy of the
+// band: both keep it. A ring meeting the band at a corner, or a band no
+// chain took, is left alone.
+TEST_F(PolylineJoining, RingStoppingAtBothEndsOfAnotherCurvesBandClosesWithACopyOfIt) {
+  struct Case {
+    const char* scene;
+    bool bandTaken, ringOfOneCurve;
+    vrtest::P ringArrival;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"ring polyline along the band", true, false, {225, 222}, true},
+      {"ring curve along the band", true, true, {225, 222}, true},
+      {"ring meeting the band at a corner", true, false, {300, 260}, false},
+      {"band taken by no chain", false, false, {225, 222}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scene);
+    TearDown();
+    SetUp();
+    const BandScene s = buildBand(k.bandTaken, k.ringOfOneCurve, k.ringArrival);
+    ASSERT_NE(s.ring, nullptr);
+    const size_t before = polylines().size();
+    EXPECT_EQ(Close_chains_on_shared_bands(), k.closes ? 1 : 0);
+    EXPECT_EQ(vrtest::consistent(), 1);
+    const auto bands = bandLines(object);
+    EXPECT_EQ(s.band->polyline, s.curvePolyline);
+    if (!k.closes) {
+      EXPECT_EQ(bands.size(), 1u);
+      EXPECT_EQ(polylines().size(), before);
+      continue;
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    vrRecord* copy = bands[0] == s.band ? bands[1] : bands[0];
+    EXPECT_EQ(vrAsLine(copy)->own.owners[0], nullptr);
+    vrRecord* ring = Polyline_of(copy);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_NE(ring, s.curvePolyline);
+    EXPECT_EQ(polylines().size(), k.ringOfOneCurve ? before + 1 : before);
+    EXPECT_EQ(End_junction(ring, 1), End_junction(ring, 0));
+    EXPECT_EQ(End_point(ring, 1).x, End_point(ring, 0).x);
+    EXPECT_EQ(End_point(ring, 1).y, End_point(ring, 0).y);
+    // The ring holds the copy and every piece of the ring, in one round.
+    size_t curves = 0;
+    for (auto [member, bit] : vrtest::ringOf(ring)) curves += vrType(member) == VR_CURVE;
+    EXPECT_EQ(curves, k.ringOfOneCurve ? 1u : 2u);
+  }
+}
+
+// Each allocation of the closing failing in turn: a handler that returns
+// leaves the ring either closed or as it was, without a stray copy.
+TEST_F(PolylineJoining, ClosingOnASharedBandFailsWhole) {
+  BandScene s;
+  int closed = 0;
+  failEachAllocation(
+      [&] {
+        s = buildBand(true, false, {225, 222});
+        closed = 0;
+      },
+      [&] { closed = Close_chains_on_shared_bands(); }, [&] { ASSERT_EQ(closed, 1); },
+      [&] {
+        if (closed == 1) return;
+        EXPECT_EQ(bandLines(object).size(), 1u);
+        EXPECT_EQ(polylines().size(), 2u);
+        EXPECT_NE(End_junction(s.ring, 1), End_junction(s.ring, 0));
+      });
+}
+
 // With each allocation failing in turn: the default handler ends the pass
 // with the lack of memory and the tree is released; a handler that returns
 // lets the pass go on, and the database stays consistent either way.
@@ -344,33 +508,8 @@ TEST_F(PolylineJoining, EveryAllocationFailureIsReportedAndLeavesAConsistentData
     Set_read_tree(tree);
     spatial(VR_LINE);
   };
-  build();
-  heapFailAt(0);
-  const long before = heapAllocationCount();
-  ASSERT_EQ(vrRunGuarded(run), 0);
-  ASSERT_EQ(polylines().size(), 2u);
-  const long needed = heapAllocationCount() - before;
-  ASSERT_GT(needed, 0);
-  for (bool returning : {false, true}) {
-    for (long k = 1; k <= needed; ++k) {
-      SCOPED_TRACE(std::string(returning ? "returning " : "throwing ") + std::to_string(k));
-      TearDown();
-      SetUp();
-      build();
-      std::unique_ptr<vrtest::RecordReports> recording(returning ? new vrtest::RecordReports : nullptr);
-      heapFailAt(k);
-      const int status = vrRunGuarded(run);
-      const bool seen = heapFailureSeen();
-      heapFailAt(0);
-      EXPECT_TRUE(seen);
-      EXPECT_EQ(status, returning ? 0 : VR_ERR_NOMEM);
-      if (returning) {
-        EXPECT_FALSE(vrtest::reports().empty());
-      }
-      Close_locational_read();
-      EXPECT_EQ(vrtest::consistent(), 1);
-    }
-  }
+  failEachAllocation(
+      build, run, [&] { ASSERT_EQ(polylines().size(), 2u); }, [] {});
 }
 
 }  // namespace

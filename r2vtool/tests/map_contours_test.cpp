@@ -93,11 +93,12 @@ void expectWholeCurves(const testsupport::ContourMap& m) {
 // Seeds 4 and 7 once lost the first stretch of an open curve: a stroke whose
 // many pieces fit one line as a whole ended at its second piece's end. In
 // seed 5 a pinhole where a ring crosses a curve left two blobs joined by two
-// tiny lines, and the ring was chained onto the curve there. Seed 15 is left
-// out: its top curve crosses the right ring twice a hundred pixels apart, so
-// the two share one band of ink that only one of them can take.
+// tiny lines, and the ring was chained onto the curve there. In seed 15 the
+// top curve crosses the right ring twice a hundred pixels apart: the two
+// share one band of ink, which the curve's joined line took, and the ring
+// stayed open at both of its ends while the curve was cut at one.
 TEST_F(MapContours, EveryCurveComesOutAsOnePolylineOnTheTrueCurve) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 16u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     expectWholeCurves(testsupport::seededContourMap(seed, 2));
   }
