@@ -92,14 +92,15 @@ int32_t beginRasterize(const reditRasterize* record) {
   engine.scaled.factor = 1.0;
   // A hold left by a bracket that was never ended goes first.
   if (engine.rasterizeAfterErase) --engine.nesting;
-  engine.rasterizeAfterErase = REDIT_RASTERIZE_ERASE_SELECTION(record) != 0;
+  const int32_t colour = REDIT_RASTERIZE_COLOR(record);
+  engine.rasterizeAfterErase = (colour & REDIT_RASTERIZE_ERASE_SELECTION) != 0;
   engine.rasterizeFailed = 0;
   if (engine.rasterizeAfterErase) ++engine.nesting;
   else rastUndoResetImage(engine.current);
   rastUndoDisableImage(engine.selection);
   rastClearImage(engine.selection);
   engine.drawTarget = engine.selection;
-  engine.rasterizeErase = REDIT_RASTERIZE_COLOR(record) == 0;
+  engine.rasterizeErase = (colour & ~REDIT_RASTERIZE_ERASE_SELECTION) == 0;
   return REDIT_OK;
 }
 
@@ -351,7 +352,7 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_BEGIN_RASTERIZE: {
       // An erase that fails opens no bracket.
       const auto* record = as<reditRasterize>(handle);
-      if (REDIT_RASTERIZE_ERASE_SELECTION(record)) {
+      if (REDIT_RASTERIZE_COLOR(record) & REDIT_RASTERIZE_ERASE_SELECTION) {
         if (const int32_t status = eraseSettledSelection(); status != REDIT_OK) return status;
       }
       return beginRasterize(record);

@@ -180,16 +180,15 @@ struct reditSpeckle {
 #define REDIT_SPECKLE_WIDTH(p) ((p)->width)
 #define REDIT_SPECKLE_MODE(p) ((p)->mode)
 
-// With eraseSelection set, the bracket begins by erasing the settled
-// selection, and the erase and the drawing share one undo: the end puts back
-// the picture as it was before the erase when it fails, and undo after it
-// takes back both.
 struct reditRasterize {
   int32_t color;
-  int32_t eraseSelection;
 };
 #define REDIT_RASTERIZE_COLOR(p) ((p)->color)
-#define REDIT_RASTERIZE_ERASE_SELECTION(p) ((p)->eraseSelection)
+// Or'ed into the colour (the record keeps its size): the bracket begins by
+// erasing the settled selection, and the erase and the drawing share one
+// undo; the end puts back the picture as it was before the erase when it
+// fails, and undo after it takes back both.
+#define REDIT_RASTERIZE_ERASE_SELECTION 0x100
 
 // The text picks' records are plain structures with named members.
 struct reditTextLine {

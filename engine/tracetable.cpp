@@ -109,8 +109,7 @@ constexpr TraceItem kPoint[] = {
 constexpr TraceItem kCenter[] = {POINT(reditPoint, source, "REDIT_CENTER_POINT(&aHandlePoint)")};
 constexpr TraceItem kObject[] = {POINT(G_POINT, x, "aHandleObject")};
 constexpr TraceItem kRasterize[] = {
-    INT(reditRasterize, color, "REDIT_RASTERIZE_COLOR(&aHandleRasterize)"),
-    INT(reditRasterize, eraseSelection, "REDIT_RASTERIZE_ERASE_SELECTION(&aHandleRasterize)")};
+    INT(reditRasterize, color, "REDIT_RASTERIZE_COLOR(&aHandleRasterize)")};
 constexpr TraceItem kMove[] = {
     POINT(reditMove, point1, "REDIT_MOVE_POINT1(&aHandleMove)"),
     POINT(reditMove, point2, "REDIT_MOVE_POINT2(&aHandleMove)"),

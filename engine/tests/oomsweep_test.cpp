@@ -212,7 +212,7 @@ class OomSweep : public EngineTest {
   static void strokesAfterErase(bool whole) {
     if (whole) wholeSelected();
     else openSelection();
-    reditRasterize r{1, 1};
+    reditRasterize r{1 | REDIT_RASTERIZE_ERASE_SELECTION};
     ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &r), 0);
     ASSERT_EQ(rastOrImage(engine.selection, strokes, 0), 1);
   }
@@ -450,7 +450,7 @@ TEST_F(OomSweep, RasterisingAndPasting) {
       // An erase that fails opens no bracket and leaves the selection.
       {"begin rasterize erasing", openSelection,
        [] {
-         reditRasterize r{1, 1};
+         reditRasterize r{1 | REDIT_RASTERIZE_ERASE_SELECTION};
          return run(REDIT_BEGIN_RASTERIZE, &r);
        }},
       // A paste that fails leaves the move before it undoable.

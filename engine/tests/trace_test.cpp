@@ -141,7 +141,6 @@ TEST_F(Trace, ScriptedSequenceWritesTheseStatements) {
             "    RasterEdit(REDIT_OBJECT, NULL);\n"
             "    RasterEdit(REDIT_CANCEL, NULL);\n"
             "    REDIT_RASTERIZE_COLOR(&aHandleRasterize)   = 1;\n"
-            "    REDIT_RASTERIZE_ERASE_SELECTION(&aHandleRasterize) = 0;\n"
             "    RasterEdit(REDIT_BEGIN_RASTERIZE, NULL);\n"
             "    G_XPOINT(&aPoints[0]) = 0.000000;\n"
             "    G_YPOINT(&aPoints[0]) = 0.000000;\n"

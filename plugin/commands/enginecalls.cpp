@@ -74,7 +74,7 @@ int32_t ReditDrawRun(int32_t row, int32_t x1, int32_t x2, int32_t width) {
 }
 
 int32_t ReditBeginRasterize(bool eraseSelection) {
-  reditRasterize r{1, eraseSelection ? 1 : 0};
+  reditRasterize r{eraseSelection ? 1 | REDIT_RASTERIZE_ERASE_SELECTION : 1};
   return RasterEdit(REDIT_BEGIN_RASTERIZE, &r);
 }
 
