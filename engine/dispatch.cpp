@@ -61,7 +61,10 @@ int32_t pickOrDraw(int32_t code, void* handle) {
     return status;
   }
   rastUndoDisableImage(engine.selection);
-  return isDrawingCode(code) ? draw(code, handle) : REDIT_OK;
+  if (!isDrawingCode(code)) return REDIT_OK;
+  const int32_t status = draw(code, handle);
+  if (status != REDIT_OK && engine.rasterizeAfterErase) engine.rasterizeFailed = 1;
+  return status;
 }
 
 int32_t undo() {
@@ -87,26 +90,41 @@ int32_t beginRasterize(const reditRasterize* record) {
   if (!mergeSelectionBack()) return REDIT_ST_NO_MEMORY;
   closeSelection();
   engine.scaled.factor = 1.0;
-  rastUndoResetImage(engine.current);
+  // A hold left by a bracket that was never ended goes first.
+  if (engine.rasterizeAfterErase) --engine.nesting;
+  const int32_t colour = REDIT_RASTERIZE_COLOR(record);
+  engine.rasterizeAfterErase = (colour & REDIT_RASTERIZE_ERASE_SELECTION) != 0;
+  engine.rasterizeFailed = 0;
+  if (engine.rasterizeAfterErase) ++engine.nesting;
+  else rastUndoResetImage(engine.current);
   rastUndoDisableImage(engine.selection);
   rastClearImage(engine.selection);
   engine.drawTarget = engine.selection;
-  engine.rasterizeErase = REDIT_RASTERIZE_COLOR(record) == 0;
+  engine.rasterizeErase = (colour & ~REDIT_RASTERIZE_ERASE_SELECTION) == 0;
   return REDIT_OK;
 }
 
 // The drawing merges into (or erases from) the current image inside a journal
-// that holds nothing else, so that undo takes back exactly the drawing; when
-// memory runs out the picture is put back as it was and the drawing dropped.
+// that holds nothing else but the bracket's own erase, so that undo takes back
+// exactly the drawing (and that erase); when memory runs out the picture is
+// put back as it was and the drawing dropped. After an erase, a drawing that
+// ran out of memory is dropped the same way, erase included.
 int32_t endRasterize() {
   rastImage c = engine.current, s = engine.selection;
-  rastUndoResetImage(c);
+  const bool afterErase = engine.rasterizeAfterErase != 0;
+  // The held section ends with this call.
+  if (afterErase) --engine.nesting;
+  if (!afterErase) rastUndoResetImage(c);
   rastUndoEnableImage(c);
   int32_t status = REDIT_OK;
-  if (!engine.rasterizeErase) {
+  if (afterErase && engine.rasterizeFailed) {
+    status = REDIT_ST_NO_MEMORY;
+  } else if (!engine.rasterizeErase) {
     // Shown only once merged: a merge that fails consumes the drawing, and
     // pixels shown before could no longer be taken off the display.
-    status = applySelection();
+    // The bracket's erase lives in the current image's journal: the drawing
+    // must join it there rather than take the current image's place.
+    status = applySelection(engine.rasterizeAfterErase != 0);
     // A drawing the display cannot show is taken back like a failed merge.
     if (status == REDIT_OK && !paintImage(s, engine.foreground)) status = REDIT_ST_NO_MEMORY;
     if (status == REDIT_OK) {
@@ -132,6 +150,8 @@ int32_t endRasterize() {
     redrawAll();
   }
   engine.rasterizeErase = 0;
+  engine.rasterizeAfterErase = 0;
+  engine.rasterizeFailed = 0;
   engine.gc.colour = 1;
   return status;
 }
@@ -167,6 +187,13 @@ int32_t onSelection(Handler handler) {
   const bool exchanged = engine.sel.mode == REDIT_MODE_REMOVE;
   if (exchanged) exchangeCurrentAndSelection();
   return afterOperation(handler(), exchanged, before);
+}
+
+// A held pick that could not be erased still waits in its register.
+int32_t eraseSettledSelection() {
+  const int32_t status = onSelection(eraseSelection);
+  if (status == REDIT_OK) engine.sel.pickHeld = 0;
+  return status;
 }
 
 }  // namespace
@@ -233,12 +260,7 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     case REDIT_PINSIDE: case REDIT_TEXTLINE: case REDIT_TEXTWINDOW: case REDIT_CONTOURIOP:
     case REDIT_FONT: case REDIT_OUTSIDE_WINDOW: case REDIT_TEXTIOP:
       return pickOrDraw(code, handle);
-    case REDIT_ERASE: {
-      // A held pick that could not be erased still waits in its register.
-      const int32_t status = onSelection(eraseSelection);
-      if (status == REDIT_OK) sel.pickHeld = 0;
-      return status;
-    }
+    case REDIT_ERASE: return eraseSettledSelection();
     case REDIT_SAVE: return saveCurrentImage(as<reditSave>(handle));
     case REDIT_MOVE: case REDIT_ROTATE: case REDIT_SCALE: case REDIT_MIRROR:
       return onSelection([&] { return transformSelection(code, handle); });
@@ -327,7 +349,14 @@ int32_t dispatchCounted(int32_t code, void* handle) {
     }
     case REDIT_ZOOM_SELECTION:
       return onSelection([&] { return zoomSelection(as<reditZoomSelection>(handle)); });
-    case REDIT_BEGIN_RASTERIZE: return beginRasterize(as<reditRasterize>(handle));
+    case REDIT_BEGIN_RASTERIZE: {
+      // An erase that fails opens no bracket.
+      const auto* record = as<reditRasterize>(handle);
+      if (REDIT_RASTERIZE_COLOR(record) & REDIT_RASTERIZE_ERASE_SELECTION) {
+        if (const int32_t status = eraseSettledSelection(); status != REDIT_OK) return status;
+      }
+      return beginRasterize(record);
+    }
     case REDIT_END_RASTERIZE: return endRasterize();
     case REDIT_CONVERT:
       return onSelection([&] { return convertSelection(as<reditConvert>(handle)); });

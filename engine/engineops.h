@@ -71,7 +71,10 @@ bool settleAllSelection();
 // Settling for an operation on a counted selection: in remove mode the two
 // images then exchange roles, so that the current one holds the rest.
 bool settleForOperation();
-int32_t applySelection();
+// The selection merged into the current image. An all-white current image
+// is simply exchanged with the selection, unless the current image's journal
+// must take the merge (journaled).
+int32_t applySelection(bool journaled = false);
 void exchangeCurrentAndSelection();
 // A selection being picked (or held) is open: the current image lacks its
 // pixels, or in remove mode holds only them.

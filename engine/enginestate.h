@@ -92,6 +92,11 @@ struct EngineState {
   DisplayState display;
   rastImage drawTarget;
   int32_t rasterizeErase;  // 0 merge the rasterised pixels, 1 erase them
+  // 1 while a bracket that began with an erase is open: the current image's
+  // journal holds the erase, and the counted section is held open (nesting
+  // raised) so that no call of the bracket is refused at the engine's entry.
+  int32_t rasterizeAfterErase;
+  int32_t rasterizeFailed;  // a drawing of such a bracket ran out of memory
   ScaledDrawing scaled;
   SelectionState sel;
   LayerTable layers;

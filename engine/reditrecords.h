@@ -184,6 +184,11 @@ struct reditRasterize {
   int32_t color;
 };
 #define REDIT_RASTERIZE_COLOR(p) ((p)->color)
+// Or'ed into the colour (the record keeps its size): the bracket begins by
+// erasing the settled selection, and the erase and the drawing share one
+// undo; the end puts back the picture as it was before the erase when it
+// fails, and undo after it takes back both.
+#define REDIT_RASTERIZE_ERASE_SELECTION 0x100
 
 // The text picks' records are plain structures with named members.
 struct reditTextLine {

@@ -28,11 +28,11 @@ bool settleForOperation() {
   return true;
 }
 
-int32_t applySelection() {
+int32_t applySelection(bool journaled) {
   rastImage c = engine.current, s = engine.selection, a = engine.register1, b = engine.register2;
   rastClearImage(a);
   rastClearImage(b);
-  if (rastImageIsAllWhite(c)) {
+  if (!journaled && rastImageIsAllWhite(c)) {
     engine.sel.wholeImage = 1;
     exchangeCurrentAndSelection();
     return REDIT_OK;

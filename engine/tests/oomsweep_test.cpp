@@ -207,6 +207,16 @@ class OomSweep : public EngineTest {
     ASSERT_EQ(rastOrImage(engine.selection, strokes, 0), 1);
   }
 
+  // The window erased by the bracket's beginning (of the page outside it
+  // when whole, else of the whole page), the strokes drawn.
+  static void strokesAfterErase(bool whole) {
+    if (whole) wholeSelected();
+    else openSelection();
+    reditRasterize r{1 | REDIT_RASTERIZE_ERASE_SELECTION};
+    ASSERT_EQ(RasterEdit(REDIT_BEGIN_RASTERIZE, &r), 0);
+    ASSERT_EQ(rastOrImage(engine.selection, strokes, 0), 1);
+  }
+
   // The window moved (an edit to undo), and a picture in the paste buffer.
   static void movedWithClip() {
     openSelection();
@@ -431,6 +441,18 @@ TEST_F(OomSweep, RasterisingAndPasting) {
        [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
       {"end rasterize erasing", [] { drawStrokes(0); },
        [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
+      // A failed end of a bracket that began by erasing the selection takes
+      // the erase back too.
+      {"end rasterize after its erase", [] { strokesAfterErase(false); },
+       [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
+      {"end rasterize after erasing all", [] { strokesAfterErase(true); },
+       [] { return run(REDIT_END_RASTERIZE, nullptr); }, page},
+      // An erase that fails opens no bracket and leaves the selection.
+      {"begin rasterize erasing", openSelection,
+       [] {
+         reditRasterize r{1 | REDIT_RASTERIZE_ERASE_SELECTION};
+         return run(REDIT_BEGIN_RASTERIZE, &r);
+       }},
       // A paste that fails leaves the move before it undoable.
       {"paste", movedWithClip,
        [] {
@@ -440,6 +462,26 @@ TEST_F(OomSweep, RasterisingAndPasting) {
        nullptr, page},
   };
   for (const Case& c : cases) sweep(c);
+}
+
+// A bracket that began by erasing the selection: one undo after it takes
+// back the drawing and the erase, the next brings both again.
+TEST_F(OomSweep, UndoAfterRasterizingOverAnErase) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole page" : "window");
+    strokesAfterErase(whole);
+    rastImage drawn = rastCopyImage(whole ? strokes : rest);
+    if (!whole) {
+      ASSERT_EQ(rastOrImage(drawn, strokes, 0), 1);
+    }
+    ASSERT_EQ(run(REDIT_END_RASTERIZE, nullptr), 0);
+    EXPECT_TRUE(samePixels(engine.current, drawn));
+    ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(samePixels(engine.current, page));
+    ASSERT_EQ(run(REDIT_UNDO, nullptr), 0);
+    EXPECT_TRUE(samePixels(engine.current, drawn));
+    rastFreeImage(drawn);
+  }
 }
 
 // Ending a speckle pick, deskewing and scaling a selection: a failure says so

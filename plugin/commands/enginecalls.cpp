@@ -73,8 +73,8 @@ int32_t ReditDrawRun(int32_t row, int32_t x1, int32_t x2, int32_t width) {
   return 1;
 }
 
-int32_t ReditBeginRasterize() {
-  reditRasterize r{1};
+int32_t ReditBeginRasterize(bool eraseSelection) {
+  reditRasterize r{eraseSelection ? 1 | REDIT_RASTERIZE_ERASE_SELECTION : 1};
   return RasterEdit(REDIT_BEGIN_RASTERIZE, &r);
 }
 

@@ -24,7 +24,11 @@ int TurnRaster(double angle);
 int32_t ReditDrawLine(double x1, double y1, double x2, double y2, int32_t width);
 // One run of a row; always 1 (a row callback that never stops the paste).
 int32_t ReditDrawRun(int32_t row, int32_t x1, int32_t x2, int32_t width);
-int32_t ReditBeginRasterize();
+// The bracket of a drawing merged into the current image; with
+// eraseSelection it first erases the settled selection, and the erase then
+// stands or falls with the drawing (undone together, kept only when the end
+// of the bracket succeeds).
+int32_t ReditBeginRasterize(bool eraseSelection = false);
 int32_t ReditEndRasterize();
 // The whole image of the current raster cut into the paste buffer.
 int32_t CutToPasteBuffer();

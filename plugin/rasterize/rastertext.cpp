@@ -10,11 +10,8 @@
 #include "host/db/database.h"
 #include "host/db/entity.h"
 #include "plugin/commands/enginecalls.h"
-#include "plugin/commands/errorreport.h"
-#include "engine/rasteredit.h"
 #include "plugin/commands/layerstate.h"
 #include "plugin/commands/openrasters.h"
-#include "plugin/commands/othercommands.h"
 #include "plugin/commands/prologue.h"
 #include "plugin/commands/selection.h"
 #include "plugin/images/activeimage.h"
@@ -52,14 +49,6 @@ bool textPrologue() {
 double textSize() {
   host::Database *db = WorkingDatabase();
   return db ? db->sysVars().getReal("TEXTSIZE", 2.5) : 2.5;
-}
-
-// The selection under the text erased: 0, else the engine's status
-// (reported).
-int32_t eraseSelection() {
-  const int32_t status = RasterEdit(REDIT_ERASE, nullptr);
-  if (status != 0) ReportError(status);
-  return status;
 }
 
 } // namespace
@@ -116,20 +105,11 @@ int GCTEXT() {
     ZevCancelPick();
     return 0;
   }
-  // The text is drawn before the raster is erased, so that a text that
-  // cannot be drawn leaves the raster as it was.
+  // The text is drawn before the raster is touched, and the selection is
+  // erased by the paste itself, so that an erase or a paste that fails
+  // leaves the raster as it was.
   TextPicture picture;
-  if (MakeTextPicture(item, &picture) != kTextRendered || eraseSelection() != 0) {
-    item.eraseItemEntity();
-    ZevCancelPick();
-    return 0;
-  }
-  int rendered = 0;
-  try {
-    rendered = PasteTextPicture(picture);
-  } catch (...) {
-    RasterUndo();
-  }
+  const int rendered = MakeTextPicture(item, &picture) == kTextRendered ? PasteTextPicture(picture, true) : 0;
   item.eraseItemEntity();
   ZevCancelPick();
   return rendered;
@@ -164,12 +144,11 @@ int GHTEXT() {
     ZevCancelPick();
     return 0;
   }
-  // Drawn before the erase: a text that cannot be drawn leaves the raster
+  // Drawn before the raster is touched, the selection erased by the paste
+  // itself: a text that cannot be drawn, erased or pasted leaves the raster
   // as it was, and takes its edit back.
   TextPicture picture;
-  const bool drawn = MakeTextPicture(item, &picture) == kTextRendered;
-  if (drawn) eraseSelection();
-  const int rendered = drawn ? PasteTextPicture(picture) : 0;
+  const int rendered = MakeTextPicture(item, &picture) == kTextRendered ? PasteTextPicture(picture, true) : 0;
   ZevCancelPick();
   if (!rendered)
     if (auto entity = db->open<host::Entity>(id, host::OpenMode::ForWrite)) entity->setData(*before);

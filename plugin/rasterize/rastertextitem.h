@@ -90,6 +90,8 @@ int RenderTextToRasterStatus(CGtext &item);
 // The two halves of the rendering, for a caller that must change the raster
 // between them only once the picture is had: the picture (1, else 0 or -1
 // as above, nothing changed), then its runs pasted (1; 0 when a run failed,
-// reported, the paste taken back).
+// reported, the paste taken back). With eraseSelection the paste's own
+// bracket first erases the picked selection, and a paste that fails takes
+// the erase back too (always bracketed then).
 int MakeTextPicture(CGtext &item, TextPicture *picture);
-int PasteTextPicture(const TextPicture &picture);
+int PasteTextPicture(const TextPicture &picture, bool eraseSelection = false);

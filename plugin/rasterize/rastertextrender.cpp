@@ -78,10 +78,13 @@ host::Rgba background() {
 // The picture's non-background runs into the raster: the picture's bottom
 // row to raster row r0 + H + 1, its top row to r0 + 2. 1 when drawn; 0
 // when a run failed (reported): a bracket of its own is then taken back,
-// and inside the caller's bracket the caller takes its run back.
-int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool wrap, int width) {
+// and inside the caller's bracket the caller takes its run back. A bracket
+// that erases the selection first is dropped by the engine at its end when
+// a run failed, erase included.
+int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool wrap, int width, bool erase) {
+  wrap = wrap || erase;
   if (wrap) {
-    if (const int32_t status = ReditBeginRasterize(); status != 0) {
+    if (const int32_t status = ReditBeginRasterize(erase); status != 0) {
       ReportError(status);
       return 0;
     }
@@ -108,8 +111,8 @@ int pasteRgba(const host::RgbaImage &image, host::Rgba bg, int c0, int r0, bool 
   if (wrap) {
     const int32_t status = ReditEndRasterize();
     if (status != 0) {
-      // The engine kept the raster as it was.
-      ReportError(status);
+      // The engine kept the raster as it was; a failed run was reported.
+      if (!failed) ReportError(status);
       return 0;
     }
     if (failed) RasterEdit(REDIT_UNDO, nullptr);
@@ -147,8 +150,9 @@ int MakeTextPicture(CGtext &item, TextPicture *picture) {
   return kTextRendered;
 }
 
-int PasteTextPicture(const TextPicture &picture) {
-  return pasteRgba(picture.image, picture.background, picture.c0, picture.r0, picture.wrap, picture.runWidth);
+int PasteTextPicture(const TextPicture &picture, bool eraseSelection) {
+  return pasteRgba(picture.image, picture.background, picture.c0, picture.r0, picture.wrap, picture.runWidth,
+                   eraseSelection);
 }
 
 int RenderTextToRasterStatus(CGtext &item) {

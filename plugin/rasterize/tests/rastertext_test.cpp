@@ -11,6 +11,7 @@
 #include "host/app/session.h"
 #include "host/db/block.h"
 #include "host/db/entity.h"
+#include "plugin/commands/othercommands.h"
 #include "plugin/commands/tests/edittest.h"
 #include "plugin/rasterize/rastertextitem.h"
 #include "plugin/rasterize/tests/burntest.h"
@@ -227,6 +228,21 @@ TEST_F(RasterText, GctextReplacesTheOutlinedRaster) {
   EXPECT_GE(glyphs[0].left, 110);
   auto kinds = burntest::liveKinds(e.s.session.documents().curDocument()->database());
   EXPECT_EQ(kinds.count("MTEXT"), 0u);
+}
+
+// One undo after GCTEXT takes the text and the erase under it back
+// together: the raster is the scan again, and a second undo brings both.
+TEST_F(RasterText, GctextIsUndoneAsOneEdit) {
+  BlockAndText f;
+  EditSession e(f.picture, "gctext-undo", "GCTEXT\n1.1,0.4\n2.1,0.4\n2.1,1.0\n\n0.3\nNEW\nUNDOTEXT\n");
+  acedRegCmds()->addCommand("TEXTTEST", "UNDOTEXT", "UNDOTEXT", host::ACRX_CMD_MODAL, [] {
+    RasterUndo();
+    return host::RTNORM;
+  });
+  e.run();
+  EXPECT_EQ(differences(e.engine(), f.picture), "") << e.s.out;
+  EXPECT_EQ(RasterEdit(REDIT_UNDO, nullptr), 0);
+  EXPECT_EQ(textburn::glyphBoxes(e.engine()).size(), 3u) << e.s.out;
 }
 
 // GHTEXT edits the text in place: the raster under it is erased, the new
