@@ -17,12 +17,13 @@ function(korvane_module name)
 endfunction()
 
 # Tests of library `name` found in DIR/tests (default: this folder), each
-# program named PREFIX_base (default: the library's name).
+# program named PREFIX_base (default: the library's name). EACH keeps every
+# test in a process of its own, for programs whose tests need a fresh one.
 function(korvane_module_tests name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "DIR;PREFIX" "" ${ARGN})
+  cmake_parse_arguments(T "EACH" "DIR;PREFIX" "" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -48,6 +49,30 @@ function(korvane_module_tests name)
     if(src IN_LIST peers)
       list(APPEND properties LABELS peer)
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+    if(T_EACH)
+      korvane_add_gtests(${exe} EACH PROPERTIES ${properties})
+    else()
+      korvane_add_gtests(${exe} PROPERTIES ${properties})
+    endif()
   endforeach()
+endfunction()
+
+# Registers the GoogleTest program exe with CTest: each of its tests on its
+# own, so that `ctest -R` takes GoogleTest names, or with
+# KORVANE_CTEST_PER_PROGRAM the whole program as one test named after it. A
+# sanitizer test program takes about a second to start; CI pays that once per
+# program instead of once per test, and skips listing the tests at build time.
+# EACH registers each test on its own whatever the option.
+function(korvane_add_gtests exe)
+  cmake_parse_arguments(G "EACH" "" "PROPERTIES" ${ARGN})
+  if(KORVANE_CTEST_PER_PROGRAM AND NOT G_EACH)
+    add_test(NAME ${exe} COMMAND ${exe})
+    if(G_PROPERTIES)
+      set_tests_properties(${exe} PROPERTIES ${G_PROPERTIES})
+    endif()
+  elseif(G_PROPERTIES)
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${G_PROPERTIES})
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

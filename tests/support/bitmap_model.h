@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct BitmapModel {
 
   uint8_t get(uint32_t x, uint32_t y) const { return pixels[size_t(y) * columns + x]; }
   void set(uint32_t x, uint32_t y, uint8_t v) { pixels[size_t(y) * columns + x] = v ? 1 : 0; }
+  const uint8_t* row(uint32_t y) const { return pixels.data() + size_t(y) * columns; }
+  uint8_t* row(uint32_t y) { return pixels.data() + size_t(y) * columns; }
 
   // Random content with large white and black areas as well as noise, so that a
   // picture made from it has white, black and stored tiles.
@@ -50,25 +53,44 @@ struct BitmapModel {
 
   // Row word of tile column t in tile bit order; pixels beyond the width are 0.
   uint32_t word(uint32_t y, uint32_t t) const {
+    const uint32_t x0 = t * 32;
+    const uint32_t n = x0 >= columns ? 0 : columns - x0 < 32 ? columns - x0 : 32;
     uint32_t pixelOrder = 0;
-    for (uint32_t j = 0; j < 32; ++j)
-      if (t * 32 + j < columns && get(t * 32 + j, y)) pixelOrder |= 0x80000000u >> j;
+    for (uint32_t j = 0; j < n; ++j)
+      if (pixels[size_t(y) * columns + x0 + j]) pixelOrder |= 0x80000000u >> j;
     return pixelOrderToRowWord(pixelOrder);
   }
 
-  // The row's black runs as a run list ended by (-1, -1).
+  // The row's black runs as a run list ended by (-1, -1). Rows are read eight
+  // pixels at a time where they are all white or all black: the tests build
+  // pictures of whole pages from models, and sweeps build them many times.
   std::vector<int32_t> runs(uint32_t y) const {
     std::vector<int32_t> out;
+    const uint8_t* p = row(y);
     for (uint32_t x = 0; x < columns;) {
-      if (!get(x, y)) { ++x; continue; }
-      uint32_t s = x;
-      while (x < columns && get(x, y)) ++x;
+      x = skip(p, x, false);
+      if (x == columns) break;
+      const uint32_t s = x;
+      x = skip(p, x, true);
       out.push_back(int32_t(s));
       out.push_back(int32_t(x));
     }
     out.push_back(-1);
     out.push_back(-1);
     return out;
+  }
+
+  // The first pixel at or after x of row p that is not of the colour given.
+  uint32_t skip(const uint8_t* p, uint32_t x, bool black) const {
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    for (; x + 8 <= columns; x += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + x, 8);
+      const bool allBlack = ((w - ones) & ~w & highs) == 0;  // no zero byte
+      if (black ? !allBlack : w != 0) break;
+    }
+    while (x < columns && (p[x] != 0) == black) ++x;
+    return x;
   }
 
   bool operator==(const BitmapModel& o) const {
@@ -89,7 +111,7 @@ inline BitmapModel modelFromPicture(const TPicture* p) {
   for (uint32_t y = 0; y < p->rows; ++y) {
     GetSlineTPicture(p, y, runs.data(), 0, p->columns - 1, nullptr);
     for (size_t i = 0; runs[i] != -1; i += 2)
-      for (int32_t x = runs[i]; x < runs[i + 1]; ++x) m.set(uint32_t(x), y, 1);
+      std::memset(m.row(y) + runs[i], 1, size_t(runs[i + 1] - runs[i]));
   }
   return m;
 }
