@@ -10,12 +10,11 @@ build=${BUILD_DIR:-build/asan}
 # ccache keeps its objects in the machine's cache folder; paths taken
 # relative to the clone let a fresh clone elsewhere use them.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-# CI registers each test program as one CTest test (KORVANE_CTEST_PER_PROGRAM=ON):
-# a sanitizer program takes about a second to start, paid then once per
-# program instead of once per test. By default each test stays a CTest test
-# of its own, so that `ctest -R` takes GoogleTest names.
+# Each test program is one CTest test here: a sanitizer program takes about a
+# second to start, paid once per program instead of once per test.
+# KORVANE_CTEST_PER_PROGRAM=OFF registers each GoogleTest test on its own.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
-  -DKORVANE_CTEST_PER_PROGRAM="${KORVANE_CTEST_PER_PROGRAM:-OFF}" >/dev/null
+  -DKORVANE_CTEST_PER_PROGRAM="${KORVANE_CTEST_PER_PROGRAM:-ON}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 bash scripts/fuzz.sh
