@@ -50,12 +50,13 @@ class JunctionAngles {
   // Null when the junction is small enough to read directly.
   const std::vector<Angle>* of(vrRecord* junction, const vrPoint& j) {
     if (V_Ref_count(junction) < kIndexedRefs) return nullptr;
-    auto [at, added] = junctions_.try_emplace(junction);
-    if (added) {
-      eachLineAngle(junction, j, [&](int32_t code, int i) { at->second.push_back({code, i}); });
-      std::sort(at->second.begin(), at->second.end());
+    const auto emplaced = junctions_.try_emplace(junction);
+    std::vector<Angle>& angles = emplaced.first->second;
+    if (emplaced.second) {
+      eachLineAngle(junction, j, [&](int32_t code, int i) { angles.push_back({code, i}); });
+      std::sort(angles.begin(), angles.end());
     }
-    return &at->second;
+    return &angles;
   }
 
  private:

@@ -347,16 +347,18 @@ int Combine_recs(vrRecord* a, vrRecord* b, vrRecord* node, int mode, int* orient
 }
 
 void Remove_absorbed_records(uint16_t mask) {
-  V_Select_records(uint16_t(1u << VR_BLOB), 0);
-  while (vrRecord* blob = V_Next_record()) {
-    const int n = V_Ref_count(blob);
+  // Nodes as well as blobs: a piece's own ends were handed over when it was
+  // absorbed, but a node it only passed through still names it.
+  V_Select_records(uint16_t(VR_MASK_JUNCTIONS), 0);
+  while (vrRecord* junction = V_Next_record()) {
+    const int n = V_Ref_count(junction);
     for (int i = 0; i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(blob, i);
+      vrRecord* r = V_Get_topo_ref(junction, i);
       if (r == nullptr || (r->flags & VR_FLAG_ABSORBED) == 0) continue;
       // Absorption never runs in a circle; the bound only guards damaged owners.
       for (int steps = 0; steps < 65536 && r != nullptr && (r->flags & VR_FLAG_ABSORBED); ++steps)
         r = vrAsLine(r)->own.owners[0];
-      if (r != nullptr) V_Set_topo_ref(blob, i, r);
+      if (r != nullptr) V_Set_topo_ref(junction, i, r);
     }
   }
   V_End_selection();

@@ -64,6 +64,8 @@ int Offset_too_large(const vrDesegChain* chain, uint16_t k, int32_t fx, int32_t 
 // Piece a absorbs piece b through their shared node; a mode other than line
 // or arc ends the run (code 57).
 int Combine_recs(vrRecord* a, vrRecord* b, vrRecord* node, int mode, int* orientation);
+// Points every junction's references to absorbed records at their final
+// absorbers, then deletes the absorbed records of the mask's types.
 void Remove_absorbed_records(uint16_t mask);
 
 void Init_line_chain(vrRecord* piece, vrDesegChain* chain);

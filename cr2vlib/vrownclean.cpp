@@ -111,7 +111,7 @@ class OwnerCounts {
   }
 
   std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, Positions>> junctions_;
-  const Positions none_;
+  const Positions none_{};
 };
 
 // The first reference of the node from position `from` on that satisfies

@@ -79,8 +79,12 @@ int collectCandidates(vrRecord* node, vrRecord* piece, int pieceAtStart, const v
     while (vrRecord* r = Next_locational_record())
       if ((r->flags & VR_FLAG_MERGE_MARKS) == 0) consider(r);
   } else {
+    // The junction's references are read only until the candidates are full:
+    // a junction of thousands is met once per growth step.
     Open_locational_read(node, nullptr, 0, 1, 0, nullptr);
-    while (vrRecord* r = Next_locational_record()) consider(standsFor(r, node));
+    while (n < VR_CONTINUATION_CANDIDATES)
+      if (vrRecord* r = Next_locational_record()) consider(standsFor(r, node));
+      else break;
   }
   Close_locational_read();
   return n;

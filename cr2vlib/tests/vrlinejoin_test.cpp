@@ -3,7 +3,8 @@
 // line between the outer ends, topologically through nodes and spatially
 // across small gaps; bends, thin chains, wide gaps, closed loops and full
 // owner slots stay apart; pieces meeting inside a spatial chain merge into
-// one; memory failures are reported and leave nothing behind.
+// one, and nodes the merged pieces passed through name the survivor; memory
+// failures are reported and leave nothing behind.
 #include "cr2vlib/vrlinejoin.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +390,31 @@ TEST_F(LineJoining, PiecesMeetingInsideASpatialChainMergeIntoOne) {
   while (vrRecord* r = Next_locational_record()) read.push_back(r);
   Close_locational_read();
   EXPECT_EQ(read, std::vector<vrRecord*>{survivor});
+}
+
+TEST_F(LineJoining, ANodeAPieceOnlyPassesThroughNamesTheSurvivor) {
+  // A crossing node in the middle of each piece names the piece twice, as a
+  // line running through it; the survivor must take over those references
+  // before the absorbed pieces are freed.
+  std::mt19937 rng(11);
+  const std::vector<Pt> pts = cutPoints({150, 900}, {1450, 180}, 5, rng);
+  const std::vector<vrLine*> pieces = connectedLine(pts, 4);
+  std::vector<vrRecord*> crossings;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    vrRecord* node = vrtest::blobAt((pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2,
+                                    VR_NODE);
+    vrAsJunction(node)->refs[0] = vrAsJunction(node)->refs[1] = pieces[i];
+    crossings.push_back(node);
+  }
+  makeTree();
+  Deseg_lines(VR_LINE, 2, 50, 0, 0, 0);
+  ASSERT_EQ(vrtest::listLength(object, VR_LINE), 1);
+  vrRecord* survivor = vrAsObject(object)->lists[VR_LINE];
+  for (vrRecord* node : crossings) {
+    ASSERT_EQ(V_Ref_count(node), 2);
+    EXPECT_EQ(V_Get_topo_ref(node, 0), survivor);
+    EXPECT_EQ(V_Get_topo_ref(node, 1), survivor);
+  }
 }
 
 TEST_F(LineJoining, CombiningInAnyOtherModeEndsTheRun) {
