@@ -22,17 +22,22 @@
 
 namespace rendertest {
 
-// Cairo and fontconfig keep their font caches for the life of the process;
-// a test program lets them go at its end so that the leak checker sees
-// only what the render itself left.
+// Cairo keeps its font caches for the life of the process; a test program
+// lets them go at its end so that the leak checker sees only what the render
+// itself left. fontconfig is not shut down: pango's font-sorting thread may
+// still be letting go of its last answer, and fontconfig then aborts on the
+// caches it holds. What fontconfig keeps is left out of the leak report.
 class FontCaches : public testing::Environment {
 public:
   void TearDown() override {
     host::releaseTextFaces();
     cairo_debug_reset_static_data();
-    FcFini();
   }
 };
+
+extern "C" __attribute__((used)) inline const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
 inline testing::Environment *const kFontCaches = testing::AddGlobalTestEnvironment(new FontCaches);
 
 inline host::ObjectId add(host::Database &db, const host::EntityData &data, int colour = host::kColorByLayer,
