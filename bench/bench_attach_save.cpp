@@ -17,22 +17,13 @@
 #include "bench/pages.h"
 #include "bench/spawn.h"
 #include "bench/tiffmem.h"
+#include "bench/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The run's files, in a temporary folder that goes at exit.
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("bench_attach_save_" + std::to_string(getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-};
-
-const fs::path &scratch() {
-  static const Folder folder;
-  return folder.path;
-}
+const fs::path &scratch() { return benchscratch::folder("bench_attach_save"); }
 
 fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "program"; }
 

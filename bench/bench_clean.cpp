@@ -35,6 +35,7 @@
 #include "korvane/rasterror.h"
 #include "tests/support/components.h"
 #include "tests/support/pbm.h"
+#include "bench/scratch.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ using testsupport::BitmapModel;
 
 constexpr uint32_t kRows = 2200, kColumns = 1700;  // letter at 200 dpi
 
-fs::path folder() {
-  const fs::path dir = fs::temp_directory_path() / "korvane-bench-clean";
-  fs::create_directories(dir);
-  return dir;
-}
+const fs::path& folder() { return benchscratch::folder("bench_clean"); }
 
 std::string imgcleanPath() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cleantool" / "imgclean").string();

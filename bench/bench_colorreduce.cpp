@@ -26,6 +26,7 @@
 #include "host/render/imagefile.h"
 #include "plugin/images/colorimage.h"
 #include "plugin/images/imageentity.h"
+#include "bench/scratch.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kColumns = 7016, kRows = 9933; // A1 at 300 dpi
 constexpr int kColours = 16;
 
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("bench_colorreduce_" + std::to_string(getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-};
-
-const Folder &folder() {
-  static const Folder f;
-  return f;
-}
+const fs::path &folder() { return benchscratch::folder("bench_colorreduce"); }
 
 // The scan: every pixel its paper tone, the inks of the lines crossing it
 // blended by coverage, and noise of a few levels from a per-pixel hash.
@@ -71,7 +63,7 @@ const fs::path &scan() {
         }
       }
     }
-    const fs::path file = folder().path / "scan.tif";
+    const fs::path file = folder() / "scan.tif";
     host::ImageWriteOptions options;
     options.kind = host::ImageFileKind::Tiff;
     options.tiffCompression = 1;
@@ -86,7 +78,7 @@ const fs::path &scan() {
 // 1 GB of disk, less than the scan needs (four 16-bit channels a pixel); a
 // policy of our own, found first, lets it hold the page in memory.
 void allowImageMagickThePage() {
-  const fs::path dir = folder().path / "policy";
+  const fs::path dir = folder() / "policy";
   fs::create_directories(dir);
   std::ofstream(dir / "policy.xml") << "<policymap>\n"
                                        "  <policy domain=\"resource\" name=\"memory\" value=\"4GiB\"/>\n"
@@ -117,7 +109,7 @@ int reduceOurs(const std::string &tiff, const std::string &timeFile) {
 }
 
 void Reduce(benchmark::State &state, const char *side) {
-  const fs::path stats = folder().path / "stats.txt", timing = folder().path / "time.txt";
+  const fs::path stats = folder() / "stats.txt", timing = folder() / "time.txt";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string input = scan().string();
   allowImageMagickThePage();

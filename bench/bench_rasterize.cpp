@@ -43,6 +43,7 @@
 #include "plugin/rasterize/entitykinds.h"
 #include "plugin/shell/dbhelpers.h"
 #include "plugin/shell/entry.h"
+#include "bench/scratch.h"
 
 namespace {
 
@@ -52,12 +53,6 @@ constexpr double kDpi = 400;
 constexpr double kSheetWidth = 33.11, kSheetHeight = 46.81; // A0, inches (drawing units)
 constexpr int kEntities = 100000;
 const uint32_t kColumns = static_cast<uint32_t>(kSheetWidth * kDpi), kRows = static_cast<uint32_t>(kSheetHeight * kDpi);
-
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("bench_rasterize_" + std::to_string(getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-};
 
 // The drawing: the same entities for both sides, from one seed.
 enum class Kind { Line, Arc, Circle, Polyline };
@@ -235,10 +230,7 @@ int burnCairo(const std::string &timeFile) {
   return 0;
 }
 
-const Folder &folder() {
-  static const Folder f;
-  return f;
-}
+const fs::path &folder() { return benchscratch::folder("bench_rasterize"); }
 
 const fs::path &blankA0() {
   static const fs::path path = [] {
@@ -246,7 +238,7 @@ const fs::path &blankA0() {
     page.rows = kRows, page.columns = kColumns;
     page.runs.assign(kRows, benchpages::Row{-1, -1});
     page.packed.assign(page.stride() * page.rows, 0);
-    const fs::path file = folder().path / "blank.tif";
+    const fs::path file = folder() / "blank.tif";
     tiffmem::writeG4Tiff(file.string(), page, kDpi);
     return file;
   }();
@@ -254,7 +246,7 @@ const fs::path &blankA0() {
 }
 
 void Burn(benchmark::State &state, const char *side) {
-  const fs::path stats = folder().path / "stats.txt", timing = folder().path / "time.txt";
+  const fs::path stats = folder() / "stats.txt", timing = folder() / "time.txt";
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   benchspawn::Child c;
   long before = 0;

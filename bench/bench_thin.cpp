@@ -24,6 +24,7 @@
 #include "korvane/rastheap.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
+#include "bench/scratch.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ TPicture* pictureOf(const std::vector<uint8_t>& p) {
 }
 
 std::string writePbm(const std::vector<uint8_t>& p, int64_t which) {
-  const auto folder = std::filesystem::temp_directory_path() / "korvane_bench_thin";
-  std::filesystem::create_directories(folder);
+  const auto& folder = benchscratch::folder("bench_thin");
   const std::string path = (folder / ("page" + std::to_string(which) + ".pbm")).string();
   std::ofstream out(path, std::ios::binary);
   out << "P4\n" << kColumns << " " << kRows << "\n";

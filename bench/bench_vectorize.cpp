@@ -15,16 +15,13 @@
 #include "bench/pages.h"
 #include "bench/spawn.h"
 #include "tests/support/drawgen.h"
+#include "bench/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-  fs::path dir = fs::temp_directory_path() / "korvane-bench-vectorize";
-  fs::create_directories(dir);
-  return dir;
-}
+const fs::path& scratch() { return benchscratch::folder("bench_vectorize"); }
 
 // The page as PBM for the peers and as a G4 TIFF (made by netpbm from the
 // PBM, outside the timing) for imgvector, whose file layer reads no PBM.

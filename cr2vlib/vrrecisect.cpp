@@ -170,5 +170,8 @@ float point_angle(vrPoint p, vrPoint q) {
 }
 
 int32_t angle_code(vrPoint p, vrPoint q) {
-  return int32_t(double(point_angle(p, q)) / (2 * std::numbers::pi) * 2147483647.0);
+  // A direction just below the x axis gives a single-precision angle that
+  // rounds up past 2 pi; its code stays the last one before a full turn.
+  const double code = double(point_angle(p, q)) / (2 * std::numbers::pi) * 2147483647.0;
+  return code < 2147483647.0 ? int32_t(code) : 2147483646;
 }

@@ -199,16 +199,20 @@ TEST_F(Frames, VeryThickAreasAreCapped) {
   f->right = f->bottom = side - 1;
   ASSERT_EQ(vrFrameRowsFromRaster(f, r), 1);
   ASSERT_EQ(VrDistTransform(f), f);
-  int y = 0, capped = 0;
+  int y = 0;
+  long capped = 0;
+  std::vector<int16_t> expected(side);
   for (FrameRecd* row = f->first; row != nullptr; row = row->next, ++y) {
     ASSERT_EQ(row->count, 1);
     const FrameRun& run = row->runs[0];
     ASSERT_EQ(run.length, side);
     for (int x = 0; x < side; ++x) {
       const int plain = 10 * std::min({x + 1, y + 1, side - x, side - y});
-      ASSERT_EQ(run.values[x], std::min(plain, int(VR_DIST_MAX))) << x << "," << y;
-      capped += run.values[x] == VR_DIST_MAX ? 1 : 0;
+      expected[x] = int16_t(std::min(plain, int(VR_DIST_MAX)));
     }
+    const auto differ = std::mismatch(expected.begin(), expected.end(), run.values);
+    ASSERT_EQ(differ.first, expected.end()) << "row " << y << ", column " << (differ.first - expected.begin());
+    capped += std::count(expected.begin(), expected.end(), VR_DIST_MAX);
   }
   EXPECT_GT(capped, 0);
   VrFreeFrame(f);

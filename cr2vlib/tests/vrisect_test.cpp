@@ -286,6 +286,10 @@ TEST_F(Intersections, AngleCodes) {
   EXPECT_EQ(angle_code({100, 100}, {100, 100}), 536870926);
   EXPECT_EQ(angle_code({100, 100}, {200, 100}), 0);
   EXPECT_NEAR(angle_code({100, 100}, {0, 100}), 1073741823, 64);
+  // Shallow directions below the axis round to 2 pi in single precision;
+  // their codes stay below a full turn (they used to overflow).
+  for (int32_t dx : {40'000'000, 2'000'000'000})
+    EXPECT_EQ(angle_code({0, 0}, {dx, -1}), 2147483646) << dx;
   EXPECT_NEAR(point_angle({0, 0}, {10, -10}), 7 * kPi / 4, 1e-6);
   EXPECT_NEAR(point_angle({0, 0}, {-10, 10}), 3 * kPi / 4, 1e-6);
 }

@@ -56,9 +56,9 @@ int64_t floorHalf(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 struct Scan {
   std::vector<Edge> e;
-  int64_t first, last, row;
+  int64_t first = 0, last = 0, row = 0;
   int cursor = -1;
-  int64_t S, E;
+  int64_t S = 0, E = 0;
 
   bool crossing(int side, int64_t* column, int* kind) {
     for (;;) {

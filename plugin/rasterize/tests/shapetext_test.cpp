@@ -3,7 +3,6 @@
 // and underlines, mirrored text, shape entities found by name, the text
 // entity read with its style, and the choice between strokes and the
 // off-screen renderer.
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -96,10 +95,9 @@ TEST_F(ShapeTextTest, ATextEntityIsReadWithItsStyleAndAMissingStyleFails) {
   kindtest::make({{0, "TEXT"}, {10, host::Point3d{1, 1, 0}}, {40, 1.0}, {1, "A"}, {7, "Standard"}}, missing);
   EXPECT_EQ(UsesShapeFont(text), 1);
   EXPECT_EQ(UsesShapeFont(trueType), 0);
-  // The face look-up loaded fontconfig's configuration: released again so
-  // that the leak check sees only what the writers hold.
+  // The face look-up's faces are let go so that the leak check sees only
+  // what the writers hold.
   host::releaseTextFaces();
-  FcFini();
   kindtest::Call call(text, 3, "", "");
   const BitmapModel m = b.burn([&] {
     EXPECT_EQ(RasterizeShapeFontText(0, 7, call.groups, nullptr, 3, 0, 0, 1), 0);
