@@ -128,8 +128,6 @@ int32_t liftSelection() {
     rastUndoToggleImage(c);
   } else if (ok) {
     rastClearImage(a);
-    // The toggle gives back the words the caller's check packed: no packing
-    // is left to do.
     rastUndoToggleImage(c);
     ok = rastImageAndImage(engine.register2, s, c) != 0;
   } else if (merged) {
@@ -232,7 +230,9 @@ int32_t transformSelection(int32_t code, void* record) {
   rastUndoDisableImage(c);
   rastUndoDisableImage(engine.selection);
   const bool preserve = preserveFlag(code, record) != 0;
-  if (!preserve && rastImageIsAllWhite(c)) return transformWhole(code, record);
+  // Asked without packing: a picture with content answers at its first
+  // black tile instead of having every stored tile read.
+  if (!preserve && TPictureHoldsOnlyWhite(c)) return transformWhole(code, record);
   engine.sel.wholeImage = 0;
   if (!preserve) {
     const int32_t lifted = liftSelection();

@@ -357,22 +357,37 @@ struct Quarter {
   uint64_t al, ar, bl, br;
 };
 
-uint64_t wordAt(const TPicture* p, int64_t i, int64_t j) {
-  if (i < 0 || j < 0 || i >= p->tileRows || j >= p->tilesPerRow) return TILE_WHITE;
-  return tileWordBase(*tpictureWord(p, uint32_t(i), uint32_t(j)));
-}
+// The two source directory rows one destination tile row reads (null off the
+// grid or unused) and the column offset; each destination tile reads the
+// source column it lands on and, with a remainder, the one to its left.
+struct SourceRows {
+  const uint64_t *above, *below;
+  int64_t shift;  // source column = destination column - shift
+  uint32_t columns;
+  bool carries;   // a remainder across: the left column is read too
 
-Quarter quarterFor(const TPicture* s, int64_t i, int64_t j, int32_t qy, int32_t ry, int32_t qx,
-                   int32_t rx) {
-  const int64_t below = i - qy, right = j - qx;
-  Quarter q{TILE_WHITE, TILE_WHITE, TILE_WHITE, wordAt(s, below, right)};
-  if (rx) q.bl = wordAt(s, below, right - 1);
-  if (ry) {
-    q.ar = wordAt(s, below - 1, right);
-    if (rx) q.al = wordAt(s, below - 1, right - 1);
+  static const uint64_t* rowOf(const TPicture* p, int64_t i) {
+    return i < 0 || i >= p->tileRows ? nullptr : p->rowPointers[i];
   }
-  return q;
-}
+  SourceRows(const TPicture* s, uint32_t i, int32_t qy, int32_t ry, int32_t qx, int32_t rx)
+      : above(ry ? rowOf(s, int64_t(i) - qy - 1) : nullptr),
+        below(rowOf(s, int64_t(i) - qy)),
+        shift(qx),
+        columns(s->tilesPerRow),
+        carries(rx != 0) {}
+  bool empty() const { return above == nullptr && below == nullptr; }
+  static uint64_t at(const uint64_t* row, int64_t c, uint32_t columns) {
+    return row == nullptr || c < 0 || c >= columns ? TILE_WHITE : tileWordBase(row[c]);
+  }
+  Quarter quarter(uint32_t j) const {
+    const int64_t c = int64_t(j) - shift;
+    return {carries ? at(above, c - 1, columns) : TILE_WHITE, at(above, c, columns),
+            carries ? at(below, c - 1, columns) : TILE_WHITE, at(below, c, columns)};
+  }
+  // The source words destination column j reads at its own column.
+  uint64_t aboveAt(int64_t j) const { return at(above, j - shift, columns); }
+  uint64_t belowAt(int64_t j) const { return at(below, j - shift, columns); }
+};
 
 const uint32_t* rowsOf(uint64_t word) {
   static const TPictureTile white{}, black = [] {
@@ -385,22 +400,47 @@ const uint32_t* rowsOf(uint64_t word) {
   return tileWordTile(word)->row;
 }
 
+// Rows from to - 1 of a destination tile from one pair of source tiles (left
+// l, right r), each source row offset on: each row word joins the left
+// tile's last rx pixels to the right tile's first 32 - rx. A white side
+// contributes nothing and is not read.
+void joinRows(uint64_t l, uint64_t r, int32_t rx, int32_t from, int32_t to, int32_t offset,
+              uint32_t* out) {
+  const bool lw = tileWordIsWhite(l), rw = tileWordIsWhite(r);
+  if ((lw || rx == 0) && rw) {
+    std::fill(out + from, out + to, 0u);
+    return;
+  }
+  const uint32_t *lr = rowsOf(l), *rr = rowsOf(r);
+  if (rx == 0) {
+    std::copy(rr + from + offset, rr + to + offset, out + from);
+  } else if (lw) {
+    for (int32_t y = from; y < to; ++y)
+      out[y] = pixelOrderToRowWord(rowWordToPixelOrder(rr[y + offset]) >> rx);
+  } else if (rw) {
+    for (int32_t y = from; y < to; ++y)
+      out[y] = pixelOrderToRowWord(rowWordToPixelOrder(lr[y + offset]) << (32 - rx));
+  } else {
+    for (int32_t y = from; y < to; ++y)
+      out[y] = pixelOrderToRowWord((rowWordToPixelOrder(rr[y + offset]) >> rx) |
+                                   (rowWordToPixelOrder(lr[y + offset]) << (32 - rx)));
+  }
+}
+
 // One destination tile's rows from its quarter: rows before ry come from the
-// tiles above, the rest from those below; each row word joins the left
-// tile's last rx pixels to the right tile's first 32 - rx.
+// tiles above, the rest from those below.
 void composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
-  const uint32_t *al = rowsOf(q.al), *ar = rowsOf(q.ar), *bl = rowsOf(q.bl), *br = rowsOf(q.br);
-  auto join = [rx](uint32_t l, uint32_t r) {
-    if (rx == 0) return r;
-    return pixelOrderToRowWord((rowWordToPixelOrder(r) >> rx) |
-                               (rowWordToPixelOrder(l) << (32 - rx)));
-  };
-  for (int32_t y = 0; y < ry; ++y) out[y] = join(al[y + 32 - ry], ar[y + 32 - ry]);
-  for (int32_t y = ry; y < 32; ++y) out[y] = join(bl[y - ry], br[y - ry]);
+  joinRows(q.al, q.ar, rx, 0, ry, 32 - ry, out);
+  joinRows(q.bl, q.br, rx, ry, 32, -ry, out);
 }
 
 bool quarterIsWhite(const Quarter& q) {
   return (q.al | q.ar | q.bl | q.br) == TILE_WHITE;
+}
+
+// A destination word that becomes white.
+void whiten(TPicture* destination, uint64_t* word) {
+  if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
 }
 
 // Every word of the destination made from the source's directory as it
@@ -410,26 +450,34 @@ bool quarterIsWhite(const Quarter& q) {
 void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
   TPictureTile made;
-  for (uint32_t i = 0; i < destination->tileRows; ++i)
+  for (uint32_t i = 0; i < destination->tileRows; ++i) {
+    uint64_t* row = destination->rowPointers[i];
+    const SourceRows from(source, i, qy, ry, qx, rx);
+    if (from.empty()) {
+      for (uint32_t j = 0; j < destination->tilesPerRow; ++j) whiten(destination, &row[j]);
+      continue;
+    }
     for (uint32_t j = 0; j < destination->tilesPerRow; ++j) {
-      uint64_t* word = tpictureWord(destination, i, j);
-      const Quarter q = quarterFor(source, i, j, qy, ry, qx, rx);
+      const Quarter q = from.quarter(j);
       if (quarterIsWhite(q)) {
-        if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
+        whiten(destination, &row[j]);
         continue;
       }
-      // Each step to the right brings in the source tiles of one column.
-      prefetchTileWord(wordAt(source, int64_t(i) - qy, int64_t(j) + kTilesAhead - qx));
-      if (ry) prefetchTileWord(wordAt(source, int64_t(i) - qy - 1, int64_t(j) + kTilesAhead - qx));
+      // Each step to the right brings in the source tiles of one column. The
+      // fetches stay in this loop: the compiler dropped them as calls without
+      // effect when a helper of their own held them.
+      prefetchTileWord(from.aboveAt(int64_t(j) + kTilesAhead));
+      prefetchTileWord(from.belowAt(int64_t(j) + kTilesAhead));
       composeTile(q, ry, rx, made.row);
-      uint64_t result = TILE_WHITE;
-      if (!TileIsWhite(&made)) {
-        TPictureTile* tile = NewTile(destination);
-        CopyTileWords(&made, tile);
-        result = tileWordFor(tile);
+      if (TileIsWhite(&made)) {
+        whiten(destination, &row[j]);
+        continue;
       }
-      if (result != TILE_WHITE || !tileWordIsWhite(*word)) journal_set_word(destination, word, result);
+      TPictureTile* tile = NewTile(destination);
+      CopyTileWords(&made, tile);
+      journal_set_word(destination, &row[j], tileWordFor(tile));
     }
+  }
 }
 
 // The tiles composeAll will take: one wherever a source tile reaches.
@@ -437,9 +485,12 @@ uint64_t tilesToCompose(const TPicture* destination, const TPicture* source, int
                         int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
   uint64_t needed = 0;
-  for (uint32_t i = 0; i < destination->tileRows; ++i)
+  for (uint32_t i = 0; i < destination->tileRows; ++i) {
+    const SourceRows from(source, i, qy, ry, qx, rx);
+    if (from.empty()) continue;
     for (uint32_t j = 0; j < destination->tilesPerRow; ++j)
-      if (!quarterIsWhite(quarterFor(source, i, j, qy, ry, qx, rx))) ++needed;
+      if (!quarterIsWhite(from.quarter(j))) ++needed;
+  }
   return needed;
 }
 
