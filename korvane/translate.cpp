@@ -5,6 +5,7 @@
 #include "korvane/translate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -400,38 +401,57 @@ const uint32_t* rowsOf(uint64_t word) {
   return tileWordTile(word)->row;
 }
 
+// Two row words as they lie in memory, loaded as one: each half becomes one
+// row in pixel order, the first row in the high half (and back again).
+uint64_t pairToPixelOrder(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  else return v;
+}
+uint64_t loadRowPair(const uint32_t* rows) {
+  uint64_t v;
+  std::memcpy(&v, rows, sizeof v);
+  return pairToPixelOrder(v);
+}
+
 // Rows from to - 1 of a destination tile from one pair of source tiles (left
 // l, right r), each source row offset on: each row word joins the left
-// tile's last rx pixels to the right tile's first 32 - rx. A white side
-// contributes nothing and is not read.
-void joinRows(uint64_t l, uint64_t r, int32_t rx, int32_t from, int32_t to, int32_t offset,
-              uint32_t* out) {
-  const bool lw = tileWordIsWhite(l), rw = tileWordIsWhite(r);
-  if ((lw || rx == 0) && rw) {
+// tile's last rx pixels to the right tile's first 32 - rx, two rows to a
+// 64-bit word. Returns the OR of the rows made.
+uint32_t joinRows(uint64_t l, uint64_t r, int32_t rx, int32_t from, int32_t to, int32_t offset,
+                  uint32_t* out) {
+  if ((tileWordIsWhite(l) || rx == 0) && tileWordIsWhite(r)) {
     std::fill(out + from, out + to, 0u);
-    return;
+    return 0;
   }
   const uint32_t *lr = rowsOf(l), *rr = rowsOf(r);
+  uint32_t any = 0;
   if (rx == 0) {
-    std::copy(rr + from + offset, rr + to + offset, out + from);
-  } else if (lw) {
-    for (int32_t y = from; y < to; ++y)
-      out[y] = pixelOrderToRowWord(rowWordToPixelOrder(rr[y + offset]) >> rx);
-  } else if (rw) {
-    for (int32_t y = from; y < to; ++y)
-      out[y] = pixelOrderToRowWord(rowWordToPixelOrder(lr[y + offset]) << (32 - rx));
-  } else {
-    for (int32_t y = from; y < to; ++y)
-      out[y] = pixelOrderToRowWord((rowWordToPixelOrder(rr[y + offset]) >> rx) |
-                                   (rowWordToPixelOrder(lr[y + offset]) << (32 - rx)));
+    for (int32_t y = from; y < to; ++y) any |= out[y] = rr[y + offset];
+    return any;
   }
+  // In each half, the right tile's pixels shifted on keep its low 32 - rx
+  // bits, the left tile's its high rx bits.
+  const uint64_t fromRight = uint64_t(~0u >> rx) * 0x100000001ull;
+  uint64_t anyPair = 0;
+  int32_t y = from;
+  for (; y + 1 < to; y += 2) {
+    const uint64_t joined = ((loadRowPair(rr + y + offset) >> rx) & fromRight) |
+                            ((loadRowPair(lr + y + offset) << (32 - rx)) & ~fromRight);
+    anyPair |= joined;
+    const uint64_t stored = pairToPixelOrder(joined);
+    std::memcpy(out + y, &stored, sizeof stored);
+  }
+  if (y < to)
+    any = out[y] = pixelOrderToRowWord((rowWordToPixelOrder(rr[y + offset]) >> rx) |
+                                       (rowWordToPixelOrder(lr[y + offset]) << (32 - rx)));
+  return any | uint32_t(anyPair) | uint32_t(anyPair >> 32);
 }
 
 // One destination tile's rows from its quarter: rows before ry come from the
-// tiles above, the rest from those below.
-void composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
-  joinRows(q.al, q.ar, rx, 0, ry, 32 - ry, out);
-  joinRows(q.bl, q.br, rx, ry, 32, -ry, out);
+// tiles above, the rest from those below. Whether any pixel is black.
+bool composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
+  return (joinRows(q.al, q.ar, rx, 0, ry, 32 - ry, out) |
+          joinRows(q.bl, q.br, rx, ry, 32, -ry, out)) != 0;
 }
 
 bool quarterIsWhite(const Quarter& q) {
@@ -468,8 +488,7 @@ void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32
       // effect when a helper of their own held them.
       prefetchTileWord(from.aboveAt(int64_t(j) + kTilesAhead));
       prefetchTileWord(from.belowAt(int64_t(j) + kTilesAhead));
-      composeTile(q, ry, rx, made.row);
-      if (TileIsWhite(&made)) {
+      if (!composeTile(q, ry, rx, made.row)) {
         whiten(destination, &row[j]);
         continue;
       }
