@@ -464,30 +464,37 @@ void whiten(TPicture* destination, uint64_t* word) {
 }
 
 // Every word of the destination made from the source's directory as it
-// stands when this begins, the source's stored tiles staying where they are
-// until the end (the source may be the destination under a journal that keeps
-// them). The tiles must be reserved.
+// stands when this begins. The walk goes against the move (from the bottom
+// when it goes down, from the right when it goes right), so that every source
+// word is read before its own position is written: the source may be the
+// destination, under a journal that keeps the tiles it replaces. The tiles
+// must be reserved.
 void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
+  const uint32_t tileRows = destination->tileRows, columns = destination->tilesPerRow;
+  const bool fromBottom = dy > 0, fromRight = dx > 0;
+  const int64_t ahead = fromRight ? -int64_t(kTilesAhead) : int64_t(kTilesAhead);
   TPictureTile made;
-  for (uint32_t i = 0; i < destination->tileRows; ++i) {
+  for (uint32_t n = 0; n < tileRows; ++n) {
+    const uint32_t i = fromBottom ? tileRows - 1 - n : n;
     uint64_t* row = destination->rowPointers[i];
     const SourceRows from(source, i, qy, ry, qx, rx);
     if (from.empty()) {
-      for (uint32_t j = 0; j < destination->tilesPerRow; ++j) whiten(destination, &row[j]);
+      for (uint32_t j = 0; j < columns; ++j) whiten(destination, &row[j]);
       continue;
     }
-    for (uint32_t j = 0; j < destination->tilesPerRow; ++j) {
+    for (uint32_t m = 0; m < columns; ++m) {
+      const uint32_t j = fromRight ? columns - 1 - m : m;
       const Quarter q = from.quarter(j);
       if (quarterIsWhite(q)) {
         whiten(destination, &row[j]);
         continue;
       }
-      // Each step to the right brings in the source tiles of one column. The
-      // fetches stay in this loop: the compiler dropped them as calls without
-      // effect when a helper of their own held them.
-      prefetchTileWord(from.aboveAt(int64_t(j) + kTilesAhead));
-      prefetchTileWord(from.belowAt(int64_t(j) + kTilesAhead));
+      // Each step brings in the source tiles of one column. The fetches stay
+      // in this loop: the compiler dropped them as calls without effect when
+      // a helper of their own held them.
+      prefetchTileWord(from.aboveAt(int64_t(j) + ahead));
+      prefetchTileWord(from.belowAt(int64_t(j) + ahead));
       if (!composeTile(q, ry, rx, made.row)) {
         whiten(destination, &row[j]);
         continue;
@@ -548,24 +555,11 @@ int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy) {
     ClearTPicture(picture);
     return 1;
   }
-  // The words as they were are read from a copy of the directory, seen
-  // through a picture record of its own; the tiles they name stay with the
-  // journal, which records each word the first time it changes.
-  const size_t words = picture->tileCount, tileRows = picture->tileRows;
-  auto* copy = static_cast<uint64_t*>(HeapAlloc(
-      tpictureHeap(picture), 0, words * sizeof(uint64_t) + tileRows * sizeof(uint64_t*)));
-  if (copy == nullptr || !ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) {
-    if (copy == nullptr) rastFail(RAST_ERR_NOMEM, kName);
-    HeapFree(tpictureHeap(picture), 0, copy);
-    return 0;
-  }
-  std::memcpy(copy, tpictureDirectory(picture), words * sizeof(uint64_t));
-  auto** rowPointers = reinterpret_cast<uint64_t**>(copy + words);
-  for (size_t i = 0; i < tileRows; ++i) rowPointers[i] = copy + i * picture->tilesPerRow;
-  TPicture before = *picture;
-  before.rowPointers = rowPointers;
-  composeAll(picture, &before, dx, dy);
-  HeapFree(tpictureHeap(picture), 0, copy);
+  // Composed in place: each word is read before it is written, and the
+  // journal, which records each word the first time it changes, keeps the
+  // tiles the words named.
+  if (!ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) return 0;
+  composeAll(picture, picture, dx, dy);
   return 1;
 }
 
