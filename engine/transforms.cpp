@@ -121,13 +121,15 @@ int32_t liftSelection() {
   // picture as it was. What the merge changed is painted out, and made only
   // when a canvas would receive it.
   const bool merged = rastOrImage(c, s, 0) != 0;
-  bool ok = merged && (!paintReachesCanvas() || rastUndoInquireImage(c, a) != 0);
+  const bool inquired = paintReachesCanvas();
+  bool ok = merged && (!inquired || rastUndoInquireImage(c, a) != 0);
   // A display that cannot show the lift has the merge taken back.
   if (ok && !paintImage(a, engine.background)) {
     ok = false;
     rastUndoToggleImage(c);
   } else if (ok) {
-    rastClearImage(a);
+    // Uninquired, the register (emptied by the caller) holds nothing to clear.
+    if (inquired) rastClearImage(a);
     rastUndoToggleImage(c);
     ok = rastImageAndImage(engine.register2, s, c) != 0;
   } else if (merged) {
