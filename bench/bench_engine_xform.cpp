@@ -16,6 +16,7 @@
 #include "bench/pages.h"
 #include "engine/enginestate.h"
 #include "engine/rasteredit.h"
+#include "korvane/boolean.h"
 #include "korvane/rowaccess.h"
 #include "korvane/tpicture.h"
 
@@ -89,7 +90,9 @@ void runOurs(benchmark::State& state, const std::function<int32_t()>& command) {
     state.PauseTiming();
     openHalf();
     state.ResumeTiming();
-    if (command() != 0 || rastImageIsAllWhite(engine.selection)) {
+    // The check reads up to the first black tile and packs nothing: the
+    // timing holds the command, not a pass over the moved picture.
+    if (command() != 0 || TPictureHoldsOnlyWhite(engine.selection)) {
       state.SkipWithError("the transform failed");
       break;
     }

@@ -121,15 +121,15 @@ int32_t liftSelection() {
   // picture as it was. What the merge changed is painted out, and made only
   // when a canvas would receive it.
   const bool merged = rastOrImage(c, s, 0) != 0;
-  bool ok = merged && (!paintReachesCanvas() || rastUndoInquireImage(c, a) != 0);
+  const bool inquired = paintReachesCanvas();
+  bool ok = merged && (!inquired || rastUndoInquireImage(c, a) != 0);
   // A display that cannot show the lift has the merge taken back.
   if (ok && !paintImage(a, engine.background)) {
     ok = false;
     rastUndoToggleImage(c);
   } else if (ok) {
-    rastClearImage(a);
-    // The toggle gives back the words the caller's check packed: no packing
-    // is left to do.
+    // Uninquired, the register (emptied by the caller) holds nothing to clear.
+    if (inquired) rastClearImage(a);
     rastUndoToggleImage(c);
     ok = rastImageAndImage(engine.register2, s, c) != 0;
   } else if (merged) {
@@ -232,7 +232,9 @@ int32_t transformSelection(int32_t code, void* record) {
   rastUndoDisableImage(c);
   rastUndoDisableImage(engine.selection);
   const bool preserve = preserveFlag(code, record) != 0;
-  if (!preserve && rastImageIsAllWhite(c)) return transformWhole(code, record);
+  // Asked without packing: a picture with content answers at its first
+  // black tile instead of having every stored tile read.
+  if (!preserve && TPictureHoldsOnlyWhite(c)) return transformWhole(code, record);
   engine.sel.wholeImage = 0;
   if (!preserve) {
     const int32_t lifted = liftSelection();

@@ -358,6 +358,16 @@ int32_t TPictureIsAllWhite(TPicture* picture) {
   return 1;
 }
 
+int32_t TPictureHoldsOnlyWhite(const TPicture* picture) {
+  const uint64_t* directory = tpictureDirectory(picture);
+  for (uint32_t i = 0; i < picture->tileCount; ++i) {
+    const uint64_t w = directory[i];
+    if (tileWordIsWhite(w)) continue;
+    if (tileWordIsBlack(w) || !TileIsWhite(tileWordTile(w))) return 0;
+  }
+  return 1;
+}
+
 int32_t TPictureIsAllBlack(TPicture* picture) {
   PackBlackTPicture(picture);
   const uint64_t* directory = tpictureDirectory(picture);

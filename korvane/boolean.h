@@ -53,4 +53,7 @@ int32_t TPictureAndTile(TPicture* picture, const TPictureTile* pattern);
 void PackWhiteTPicture(TPicture* picture);
 void PackBlackTPicture(TPicture* picture);
 int32_t TPictureIsAllWhite(TPicture* picture);
+// The same answer without packing: stops at the first black pixel, so a
+// picture with content costs a few tiles' reading, not the whole picture's.
+int32_t TPictureHoldsOnlyWhite(const TPicture* picture);
 int32_t TPictureIsAllBlack(TPicture* picture);

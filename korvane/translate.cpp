@@ -5,6 +5,7 @@
 #include "korvane/translate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -357,22 +358,37 @@ struct Quarter {
   uint64_t al, ar, bl, br;
 };
 
-uint64_t wordAt(const TPicture* p, int64_t i, int64_t j) {
-  if (i < 0 || j < 0 || i >= p->tileRows || j >= p->tilesPerRow) return TILE_WHITE;
-  return tileWordBase(*tpictureWord(p, uint32_t(i), uint32_t(j)));
-}
+// The two source directory rows one destination tile row reads (null off the
+// grid or unused) and the column offset; each destination tile reads the
+// source column it lands on and, with a remainder, the one to its left.
+struct SourceRows {
+  const uint64_t *above, *below;
+  int64_t shift;  // source column = destination column - shift
+  uint32_t columns;
+  bool carries;   // a remainder across: the left column is read too
 
-Quarter quarterFor(const TPicture* s, int64_t i, int64_t j, int32_t qy, int32_t ry, int32_t qx,
-                   int32_t rx) {
-  const int64_t below = i - qy, right = j - qx;
-  Quarter q{TILE_WHITE, TILE_WHITE, TILE_WHITE, wordAt(s, below, right)};
-  if (rx) q.bl = wordAt(s, below, right - 1);
-  if (ry) {
-    q.ar = wordAt(s, below - 1, right);
-    if (rx) q.al = wordAt(s, below - 1, right - 1);
+  static const uint64_t* rowOf(const TPicture* p, int64_t i) {
+    return i < 0 || i >= p->tileRows ? nullptr : p->rowPointers[i];
   }
-  return q;
-}
+  SourceRows(const TPicture* s, uint32_t i, int32_t qy, int32_t ry, int32_t qx, int32_t rx)
+      : above(ry ? rowOf(s, int64_t(i) - qy - 1) : nullptr),
+        below(rowOf(s, int64_t(i) - qy)),
+        shift(qx),
+        columns(s->tilesPerRow),
+        carries(rx != 0) {}
+  bool empty() const { return above == nullptr && below == nullptr; }
+  static uint64_t at(const uint64_t* row, int64_t c, uint32_t columns) {
+    return row == nullptr || c < 0 || c >= columns ? TILE_WHITE : tileWordBase(row[c]);
+  }
+  Quarter quarter(uint32_t j) const {
+    const int64_t c = int64_t(j) - shift;
+    return {carries ? at(above, c - 1, columns) : TILE_WHITE, at(above, c, columns),
+            carries ? at(below, c - 1, columns) : TILE_WHITE, at(below, c, columns)};
+  }
+  // The source words destination column j reads at its own column.
+  uint64_t aboveAt(int64_t j) const { return at(above, j - shift, columns); }
+  uint64_t belowAt(int64_t j) const { return at(below, j - shift, columns); }
+};
 
 const uint32_t* rowsOf(uint64_t word) {
   static const TPictureTile white{}, black = [] {
@@ -385,51 +401,109 @@ const uint32_t* rowsOf(uint64_t word) {
   return tileWordTile(word)->row;
 }
 
+// Two row words as they lie in memory, loaded as one: each half becomes one
+// row in pixel order, the first row in the high half (and back again).
+uint64_t pairToPixelOrder(uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  else return v;
+}
+uint64_t loadRowPair(const uint32_t* rows) {
+  uint64_t v;
+  std::memcpy(&v, rows, sizeof v);
+  return pairToPixelOrder(v);
+}
+
+// Rows from to - 1 of a destination tile from one pair of source tiles (left
+// l, right r), each source row offset on: each row word joins the left
+// tile's last rx pixels to the right tile's first 32 - rx, two rows to a
+// 64-bit word. Returns the OR of the rows made.
+uint32_t joinRows(uint64_t l, uint64_t r, int32_t rx, int32_t from, int32_t to, int32_t offset,
+                  uint32_t* out) {
+  if ((tileWordIsWhite(l) || rx == 0) && tileWordIsWhite(r)) {
+    std::fill(out + from, out + to, 0u);
+    return 0;
+  }
+  const uint32_t *lr = rowsOf(l), *rr = rowsOf(r);
+  uint32_t any = 0;
+  if (rx == 0) {
+    for (int32_t y = from; y < to; ++y) any |= out[y] = rr[y + offset];
+    return any;
+  }
+  // In each half, the right tile's pixels shifted on keep its low 32 - rx
+  // bits, the left tile's its high rx bits.
+  const uint64_t fromRight = uint64_t(~0u >> rx) * 0x100000001ull;
+  uint64_t anyPair = 0;
+  int32_t y = from;
+  for (; y + 1 < to; y += 2) {
+    const uint64_t joined = ((loadRowPair(rr + y + offset) >> rx) & fromRight) |
+                            ((loadRowPair(lr + y + offset) << (32 - rx)) & ~fromRight);
+    anyPair |= joined;
+    const uint64_t stored = pairToPixelOrder(joined);
+    std::memcpy(out + y, &stored, sizeof stored);
+  }
+  if (y < to)
+    any = out[y] = pixelOrderToRowWord((rowWordToPixelOrder(rr[y + offset]) >> rx) |
+                                       (rowWordToPixelOrder(lr[y + offset]) << (32 - rx)));
+  return any | uint32_t(anyPair) | uint32_t(anyPair >> 32);
+}
+
 // One destination tile's rows from its quarter: rows before ry come from the
-// tiles above, the rest from those below; each row word joins the left
-// tile's last rx pixels to the right tile's first 32 - rx.
-void composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
-  const uint32_t *al = rowsOf(q.al), *ar = rowsOf(q.ar), *bl = rowsOf(q.bl), *br = rowsOf(q.br);
-  auto join = [rx](uint32_t l, uint32_t r) {
-    if (rx == 0) return r;
-    return pixelOrderToRowWord((rowWordToPixelOrder(r) >> rx) |
-                               (rowWordToPixelOrder(l) << (32 - rx)));
-  };
-  for (int32_t y = 0; y < ry; ++y) out[y] = join(al[y + 32 - ry], ar[y + 32 - ry]);
-  for (int32_t y = ry; y < 32; ++y) out[y] = join(bl[y - ry], br[y - ry]);
+// tiles above, the rest from those below. Whether any pixel is black.
+bool composeTile(const Quarter& q, int32_t ry, int32_t rx, uint32_t* out) {
+  return (joinRows(q.al, q.ar, rx, 0, ry, 32 - ry, out) |
+          joinRows(q.bl, q.br, rx, ry, 32, -ry, out)) != 0;
 }
 
 bool quarterIsWhite(const Quarter& q) {
   return (q.al | q.ar | q.bl | q.br) == TILE_WHITE;
 }
 
+// A destination word that becomes white.
+void whiten(TPicture* destination, uint64_t* word) {
+  if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
+}
+
 // Every word of the destination made from the source's directory as it
-// stands when this begins, the source's stored tiles staying where they are
-// until the end (the source may be the destination under a journal that keeps
-// them). The tiles must be reserved.
+// stands when this begins. The walk goes against the move (from the bottom
+// when it goes down, from the right when it goes right), so that every source
+// word is read before its own position is written: the source may be the
+// destination, under a journal that keeps the tiles it replaces. The tiles
+// must be reserved.
 void composeAll(TPicture* destination, const TPicture* source, int32_t dx, int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
+  const uint32_t tileRows = destination->tileRows, columns = destination->tilesPerRow;
+  const bool fromBottom = dy > 0, fromRight = dx > 0;
+  const int64_t ahead = fromRight ? -int64_t(kTilesAhead) : int64_t(kTilesAhead);
   TPictureTile made;
-  for (uint32_t i = 0; i < destination->tileRows; ++i)
-    for (uint32_t j = 0; j < destination->tilesPerRow; ++j) {
-      uint64_t* word = tpictureWord(destination, i, j);
-      const Quarter q = quarterFor(source, i, j, qy, ry, qx, rx);
+  for (uint32_t n = 0; n < tileRows; ++n) {
+    const uint32_t i = fromBottom ? tileRows - 1 - n : n;
+    uint64_t* row = destination->rowPointers[i];
+    const SourceRows from(source, i, qy, ry, qx, rx);
+    if (from.empty()) {
+      for (uint32_t j = 0; j < columns; ++j) whiten(destination, &row[j]);
+      continue;
+    }
+    for (uint32_t m = 0; m < columns; ++m) {
+      const uint32_t j = fromRight ? columns - 1 - m : m;
+      const Quarter q = from.quarter(j);
       if (quarterIsWhite(q)) {
-        if (!tileWordIsWhite(*word)) journal_set_word(destination, word, TILE_WHITE);
+        whiten(destination, &row[j]);
         continue;
       }
-      // Each step to the right brings in the source tiles of one column.
-      prefetchTileWord(wordAt(source, int64_t(i) - qy, int64_t(j) + kTilesAhead - qx));
-      if (ry) prefetchTileWord(wordAt(source, int64_t(i) - qy - 1, int64_t(j) + kTilesAhead - qx));
-      composeTile(q, ry, rx, made.row);
-      uint64_t result = TILE_WHITE;
-      if (!TileIsWhite(&made)) {
-        TPictureTile* tile = NewTile(destination);
-        CopyTileWords(&made, tile);
-        result = tileWordFor(tile);
+      // Each step brings in the source tiles of one column. The fetches stay
+      // in this loop: the compiler dropped them as calls without effect when
+      // a helper of their own held them.
+      prefetchTileWord(from.aboveAt(int64_t(j) + ahead));
+      prefetchTileWord(from.belowAt(int64_t(j) + ahead));
+      if (!composeTile(q, ry, rx, made.row)) {
+        whiten(destination, &row[j]);
+        continue;
       }
-      if (result != TILE_WHITE || !tileWordIsWhite(*word)) journal_set_word(destination, word, result);
+      TPictureTile* tile = NewTile(destination);
+      CopyTileWords(&made, tile);
+      journal_set_word(destination, &row[j], tileWordFor(tile));
     }
+  }
 }
 
 // The tiles composeAll will take: one wherever a source tile reaches.
@@ -437,9 +511,12 @@ uint64_t tilesToCompose(const TPicture* destination, const TPicture* source, int
                         int32_t dy) {
   const int32_t qx = dx >> 5, rx = dx & 31, qy = dy >> 5, ry = dy & 31;
   uint64_t needed = 0;
-  for (uint32_t i = 0; i < destination->tileRows; ++i)
+  for (uint32_t i = 0; i < destination->tileRows; ++i) {
+    const SourceRows from(source, i, qy, ry, qx, rx);
+    if (from.empty()) continue;
     for (uint32_t j = 0; j < destination->tilesPerRow; ++j)
-      if (!quarterIsWhite(quarterFor(source, i, j, qy, ry, qx, rx))) ++needed;
+      if (!quarterIsWhite(from.quarter(j))) ++needed;
+  }
   return needed;
 }
 
@@ -478,24 +555,11 @@ int32_t TranslateJournaledTPicture(TPicture* picture, int32_t dx, int32_t dy) {
     ClearTPicture(picture);
     return 1;
   }
-  // The words as they were are read from a copy of the directory, seen
-  // through a picture record of its own; the tiles they name stay with the
-  // journal, which records each word the first time it changes.
-  const size_t words = picture->tileCount, tileRows = picture->tileRows;
-  auto* copy = static_cast<uint64_t*>(HeapAlloc(
-      tpictureHeap(picture), 0, words * sizeof(uint64_t) + tileRows * sizeof(uint64_t*)));
-  if (copy == nullptr || !ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) {
-    if (copy == nullptr) rastFail(RAST_ERR_NOMEM, kName);
-    HeapFree(tpictureHeap(picture), 0, copy);
-    return 0;
-  }
-  std::memcpy(copy, tpictureDirectory(picture), words * sizeof(uint64_t));
-  auto** rowPointers = reinterpret_cast<uint64_t**>(copy + words);
-  for (size_t i = 0; i < tileRows; ++i) rowPointers[i] = copy + i * picture->tilesPerRow;
-  TPicture before = *picture;
-  before.rowPointers = rowPointers;
-  composeAll(picture, &before, dx, dy);
-  HeapFree(tpictureHeap(picture), 0, copy);
+  // Composed in place: each word is read before it is written, and the
+  // journal, which records each word the first time it changes, keeps the
+  // tiles the words named.
+  if (!ReserveTiles(picture, tilesToCompose(picture, picture, dx, dy), kName)) return 0;
+  composeAll(picture, picture, dx, dy);
   return 1;
 }
 

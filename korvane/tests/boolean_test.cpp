@@ -423,4 +423,54 @@ TEST_F(BooleanTest, PackingAndAllWhiteAllBlack) {
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(tpictureDirectory(q.get())[i], TILE_BLACK);
 }
 
+// The non-packing check answers as the packing one on pictures of white,
+// black and stored tiles (stored all-white tiles among them, journal marks
+// on some), and leaves every directory word as it was.
+TEST_F(BooleanTest, HoldsOnlyWhiteAnswersAsThePackingCheckWithoutPacking) {
+  struct Case {
+    const char* name;
+    void (*make)(TPicture*);
+    int32_t white;
+  };
+  const Case cases[] = {
+      {"empty", [](TPicture*) {}, 1},
+      {"a pixel in the last tile", [](TPicture* p) { FillSpanTPicture(p, 95, 95, 95, 1); }, 0},
+      {"stored tiles cleared again",
+       [](TPicture* p) {
+         for (uint32_t y = 0; y < 96; y += 7) FillSpanTPicture(p, y, 0, 95, 1);
+         for (uint32_t y = 0; y < 96; y += 7) FillSpanTPicture(p, y, 0, 95, 0);
+       },
+       1},
+      {"cleared tiles, then one pixel",
+       [](TPicture* p) {
+         for (uint32_t y = 0; y < 96; y += 7) FillSpanTPicture(p, y, 0, 95, 1);
+         for (uint32_t y = 0; y < 96; y += 7) FillSpanTPicture(p, y, 0, 95, 0);
+         FillSpanTPicture(p, 80, 70, 70, 1);
+       },
+       0},
+      {"a black marker", [](TPicture* p) { *tpictureWord(p, 1, 2) = TILE_BLACK; }, 0},
+      {"journaled white words",
+       [](TPicture* p) {
+         UndoProtectTPicture(p);
+         FillSpanTPicture(p, 40, 0, 95, 1);
+         FillSpanTPicture(p, 40, 0, 95, 0);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture p(AllocTPicture(96, 96));
+    c.make(p.get());
+    const std::vector<uint64_t> words(tpictureDirectory(p.get()),
+                                      tpictureDirectory(p.get()) + p->tileCount);
+    const int32_t answer = TPictureHoldsOnlyWhite(p.get());
+    EXPECT_EQ(answer, c.white);
+    EXPECT_EQ(std::vector<uint64_t>(tpictureDirectory(p.get()),
+                                    tpictureDirectory(p.get()) + p->tileCount),
+              words);
+    Picture copy(CopyTPicture(p.get()));
+    EXPECT_EQ(answer, TPictureIsAllWhite(copy.get()));
+  }
+}
+
 }  // namespace

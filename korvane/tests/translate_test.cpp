@@ -266,8 +266,11 @@ TEST(TranslateIntoOutOfMemory, AFailedMoveLeavesTheDestinationAsItWas) {
 // toggle gives the content back.
 TEST(TranslateJournaled, MovesAsACopyWouldAndTheToggleTakesItBack) {
   const BitmapModel m = randomModel(100, 130, 12, 0.5);
+  // Every pairing of directions, with and without a remainder, each within a
+  // tile and across tiles: the move is made in place.
   for (auto [dx, dy] : {std::pair(0, 0), std::pair(5, -37), std::pair(-70, 3), std::pair(64, 32),
-                        std::pair(-31, 99), std::pair(130, 0)}) {
+                        std::pair(-31, 99), std::pair(130, 0), std::pair(-45, -70),
+                        std::pair(3, 7), std::pair(-3, -7), std::pair(0, -33), std::pair(-32, 0)}) {
     SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
     PicturePtr p = sourceWithMargin(m);
     const BitmapModel before = gridModel(p.get());
