@@ -54,16 +54,19 @@ void vrRefDropper::settleAll() {
 void vrRefDropper::merge(vrRecord* a, vrRecord* b) {
   settle(a);
   settle(b);
-  // Both leave the table before the merge, so that a failure at any step
-  // leaves no blob counted wrongly: an uncounted blob is counted again.
+  // Both leave the table, and a's references join b's counts before the
+  // merge, so that a failure at any step leaves no blob counted wrongly: an
+  // uncounted blob is counted again when needed.
   blobs_.erase(a);
   auto kept = blobs_.extract(b);
   const int na = V_Ref_count(a), nb = V_Ref_count(b);
+  if (!kept.empty()) {
+    Blob& counts = kept.mapped();
+    for (int i = 0; i < na; ++i) ++counts.counts[V_Get_topo_ref(a, i)];
+    counts.count += na;
+  }
   V_Merge_blobs(a, b);
   if (kept.empty() || V_Ref_count(a) != na + nb) return;
-  Blob& counts = kept.mapped();
-  for (int i = 0; i < na; ++i) ++counts.counts[V_Get_topo_ref(a, i)];
-  counts.count += na;
   kept.key() = a;
   blobs_.insert(std::move(kept));
 }
