@@ -1,7 +1,8 @@
 // The working tables of big junctions when operator new fails: the position
 // index of the split-line pass and the deferred remover of the short-link
-// pass let the failure end the pass, and the remover leaves no blob holding a
-// reference to a record already deleted.
+// pass let the failure end the pass, the remover leaves no blob holding a
+// reference to a record already deleted, and the owner positions of the
+// owner clean-up keep no junction half read.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cr2vlib/juncstate.h"
+#include "cr2vlib/ownercounts.h"
 #include "cr2vlib/tests/juncext.h"
 #include "cr2vlib/tests/refdrop.h"
 #include "cr2vlib/vrrefdrop.h"
@@ -98,6 +100,28 @@ TEST_F(RefTablesNoMemory, EveryFailureOfTheRemoverLeavesSoundBlobs) {
     refdrop::Script script(6, 200, 200);
     EXPECT_TRUE(failsAt(n, [&] { run(script); }));
     script.expectSound();
+  }
+}
+
+TEST_F(RefTablesNoMemory, AFailedReadOfOwnerPositionsLeavesNothingRead) {
+  vrRecord* big = junction(0, 0);
+  std::vector<vrRecord*> owners;
+  for (int i = 0; i < 3; ++i) owners.push_back(line(nullptr, nullptr, 0, 0, 1, 0, 2, 10, VR_JOINED_LINE));
+  for (int i = 0; i < 80; ++i) {
+    vrLine* p = line(big, nullptr, 0, 0, 10, 0, 10);
+    p->own.x.owner = owners[size_t(i % 3)];
+  }
+  const long needed = allocationsOf([&] {
+    OwnerCounts counts;
+    counts.holding(big, owners[0]);
+  });
+  ASSERT_GT(needed, 0);
+  OwnerCounts fresh;
+  for (long n = 1; n <= needed; ++n) {
+    SCOPED_TRACE(n);
+    OwnerCounts counts;
+    EXPECT_TRUE(failsAt(n, [&] { counts.holding(big, owners[0]); }));
+    for (vrRecord* o : owners) EXPECT_EQ(*counts.holding(big, o), *fresh.holding(big, o));
   }
 }
 
