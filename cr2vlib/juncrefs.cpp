@@ -49,7 +49,8 @@ int jpRefIndex::replaceFirst(vrRecord* junction, vrRecord* from, vrRecord* to) {
     return 1;
   }
   int32_t before = head;
-  while (p->next[size_t(before)] >= 0 && p->next[size_t(before)] < k) before = p->next[size_t(before)];
+  while (p->next[size_t(before)] >= 0 && p->next[size_t(before)] < k)
+    before = p->next[size_t(before)];
   p->next[size_t(k)] = p->next[size_t(before)];
   p->next[size_t(before)] = k;
   return 1;

@@ -106,7 +106,8 @@ TEST_F(RefTablesNoMemory, EveryFailureOfTheRemoverLeavesSoundBlobs) {
 TEST_F(RefTablesNoMemory, AFailedReadOfOwnerPositionsLeavesNothingRead) {
   vrRecord* big = junction(0, 0);
   std::vector<vrRecord*> owners;
-  for (int i = 0; i < 3; ++i) owners.push_back(line(nullptr, nullptr, 0, 0, 1, 0, 2, 10, VR_JOINED_LINE));
+  for (int i = 0; i < 3; ++i)
+    owners.push_back(line(nullptr, nullptr, 0, 0, 1, 0, 2, 10, VR_JOINED_LINE));
   for (int i = 0; i < 80; ++i) {
     vrLine* p = line(big, nullptr, 0, 0, 10, 0, 10);
     p->own.x.owner = owners[size_t(i % 3)];

@@ -1,6 +1,8 @@
 // The deferred remover of blob references against the store's direct calls,
 // on generated runs of the short-link pass's steps, and what a run ended by a
 // lack of memory leaves.
+#include "cr2vlib/vrrefdrop.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,7 +10,6 @@
 
 #include "cr2vlib/tests/refdrop.h"
 #include "cr2vlib/tests/vrtest.h"
-#include "cr2vlib/vrrefdrop.h"
 #include "cr2vlib/vrstruct.h"
 #include "platform/heap.h"
 
