@@ -10,6 +10,8 @@
 #include "cr2vlib/intgeom.h"
 #include "cr2vlib/vrrecord.h"
 
+class jpRefIndex;
+
 constexpr int JP_MAX_END_LINES = 32;
 constexpr int JP_MAX_THROUGH = 16;
 constexpr int JP_MAX_TABLE = 32;
@@ -103,7 +105,7 @@ void junctions_from_table(vrRecord* junction);
 void resolve_two_end_lines(vrRecord* junction, vrRecord* a, vrRecord* b);
 void replace_junction(vrRecord* junction);
 void finish_topology();
-void re_order_split_line(vrRecord* line);
+void re_order_split_line(vrRecord* line, jpRefIndex& refs);
 void merge_junctions(vrRecord* a, vrRecord* b);
 void drop_degenerate_pieces(vrRecord* line);
 vrRecord* replace_line_in_polyline(vrRecord* line);

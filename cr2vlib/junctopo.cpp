@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cr2vlib/juncrefs.h"
 #include "cr2vlib/juncstate.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrisect.h"
@@ -44,11 +45,10 @@ std::vector<vrRecord*> collect(uint16_t mask) {
   return all;
 }
 
-void replaceRef(vrRecord* junction, vrRecord* from, vrRecord* to) {
+void replaceRef(jpRefIndex& refs, vrRecord* junction, vrRecord* from, vrRecord* to) {
   if (!isJunction(junction)) return;
-  // One read of the junction: a reference that is not there is replaced by
-  // nothing and reported.
-  if (V_Replace_topo_references(junction, from, to) == 0) {
+  // A reference that is not there is replaced by nothing and reported.
+  if (refs.replaceFirst(junction, from, to) == 0) {
     jpErrorKind = 1;
     jpSuspect = junction;
     Err_Rtn("counter overflow in re_order_split_line", 59);
@@ -74,7 +74,7 @@ int64_t pieceKey(vrRecord* piece) {
   return d < 0 ? -d : d;
 }
 
-void curveTakeLineEnd(vrCurve* curve, vrLine* line) {
+void curveTakeLineEnd(vrCurve* curve, vrLine* line, jpRefIndex& refs) {
   bool first = curve->line1 == line;
   vrRecord* end = line->endJunction;
   const vrExtendedEnds& e = line->ends.x;
@@ -88,8 +88,7 @@ void curveTakeLineEnd(vrCurve* curve, vrLine* line) {
     curve->ends.x.endX = e.endX, curve->ends.x.endY = e.endY;
     if (settled) curve->flags |= JP_END_SETTLED;
   }
-  if (isJunction(end) && V_Junction_references_record(end, line))
-    V_Replace_topo_references(end, line, curve);
+  if (isJunction(end) && refs.holds(end, line)) refs.replaceFirst(end, line, curve);
 }
 
 void setEndsAt(vrRecord* r, vrRecord* junction, vrPoint c) {
@@ -214,7 +213,7 @@ void jpRetype(vrRecord* record, int type) {
   jp.object = saved;
 }
 
-void re_order_split_line(vrRecord* record) {
+void re_order_split_line(vrRecord* record, jpRefIndex& refs) {
   vrLine* l = vrAsLine(record);
   if (l->startJunction == nullptr && l->endJunction == nullptr) return;
   vrCurve* curve = curveOf(record);
@@ -261,7 +260,7 @@ void re_order_split_line(vrRecord* record) {
       if (curve == nullptr && (vrType(record) == VR_LINESTYLE || !hasPolyline))
         piece->own.x.owner = record;
     }
-    if (!(curve != nullptr && p == head)) replaceRef(piece->startJunction, record, p);
+    if (!(curve != nullptr && p == head)) replaceRef(refs, piece->startJunction, record, p);
     if (p->next != nullptr) {
       vrLine* next = vrAsLine(p->next);
       piece->ends.x.endX = next->ends.x.startX, piece->ends.x.endY = next->ends.x.startY;
@@ -270,7 +269,7 @@ void re_order_split_line(vrRecord* record) {
       piece->ends.x.endX = e.endX, piece->ends.x.endY = e.endY;
       piece->endJunction = l->endJunction;
     }
-    replaceRef(piece->endJunction, record, p);
+    replaceRef(refs, piece->endJunction, record, p);
   }
   if (curve != nullptr && head != nullptr) {
     vrLine* first = vrAsLine(head);
@@ -285,7 +284,7 @@ void re_order_split_line(vrRecord* record) {
       curve->ends.x.endX = first->ends.x.endX, curve->ends.x.endY = first->ends.x.endY;
       curve->flags |= JP_END_SETTLED;
     }
-    if (isJunction(first->endJunction)) V_Replace_topo_references(first->endJunction, head, curve);
+    if (isJunction(first->endJunction)) refs.replaceFirst(first->endJunction, head, curve);
     head = head->next;
     if (head != nullptr) head->prev = nullptr;
     V_Free_record(first);
@@ -490,20 +489,25 @@ void finish_topology() {
     V_Delete_record(c);
   }
   for (vrRecord* c : collect(1u << VR_CIRCLE)) vrAsLine(c)->own.x.circleJunctionMark = 0;
-  for (vrRecord* r : collect(VR_MASK_PRIMITIVES)) {
-    jp.object = r->holder;
-    if (hasSplitList(r)) re_order_split_line(r);
-  }
-  std::vector<vrRecord*> curves = collect(1u << VR_CURVE);
-  for (vrRecord* c : curves) {
-    jp.object = c->holder;
-    vrCurve* k = vrAsCurve(c);
-    for (vrLine* m : {k->line1, k->line2}) {
-      if (m == nullptr) continue;
-      if (hasSplitList(m))
-        re_order_split_line(m);
-      else
-        curveTakeLineEnd(k, m);
+  std::vector<vrRecord*> curves;
+  {
+    // Until the pieces are in place the junctions change only by replacement.
+    jpRefIndex refs;
+    for (vrRecord* r : collect(VR_MASK_PRIMITIVES)) {
+      jp.object = r->holder;
+      if (hasSplitList(r)) re_order_split_line(r, refs);
+    }
+    curves = collect(1u << VR_CURVE);
+    for (vrRecord* c : curves) {
+      jp.object = c->holder;
+      vrCurve* k = vrAsCurve(c);
+      for (vrLine* m : {k->line1, k->line2}) {
+        if (m == nullptr) continue;
+        if (hasSplitList(m))
+          re_order_split_line(m, refs);
+        else
+          curveTakeLineEnd(k, m, refs);
+      }
     }
   }
   const std::vector<vrRecord*> owners = collect(VR_MASK_OWNERS);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "cr2vlib/vrdbase.h"
+#include "cr2vlib/vrrefdrop.h"
 #include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
 
@@ -37,20 +38,21 @@ void clearMarks(vrRecord* r) {
   r->readMark = 0;
 }
 
-void mergeShortLink(vrRecord* p) {
+void mergeShortLink(vrRecord* p, vrRefDropper& refs) {
   vrLinkRecord* l = vrAsLink(p);
   vrRecord* a = l->startJunction;
   vrRecord* b = l->endJunction;
   if (a == nullptr || b == nullptr) return;
   if (a == b) {
     if (vrType(a) != VR_BLOB) return;
-    V_Remove_topo_references(a, p);
+    refs.remove(a, p);
     a->pixelCount = vrAddPixels(a->pixelCount, weight(p));
     V_Delete_record(p);
     return;
   }
   if (vrType(a) != VR_BLOB || vrType(b) != VR_BLOB) return;
-  if (vrAsJunction(a)->refCount >= kCrowdedBlob) return;
+  if (refs.count(a) >= kCrowdedBlob) return;
+  refs.settle(a);
   vrRecord* q = nullptr;
   for (int i = 0; i < vrAsJunction(a)->refCount && q == nullptr; ++i) {
     vrRecord* r = V_Get_topo_ref(a, i);
@@ -58,11 +60,11 @@ void mergeShortLink(vrRecord* p) {
   }
   if (q == nullptr) return;
   for (vrRecord* j : {a, b}) {
-    V_Remove_topo_references(j, p);
-    V_Remove_topo_references(j, q);
+    refs.remove(j, p);
+    refs.remove(j, q);
   }
   a->pixelCount = vrAddPixels(a->pixelCount, weight(q) + weight(p));
-  V_Merge_blobs(a, b);
+  refs.merge(a, b);
   V_Delete_record(p);
   V_Delete_record(q);
 }
@@ -70,10 +72,12 @@ void mergeShortLink(vrRecord* p) {
 }  // namespace
 
 void V_Merge_short_links() {
+  vrRefDropper refs;
   V_Select_records(uint16_t(1u << VR_FLATARC), 0);
   for (vrRecord* p = V_Next_record(); p != nullptr; p = V_Next_record())
-    if (p->pixelCount <= kShortLink) mergeShortLink(p);
+    if (p->pixelCount <= kShortLink) mergeShortLink(p, refs);
   V_End_selection();
+  refs.settleAll();
 }
 
 void V_Lift_references_to_owners(vrRecord* junction) {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
-#include <unordered_map>
 #include <vector>
 
 #include "cr2vlib/intgeom.h"
+#include "cr2vlib/ownercounts.h"
 #include "cr2vlib/vrstruct.h"
 
 namespace {
@@ -55,65 +55,6 @@ bool hasBoth(vrRecord* piece, vrRecord* j1, vrRecord* j2) {
          V_Has_owner(piece, j2);
 }
 
-// Per big junction, the positions of the references that hold each owner,
-// read once and read again only after a piece there lost an owner; an owner
-// deleted clears them all. Cutting a piece leaves them as they were: the copy
-// takes the piece's place at the far junction with the same owners, and the
-// new node is small.
-class OwnerCounts {
- public:
-  using Positions = std::vector<int>;
-
-  // As V_Owner_passes_junction.
-  bool passes(vrRecord* owner, vrRecord* junction) {
-    const Positions* held = holding(junction, owner);
-    if (held == nullptr) return V_Owner_passes_junction(owner, junction);
-    if (vrIsExtended(owner)) return false;
-    vrLinkRecord* o = vrAsLink(owner);
-    if (o->startJunction == junction || o->endJunction == junction) return false;
-    return held->size() >= 2;
-  }
-  // In rising order, where the junction's references holding the owner sit;
-  // null when the junction is small enough to read directly.
-  const Positions* holding(vrRecord* junction, vrRecord* owner) {
-    if (V_Ref_count(junction) < kIndexedRefs) return nullptr;
-    auto [at, added] = junctions_.try_emplace(junction);
-    if (added) read(junction, at->second);
-    const auto found = at->second.find(owner);
-    return found != at->second.end() ? &found->second : &none_;
-  }
-  void lostOwner(vrRecord* piece) {
-    junctions_.erase(startNode(piece));
-    junctions_.erase(endNode(piece));
-  }
-  void clear() { junctions_.clear(); }
-
- private:
-  static constexpr int kIndexedRefs = 64;
-
-  static void read(vrRecord* junction, std::unordered_map<vrRecord*, Positions>& owners) {
-    for (int i = 0, n = V_Ref_count(junction); i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(junction, i);
-      if (r == nullptr || !vrTypeIn(r, VR_MASK_PRIMITIVES)) continue;
-      if (vrIsExtended(r)) {
-        if (vrAsLine(r)->own.x.owner != nullptr) owners[vrAsLine(r)->own.x.owner].push_back(i);
-        continue;
-      }
-      // A record holds an owner once however many slots name it.
-      vrRecord** slots = vrAsLine(r)->own.owners;
-      for (int k = 0; k < 4; ++k) {
-        if (slots[k] == nullptr) continue;
-        bool repeated = false;
-        for (int m = 0; m < k; ++m) repeated = repeated || slots[m] == slots[k];
-        if (!repeated) owners[slots[k]].push_back(i);
-      }
-    }
-  }
-
-  std::unordered_map<vrRecord*, std::unordered_map<vrRecord*, Positions>> junctions_;
-  const Positions none_{};
-};
-
 // The first reference of the node from position `from` on that satisfies
 // `wanted`, its position in *at; null when there is none. On a big junction
 // only the references holding the owner are tried.
@@ -123,7 +64,7 @@ vrRecord* firstHolding(vrRecord* node, vrRecord* owner, int from, OwnerCounts* c
   if (const auto* held = counts != nullptr ? counts->holding(node, owner) : nullptr) {
     for (int i : *held) {
       if (i < from) continue;
-      vrRecord* r = V_Get_topo_ref(node, i);
+      vrRecord* r = counts->at(node, i);
       if (wanted(r)) return *at = i, r;
     }
     return nullptr;
@@ -141,7 +82,7 @@ bool passes(vrRecord* owner, vrRecord* node, OwnerCounts* counts) {
 
 void removeOwner(vrRecord* piece, vrRecord* owner, OwnerCounts* counts) {
   V_Remove_owner(piece, owner);
-  if (counts != nullptr) counts->lostOwner(piece);
+  if (counts != nullptr) counts->lostOwner(piece, owner);
 }
 
 bool liesOn(vrRecord* node, vrRecord* owner, OwnerCounts* counts) {
@@ -208,7 +149,7 @@ Halves makeHalves(vrRecord* piece) {
 
 // Cuts the piece at p: the piece keeps the part at `near`, the copy takes the
 // part at the other node, whose (first) reference moves to the copy.
-Halves cutPiece(vrRecord* piece, vrRecord* near, vrPoint p) {
+Halves cutPiece(vrRecord* piece, vrRecord* near, vrPoint p, OwnerCounts* counts) {
   Halves h = makeHalves(piece);
   if (h.copy == nullptr) return h;
   vrRecord* far = otherNode(piece, near);
@@ -224,6 +165,7 @@ Halves cutPiece(vrRecord* piece, vrRecord* near, vrPoint p) {
     setEnd(h.copy, h.node, p);
   }
   V_Replace_topo_references(far, piece, h.copy);
+  if (counts != nullptr) counts->cut(piece, far);
   V_Link_record(h.copy);
   V_Link_record(h.node);
   return h;
@@ -320,7 +262,7 @@ int splitShared(vrRecord* piece, vrRecord* j1, vrRecord* j2, OwnerCounts* counts
   vrPoint s = startPoint(piece), e = endPoint(piece);
   vrPoint mid{(s.x + e.x) / 2, (s.y + e.y) / 2};
   vrPoint m = clampCompact(middleOf(piece, mid));
-  Halves h = cutPiece(piece, ps, m);
+  Halves h = cutPiece(piece, ps, m, counts);
   if (h.copy == nullptr) return 0;
   for (vrRecord* owner : {j1, j2}) {
     bool start = startNode(owner) == ps || startNode(owner) == pe;
@@ -436,7 +378,7 @@ int splitOverlap(vrRecord* j1, vrRecord* j2, OwnerCounts* counts) {
   }
   if (split < 0) return 0;
   vrRecord* s = pieces[split];
-  Halves h = cutPiece(s, nodes[split], q);
+  Halves h = cutPiece(s, nodes[split], q, counts);
   if (h.copy == nullptr) return 0;
   removeOwner(s, j1, counts);
   removeOwner(h.copy, j2, counts);

@@ -43,6 +43,10 @@ void vrTrimContinuations(vrJunction* blob, int keep);
 // Removes from a blob every reference to the records of `sorted` (ordered by
 // address) in one pass, the others keeping their order.
 void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count);
+// The address of each reference slot of a junction in order, good until the
+// junction gains or loses a reference; answers how many, V_Ref_count unless
+// the blob's chain is short.
+int vrRefSlots(vrRecord* junction, vrRecord*** slots);
 
 // A junction count held within its 15-bit range.
 inline uint16_t vrAddPixels(uint32_t a, uint64_t b) {

@@ -207,6 +207,18 @@ void V_Replace_all_topo_references(vrRecord* junction, vrRecord* oldRecord,
               "Error: V_Replace_topo_references(): default case");
 }
 
+int vrRefSlots(vrRecord* junction, vrRecord*** slots) {
+  if (vrType(junction) == VR_NODE) {
+    slots[0] = &vrAsJunction(junction)->refs[0];
+    slots[1] = &vrAsJunction(junction)->refs[1];
+    return 2;
+  }
+  int n = 0;
+  eachBlobSlot(vrAsJunction(junction), V_Ref_count(junction),
+               [&](vrRecord*& slot) { slots[n++] = &slot; });
+  return n;
+}
+
 int V_Junction_references_record(vrRecord* junction, vrRecord* record) {
   int type = vrType(junction);
   if (type != VR_NODE && type != VR_BLOB)

@@ -4,6 +4,7 @@
 // lines, and a cut polyline member replaced by its pieces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -70,6 +71,40 @@ TEST_F(Splitting, ALineCutTwiceBecomesThreePiecesInOrder) {
       EXPECT_NE(next->flags & VR_FLAG_MERGED, 0);
       from = next->endJunction;
     }
+  }
+}
+
+TEST_F(Splitting, PiecesTakeTheirLinesPlacesInABigJunction) {
+  // Forty lines through one blob, each cut there: eighty references, a
+  // junction big enough to be read through the index of positions.
+  constexpr int kLines = 40;
+  vrRecord* k = junction(500, 500);
+  std::vector<vrLine*> lines;
+  for (int i = 0; i < kLines; ++i) {
+    const double a = (i + 0.5) * M_PI / kLines;
+    const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
+    vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx, 500 - dy,
+                     500 + dx, 500 + dy, 600);
+    V_Add_topo_ref(k, l);
+    V_Add_topo_ref(k, l);
+    add_split_point(l, k);
+    lines.push_back(l);
+  }
+  finish_topology();
+  jtest::expectConsistent(object, "after the cuts");
+  ASSERT_EQ(V_Ref_count(k), 2 * kLines);
+  // The line's first place goes to the piece ending there, its second to the
+  // one starting there.
+  for (int i = 0; i < kLines; ++i) {
+    SCOPED_TRACE(i);
+    vrLine* in = vrAsLine(V_Get_topo_ref(k, 2 * i));
+    vrLine* out = vrAsLine(V_Get_topo_ref(k, 2 * i + 1));
+    EXPECT_EQ(in->own.x.owner, lines[size_t(i)]);
+    EXPECT_EQ(out->own.x.owner, lines[size_t(i)]);
+    EXPECT_EQ(in->startJunction, lines[size_t(i)]->startJunction);
+    EXPECT_EQ(in->endJunction, k);
+    EXPECT_EQ(out->startJunction, k);
+    EXPECT_EQ(out->endJunction, lines[size_t(i)]->endJunction);
   }
 }
 
