@@ -249,6 +249,9 @@ void takeFromGrid(scGrid* grid, scObject* o) {
 
 int buildRowMasks(scPage* page) {
   const int32_t s = page->dpi <= 400 ? 3 : 4;
+  // A page lower or narrower than one reduced pixel has no text areas; the
+  // reductions cannot be made, and that is no shortage of memory.
+  if (page->image->rows < (1u << s) || page->image->columns < (1u << s)) return 1;
   TPicture* reduced = reducedCharacterBoxes(page, s);
   if (reduced == nullptr) return 0;
   auto* level = static_cast<scLevel*>(heap_alloc_zeroed(1, sizeof(scLevel)));
