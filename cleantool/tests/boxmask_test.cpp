@@ -1,7 +1,8 @@
-// The reduced row mask against the toolkit's own reduction of a page-sized
-// picture with the character boxes filled in, on pages whose sizes are and
-// are not multiples of the reduction and whose boxes touch every edge; and
-// its memory failures.
+// Reduced box masks against the toolkit's own reduction of a full-size
+// picture with the boxes filled in: every pair of reductions the levels and
+// row masks use, pictures whose sizes are and are not multiples of the
+// reduction, boxes touching every edge; the row mask of a drawn page; and the
+// memory failures.
 #include "cleantool/boxmask.h"
 
 #include <random>
@@ -30,54 +31,47 @@ class BoxMask : public vrtest::WithMemory {
   std::vector<TPicture*> pictures;
 };
 
-// Text, glyph-sized rings scattered over the page (some cut by its edges)
-// and rings in the corners and along the last row and column.
-BitmapModel drawPage(uint32_t rows, uint32_t columns, bool vertical) {
-  BitmapModel m(rows, columns);
-  textpage::drawParagraph(Pen{m, vertical}, 60, int(vertical ? rows : columns) - 60, 120, 3);
-  std::mt19937 random(rows * 7919u + columns);
-  std::uniform_int_distribution<int> size(8, 70);
-  for (uint32_t i = 0; i < rows * columns / 6000; ++i) {
-    const int w = size(random), h = size(random);
-    const int x = int(random() % (columns + 20)) - 10, y = int(random() % (rows + 20)) - 10;
-    Pen{m}.ring(x, y, x + w, y + h);
-  }
+// Boxes of glyph to paragraph size anywhere on the picture, cut to it, with
+// boxes in the corners, along the last row and column, one pixel boxes and
+// empty ones.
+std::vector<scBox> scatteredBoxes(uint32_t rows, uint32_t columns, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> size(0, 90);
   const int r = int(rows) - 1, c = int(columns) - 1;
-  for (const auto& [x, y] : {std::pair{0, 0}, {c - 20, 0}, {0, r - 20}, {c - 20, r - 20}, {c / 2, r - 14}, {c - 12, r / 2}})
-    Pen{m}.ring(x, y, x + 20, y + 20);
-  return m;
+  std::vector<scBox> boxes;
+  for (uint32_t i = 0; i < rows * columns / 4000; ++i) {
+    const int x = int(random() % columns), y = int(random() % rows);
+    boxes.push_back({x, y, std::min(c, x + size(random)), std::min(r, y + size(random))});
+  }
+  boxes.push_back({0, 0, 5, 5});
+  boxes.push_back({c - 3, r - 3, c, r});
+  boxes.push_back({c / 2, r, c / 2 + 40 > c ? c : c / 2 + 40, r});
+  boxes.push_back({c, r / 3, c, r / 3 + 30 > r ? r : r / 3 + 30});
+  boxes.push_back({c / 3, r / 2, c / 3, r / 2});
+  boxes.push_back({20, 20, 10, 30});
+  return boxes;
 }
 
-// The page-sized mask of the character boxes, reduced by the scaler.
-TPicture* reducedFullMask(const scPage& page, int32_t shift) {
-  TPicture* mask = rastAllocRegisterImage(page.image);
-  for (int32_t i = 0; i < page.objectCount; ++i) {
-    const scObject* o = page.objectArray[i];
-    const auto sized = [&](int32_t v) { return v >= page.minSize && v < page.bigSize; };
-    if ((o->objClass != 0 && o->objClass != 8) || (!sized(o->width) && !sized(o->height))) continue;
-    for (int32_t y = std::max(0, o->ymin); y <= std::min<int32_t>(o->ymax, page.height - 1); ++y)
-      FillSpanTPicture(mask, uint32_t(y), std::max(0, o->xmin), std::min<int32_t>(o->xmax, page.width - 1), 1);
-  }
-  const double factor = 1.0 / double(1 << shift);
-  TPicture* reduced = rastScaleImage(mask, factor, factor, 1);
+// The boxes filled on a full-size picture, reduced by the scaler.
+TPicture* scaledMask(const TPicture* like, const std::vector<scBox>& boxes, int rowShift, int columnShift) {
+  TPicture* mask = rastAllocRegisterImage(const_cast<TPicture*>(like));
+  for (const scBox& b : boxes)
+    for (int32_t y = b.ymin; y <= b.ymax; ++y) FillSpanTPicture(mask, uint32_t(y), b.xmin, b.xmax, 1);
+  TPicture* reduced = rastScaleImage(mask, 1.0 / (1 << rowShift), 1.0 / (1 << columnShift), 1);
   rastFreeImage(mask);
   return reduced;
 }
 
-TEST_F(BoxMask, EqualsTheReductionOfThePageSizedMask) {
-  struct Case {
-    uint32_t rows, columns;
-    bool vertical;
-  };
-  const Case cases[] = {{700, 1200, false}, {703, 1205, false}, {1024, 640, true}, {641, 1031, true}, {517, 333, false}};
-  for (const Case& c : cases) {
-    const BitmapModel m = drawPage(c.rows, c.columns, c.vertical);
-    for (const int32_t shift : {3, 4}) {
-      SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " shift " << shift);
-      textpage::Page tp(keep(textpage::picture(m, 300)));
-      ASSERT_GT(tp.page.objectCount, 30);
-      TPicture* expected = keep(reducedFullMask(tp.page, shift));
-      TPicture* got = keep(reducedCharacterBoxes(&tp.page, shift));
+TEST_F(BoxMask, EqualsTheScalersReductionOfTheFullSizeMask) {
+  const std::pair<uint32_t, uint32_t> sizes[] = {{700, 1200}, {703, 1205}, {1024, 640}, {641, 1031}, {97, 45}};
+  const std::pair<int, int> shifts[] = {{3, 3}, {4, 4}, {2, 2}, {1, 1}, {2, 0}, {0, 2}, {5, 5}};
+  for (const auto& [rows, columns] : sizes) {
+    TPicture* like = keep(textpage::picture(BitmapModel(rows, columns), 300));
+    const std::vector<scBox> boxes = scatteredBoxes(rows, columns, rows + columns);
+    for (const auto& [rowShift, columnShift] : shifts) {
+      SCOPED_TRACE(testing::Message() << rows << " x " << columns << " shifts " << rowShift << ", " << columnShift);
+      TPicture* expected = keep(scaledMask(like, boxes, rowShift, columnShift));
+      TPicture* got = keep(reducedBoxMask(like, boxes.data(), int32_t(boxes.size()), rowShift, columnShift));
       ASSERT_NE(expected, nullptr);
       ASSERT_NE(got, nullptr);
       EXPECT_EQ(got->columnDPI, 300.0f);
@@ -87,15 +81,42 @@ TEST_F(BoxMask, EqualsTheReductionOfThePageSizedMask) {
   }
 }
 
-TEST_F(BoxMask, PagesSmallerThanTheReductionGiveNone) {
-  BitmapModel m(7, 40);
-  Pen{m}.box(2, 1, 30, 5);
+TEST_F(BoxMask, RowMaskIsTheReducedBoxesOfTheCharacterSizedObjects) {
+  BitmapModel m(703, 1205);
+  textpage::drawParagraph(Pen{m}, 60, 1140, 120, 3);
+  textpage::drawParagraph(Pen{m, true}, 400, 680, 1000, 2);
+  Pen{m}.ring(1180, 680, 1204, 702);
+  Pen{m}.box(300, 500, 900, 560);
   textpage::Page tp(keep(textpage::picture(m, 300)));
-  EXPECT_EQ(reducedCharacterBoxes(&tp.page, 3), nullptr);
+  std::vector<scBox> boxes;
+  for (int32_t i = 0; i < tp.page.objectCount; ++i) {
+    const scObject* o = tp.page.objectArray[i];
+    const auto sized = [&](int32_t v) { return v >= tp.page.minSize && v < tp.page.bigSize; };
+    if ((o->objClass == 0 || o->objClass == 8) && (sized(o->width) || sized(o->height)))
+      boxes.push_back({o->xmin, o->ymin, o->xmax, o->ymax});
+  }
+  ASSERT_GT(boxes.size(), 30u);
+  ASSERT_LT(boxes.size(), size_t(tp.page.objectCount));
+  for (const int32_t shift : {3, 4}) {
+    SCOPED_TRACE(shift);
+    TPicture* expected = keep(scaledMask(tp.page.image, boxes, shift, shift));
+    TPicture* got = keep(reducedCharacterBoxes(&tp.page, shift));
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(testsupport::modelFromPicture(got) == testsupport::modelFromPicture(expected));
+  }
+}
+
+TEST_F(BoxMask, PicturesSmallerThanOneReducedPixelGiveNone) {
+  TPicture* like = keep(textpage::picture(BitmapModel(7, 40), 300));
+  const scBox box{2, 1, 30, 5};
+  EXPECT_EQ(reducedBoxMask(like, &box, 1, 3, 3), nullptr);
+  EXPECT_EQ(reducedBoxMask(like, &box, 1, 0, 6), nullptr);
+  EXPECT_NE(keep(reducedBoxMask(like, &box, 1, 0, 3)), nullptr);
 }
 
 TEST_F(BoxMask, EveryMemoryFailureGivesNone) {
-  const BitmapModel m = drawPage(703, 1205, false);
+  BitmapModel m(703, 1205);
+  textpage::drawParagraph(Pen{m}, 60, 1140, 120, 4);
   textpage::Page tp(keep(textpage::picture(m, 300)));
   heapFailAt(0);
   TPicture* whole = keep(reducedCharacterBoxes(&tp.page, 3));
