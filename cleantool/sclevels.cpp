@@ -48,6 +48,7 @@ TPicture* reducedCharacterMask(const scLevel* p, int32_t rowShift, int32_t colum
     const scObject* o = p->array[i];
     if (o->objClass != 0) continue;
     if (!((9 < o->height && o->height < limit) || (9 < o->width && o->width < limit))) continue;
+    if (o->xmin < 0 || o->ymin < 0) continue;  // only boxes starting inside the level are drawn
     boxes[count++] = {o->xmin >> sx, o->ymin >> sy, std::min<int32_t>(o->xmax >> sx, columns - 1),
                       std::min<int32_t>(o->ymax >> sy, rows - 1)};
   }
