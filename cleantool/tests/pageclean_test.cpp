@@ -48,10 +48,10 @@ TEST_F(DespeckleTest, NullPictureGivesNothing) {
   FreeTPicture(selection);
 }
 
-// A page lower than the row masks' reduction is cleaned, not refused as a
-// shortage of memory.
+// A page lower than the levels' and row masks' reductions is cleaned, not
+// refused as a shortage of memory.
 TEST_F(DespeckleTest, PagesOfAFewRowsAreCleaned) {
-  for (const uint32_t rows : {6u, 7u}) {
+  for (const uint32_t rows : {2u, 3u, 6u, 7u}) {
     SCOPED_TRACE(rows);
     BitmapModel m(rows, 60);
     for (uint32_t y = 0; y + 1 < rows; ++y)
