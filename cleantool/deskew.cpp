@@ -72,6 +72,9 @@ bool measure(DeskewRun& run, TPicture* picture, double* angleOut) {
                "vrobjsch - Insufficient memory", nullptr, 0);
 
   *angleOut = 0.0;
+  // A page lower or narrower than one pixel of the quarter level has no rows
+  // to measure; its level cannot be made, and that is no shortage of memory.
+  if (picture->rows < 4 || picture->columns < 4) return true;
   run.levels = newLevelChain(picture, 2, 0);
   // Without objects there is no level, and nothing to measure.
   if (run.levels == nullptr) return TPictureIsAllWhite(picture) != 0;

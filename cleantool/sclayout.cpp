@@ -266,8 +266,8 @@ int buildColumns(scPage* page) {
   if (page->graphicsPage || page->regions == nullptr) return 1;
   int32_t n = 0;
   for (const scRegion* g = page->regions; g != nullptr; g = g->next) ++n;
-  // Regions by their place in the list, the seed order, the regions by left
-  // edge, and one column's candidates from above and from below.
+  // Regions by their place in the list, the seed order, the joinable regions
+  // by left edge, and one column's candidates from above and from below.
   const size_t bytes = size_t(n) * (sizeof(scRegion*) + 4 * sizeof(int32_t) + 1);
   auto* scratch = static_cast<unsigned char*>(heap_alloc(bytes));
   if (scratch == nullptr) return 0;
@@ -277,15 +277,19 @@ int buildColumns(scPage* page) {
   int32_t* up = byLeft + n;
   int32_t* down = up + n;
   auto* taken = reinterpret_cast<uint8_t*>(down + n);
+  // Only regions of more than one row join a column; on a page of single-row
+  // labels every seed would otherwise walk all the regions of its strip.
   n = 0;
+  int32_t joinable = 0;
   for (scRegion* g = page->regions; g != nullptr; g = g->next) {
-    seeds[n] = byLeft[n] = n;
+    seeds[n] = n;
+    if (g->rowCount > 1) byLeft[joinable++] = n;
     taken[n] = 0;
     regs[n++] = g;
   }
   // The seed is the remaining region of most rows, the earliest of equals.
   std::stable_sort(seeds, seeds + n, [regs](int32_t a, int32_t b) { return regs[a]->rowCount > regs[b]->rowCount; });
-  std::stable_sort(byLeft, byLeft + n, [regs](int32_t a, int32_t b) { return regs[a]->xmin < regs[b]->xmin; });
+  std::stable_sort(byLeft, byLeft + joinable, [regs](int32_t a, int32_t b) { return regs[a]->xmin < regs[b]->xmin; });
   const auto take = [page, &taken](scRegion* g, int32_t i) {
     if (g->prev != nullptr) g->prev->next = g->next;
     else page->regions = g->next;
@@ -313,10 +317,10 @@ int buildColumns(scPage* page) {
     const int32_t w0 = column->width;
     // Candidates lie within the band; a region's left edge never passes its right.
     int32_t count = 0;
-    const int32_t* from = std::partition_point(byLeft, byLeft + n, [&](int32_t i) { return regs[i]->xmin < bandLo; });
-    for (const int32_t* it = from; it != byLeft + n && regs[*it]->xmin <= bandHi; ++it) {
+    const int32_t* from = std::partition_point(byLeft, byLeft + joinable, [&](int32_t i) { return regs[i]->xmin < bandLo; });
+    for (const int32_t* it = from; it != byLeft + joinable && regs[*it]->xmin <= bandHi; ++it) {
       const scRegion* g = regs[*it];
-      if (taken[*it] || g->horizontal != seed->horizontal || g->rowCount <= 1 || g->xmax > bandHi) continue;
+      if (taken[*it] || g->horizontal != seed->horizontal || g->xmax > bandHi) continue;
       up[count] = down[count] = *it;
       ++count;
     }

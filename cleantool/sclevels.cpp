@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cleantool/boxmask.h"
 #include "cleantool/sclevel.h"
 #include "cr2vlib/vrobjgb.h"
 #include "korvane/rowaccess.h"
@@ -35,24 +36,25 @@ void freeLevel(scLevel* level) {
 // The mask of quarter resolution: the boxes of character-sized objects, so
 // that a text line's boxes run together once reduced. Boxes are drawn in the
 // coordinates of the level they come from.
-TPicture* characterMask(const scLevel* p) {
-  TPicture* mask = rastAllocRegisterImage(p->image);
-  if (mask == nullptr) return nullptr;
+TPicture* reducedCharacterMask(const scLevel* p, int32_t rowShift, int32_t columnShift) {
+  if (p->image == nullptr) return nullptr;
+  auto* boxes = static_cast<scBox*>(heap_alloc(uint64_t(std::max(p->count, 1)) * sizeof(scBox)));
+  if (boxes == nullptr) return nullptr;
   const int32_t limit = int32_t(scPageDpi(p->image) * 0.5);
   const int sx = p->type == 2 ? 0 : p->level, sy = p->type == 1 ? 0 : p->level;
+  const int32_t columns = int32_t(p->image->columns), rows = int32_t(p->image->rows);
+  int32_t count = 0;
   for (int32_t i = 0; i < p->count; ++i) {
     const scObject* o = p->array[i];
     if (o->objClass != 0) continue;
     if (!((9 < o->height && o->height < limit) || (9 < o->width && o->width < limit))) continue;
-    const int32_t x0 = o->xmin >> sx, x1 = std::min<int32_t>(o->xmax >> sx, int32_t(mask->columns) - 1);
-    const int32_t y0 = o->ymin >> sy, y1 = std::min<int32_t>(o->ymax >> sy, int32_t(mask->rows) - 1);
-    for (int32_t y = y0; y <= y1; ++y)
-      if (FillSpanTPicture(mask, uint32_t(y), x0, x1, 1) == 0) {
-        rastFreeImage(mask);
-        return nullptr;
-      }
+    if (o->xmin < 0 || o->ymin < 0) continue;  // only boxes starting inside the level are drawn
+    boxes[count++] = {o->xmin >> sx, o->ymin >> sy, std::min<int32_t>(o->xmax >> sx, columns - 1),
+                      std::min<int32_t>(o->ymax >> sy, rows - 1)};
   }
-  return mask;
+  TPicture* reduced = reducedBoxMask(p->image, boxes, count, rowShift, columnShift);
+  heap_free(boxes);
+  return reduced;
 }
 
 }  // namespace
@@ -112,15 +114,9 @@ scLevel* addLevel(scLevel* any, int32_t wanted, int32_t type) {
   if (p->level == wanted) return p;
   const double factor = 1.0 / double(1 << (wanted - p->level));
   const double rowFactor = type == 1 ? 1.0 : factor, columnFactor = type == 2 ? 1.0 : factor;
-  TPicture* reduced;
-  if (wanted == 2) {
-    TPicture* mask = characterMask(p);
-    if (mask == nullptr) return nullptr;
-    reduced = rastScaleImage(mask, rowFactor, columnFactor, 0);
-    if (reduced == nullptr) rastFreeImage(mask);
-  } else {
-    reduced = rastScaleImage(p->image, rowFactor, columnFactor, 1);
-  }
+  const int32_t shift = wanted - p->level;
+  TPicture* reduced = wanted == 2 ? reducedCharacterMask(p, type == 1 ? 0 : shift, type == 2 ? 0 : shift)
+                                  : rastScaleImage(p->image, rowFactor, columnFactor, 1);
   if (reduced == nullptr) return nullptr;
   auto* level = static_cast<scLevel*>(heap_alloc_zeroed(1, sizeof(scLevel)));
   if (level == nullptr) {

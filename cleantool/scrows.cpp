@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cleantool/boxmask.h"
 #include "korvane/rowaccess.h"
 #include "rastapi/rastapi.h"
 
@@ -168,26 +169,6 @@ scGridCell* cellOf(scGrid* grid, const scObject* o) {
   return &grid->cells[int64_t(r) * grid->columns + c];
 }
 
-// Fills the box of every character-sized object of level 0.
-TPicture* characterBoxes(const scPage* page) {
-  TPicture* mask = rastAllocRegisterImage(page->image);
-  if (mask == nullptr) return nullptr;
-  for (int32_t i = 0; i < page->objectCount; ++i) {
-    const scObject* o = page->objectArray[i];
-    if (o->objClass != 0 && o->objClass != 8) continue;
-    const auto sized = [&](int32_t v) { return v >= page->minSize && v < page->bigSize; };
-    if (!sized(o->height) && !sized(o->width)) continue;
-    const int32_t x1 = std::min<int32_t>(o->xmax, int32_t(mask->columns) - 1);
-    const int32_t y1 = std::min<int32_t>(o->ymax, int32_t(mask->rows) - 1);
-    for (int32_t y = std::max(0, o->ymin); y <= y1; ++y)
-      if (FillSpanTPicture(mask, uint32_t(y), std::max(0, o->xmin), x1, 1) == 0) {
-        rastFreeImage(mask);
-        return nullptr;
-      }
-  }
-  return mask;
-}
-
 void dropLevelPictures(scLevel* level) {
   for (; level != nullptr; level = level->next) {
     if (level->image != nullptr) rastFreeImage(level->image);
@@ -267,12 +248,11 @@ void takeFromGrid(scGrid* grid, scObject* o) {
 }
 
 int buildRowMasks(scPage* page) {
-  TPicture* mask = characterBoxes(page);
-  if (mask == nullptr) return 0;
   const int32_t s = page->dpi <= 400 ? 3 : 4;
-  const double factor = 1.0 / double(1 << s);
-  TPicture* reduced = rastScaleImage(mask, factor, factor, 1);
-  rastFreeImage(mask);
+  // A page lower or narrower than one reduced pixel has no text areas; the
+  // reductions cannot be made, and that is no shortage of memory.
+  if (page->image->rows < (1u << s) || page->image->columns < (1u << s)) return 1;
+  TPicture* reduced = reducedCharacterBoxes(page, s);
   if (reduced == nullptr) return 0;
   auto* level = static_cast<scLevel*>(heap_alloc_zeroed(1, sizeof(scLevel)));
   if (level == nullptr) {

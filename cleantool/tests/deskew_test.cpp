@@ -116,6 +116,26 @@ TEST_F(DeskewTest, BlankAndStraightPagesAreLeftBitForBit) {
   }
 }
 
+// Pages lower or narrower than one pixel of the quarter level, with a
+// character-sized bar on them, have nothing to measure: no turn, no failure.
+TEST_F(DeskewTest, PagesOfAFewPixelsAreLeftWithoutFailure) {
+  for (const auto& [rows, columns] : {std::pair{2u, 60u}, {3u, 60u}, {60u, 3u}}) {
+    SCOPED_TRACE(testing::Message() << rows << " x " << columns);
+    BitmapModel m(rows, columns);
+    for (uint32_t y = 0; y < rows; ++y)
+      for (uint32_t x = 0; x < columns; ++x) m.set(x, y, (rows < columns ? x : y) % 30 < 20 ? 1 : 0);
+    TPicture* p = testsupport::pictureFromModel(m);
+    p->columnDPI = p->rowDPI = 200;
+    rastLastError = RAST_OK;
+    double a = 1;
+    EXPECT_EQ(Deskew(p, &a), p);
+    EXPECT_EQ(rastLastError, RAST_OK);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_TRUE(testsupport::modelFromPicture(p) == m);
+    FreeTPicture(p);
+  }
+}
+
 // Measured within 0.05 degree of the truth, and after the
 // straightening the gaps between rows are as blank as on the level page.
 TEST_F(DeskewTest, TextPagesTurnedByKnownAnglesComeBackLevel) {

@@ -48,6 +48,22 @@ TEST_F(DespeckleTest, NullPictureGivesNothing) {
   FreeTPicture(selection);
 }
 
+// A page lower than the levels' and row masks' reductions is cleaned, not
+// refused as a shortage of memory.
+TEST_F(DespeckleTest, PagesOfAFewRowsAreCleaned) {
+  for (const uint32_t rows : {2u, 3u, 6u, 7u}) {
+    SCOPED_TRACE(rows);
+    BitmapModel m(rows, 60);
+    for (uint32_t y = 0; y + 1 < rows; ++y)
+      for (uint32_t x : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 20u, 21u, 22u, 23u, 24u, 25u, 26u}) m.set(x, y, 1);
+    TPicture* p = picture(m);
+    rastLastError = RAST_OK;
+    EXPECT_EQ(Despeckle(p, nullptr, 0), p);
+    EXPECT_EQ(rastLastError, RAST_OK);
+    FreeTPicture(p);
+  }
+}
+
 // Text selection reads the page as it lies: the selection copy is the page
 // unturned, with text only added or not.
 TEST_F(DespeckleTest, TextSelectionNeverTurnsThePage) {

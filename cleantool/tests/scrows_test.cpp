@@ -135,6 +135,24 @@ TEST_F(Rows, DegeneratePagesGiveNoRowsWithoutFault) {
   }
 }
 
+// Pages below one pixel of the row masks' reduction, with character-sized
+// objects on them, are no memory failure.
+TEST_F(Rows, PagesBelowOneReducedPixelGiveNoRows) {
+  struct Case {
+    uint32_t rows, columns;
+    double dpi;
+  };
+  for (const Case& c : {Case{7, 80, 300}, Case{80, 7, 300}, Case{15, 120, 600}}) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " at " << c.dpi);
+    BitmapModel m(c.rows, c.columns);
+    Pen{m}.box(1, 1, std::min<int>(int(c.columns) - 2, 30), std::min<int>(int(c.rows) - 2, 30));
+    textpage::Page tp(keep(textpage::picture(m, c.dpi)));
+    ASSERT_GT(tp.page.objectCount, 0);
+    EXPECT_EQ(detectRows(&tp.page), 1);
+    EXPECT_EQ(tp.page.rowCount, 0);
+  }
+}
+
 TEST_F(Rows, EveryMemoryFailureIsReported) {
   BitmapModel m(700, 1200);
   textpage::drawParagraph(Pen{m}, 100, 1100, 120, 3);
