@@ -71,6 +71,9 @@ bool copyPageInto(TPicture* selection, TPicture* picture) {
 // objects, when the deskew kept them, are taken over.
 rastErrorCode cleanCopy(TPicture* work, int32_t flags, bool deskewed, OwnedLevels* grabbed,
                         OwnedPicture* before) {
+  // A page of one row or column has no half-resolution level for the
+  // analysis to read: nothing in it can be told apart, so it stays as it is.
+  if (work->rows < 2 || work->columns < 2) return RAST_OK;
   scPage* page = nullptr;
   bool cleaned = false;
   const int status = vrRunGuarded([&] {

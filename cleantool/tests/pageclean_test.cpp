@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "cleantool/deskew.h"
 #include "cleantool/tests/skewpage.h"
@@ -61,6 +64,27 @@ TEST_F(DespeckleTest, PagesOfAFewRowsAreCleaned) {
     EXPECT_EQ(Despeckle(p, nullptr, 0), p);
     EXPECT_EQ(rastLastError, RAST_OK);
     FreeTPicture(p);
+  }
+}
+
+// A page of one row or one column is left as it is, with success: the
+// selection still receives the page (it used to fail as out of memory).
+TEST_F(DespeckleTest, PagesOfOneRowOrColumnStayAsTheyAre) {
+  for (const auto& [rows, columns] : {std::pair(1u, 60u), std::pair(60u, 1u), std::pair(1u, 1u)}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    BitmapModel m(rows, columns);
+    for (uint32_t k = 0; k < std::max(rows, columns); k += 3) m.set(rows == 1 ? k : 0, rows == 1 ? 0 : k, 1);
+    for (int32_t flags : {0, 1, 8, 16}) {
+      TPicture* p = picture(m);
+      TPicture* selection = picture(BitmapModel(rows, columns));
+      rastLastError = RAST_OK;
+      EXPECT_EQ(Despeckle(p, selection, flags), p) << flags;
+      EXPECT_EQ(rastLastError, RAST_OK) << flags;
+      EXPECT_TRUE(testsupport::modelFromPicture(p) == m) << flags;
+      EXPECT_TRUE(testsupport::modelFromPicture(selection) == m) << flags;
+      FreeTPicture(p);
+      FreeTPicture(selection);
+    }
   }
 }
 
