@@ -14,14 +14,8 @@
 
 namespace {
 
-class RefIndex : public vrtest::WithMemory {
+class RefIndex : public vrtest::WithObject {
  protected:
-  void SetUp() override {
-    WithMemory::SetUp();
-    V_End_selection();
-    V_Set_root(nullptr);
-    V_Set_current_object(V_Create_object());
-  }
   vrRecord* record() {
     vrRecord* r = V_Create_record(VR_LINE);
     V_Link_record(r);

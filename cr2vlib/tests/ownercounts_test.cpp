@@ -14,14 +14,8 @@
 
 namespace {
 
-class OwnerPositions : public vrtest::WithMemory {
+class OwnerPositions : public vrtest::WithObject {
  protected:
-  void SetUp() override {
-    WithMemory::SetUp();
-    V_End_selection();
-    V_Set_root(nullptr);
-    V_Set_current_object(V_Create_object());
-  }
   vrRecord* make(uint16_t type) {
     vrRecord* r = V_Create_record(type);
     V_Link_record(r);

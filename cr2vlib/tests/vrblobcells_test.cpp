@@ -19,17 +19,11 @@ namespace {
 
 constexpr uint16_t kLines = uint16_t(1u << VR_LINE);
 
-class BlobPieces : public vrtest::WithMemory {
+class BlobPieces : public vrtest::WithObject {
  protected:
-  void SetUp() override {
-    WithMemory::SetUp();
-    V_Set_root(nullptr);
-    V_End_selection();
-    V_Set_current_object(V_Create_object());
-  }
   void TearDown() override {
     Close_locational_read();
-    WithMemory::TearDown();
+    WithObject::TearDown();
   }
   // A blob at (500, 500) with pieces out to random nodes around it, pieces
   // referenced twice, pieces of another type and references to pieces that

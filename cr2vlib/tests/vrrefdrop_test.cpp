@@ -15,17 +15,8 @@
 
 namespace {
 
-class RefDrop : public vrtest::WithMemory {
+class RefDrop : public vrtest::WithObject {
  protected:
-  void SetUp() override {
-    WithMemory::SetUp();
-    fresh();
-  }
-  void fresh() {
-    V_End_selection();
-    V_Set_root(nullptr);
-    V_Set_current_object(V_Create_object());
-  }
   void restart() {
     TearDown();
     SetUp();

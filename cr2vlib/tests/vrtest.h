@@ -14,6 +14,7 @@
 
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrstruct.h"
 #include "platform/heap.h"
 
 namespace vrtest {
@@ -78,6 +79,22 @@ class WithMemory : public InScratchFolder {
   void TearDown() override {
     ogmmDestroy();
     InScratchFolder::TearDown();
+  }
+};
+
+// An empty record store with one object current.
+inline void freshObject() {
+  V_End_selection();
+  V_Set_root(nullptr);
+  V_Set_current_object(V_Create_object());
+}
+
+// Object memory ready and an empty record store with one object current.
+class WithObject : public WithMemory {
+ protected:
+  void SetUp() override {
+    WithMemory::SetUp();
+    freshObject();
   }
 };
 
