@@ -3,6 +3,9 @@
 // grabbed objects does not grow with the number of objects on the page.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cr2vlib/ogmm.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrparam.h"
@@ -51,6 +54,32 @@ TEST_F(ConversionMemory, ArenaStaysFlatAsObjectsAreAdded) {
   const int once = blocksToConvert(d.page);
   const int fourTimes = blocksToConvert(four);
   EXPECT_LE(fourTimes, once + 1) << "once " << once;
+}
+
+// Small shapes whose traces merge paths of two-way nodes: a page of 900 of
+// one takes no more arena than a page of one.
+TEST_F(ConversionMemory, ArenaStaysFlatAsMergedTracesAreAdded) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"#...#", ".#.#.", "..#.."},
+      {"#####################", "..........#.........."},
+      {"..####..", ".######.", "##....##", "##....##", "##....##", ".######.", "..####.."},
+  };
+  constexpr uint32_t kCell = 32, kAcross = 30;
+  for (const std::vector<std::string>& shape : shapes) {
+    SCOPED_TRACE(shape[0]);
+    auto page = [&](uint32_t count) {
+      testsupport::BitmapModel m(kCell * ((count + kAcross - 1) / kAcross), kCell * kAcross);
+      for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t left = kCell * (k % kAcross) + 2, top = kCell * (k / kAcross) + 2;
+        for (uint32_t y = 0; y < shape.size(); ++y)
+          for (uint32_t x = 0; x < shape[y].size(); ++x)
+            if (shape[y][x] == '#') m.set(left + x, top + y, 1);
+      }
+      return m;
+    };
+    const int once = blocksToConvert(page(1));
+    EXPECT_LE(blocksToConvert(page(900)), once + 1) << "once " << once;
+  }
 }
 
 }  // namespace
