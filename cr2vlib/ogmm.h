@@ -38,8 +38,14 @@ int ogmmFreePool(int tag);
 void ogmmPushPool(int tag);
 void ogmmReset();
 int ogmmTrimArena();
+// Gives back to the heap every block but the one being carved whose objects
+// are all free, taking them off the free lists: for the end of a piece of work
+// whose memory what follows will not need. Answers the blocks given back.
+int ogmmReleaseFreeBlocks();
 
 // Observers for tests and benchmarks.
 int ogmmBlockCount();
+// The most blocks the arena has held at once since it was last emptied.
+int ogmmMostBlocks();
 bool ogmmReady();
 uint64_t ogmmHeapBytes();  // payload bytes held in the object heap
