@@ -1,7 +1,8 @@
 // The vectorizer's object memory: one private heap for long-lived handles and
 // an arena that carves short-lived objects out of large blocks, takes each
 // freed object back for the next request of its size, and drops the blocks as
-// a whole. Created and destroyed around each outermost engine call.
+// a whole or, when asked, those whose objects are all free. Created and
+// destroyed around each outermost engine call.
 #pragma once
 
 #include <cstddef>
