@@ -276,28 +276,22 @@ bool allFree(char* block) {
   }
 }
 
-// Marks the objects of a block about to go: a free mark with no capacity,
-// which no object on a list has otherwise.
-void markGoing(char* block) {
-  for (char* object = block + kHeaderBytes;;) {
+// Puts the free objects of a block back on the lists, reading it in address
+// order (cheaper than following the lists through memory); the block being
+// carved is read up to where carving stopped, any other to its end (null).
+void relist(char* block, const char* carved) {
+  for (char* object = block + kHeaderBytes; carved == nullptr || object < carved;) {
     const uint64_t word = readWord(object - kWordBytes);
     if (word == 0) return;
-    writeWord(object - kWordBytes, kFreeMark);
+    const uint64_t capacity = word & kCapacityMask;
+    const int cls = classOfCapacity(capacity);
+    if ((word & kFreeMark) != 0 && cls >= 0) {
+      char*& head = listOf(cls);
+      writePointer(object, head);
+      head = object;
+    }
     if ((word & kEndMark) != 0) return;
-    object += (word & kCapacityMask) + kWordBytes;
-  }
-}
-
-bool going(const char* object) { return (readWord(object - kWordBytes) & kShapeMask) == 0; }
-
-void dropGoing(char*& head) {
-  char* previous = nullptr;
-  for (char* object = head; object != nullptr;) {
-    char* next = readPointer(object);
-    if (!going(object)) previous = object;
-    else if (previous != nullptr) writePointer(previous, next);
-    else head = next;
-    object = next;
+    object += capacity + kWordBytes;
   }
 }
 
@@ -310,7 +304,6 @@ int ogmmReleaseFreeBlocks() {
   for (char *before = chain, *block = blockLink(chain); block != nullptr;) {
     char* older = blockLink(block);
     if (allFree(block)) {
-      markGoing(block);
       setBlockLink(before, older);
       setBlockLink(block, doomed);
       doomed = block;
@@ -321,8 +314,10 @@ int ogmmReleaseFreeBlocks() {
     block = older;
   }
   if (released == 0) return 0;
-  for (char*& head : freeLists.byClass) dropGoing(head);
-  dropGoing(freeLists.large);
+  std::memset(&freeLists, 0, sizeof freeLists);
+  relist(chain, position);
+  for (char* block = blockLink(chain); block != nullptr; block = blockLink(block))
+    relist(block, nullptr);
   releaseChain(doomed);
   blocksTaken -= released;
   return released;
