@@ -33,7 +33,8 @@ int ogmmHeapFree(void* block);
 void* ogmmAlloc(uint64_t size);
 void* ogmmCalloc(uint64_t count, uint64_t size);
 // Gives the object back for reuse. An object of an arena since emptied or set
-// aside, or one already freed, is left alone; null is ignored.
+// aside, or one already freed, is left alone; null is ignored. An object whose
+// block has been given back (ogmmReleaseFreeBlocks) must not be freed again.
 int ogmmFree(void* object);
 int ogmmFreePool(int tag);
 void ogmmPushPool(int tag);
