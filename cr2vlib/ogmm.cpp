@@ -6,7 +6,10 @@
 // current arena: an object of a chain set aside (a pushed pool or memory, or an
 // arena since emptied) is left for its chain to drop. A request larger than a
 // standard block's payload gets a block of its own, chained behind the current
-// one so the current block stays usable.
+// one so the current block stays usable. Every block can be read object by
+// object: the object owning a block's end carries an end mark, and a block
+// left with room to spare has a zero word after its last object, so that the
+// blocks whose objects are all free can be found and given back.
 #include "cr2vlib/ogmm.h"
 
 #include <cstring>
@@ -32,11 +35,15 @@ constexpr uint64_t kWordBytes = 8;
 constexpr uint64_t kHeaderBytes = kLinkBytes + kWordBytes;
 static_assert(kHeaderBytes == OGMM_ALIGN, "the first object of a block must be aligned");
 
-// Size word: capacity in the low bits, a free mark, the arena's generation above.
-constexpr int kCapacityBits = 40;
+// Size word: capacity in the low bits, the end mark of the object reaching to
+// its block's end, a free mark, the arena's generation above. A zero word
+// follows the last object of a block that was left before it was full.
+constexpr int kCapacityBits = 39;
 constexpr uint64_t kCapacityMask = (uint64_t(1) << kCapacityBits) - 1;
-constexpr uint64_t kFreeMark = uint64_t(1) << kCapacityBits;
-constexpr int kGenerationShift = kCapacityBits + 1;
+constexpr uint64_t kEndMark = uint64_t(1) << kCapacityBits;
+constexpr uint64_t kShapeMask = kCapacityMask | kEndMark;
+constexpr uint64_t kFreeMark = uint64_t(1) << (kCapacityBits + 1);
+constexpr int kGenerationShift = kCapacityBits + 2;
 constexpr uint64_t kGenerationMask = (uint64_t(1) << (64 - kGenerationShift)) - 1;
 
 // Class k holds objects of capacity 16k + 8 or more; larger ones share one list.
@@ -58,6 +65,7 @@ char* position = nullptr;  // where the next carved object starts
 char* blockEnd = nullptr;
 char* chain = nullptr;
 int blocksTaken = 0;
+int mostBlocks = 0;
 void* lastObject = nullptr;
 uint64_t generation = 0;
 uint64_t generationsMade = 0;
@@ -70,6 +78,7 @@ struct Saved {
   char* blockEnd;
   char* chain;
   int blocksTaken;
+  int mostBlocks;
   void* lastObject;
   uint64_t generation;
   FreeLists freeLists;
@@ -140,6 +149,7 @@ void clearArenaState() {
   blockEnd = nullptr;
   chain = nullptr;
   blocksTaken = 0;
+  mostBlocks = 0;
   lastObject = nullptr;
   std::memset(&freeLists, 0, sizeof freeLists);
   generation = ++generationsMade & kGenerationMask;
@@ -151,6 +161,10 @@ void releaseChain(char* block) {
     HeapFree(objectHeap, 0, block);
     block = older;
   }
+}
+
+void tookBlock() {
+  if (++blocksTaken > mostBlocks) mostBlocks = blocksTaken;
 }
 
 uint64_t roundUp(uint64_t n) { return (n + OGMM_ALIGN - 1) & ~(OGMM_ALIGN - 1); }
@@ -173,16 +187,17 @@ int classOfRequest(uint64_t size) {
 
 char*& listOf(int cls) { return cls == kClassCount ? freeLists.large : freeLists.byClass[cls]; }
 
-void* handOut(char* object, uint64_t capacity, uint64_t size) {
-  writeWord(object - kWordBytes, capacity | (generation << kGenerationShift));
+// shape: the capacity with the end mark, if the object has it.
+void* handOut(char* object, uint64_t shape, uint64_t size) {
+  writeWord(object - kWordBytes, shape | (generation << kGenerationShift));
   unpoison(object, size);
   lastObject = object;
   return object;
 }
 
-void putOnList(char* object, uint64_t capacity) {
-  const int cls = classOfCapacity(capacity);
-  writeWord(object - kWordBytes, capacity | kFreeMark | (generation << kGenerationShift));
+void putOnList(char* object, uint64_t shape) {
+  const int cls = classOfCapacity(shape & kCapacityMask);
+  writeWord(object - kWordBytes, shape | kFreeMark | (generation << kGenerationShift));
   if (cls < 0) return;
   char*& head = listOf(cls);
   writePointer(object, head);
@@ -198,18 +213,21 @@ void* reuse(uint64_t size) {
     char* object = freeLists.byClass[cls];
     if (object == nullptr) return nullptr;
     freeLists.byClass[cls] = readPointer(object);
-    return handOut(object, readWord(object - kWordBytes) & kCapacityMask, size);
+    return handOut(object, readWord(object - kWordBytes) & kShapeMask, size);
   }
   char* best = nullptr;
   char* beforeBest = nullptr;
   uint64_t bestCapacity = 0;
+  uint64_t bestEnd = 0;
   char* previous = nullptr;
   for (char* object = freeLists.large; object != nullptr;) {
-    const uint64_t capacity = readWord(object - kWordBytes) & kCapacityMask;
+    const uint64_t word = readWord(object - kWordBytes);
+    const uint64_t capacity = word & kCapacityMask;
     if (capacity >= size && (best == nullptr || capacity < bestCapacity)) {
       best = object;
       beforeBest = previous;
       bestCapacity = capacity;
+      bestEnd = word & kEndMark;
       if (capacity - size < OGMM_ALIGN) break;
     }
     previous = object;
@@ -221,10 +239,10 @@ void* reuse(uint64_t size) {
   else freeLists.large = next;
   const uint64_t step = stride(size);
   if (bestCapacity >= step + kLargestClassed + kWordBytes) {
-    putOnList(best + step, bestCapacity - step);
+    putOnList(best + step, (bestCapacity - step) | bestEnd);
     return handOut(best, step - kWordBytes, size);
   }
-  return handOut(best, bestCapacity, size);
+  return handOut(best, bestCapacity | bestEnd, size);
 }
 
 // A block for a request that no standard block holds; linked behind the
@@ -242,11 +260,68 @@ void* oversizeObject(uint64_t n) {
     setBlockLink(block, blockLink(chain));
     setBlockLink(chain, block);
   }
-  ++blocksTaken;
-  return handOut(block + kHeaderBytes, n, n);
+  tookBlock();
+  return handOut(block + kHeaderBytes, n | kEndMark, n);
+}
+
+// Whether every object of the block is free, read up to its end mark or the
+// zero word after its last object.
+bool allFree(char* block) {
+  for (char* object = block + kHeaderBytes;;) {
+    const uint64_t word = readWord(object - kWordBytes);
+    if (word == 0) return true;
+    if ((word & kFreeMark) == 0) return false;
+    if ((word & kEndMark) != 0) return true;
+    object += (word & kCapacityMask) + kWordBytes;
+  }
+}
+
+// Puts the free objects of a block back on the lists, reading it in address
+// order (cheaper than following the lists through memory); the block being
+// carved is read up to where carving stopped, any other to its end (null).
+void relist(char* block, const char* carved) {
+  for (char* object = block + kHeaderBytes; carved == nullptr || object < carved;) {
+    const uint64_t word = readWord(object - kWordBytes);
+    if (word == 0) return;
+    const uint64_t capacity = word & kCapacityMask;
+    const int cls = classOfCapacity(capacity);
+    if ((word & kFreeMark) != 0 && cls >= 0) {
+      char*& head = listOf(cls);
+      writePointer(object, head);
+      head = object;
+    }
+    if ((word & kEndMark) != 0) return;
+    object += capacity + kWordBytes;
+  }
 }
 
 }  // namespace
+
+int ogmmReleaseFreeBlocks() {
+  if (chain == nullptr) return 0;
+  char* doomed = nullptr;
+  int released = 0;
+  for (char *before = chain, *block = blockLink(chain); block != nullptr;) {
+    char* older = blockLink(block);
+    if (allFree(block)) {
+      setBlockLink(before, older);
+      setBlockLink(block, doomed);
+      doomed = block;
+      ++released;
+    } else {
+      before = block;
+    }
+    block = older;
+  }
+  if (released == 0) return 0;
+  std::memset(&freeLists, 0, sizeof freeLists);
+  relist(chain, position);
+  for (char* block = blockLink(chain); block != nullptr; block = blockLink(block))
+    relist(block, nullptr);
+  releaseChain(doomed);
+  blocksTaken -= released;
+  return released;
+}
 
 int VYR_initOGMMPool() {
   if (objectHeap != nullptr) return 1;
@@ -273,6 +348,7 @@ int ogmmPushMemory() {
   s.blockEnd = blockEnd;
   s.chain = chain;
   s.blocksTaken = blocksTaken;
+  s.mostBlocks = mostBlocks;
   s.lastObject = lastObject;
   s.generation = generation;
   s.freeLists = freeLists;
@@ -292,6 +368,7 @@ void ogmmPopMemory() {
   blockEnd = s.blockEnd;
   chain = s.chain;
   blocksTaken = s.blocksTaken;
+  mostBlocks = s.mostBlocks;
   lastObject = s.lastObject;
   generation = s.generation;
   freeLists = s.freeLists;
@@ -300,6 +377,7 @@ void ogmmPopMemory() {
 
 bool ogmmReady() { return objectHeap != nullptr; }
 int ogmmBlockCount() { return blocksTaken; }
+int ogmmMostBlocks() { return mostBlocks; }
 uint64_t ogmmHeapBytes() { return HeapBytesInUse(objectHeap); }
 
 void* ogmmHeapMalloc(uint64_t size) {
@@ -328,9 +406,11 @@ void* ogmmAlloc(uint64_t size) {
     // The last object of a block owns the block's tail, however short.
     const uint64_t room = uint64_t(blockEnd - object);
     position = room > step ? object + step : blockEnd + OGMM_ALIGN;
-    return handOut(object, room > step ? step - kWordBytes : room, size);
+    return handOut(object, room > step ? step - kWordBytes : room | kEndMark, size);
   }
   if (size > OGMM_BLOCK_SIZE - kHeaderBytes) return oversizeObject(size);
+  // The block left behind ends at its last object.
+  if (chain != nullptr && position < blockEnd) writeWord(position - kWordBytes, 0);
   // Halve the block while the heap refuses, as long as a halved block still
   // holds the request after its link.
   uint64_t ask = OGMM_BLOCK_SIZE;
@@ -342,7 +422,7 @@ void* ogmmAlloc(uint64_t size) {
   poison(block + kLinkBytes, ask - kLinkBytes);
   setBlockLink(block, chain);
   chain = block;
-  ++blocksTaken;
+  tookBlock();
   blockEnd = block + ask;
   position = block + kHeaderBytes;
   return ogmmAlloc(size);
@@ -360,9 +440,8 @@ int ogmmFree(void* object) {
   auto* at = static_cast<char*>(object);
   const uint64_t word = readWord(at - kWordBytes);
   if ((word & kFreeMark) != 0 || (word >> kGenerationShift) != generation) return 1;
-  const uint64_t capacity = word & kCapacityMask;
-  poison(at, capacity);
-  putOnList(at, capacity);
+  poison(at, word & kCapacityMask);
+  putOnList(at, word & kShapeMask);
   return 1;
 }
 
@@ -407,7 +486,7 @@ int ogmmTrimArena() {
   poison(newest + kLinkBytes, uint64_t(end - newest) - kLinkBytes);
   setBlockLink(newest, nullptr);
   chain = newest;
-  blocksTaken = 1;
+  blocksTaken = mostBlocks = 1;
   blockEnd = end;
   position = newest + kHeaderBytes;
   return 1;

@@ -1,7 +1,8 @@
 // The vectorizer's object memory: one private heap for long-lived handles and
 // an arena that carves short-lived objects out of large blocks, takes each
 // freed object back for the next request of its size, and drops the blocks as
-// a whole. Created and destroyed around each outermost engine call.
+// a whole or, when asked, those whose objects are all free. Created and
+// destroyed around each outermost engine call.
 #pragma once
 
 #include <cstddef>
@@ -32,14 +33,21 @@ int ogmmHeapFree(void* block);
 void* ogmmAlloc(uint64_t size);
 void* ogmmCalloc(uint64_t count, uint64_t size);
 // Gives the object back for reuse. An object of an arena since emptied or set
-// aside, or one already freed, is left alone; null is ignored.
+// aside, or one already freed, is left alone; null is ignored. An object whose
+// block has been given back (ogmmReleaseFreeBlocks) must not be freed again.
 int ogmmFree(void* object);
 int ogmmFreePool(int tag);
 void ogmmPushPool(int tag);
 void ogmmReset();
 int ogmmTrimArena();
+// Gives back to the heap every block but the one being carved whose objects
+// are all free, taking them off the free lists: for the end of a piece of work
+// whose memory what follows will not need. Answers the blocks given back.
+int ogmmReleaseFreeBlocks();
 
 // Observers for tests and benchmarks.
 int ogmmBlockCount();
+// The most blocks the arena has held at once since it was last emptied.
+int ogmmMostBlocks();
 bool ogmmReady();
 uint64_t ogmmHeapBytes();  // payload bytes held in the object heap

@@ -13,6 +13,10 @@ vrRecoveryMarkers vrMarkers{};
 namespace {
 
 constexpr const char* kSource = "cr2vlib/source/vrr2v";
+// Fresh arena blocks an object may take before its blocks are looked over for
+// ones it left wholly free: the working memory of one large object would
+// otherwise stay with the arena while the records of the rest grow.
+constexpr int kReleaseAfterBlocks = 16;
 
 double progressDone = 0;
 double progressTotal = 0;
@@ -121,11 +125,14 @@ vrDatabase* vrConvertSet(VrObjectSet* set, uint8_t kind, vrProgressAdapter adapt
     object->next = nullptr;
     progressDone += double(object->pixels);
     vrMarkers.pending = set->objects;
+    const int blocks = ogmmBlockCount();
     vrAddVrObject(chain(object, param), db);
+    if (ogmmBlockCount() - blocks >= kReleaseAfterBlocks) ogmmReleaseFreeBlocks();
     if (adapter != nullptr) adapter(progressDone, progressTotal);
   }
   vrMarkers.pending = nullptr;
   ogmmFree(set);
+  ogmmReleaseFreeBlocks();
   vrMarkers.current = nullptr;
   return db;
 }

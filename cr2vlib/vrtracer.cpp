@@ -237,7 +237,7 @@ void releaseRow(VrFrame* frame, FrameRecd* row) {
 }
 
 // Chain references gathered in buffers of 256, chained when more are needed
-// and kept for the next path.
+// and kept for the next path; the buffers go back when the list goes.
 class PathList {
  public:
   struct Buffer {
@@ -246,6 +246,17 @@ class PathList {
     int32_t count;
     TraceChain* chains[kPathRefs];
   };
+
+  PathList() = default;
+  PathList(const PathList&) = delete;
+  PathList& operator=(const PathList&) = delete;
+  ~PathList() {
+    for (Buffer* b = first_; b != nullptr;) {
+      Buffer* next = b->next;
+      ogmmFree(b);
+      b = next;
+    }
+  }
 
   void clear() {
     last_ = first_;

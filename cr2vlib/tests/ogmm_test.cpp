@@ -206,6 +206,60 @@ TEST_F(ObjectMemory, ObjectAtTheEndOfABlockComesBackWithItsRoom) {
   EXPECT_EQ(ogmmBlockCount(), 2);
 }
 
+// Only blocks whose every object is free go back, and their objects are not
+// handed out again; the block being carved stays whatever it holds.
+TEST_F(ObjectMemory, WhollyFreeBlocksGoBack) {
+  char* a = static_cast<char*>(ogmmAlloc(100000));
+  char* b = static_cast<char*>(ogmmAlloc(100000));
+  char* c = static_cast<char*>(ogmmAlloc(100000));  // a second block; the first ends at b
+  char* d = static_cast<char*>(ogmmAlloc(100000));
+  char* e = static_cast<char*>(ogmmAlloc(100000));  // a third
+  ASSERT_TRUE(a && b && c && d && e);
+  ASSERT_EQ(ogmmBlockCount(), 3);
+  EXPECT_EQ(ogmmReleaseFreeBlocks(), 0);
+  ogmmFree(a);
+  ogmmFree(b);
+  ogmmFree(c);
+  ogmmFree(e);
+  EXPECT_EQ(ogmmReleaseFreeBlocks(), 1);
+  EXPECT_EQ(ogmmBlockCount(), 2);
+  EXPECT_EQ(ogmmMostBlocks(), 3);
+  char* again = static_cast<char*>(ogmmAlloc(100000));
+  EXPECT_TRUE(again == c || again == e);
+  std::memset(again, 1, 100000);
+  ogmmFree(again);
+  ogmmFree(d);
+  EXPECT_EQ(ogmmReleaseFreeBlocks(), 1);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  for (int i = 0; i < 4; ++i) std::memset(ogmmAlloc(100000), 2, 100000);
+}
+
+// A block's end is found after whatever owns it: an oversize object, the last
+// object given the block's tail, or the rest of a large freed object cut for
+// a smaller request.
+TEST_F(ObjectMemory, BlocksAreReadToTheirEnds) {
+  char* big = static_cast<char*>(ogmmAlloc(600000));
+  char* whole = static_cast<char*>(ogmmAlloc(OGMM_BLOCK_SIZE - 2 * kWord - 112));
+  char* last = static_cast<char*>(ogmmAlloc(100));  // owns the tail
+  char* small = static_cast<char*>(ogmmAlloc(10000));  // a block of its own
+  char* rest = static_cast<char*>(ogmmAlloc(OGMM_BLOCK_SIZE - 3 * kWord - 10000));  // its tail
+  char* next = static_cast<char*>(ogmmAlloc(64));
+  ASSERT_TRUE(big && whole && last && small && rest && next);
+  ASSERT_EQ(ogmmBlockCount(), 4);
+  ogmmFree(rest);
+  char* cut = static_cast<char*>(ogmmAlloc(5000));
+  EXPECT_EQ(cut, rest);
+  ogmmFree(big);
+  ogmmFree(whole);
+  ogmmFree(last);
+  ogmmFree(small);
+  EXPECT_EQ(ogmmReleaseFreeBlocks(), 2);
+  ogmmFree(cut);
+  EXPECT_EQ(ogmmReleaseFreeBlocks(), 1);
+  EXPECT_EQ(ogmmBlockCount(), 1);
+  EXPECT_EQ(static_cast<char*>(ogmmAlloc(64)), next + 64 + kWord);
+}
+
 TEST_F(ObjectMemory, DoubleFreeHandsTheObjectOutOnce) {
   void* a = ogmmAlloc(64);
   ogmmFree(a);
