@@ -96,8 +96,8 @@ void vrBlobPieces::classify(Blob& blob) {
     if (!m.empty()) grid(blob.pieces, m, blob.grids.emplace_back());
 }
 
-// Both ends of every piece are filed, each tried on its own, so a search for
-// either end finds it.
+// Both ends of every piece are filed, each with the other, so that a search
+// finds the piece by whichever end is the far one from its chain end.
 void vrBlobPieces::grid(const std::vector<vrBlobPiece>& pieces,
                         const std::vector<uint32_t>& members, Grid& g) {
   int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -129,8 +129,8 @@ void vrBlobPieces::grid(const std::vector<vrBlobPiece>& pieces,
   for (uint32_t i : members) {
     const vrEndPoints& e = pieces[i].ends;
     const uint32_t length = uint32_t(manhattanLength(e));
-    g.items[next[cellOf(e.s)]++] = {i, length, e.s};
-    g.items[next[cellOf(e.e)]++] = {i, length, e.e};
+    g.items[next[cellOf(e.s)]++] = {i, length, e.s, e.e, true};
+    g.items[next[cellOf(e.e)]++] = {i, length, e.e, e.s, false};
   }
 }
 
@@ -161,6 +161,11 @@ struct vrBlobPieces::Look {
   bool near(vrPoint p, int64_t pieceLength) const {
     return std::llabs(int64_t(p.x) - o.x) + std::llabs(int64_t(p.y) - o.y) < factor * pieceLength;
   }
+  // Whether the filed end is the piece's far end from e.
+  bool isFar(const Filed& f) const {
+    const int64_t at = vrSqDist(f.at, e), other = vrSqDist(f.other, e);
+    return f.atStart ? other < at : at >= other;
+  }
 
   vrPoint e, o;
   int64_t factor;
@@ -168,13 +173,14 @@ struct vrBlobPieces::Look {
   double length, ux, uy, dl, vx, vy;
 };
 
-// Each filed end is tried itself, so a search visits hardly more than the
-// pieces it wants.
+// Each filed end is tried itself, and only as the far end, so a search
+// visits hardly more than the pieces it wants.
 void vrBlobPieces::markCell(const Grid& g, uint32_t cell, const Look& look) {
   for (uint32_t k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) {
     const Filed& f = g.items[k];
     const double cx = double(f.at.x) - look.e.x, cy = double(f.at.y) - look.e.y;
-    if (!look.inBand(cx, cy, 0) || !(look.inStrip(cx, cy, 0) || look.near(f.at, f.length)))
+    if (!look.inBand(cx, cy, 0) || !(look.inStrip(cx, cy, 0) || look.near(f.at, f.length)) ||
+        !look.isFar(f))
       continue;
     uint64_t& word = marked_[f.piece / 64];
     if (word == 0) touched_.push_back(f.piece / 64);

@@ -19,10 +19,11 @@ struct vrBlobPiece {
 };
 
 // Where a search behind the chain end e (seen from the other end o) looks: a
-// piece is wanted when one of its ends f lies behind e, within `reach` of the
-// line through e and o, and there either within `offset` of the line through
-// m along (dx, dy) (of the point m when that direction is zero), or nearer o
-// in Manhattan distance than `lengthFactor` times the piece's own Manhattan
+// piece is wanted when its far end f (the one farther from e; its end point
+// when both are as far) lies behind e, within `reach` of the line through e
+// and o, and there either within `offset` of the line through m along
+// (dx, dy) (of the point m when that direction is zero), or nearer o in
+// Manhattan distance than `lengthFactor` times the piece's own Manhattan
 // length.
 struct vrBehind {
   vrPoint e, o;
@@ -58,7 +59,8 @@ class vrBlobPieces {
   struct Filed {
     uint32_t piece;
     uint32_t length;  // the piece's Manhattan length
-    vrPoint at;
+    vrPoint at, other;
+    bool atStart;  // at is the piece's start point
   };
   // The pieces of one length class, filed under the cells of both ends.
   struct Grid {

@@ -1,7 +1,8 @@
 // The pieces of a big blob as line joining searches them: in the order of the
-// topological read (the oracle), every piece with an end in the band behind a
-// chain end found, and there every piece with an end in the strip along the
-// chain's line or near enough the far chain end for its length; small
+// topological read (the oracle), every piece whose far end lies in the band
+// behind a chain end found, and there every piece whose far end lies in the
+// strip along the chain's line or near enough the other chain end for its
+// length; small
 // junctions left to the read; a lack of memory leaves no half-built index.
 #include "cr2vlib/vrblobcells.h"
 
@@ -101,9 +102,13 @@ class BlobPieces : public vrtest::WithMemory {
                                        int32_t ey, int32_t ox, int32_t oy, bool* big) {
     return behind(pieces, junction, {{ex, ey}, {ox, oy}, 50, {0, 0}, 0, 0, HUGE_VAL, 1}, big);
   }
-  // Whether the search wants an end at p of a piece of Manhattan length l,
-  // in plain geometry.
-  static bool wanted(const vrBehind& q, vrPoint p, int64_t l) {
+  // Whether the search wants the piece, in plain geometry: its far end from
+  // the chain end (its end point on a tie) in the band behind, and there in
+  // the strip or near enough the other chain end for the piece's length.
+  static bool wanted(const vrBehind& q, vrRecord* r) {
+    const vrEndPoints e = vrEndPointsOf(r);
+    const vrPoint p = vrSqDist(e.e, q.e) < vrSqDist(e.s, q.e) ? e.s : e.e;
+    const int64_t l = std::llabs(int64_t(e.s.x) - e.e.x) + std::llabs(int64_t(e.s.y) - e.e.y);
     const double dx = double(q.o.x) - q.e.x, dy = double(q.o.y) - q.e.y;
     const double px = double(p.x) - q.e.x, py = double(p.y) - q.e.y;
     if (px * dx + py * dy >= 0 || std::fabs(px * dy - py * dx) >= q.reach * std::hypot(dx, dy))
@@ -131,12 +136,14 @@ TEST_F(BlobPieces, EverythingBehindComesInReadOrder) {
   vrRecord* blob = crowdedBlob(400, 1);
   vrBlobPieces pieces(kLines);
   bool big = false;
-  // Every end lies behind a chain end far to the right looking further right.
-  EXPECT_EQ(behind(pieces, blob, 5000, 500, 6000, 500, &big), read(blob));
+  // Every end lies behind a chain end far to the right looking further right,
+  // and within its reach.
+  const vrBehind q{{5000, 500}, {6000, 500}, 1000, {0, 0}, 0, 0, HUGE_VAL, 1};
+  EXPECT_EQ(behind(pieces, blob, q, &big), read(blob));
   EXPECT_TRUE(big);
 }
 
-TEST_F(BlobPieces, FindsEveryPieceWithAnEndInTheBandBehind) {
+TEST_F(BlobPieces, FindsEveryPieceWhoseFarEndLiesInTheBandBehind) {
   vrRecord* blob = crowdedBlob(600, 2);
   const std::vector<vrRecord*> all = read(blob);
   vrBlobPieces pieces(kLines);
@@ -152,18 +159,10 @@ TEST_F(BlobPieces, FindsEveryPieceWithAnEndInTheBandBehind) {
     ASSERT_TRUE(big);
     visitedTotal += got.size();
     expectInReadOrder(got, all);
-    const double dx = double(ox) - ex, dy = double(oy) - ey, len = std::hypot(dx, dy);
+    const vrBehind band{{ex, ey}, {ox, oy}, 50, {0, 0}, 0, 0, HUGE_VAL, 1};
     for (vrRecord* r : all) {
-      const vrEndPoints e = vrEndPointsOf(r);
-      bool wanted = false;
-      for (const vrPoint& p : {e.s, e.e}) {
-        const double px = double(p.x) - ex, py = double(p.y) - ey;
-        wanted = wanted || (px * dx + py * dy < 0 && std::fabs(px * dy - py * dx) / len < 50);
-      }
-      if (wanted) {
-        EXPECT_NE(std::find(got.begin(), got.end(), r), got.end())
-            << "query " << q << " misses a piece";
-      }
+      if (!wanted(band, r)) continue;
+      EXPECT_NE(std::find(got.begin(), got.end(), r), got.end()) << "query " << q << " misses a piece";
     }
   }
   // The grid passes most pieces over: a band of 100 pixels in a square of 800.
@@ -203,9 +202,7 @@ TEST_F(BlobPieces, FindsEveryPieceInTheStripOrNearTheFarEnd) {
     expectInReadOrder(got, all);
     visitedTotal += got.size();
     for (vrRecord* r : all) {
-      const vrEndPoints e = vrEndPointsOf(r);
-      const int64_t l = std::llabs(int64_t(e.s.x) - e.e.x) + std::llabs(int64_t(e.s.y) - e.e.y);
-      if (!wanted(b, e.s, l) && !wanted(b, e.e, l)) continue;
+      if (!wanted(b, r)) continue;
       ++wantedTotal;
       EXPECT_NE(std::find(got.begin(), got.end(), r), got.end()) << "query " << q << " misses a piece";
     }
