@@ -1,7 +1,7 @@
 // The line pieces ending at big blobs, read once per joining pass: in the
-// order a topological read gives them, with their ends, and a grid of those
-// ends so that a search behind a chain end visits only the pieces that can
-// lie there, still in read order.
+// order a topological read gives them, with their ends, and grids of those
+// ends, one per class of piece length, so that a search behind a chain end
+// visits only the pieces that can lie where it looks, still in read order.
 #pragma once
 
 #include <bit>
@@ -18,6 +18,22 @@ struct vrBlobPiece {
   vrEndPoints ends;
 };
 
+// Where a search behind the chain end e (seen from the other end o) looks: a
+// piece is wanted when its far end f (the one farther from e; its end point
+// when both are as far) lies behind e, within `reach` of the line through e
+// and o, and there either within `offset` of the line through m along
+// (dx, dy) (of the point m when that direction is zero), or nearer o in
+// Manhattan distance than `lengthFactor` times the piece's own Manhattan
+// length.
+struct vrBehind {
+  vrPoint e, o;
+  int32_t reach;
+  vrPoint m;
+  int16_t dx, dy;
+  double offset;
+  int32_t lengthFactor;
+};
+
 // Valid while no reference, end, junction or type of the blobs read changes
 // (joining through nodes, which only marks and owns pieces).
 class vrBlobPieces {
@@ -25,15 +41,13 @@ class vrBlobPieces {
   explicit vrBlobPieces(uint16_t types) : types_(types) {}
 
   // False for junctions small enough to read directly. Otherwise visits, in
-  // read order, every piece of the junction with an end that may lie within
-  // `reach` pixels of the line from (ex, ey) through (ox, oy) and not ahead of
-  // (ex, ey) towards (ox, oy); it may visit others too.
+  // read order, every piece of the junction the search wants; it may visit
+  // others too.
   template <class Visit>
-  bool eachBehind(vrRecord* junction, int32_t ex, int32_t ey, int32_t ox, int32_t oy,
-                  int32_t reach, Visit visit) {
+  bool eachBehind(vrRecord* junction, const vrBehind& q, Visit visit) {
     const Blob* blob = of(junction);
     if (blob == nullptr) return false;
-    mark(*blob, ex, ey, ox, oy, reach);
+    mark(*blob, q);
     for (uint32_t w : touched_)
       for (uint64_t bits = marked_[w]; bits != 0; bits &= bits - 1)
         visit(blob->pieces[std::size_t(w) * 64 + std::size_t(std::countr_zero(bits))]);
@@ -41,18 +55,34 @@ class vrBlobPieces {
   }
 
  private:
+  // A piece filed under the cell of one of its ends.
+  struct Filed {
+    uint32_t piece;
+    uint32_t length;  // the piece's Manhattan length
+    vrPoint at, other;
+    bool atStart;  // at is the piece's start point
+  };
+  // The pieces of one length class, filed under the cells of both ends.
+  struct Grid {
+    int64_t longest = 0;
+    int32_t x0 = 0, y0 = 0, cell = 1, columns = 1, rows = 1;
+    std::vector<uint32_t> cellStart;  // per cell, into items; one more at the end
+    std::vector<Filed> items;         // cell by cell
+  };
   struct Blob {
     std::vector<vrBlobPiece> pieces;
-    int32_t x0 = 0, y0 = 0, cell = 1, columns = 1;
-    std::vector<uint32_t> cellStart;  // per cell, into items; one more at the end
-    std::vector<uint32_t> items;      // piece numbers, cell by cell
+    std::vector<Grid> grids;
   };
+  struct Look;
 
   const Blob* of(vrRecord* junction);
   void read(vrRecord* junction, Blob& blob) const;
-  static void grid(Blob& blob);
-  void mark(const Blob& blob, int32_t ex, int32_t ey, int32_t ox, int32_t oy, int32_t reach);
-  void markCell(const Blob& blob, uint32_t cell);
+  static void classify(Blob& blob);
+  static void grid(const std::vector<vrBlobPiece>& pieces, const std::vector<uint32_t>& members,
+                   Grid& g);
+  void mark(const Blob& blob, const vrBehind& q);
+  void markGrid(const Grid& g, const Look& look);
+  void markCell(const Grid& g, uint32_t cell, const Look& look);
 
   uint16_t types_;
   std::unordered_map<vrRecord*, Blob> blobs_;

@@ -23,6 +23,9 @@ constexpr uint16_t kMapTreeTypes = 958;   // types 1, 2, 3, 4, 5, 7, 8, 9
 constexpr int kMaxBlobRefs = 50;
 // How far a candidate's far end may lie from the chain's line.
 constexpr int32_t kReach = 50;
+// Up to this ratio of its distance from the chain's far end to its length, a
+// candidate's direction and offset go unchecked.
+constexpr int32_t kLengthRatioLimit = 10;
 
 struct Ends {
   int32_t sx, sy, ex, ey;
@@ -148,10 +151,6 @@ void setChainEnd(vrDesegChain* chain, vrRecord* r, bool atEnd) {
   chain->endNode = atEnd ? vrAsLink(r)->endJunction : vrAsLink(r)->startJunction;
 }
 
-vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
-                            vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
-                            vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs);
-
 // Grows the chain on one side until no piece fits or the chain is full.
 void growSide(vrDesegChain* chain, vrRecord* seed, int side, int32_t distance,
               vrBlobPieces* blobs) {
@@ -160,7 +159,7 @@ void growSide(vrDesegChain* chain, vrRecord* seed, int side, int32_t distance,
     int32_t jx, jy;
     vrRegres sum;
     vrFitLine fit;
-    vrRecord* r = findNextLinePiece(chain, side, distance, from, &jx, &jy, &sum, &fit, blobs);
+    vrRecord* r = Find_next_line_piece(chain, side, distance, from, &jx, &jy, &sum, &fit, blobs);
     if (r == nullptr) return;
     chain->regres = sum;
     chain->centreX = fit.x, chain->centreY = fit.y;
@@ -240,7 +239,7 @@ int Attached_at(int32_t distance, vrRecord* node, vrRecord* piece, int32_t x, in
 
 int Directions_agree(int16_t ax, int16_t ay, int16_t bx, int16_t by, uint16_t k) {
   if (ax == 32767 || ay == 32767 || bx == 32767 || by == 32767) return 1;
-  if (k <= 10) return 1;
+  if (k <= kLengthRatioLimit) return 1;
   const float la = std::sqrt(float(ax) * ax + float(ay) * ay);
   const float lb = std::sqrt(float(bx) * bx + float(by) * by);
   if (la == 0 || lb == 0) return 0;
@@ -256,7 +255,7 @@ int Ends_within_band(const vrFitLine* fit, int32_t w, vrRecord* piece) {
 
 int Offset_too_large(const vrDesegChain* chain, uint16_t k, int32_t fx, int32_t fy,
                      vrRecord* fromPiece) {
-  if (k <= 10) return 0;
+  if (k <= kLengthRatioLimit) return 0;
   const double d2 = Sqr_dist_point_line({fx, fy}, {chain->centreX, chain->centreY},
                                         chain->shape.d.dirX, chain->shape.d.dirY);
   return std::llround(std::sqrt(d2)) > fromPiece->width / 5 ? 1 : 0;
@@ -395,11 +394,9 @@ void Init_line_chain(vrRecord* piece, vrDesegChain* chain) {
   chain->forward[0] = 1;
 }
 
-namespace {
-
-vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
-                            vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
-                            vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs) {
+vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
+                               vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
+                               vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs) {
   const bool atStart = side == VR_CHAIN_START;
   const int64_t Ex = atStart ? chain->startX : chain->endX;
   const int64_t Ey = atStart ? chain->startY : chain->endY;
@@ -420,6 +417,9 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
   bool ownReady = false;
   vrFitLine own{};
   int64_t ownWidth = 0;
+  // The line through the chain's ends, as the reach is measured from it.
+  vrStraight chord{{int32_t((Ex + Ox) / 2), int32_t((Ey + Oy) / 2)}, 0, 0};
+  Unit_direction_vector(int32_t(Ex - Ox), int32_t(Ey - Oy), &chord.dx, &chord.dy);
 
   // The candidates are taken in read order: a later one displaces the best
   // only on the tests below, so the order decides ties.
@@ -436,12 +436,16 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
     const int64_t py = int64_t(std::trunc(double(Ey) + t * double(Oy - Ey)));
     const bool beyond = alongX ? (Ox < Ex ? px > Ex : px < Ex) : (Oy < Ey ? py > Ey : py < Ey);
     if (!beyond) return;
-    if (Sqr_dist_point_line2p({fx, fy}, {int32_t(Ex), int32_t(Ey)}, {int32_t(Ox), int32_t(Oy)}) >=
-        double(kReach) * kReach)
+    if (Sqr_dist_point_line({fx, fy}, chord.m, chord.dx, chord.dy) >= double(kReach) * kReach)
       return;
     vrLine* lr = vrAsLine(r);
     if (lr->regres == nullptr || isChainMember(chain, r)) return;
     if (!Attached_at(distance, node, r, nx, ny)) return;
+    // The tests that need no fit come before it.
+    const int64_t length = manhattan(nx, ny, fx, fy);
+    if (length == 0) return;
+    const uint16_t k = uint16_t(std::min<int64_t>(manhattan(Ox, Oy, fx, fy) / length, 65535));
+    if (Offset_too_large(chain, k, fx, fy, fromPiece)) return;
 
     // The score cannot pass the best's when the fit is as good as it counts.
     const uint64_t r2 = uint64_t(sqDist(e.sx, e.sy, e.ex, e.ey));
@@ -465,14 +469,11 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
           withinBand(&combinedFit, w, c.sx, c.sy) && withinBand(&combinedFit, w, c.ex, c.ey))
         rc = best == nullptr ? fitTolerance : 255;
     }
-    const int64_t length = manhattan(nx, ny, fx, fy);
-    if (length == 0 || rc < 0) return;
+    if (rc < 0) return;
     if (best == nullptr ? rc > fitTolerance : rc >= fitTolerance) return;
-    const uint16_t k = uint16_t(std::min<int64_t>(manhattan(Ox, Oy, fx, fy) / length, 65535));
     if (!Directions_agree(chain->shape.d.dirX, chain->shape.d.dirY, combinedFit.dx, combinedFit.dy,
                           k))
       return;
-    if (Offset_too_large(chain, k, fx, fy, fromPiece)) return;
     const uint64_t score = r2 * tolerance / uint64_t(std::max<int32_t>(rc, 64));
     if (best == nullptr || bestScore < score || dFar <= bestNear) {
       best = r, bestNear = dNear, bestFar = dFar, bestScore = score;
@@ -481,10 +482,21 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
       *fit = combinedFit;
     }
   };
-  const bool fromBlob =
-      distance == 0 && blobs != nullptr &&
-      blobs->eachBehind(node, int32_t(Ex), int32_t(Ey), int32_t(Ox), int32_t(Oy), kReach,
-                        [&](const vrBlobPiece& p) {
+  // What a big blob's index is asked for: a candidate within the length ratio
+  // ends nearer the chain's far end than 11 times its length; one past it
+  // ends within the offset allowed from the chain's line, an offset measured
+  // to a foot truncated to whole pixels, less than 1.5 pixels from the true
+  // one, and rounded.
+  const vrBehind behind{{int32_t(Ex), int32_t(Ey)},
+                        {int32_t(Ox), int32_t(Oy)},
+                        kReach,
+                        {chain->centreX, chain->centreY},
+                        chain->shape.d.dirX,
+                        chain->shape.d.dirY,
+                        fromPiece->width / 5 + 2.0,
+                        kLengthRatioLimit + 1};
+  const bool fromBlob = distance == 0 && blobs != nullptr &&
+                        blobs->eachBehind(node, behind, [&](const vrBlobPiece& p) {
                           consider(p.record, {p.ends.s.x, p.ends.s.y, p.ends.e.x, p.ends.e.y});
                         });
   if (!fromBlob) {
@@ -516,7 +528,7 @@ vrRecord* findNextLinePiece(vrDesegChain* chain, int side, int32_t distance,
   return best;
 }
 
-void growLineChain(vrRecord* seed, vrDesegChain* chain, int32_t distance, vrBlobPieces* blobs) {
+void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance, vrBlobPieces* blobs) {
   Init_line_chain(seed, chain);
   growSide(chain, seed, VR_CHAIN_START, distance, blobs);
   if (chain->count >= VR_CHAIN_MEMBERS) {
@@ -527,17 +539,6 @@ void growLineChain(vrRecord* seed, vrDesegChain* chain, int32_t distance, vrBlob
   growSide(chain, seed, VR_CHAIN_END, distance, blobs);
 }
 
-}  // namespace
-
-vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
-                               vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
-                               vrRegres* sum, vrFitLine* fit) {
-  return findNextLinePiece(chain, side, distance, fromPiece, jointX, jointY, sum, fit, nullptr);
-}
-
-void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance) {
-  growLineChain(seed, chain, distance, nullptr);
-}
 
 void Merge_chain_lines(vrDesegChain* chain) {
   for (int i = 1; i < chain->count;) {
@@ -576,7 +577,7 @@ void joinChains(uint16_t seedType, uint16_t candidateMask, int32_t distance,
     if (ratioOf(seed->pixelCount, seed->width) < minSeedRatio) continue;
     if (seed->flags & VR_FLAG_EXAMINED) continue;
 
-    growLineChain(seed, &chain, distance, &blobs);
+    Grow_line_chain(seed, &chain, distance, &blobs);
     if (chain.count < 3 || chain.startNode == chain.endNode) continue;
     if (ratioOf(chain.regres.count, Weighted_width(chain.members, chain.count)) < minChainRatio)
       continue;

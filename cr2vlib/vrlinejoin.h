@@ -11,6 +11,8 @@
 #include "cr2vlib/vrquadtree.h"
 #include "cr2vlib/vrrecord.h"
 
+class vrBlobPieces;
+
 constexpr int VR_CHAIN_MEMBERS = 100;
 
 enum : uint16_t {
@@ -69,10 +71,13 @@ int Combine_recs(vrRecord* a, vrRecord* b, vrRecord* node, int mode, int* orient
 void Remove_absorbed_records(uint16_t mask);
 
 void Init_line_chain(vrRecord* piece, vrDesegChain* chain);
+// With blobs, the pieces of big blobs are taken from them instead of being
+// read from the junction at every search; the answer is the same.
 vrRecord* Find_next_line_piece(vrDesegChain* chain, int side, int32_t distance,
                                vrRecord* fromPiece, int32_t* jointX, int32_t* jointY,
-                               vrRegres* sum, vrFitLine* fit);
-void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance);
+                               vrRegres* sum, vrFitLine* fit, vrBlobPieces* blobs = nullptr);
+void Grow_line_chain(vrRecord* seed, vrDesegChain* chain, int32_t distance,
+                     vrBlobPieces* blobs = nullptr);
 void Merge_chain_lines(vrDesegChain* chain);
 // distance 0 joins through nodes; otherwise across gaps found in the current
 // quadtree, which the caller built and made current.

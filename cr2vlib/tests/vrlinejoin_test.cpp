@@ -13,15 +13,18 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "cr2vlib/tests/records.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "cr2vlib/vrblobcells.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrstruct.h"
 #include "korvane/rastheap.h"
 #include "platform/heap.h"
+#include "tests/support/failing_new.h"
 
 namespace {
 
@@ -58,9 +61,15 @@ class LineJoining : public vrtest::WithMemory {
   // A straight piece between two junctions: its accumulator holds the pixels
   // of the centre line, its centroid and direction are those of the segment.
   vrLine* piece(vrRecord* a, vrRecord* b, uint16_t widthPx) {
+    const vrJunction* ja = vrAsJunction(a);
+    const vrJunction* jb = vrAsJunction(b);
+    return piece(a, b, {ja->centreX, ja->centreY}, {jb->centreX, jb->centreY}, widthPx);
+  }
+  // The same from s to e, wherever its junctions lie.
+  vrLine* piece(vrRecord* a, vrRecord* b, Pt s, Pt e, uint16_t widthPx) {
     vrLine* l = vrtest::linkBetween(a, b, VR_LINE, 0);
-    int32_t sx, sy, ex, ey;
-    vrGetEnds(l, sx, sy, ex, ey);
+    V_Set_compact_ends(l, s.x, s.y, e.x, e.y);
+    const int32_t sx = s.x, sy = s.y, ex = e.x, ey = e.y;
     l->regres = V_Create_regres();
     const int steps = std::max(std::abs(ex - sx), std::abs(ey - sy));
     for (int i = 0; i < steps; ++i) {
@@ -70,9 +79,11 @@ class LineJoining : public vrtest::WithMemory {
     }
     l->pixelCount = uint16_t(steps);
     l->width = uint16_t(5 * widthPx);
-    const double len = std::hypot(ex - sx, ey - sy);
+    const double len = std::max(1.0, std::hypot(ex - sx, ey - sy));
     l->shape.d.dirX = int16_t(std::lround(32767 * (ex - sx) / len));
     l->shape.d.dirY = int16_t(std::lround(32767 * (ey - sy) / len));
+    l->centreX = (sx + ex) / 2;
+    l->centreY = (sy + ey) / 2;
     return l;
   }
 
@@ -487,6 +498,176 @@ TEST_F(LineJoining, DirectionLimitsFollowTheLengthRatio) {
     EXPECT_EQ(Directions_agree(30000, 0, bx, by, c.k), c.agrees ? 1 : 0) << c.degrees;
   }
   EXPECT_EQ(Directions_agree(32767, 0, 0, 32767, 500), 1);
+}
+
+// A big junction's index looks for far candidates up to the allowed offset
+// and two pixels more from the chain's line: the offset is measured to a foot
+// truncated to whole pixels. Points on both sides, lines of every direction.
+TEST_F(LineJoining, AnOffsetThatPassesLiesLessThanTwoPixelsPastTheAllowed) {
+  std::mt19937 rng(31);
+  std::uniform_int_distribution<int32_t> at(100, 900);
+  std::uniform_real_distribution<double> turn(0, 2 * M_PI), along(-500, 500);
+  vrLine* from = piece(vrtest::blobAt(0, 0), vrtest::blobAt(10, 0), 1);
+  vrDesegChain chain{};
+  double farthest = 0;
+  for (int i = 0; i < 20000; ++i) {
+    from->width = uint16_t(5 + rng() % 30);
+    const double allowed = from->width / 5;
+    chain.centreX = at(rng), chain.centreY = at(rng);
+    const double a = i % 4 == 0 ? (rng() % 4) * M_PI / 2 : turn(rng);
+    chain.shape.d = {int16_t(std::lround(32767 * std::cos(a))),
+                     int16_t(std::lround(32767 * std::sin(a)))};
+    const double t = along(rng), side = (double(rng() % 1000) / 1000 - 0.5) * 2 * (allowed + 3);
+    const int32_t fx = int32_t(std::lround(chain.centreX + t * std::cos(a) - side * std::sin(a)));
+    const int32_t fy = int32_t(std::lround(chain.centreY + t * std::sin(a) + side * std::cos(a)));
+    if (Offset_too_large(&chain, 11, fx, fy, from)) continue;
+    const double dx = chain.shape.d.dirX, dy = chain.shape.d.dirY;
+    const double off = std::fabs((fx - chain.centreX) * dy - (fy - chain.centreY) * dx) /
+                       std::hypot(dx, dy);
+    EXPECT_LT(off, allowed + 2) << fx << "," << fy;
+    farthest = std::max(farthest, off - allowed);
+  }
+  // The truncation does reach past the rounding half pixel.
+  EXPECT_GT(farthest, 0.5);
+}
+
+// A junction spread over a page, as on dense noise: straight lines through it
+// cut into pieces that begin and end on it (each led in by two pieces off
+// it, at nodes), short pieces in every direction,
+// pieces left at nodes, arcs, and exact copies and mirror images of line
+// pieces, so that candidates tie on distance and score. Made in shuffled
+// order, which is the order the junction reads them in.
+class SpreadJunction : public LineJoining {
+ protected:
+  vrRecord* build(uint32_t seed, std::vector<vrLine*>* seeds, int lines = 6, int shorts = 160) {
+    std::mt19937 rng(seed);
+    vrRecord* blob = vrtest::blobAt(500, 500);
+    struct Spec {
+      Pt s, e;
+      uint16_t width;
+      int kind;  // 0 line piece, 1 at a node, 2 arc
+    };
+    std::vector<Spec> specs;
+    std::uniform_int_distribution<int32_t> at(50, 950);
+    std::uniform_real_distribution<double> turn(0, M_PI);
+    for (int line = 0; line < lines; ++line) {
+      const double a = line == 0 ? 0 : line == 1 ? M_PI / 2 : turn(rng);
+      const Pt c{at(rng), at(rng)};
+      const double ux = std::cos(a), uy = std::sin(a);
+      const uint16_t width = uint16_t(1 + rng() % 4);
+      // A lead-in between nodes, off the junction, seeds the pass's chain.
+      const Pt l0{int32_t(std::lround(c.x - 500 * ux)), int32_t(std::lround(c.y - 500 * uy))};
+      const Pt l1{int32_t(std::lround(c.x - 480 * ux)), int32_t(std::lround(c.y - 480 * uy))};
+      const Pt l2{int32_t(std::lround(c.x - 460 * ux)), int32_t(std::lround(c.y - 460 * uy))};
+      vrRecord* n1 = vrtest::blobAt(l1.x, l1.y, VR_NODE);
+      piece(vrtest::blobAt(l0.x, l0.y, VR_NODE), n1, l0, l1, width);
+      piece(n1, blob, l1, l2, width);
+      for (double d = -450; d < 450;) {
+        const double len = 3 + double(rng() % 30), gap = double(rng() % 4);
+        Pt s{int32_t(std::lround(c.x + d * ux)), int32_t(std::lround(c.y + d * uy))};
+        Pt e{int32_t(std::lround(c.x + (d + len) * ux)), int32_t(std::lround(c.y + (d + len) * uy))};
+        s.y += int32_t(rng() % 3) - 1;
+        d += len + gap;
+        if (std::min({s.x, s.y, e.x, e.y}) < 0 || std::max({s.x, s.y, e.x, e.y}) > 1000) continue;
+        specs.push_back({s, e, width, 0});
+        if (rng() % 8 == 0) specs.push_back(specs.back());
+        if (rng() % 8 == 0) {
+          // Mirrored about the line through the piece's start along the axis.
+          specs.push_back({s, {e.x, 2 * s.y - e.y}, width, 0});
+        }
+      }
+    }
+    for (int i = 0; i < shorts; ++i) {
+      const Pt s{at(rng), at(rng)};
+      const double a = 2 * turn(rng), len = double(rng() % 12);
+      const Pt e{int32_t(std::lround(s.x + len * std::cos(a))),
+                 int32_t(std::lround(s.y + len * std::sin(a)))};
+      specs.push_back({s, e, uint16_t(1 + rng() % 3), i % 10 == 0 ? 2 : i % 10 == 1 ? 1 : 0});
+    }
+    std::shuffle(specs.begin(), specs.end(), rng);
+    for (const Spec& sp : specs) {
+      vrRecord* other = sp.kind == 1 ? vrtest::blobAt(sp.e.x, sp.e.y, VR_NODE) : blob;
+      vrLine* l = piece(blob, other, sp.s, sp.e, sp.width);
+      if (sp.kind == 2) V_Set_record_type(l, VR_ARC);
+      else seeds->push_back(l);
+    }
+    return blob;
+  }
+  static void expectSameChain(const vrDesegChain& a, const vrDesegChain& b) {
+    ASSERT_EQ(a.count, b.count);
+    EXPECT_EQ(a.firstCount, b.firstCount);
+    for (int i = 0; i < a.count; ++i) {
+      EXPECT_EQ(a.members[i], b.members[i]) << i;
+      EXPECT_EQ(a.forward[i], b.forward[i]) << i;
+    }
+    EXPECT_EQ(a.startNode, b.startNode);
+    EXPECT_EQ(a.endNode, b.endNode);
+    EXPECT_EQ(std::tie(a.startX, a.startY, a.endX, a.endY, a.centreX, a.centreY),
+              std::tie(b.startX, b.startY, b.endX, b.endY, b.centreX, b.centreY));
+    EXPECT_EQ(a.shape.d.dirX, b.shape.d.dirX);
+    EXPECT_EQ(a.shape.d.dirY, b.shape.d.dirY);
+    EXPECT_EQ(std::tie(a.regres.count, a.regres.sumX, a.regres.sumY, a.regres.sumXX,
+                       a.regres.sumYY, a.regres.sumXY),
+              std::tie(b.regres.count, b.regres.sumX, b.regres.sumY, b.regres.sumXX,
+                       b.regres.sumYY, b.regres.sumXY));
+  }
+};
+
+// Every chain grown through the junction takes the same pieces, in the same
+// order and with the same fit, whether each search reads the junction or
+// asks the index of its pieces.
+TEST_F(SpreadJunction, TheIndexChoosesAsTheWalkTiesIncluded) {
+  for (uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    std::vector<vrLine*> seeds;
+    build(seed, &seeds);
+    Set_read_types(uint16_t(1u << VR_LINE));
+    vrBlobPieces blobs(uint16_t(1u << VR_LINE));
+    int longChains = 0;
+    for (size_t i = 0; i < seeds.size(); i += 2) {
+      SCOPED_TRACE(i);
+      vrDesegChain walked, indexed;
+      Grow_line_chain(seeds[i], &walked, 0);
+      Grow_line_chain(seeds[i], &indexed, 0, &blobs);
+      expectSameChain(walked, indexed);
+      if (walked.count > 10) ++longChains;
+    }
+    // The lines through the junction do grow into chains.
+    EXPECT_GT(longChains, 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The index is C++ memory: each of its allocations fails in turn while a
+// pass joins through the junction. The failure leaves the pass as
+// std::bad_alloc, every joined line made so far is whole and linked, and
+// nothing is left held (the heap is checked empty at tear-down).
+TEST_F(SpreadJunction, ALackOfMemoryForTheIndexEndsThePassWithNothingHalfMade) {
+  std::vector<vrLine*> seeds;
+  bool failed = true;
+  for (long n = 0; failed; ++n) {
+    SCOPED_TRACE(n);
+    TearDown();
+    SetUp();
+    seeds.clear();
+    build(21, &seeds, 2, 40);
+    testsupport::allocationsLeft = n;
+    try {
+      Deseg_lines(VR_LINE, uint16_t(1u << VR_LINE), 0, 0, 0, 0);
+      failed = false;
+    } catch (const std::bad_alloc&) {
+    }
+    const bool allUsed = testsupport::allocationsLeft.load() < 0;
+    testsupport::allocationsLeft = -1;
+    EXPECT_EQ(failed, allUsed);
+    for (vrRecord* j : joinedLines()) {
+      EXPECT_NE(vrAsLine(j)->regres, nullptr);
+      EXPECT_NE(vrAsLink(j)->startJunction, nullptr);
+    }
+  }
+  // The pass with memory joins through the junction.
+  EXPECT_FALSE(joinedLines().empty());
 }
 
 TEST_F(LineJoining, EveryAllocationFailureIsReportedAndLeavesNothing) {
