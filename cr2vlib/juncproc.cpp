@@ -12,6 +12,7 @@
 #include "cr2vlib/juncstate.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrisect.h"
+#include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
 
 namespace {
@@ -346,16 +347,9 @@ void adopt_owner_geometry(int baseType) {
 void resolve_junction(vrRecord* junction) {
   beginJunction(junction);
   if (!classify_junction_refs(junction)) {
-    if (vrType(junction) != VR_BLOB) return;
-    for (int i = 0; i < V_Ref_count(junction);) {
-      vrRecord* r = V_Get_topo_ref(junction, i);
-      if (r != nullptr && vrType(r) == VR_CROSSOVER) {
-        V_Remove_topo_references(junction, r);
-        i = 0;
-      } else {
-        ++i;
-      }
-    }
+    // One pass: a blob left by a page of noise holds a hundred thousand
+    // references and a thousand crossovers among them.
+    if (vrType(junction) == VR_BLOB) vrRemoveTopoRefsOfType(junction, VR_CROSSOVER);
     return;
   }
   if (jp.endCount > 6) {

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cr2vlib/vrerror.h"
@@ -58,6 +61,55 @@ vrRecord* twinBridge(vrRecord* line) {
   return twin;
 }
 
+// The tiny lines each blob references, by blob and far end, each record once:
+// twinBridge's answers for a whole unchanged list with every blob walked once,
+// not once per line (a page of noise leaves blobs of many thousand branches).
+class TwinIndex {
+ public:
+  vrRecord* twinOf(vrRecord* line) {
+    if (!tinyFreeLine(line)) return nullptr;
+    const vrLinkRecord* l = vrAsLink(line);
+    walk(l->startJunction);
+    const auto found = ends.find({l->startJunction, l->endJunction});
+    if (found == ends.end()) return nullptr;
+    vrRecord* twin = nullptr;
+    for (vrRecord* r : found->second) {
+      if (r == line) continue;
+      if (r == nullptr || twin != nullptr) return nullptr;  // more than one other
+      twin = r;
+    }
+    return twin;
+  }
+
+ private:
+  using Key = std::pair<vrRecord*, vrRecord*>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      const std::hash<vrRecord*> h;
+      return h(k.first) * 31 + h(k.second);
+    }
+  };
+  // Three distinct lines at most; a null fourth entry stands for more.
+  using Lines = std::vector<vrRecord*>;
+
+  void walk(vrRecord* blob) {
+    if (!walked.insert(blob).second) return;
+    const int n = V_Ref_count(blob);
+    for (int i = 0; i < n; ++i) {
+      vrRecord* r = V_Get_topo_ref(blob, i);
+      if (r == nullptr || !tinyFreeLine(r)) continue;
+      const vrLinkRecord* t = vrAsLink(r);
+      if (t->startJunction != blob && t->endJunction != blob) continue;
+      Lines& lines = ends[{blob, t->startJunction == blob ? t->endJunction : t->startJunction}];
+      if (lines.size() > 3 || std::find(lines.begin(), lines.end(), r) != lines.end()) continue;
+      lines.push_back(lines.size() < 3 ? r : nullptr);
+    }
+  }
+
+  std::unordered_set<vrRecord*> walked;
+  std::unordered_map<Key, Lines, KeyHash> ends;
+};
+
 // Where two curves cross, a pinhole in their common ink leaves two blobs
 // joined by two tiny lines, and one blob takes three branches: no branch
 // pairing sees the crossing, and the polyline growth meets a tie there that
@@ -68,9 +120,10 @@ vrRecord* twinBridge(vrRecord* line) {
 void collapseTwinBridges() {
   std::vector<std::pair<vrRecord*, vrRecord*>> twins;
   std::unordered_set<vrRecord*> taken;
+  TwinIndex index;
   V_Select_records(uint16_t(1u << VR_LINE), 0);
   while (vrRecord* line = V_Next_record())
-    if (vrRecord* twin = twinBridge(line); twin != nullptr && !taken.contains(line)) {
+    if (vrRecord* twin = index.twinOf(line); twin != nullptr && !taken.contains(line)) {
       twins.push_back({line, twin});
       taken.insert(twin);
     }

@@ -43,6 +43,9 @@ void vrTrimContinuations(vrJunction* blob, int keep);
 // Removes from a blob every reference to the records of `sorted` (ordered by
 // address) in one pass, the others keeping their order.
 void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count);
+// Removes from a blob every reference to a record of the type in one pass, the
+// others keeping their order.
+void vrRemoveTopoRefsOfType(vrRecord* junction, int type);
 // The address of each reference slot of a junction in order, good until the
 // junction gains or loses a reference; answers how many, V_Ref_count unless
 // the blob's chain is short.

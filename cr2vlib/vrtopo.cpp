@@ -173,6 +173,10 @@ void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count) 
                [=](vrRecord* r) { return std::binary_search(sorted, sorted + count, r); });
 }
 
+void vrRemoveTopoRefsOfType(vrRecord* junction, int type) {
+  removeRefsIf(junction, [type](const vrRecord* r) { return r != nullptr && vrType(r) == type; });
+}
+
 namespace {
 
 int replaceRefs(vrRecord* junction, vrRecord* oldRecord, vrRecord* newRecord, bool all,

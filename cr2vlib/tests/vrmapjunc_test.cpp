@@ -2,13 +2,15 @@
 // shallow angle, split by the vectorizer into two three-way junctions and a
 // short bridge, come back as one four-way junction whose branches are paired
 // straight through, and then as two whole polylines; a pinhole's two tiny
-// lines collapse the same wherever their records lie; a rung between two
+// lines collapse the same wherever their records lie, and only where two
+// distinct tiny lines join a blob to the one beside it; a rung between two
 // lines is no bridge; the limit tables and the side test of four-way
 // junctions.
 #include "cr2vlib/vrmapjunc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -138,6 +140,83 @@ TEST_F(JunctionPreparation, PinholeCollapseDoesNotFollowRecordAddresses) {
     seen.push_back(crossingSeen());
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Many pinhole candidates around one blob of many branches, as a page of
+// noise leaves them: only a far blob joined to the hub by exactly two distinct
+// tiny free lines is taken in, whichever way each line runs and however often
+// the hub lists it; one line, three, four, or two with one too long or taken
+// into a chain, leave the far blob and its lines as they are. Each petal's
+// odd line is made first, so that a plain line from the hub is listed first
+// and the hub is the blob kept.
+TEST_F(JunctionPreparation, PinholesAroundABigBlobCollapseOnlyWhereTwoTinyLinesJoin) {
+  struct Petal {
+    int lines;      // tiny lines joining the far blob to the hub
+    bool reversed;  // the odd line runs from the far blob to the hub
+    bool twice;     // the hub lists the odd line twice
+    int pixels;     // length of the odd line
+    uint16_t flags;
+    bool collapses;
+  };
+  const Petal petals[] = {
+      {1, false, false, 3, 0, false},     {1, true, false, 3, 0, false},
+      {2, false, false, 3, 0, true},      {2, true, false, 3, 0, true},
+      {2, true, true, 4, 0, true},        {2, false, true, 2, 0, true},
+      {3, false, false, 3, 0, false},     {3, true, true, 3, 0, false},
+      {4, true, false, 3, 0, false},      {2, false, false, 5, 0, false},
+      {2, true, false, 3, 0x0400, false}, {2, false, false, 3, 0x0800, false},
+  };
+  constexpr int kRounds = 6;  // the hub's references run over many continuation records
+  vrRecord* hub = blobAt(1000, 1000);
+  struct Far {
+    vrRecord* blob;
+    std::vector<vrLine*> lines;
+    bool collapses;
+  };
+  std::vector<Far> fars;
+  int hubRefsLeft = 0;
+  for (int round = 0; round < kRounds; ++round)
+    for (const Petal& p : petals) {
+      const int32_t x = 1000 + 4 * round, y = 1000 + 4 * int32_t(fars.size() % 12);
+      Far far{blobAt(x, y + 4), {}, p.collapses};
+      for (int i = 0; i < p.lines; ++i) {
+        const bool odd = i == 0;
+        const int32_t len = odd ? p.pixels : 3;
+        vrLine* l = odd && p.reversed ? straight(far.blob, {x + len, y + 4}, hub, {x, y}, 2)
+                                      : straight(hub, {x, y}, far.blob, {x + len, y + 4}, 2);
+        if (odd) {
+          l->flags |= p.flags;
+          if (p.twice) V_Add_topo_ref(hub, l);
+        }
+        far.lines.push_back(l);
+      }
+      if (!p.collapses) hubRefsLeft += p.lines + (p.twice ? 1 : 0);
+      fars.push_back(far);
+    }
+  const auto lineCount = vrtest::listOf(object, VR_LINE).size();
+
+  Collapse_crossing_bridges(18, VR_ANGLE_30, VR_ANGLE_20);
+  const auto blobs = vrtest::listOf(object, VR_BLOB);
+  const auto lines = vrtest::listOf(object, VR_LINE);
+  auto listed = [](const std::vector<vrRecord*>& all, const vrRecord* r) {
+    return std::find(all.begin(), all.end(), r) != all.end();
+  };
+  ASSERT_TRUE(listed(blobs, hub));
+  std::size_t gone = 0;
+  for (std::size_t k = 0; k < fars.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Far& far = fars[k];
+    EXPECT_EQ(listed(blobs, far.blob), !far.collapses);
+    for (vrLine* l : far.lines) {
+      EXPECT_EQ(listed(lines, l), !far.collapses);
+      if (!far.collapses) {
+        EXPECT_EQ(V_Junction_references_record(hub, l), 1);
+      }
+    }
+    if (far.collapses) gone += far.lines.size();
+  }
+  EXPECT_EQ(lines.size(), lineCount - gone);
+  EXPECT_EQ(V_Ref_count(hub), hubRefsLeft);
 }
 
 TEST_F(JunctionPreparation, ShallowCrossingBecomesOneFourWayJunctionPairedStraight) {

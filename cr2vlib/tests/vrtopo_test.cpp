@@ -9,6 +9,7 @@
 
 #include "cr2vlib/tests/records.h"
 #include "cr2vlib/tests/vrtest.h"
+#include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
 
 namespace {
@@ -146,6 +147,42 @@ TEST_F(Topology, ContinuationRecordsGrowAndShrink) {
   EXPECT_EQ(V_Get_topo_ref(blob, 3), lines[4]);
   EXPECT_EQ(V_Junction_references_record(blob, lines[3]), 0);
   EXPECT_EQ(V_Junction_references_record(blob, lines[11]), 1);
+}
+
+// Removing every reference of one type in a pass leaves the blob as removing
+// each such record in turn does: the others in order, repeats and empty slots
+// kept, the continuation records trimmed to what is left.
+TEST_F(Topology, ReferencesOfOneTypeGoInOnePass) {
+  struct Case {
+    int refs;
+    int crossoverEvery;  // 0: none
+    bool repeats;        // some crossovers listed twice
+  };
+  for (const Case c : {Case{5, 0, false}, Case{12, 3, false}, Case{40, 7, true}, Case{300, 1, true},
+                       Case{300, 11, true}}) {
+    SCOPED_TRACE(std::to_string(c.refs) + "/" + std::to_string(c.crossoverEvery));
+    vrRecord* one = blobAt(0, 0);
+    vrRecord* other = blobAt(0, 0);
+    std::vector<vrRecord*> crossovers;
+    for (int i = 0; i < c.refs; ++i) {
+      const bool crossover = c.crossoverEvery != 0 && i % c.crossoverEvery == 0;
+      vrRecord* r = i % 13 == 5 ? nullptr : V_Create_record(crossover ? VR_CROSSOVER : VR_LINE);
+      if (crossover && r != nullptr) crossovers.push_back(r);
+      V_Add_topo_ref(one, r);
+      V_Add_topo_ref(other, r);
+      if (c.repeats && crossover && i % 2 == 0) {
+        V_Add_topo_ref(one, r);
+        V_Add_topo_ref(other, r);
+      }
+    }
+    vrRemoveTopoRefsOfType(one, VR_CROSSOVER);
+    for (vrRecord* r : crossovers) V_Remove_topo_references(other, r);
+    ASSERT_EQ(V_Ref_count(one), V_Ref_count(other));
+    for (int i = 0; i < V_Ref_count(one); ++i)
+      ASSERT_EQ(V_Get_topo_ref(one, i), V_Get_topo_ref(other, i)) << i;
+    EXPECT_EQ(continuations(one), continuations(other));
+    for (vrRecord* r : crossovers) EXPECT_EQ(V_Junction_references_record(one, r), 0);
+  }
 }
 
 TEST_F(Topology, BlobsKeepMoreReferencesThanSixteenBitsCount) {
