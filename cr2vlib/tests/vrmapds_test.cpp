@@ -229,25 +229,18 @@ TEST_F(MapDeseg, EveryAllocationFailureIsReportedAndLeavesAConsistentDatabase) {
   ASSERT_EQ(run(db), 0);
   EXPECT_EQ(count(db, 1u << VR_POLYLINE), 2);
   EXPECT_EQ(count(db, 1u << VR_JOINED_LINE), 1);
-  const long needed = heapAllocationCount() - before;
-  ASSERT_GT(needed, 0);
-  for (bool returning : {false, true}) {
-    for (long k = 1; k <= needed; ++k) {
-      SCOPED_TRACE(std::string(returning ? "returning " : "throwing ") + std::to_string(k));
-      TearDown();
-      SetUp();
-      db = build();
-      std::unique_ptr<vrtest::RecordReports> recording(returning ? new vrtest::RecordReports : nullptr);
-      heapFailAt(k);
-      const int status = run(db);
-      const bool seen = heapFailureSeen();
-      heapFailAt(0);
-      EXPECT_TRUE(seen);
-      EXPECT_EQ(status, returning ? 0 : VR_ERR_NOMEM);
-      EXPECT_EQ(HeapBytesInUse(rastHeap), treeBytes);
-      EXPECT_EQ(DBG_vr_data_consistent_stage(db, 200), 1);
-    }
-  }
+  vrtest::failEachAllocationBothWays(
+      heapAllocationCount() - before,
+      [&] {
+        TearDown();
+        SetUp();
+        db = build();
+      },
+      [&] { return run(db); },
+      [&](bool) {
+        EXPECT_EQ(HeapBytesInUse(rastHeap), treeBytes);
+        EXPECT_EQ(DBG_vr_data_consistent_stage(db, 200), 1);
+      });
 }
 
 }  // namespace

@@ -87,29 +87,22 @@ class PolylineJoining : public vrtest::WithMemory {
     ASSERT_EQ(vrRunGuarded(run), 0);
     whole();
     const long needed = heapAllocationCount() - before;
-    ASSERT_GT(needed, 0);
-    for (bool returning : {false, true}) {
-      for (long k = 1; k <= needed; ++k) {
-        SCOPED_TRACE(std::string(returning ? "returning " : "throwing ") + std::to_string(k));
-        TearDown();
-        SetUp();
-        build();
-        std::unique_ptr<vrtest::RecordReports> recording(returning ? new vrtest::RecordReports
-                                                                   : nullptr);
-        heapFailAt(k);
-        const int status = vrRunGuarded(run);
-        const bool seen = heapFailureSeen();
-        heapFailAt(0);
-        EXPECT_TRUE(seen);
-        EXPECT_EQ(status, returning ? 0 : VR_ERR_NOMEM);
-        if (returning) {
-          EXPECT_FALSE(vrtest::reports().empty());
-        }
-        Close_locational_read();
-        EXPECT_EQ(vrtest::consistent(), 1);
-        failed();
-      }
-    }
+    vrtest::failEachAllocationBothWays(
+        needed,
+        [&] {
+          TearDown();
+          SetUp();
+          build();
+        },
+        [&] { return vrRunGuarded(run); },
+        [&](bool returning) {
+          if (returning) {
+            EXPECT_FALSE(vrtest::reports().empty());
+          }
+          Close_locational_read();
+          EXPECT_EQ(vrtest::consistent(), 1);
+          failed();
+        });
   }
 
   HeapHandle saved = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,29 @@ void failEachPassAllocation(long needed, Prepare prepare, Run run, Check check) 
     EXPECT_TRUE(seen);
     EXPECT_EQ(status, VR_ERR_NOMEM);
     check();
+  }
+}
+
+// The same under the default handler, which ends the pass, and under a
+// recording one that returns, so that the pass goes on past the failure and
+// ends with status 0. prepare() rebuilds the state and run() answers the
+// pass's status; check(returning) judges what each pass left.
+template <class Prepare, class Run, class Check>
+void failEachAllocationBothWays(long needed, Prepare prepare, Run run, Check check) {
+  ASSERT_GT(needed, 0);
+  for (bool returning : {false, true}) {
+    for (long k = 1; k <= needed; ++k) {
+      SCOPED_TRACE(std::string(returning ? "returning " : "throwing ") + std::to_string(k));
+      prepare();
+      std::unique_ptr<RecordReports> recording(returning ? new RecordReports : nullptr);
+      heapFailAt(k);
+      const int status = run();
+      const bool seen = heapFailureSeen();
+      heapFailAt(0);
+      EXPECT_TRUE(seen);
+      EXPECT_EQ(status, returning ? 0 : VR_ERR_NOMEM);
+      check(returning);
+    }
   }
 }
 
