@@ -36,6 +36,17 @@ void* ogmmCalloc(uint64_t count, uint64_t size);
 // aside, or one already freed, is left alone; null is ignored. An object whose
 // block has been given back (ogmmReleaseFreeBlocks) must not be freed again.
 int ogmmFree(void* object);
+
+// Releases every node of a list linked through `next` with `release`
+// (ogmmFree or ogmmHeapFree).
+template <class Node, class Release>
+void ogmmFreeChain(Node* head, Release release) {
+  while (head != nullptr) {
+    Node* next = head->next;
+    release(head);
+    head = next;
+  }
+}
 int ogmmFreePool(int tag);
 void ogmmPushPool(int tag);
 void ogmmReset();

@@ -49,18 +49,8 @@ void unlinkRun(VrRaster* raster, uint16_t y, VrRun* run) {
 // and refuses every later run, so a caller that goes on drawing touches
 // nothing released.
 void releaseContents(VrRaster* raster) {
-  for (uint32_t y = 0; y < raster->rows; ++y) {
-    for (VrRun* r = raster->rowTable[y]; r != nullptr;) {
-      VrRun* next = r->next;
-      ogmmFree(r);
-      r = next;
-    }
-  }
-  for (VrRun* r = raster->spare; r != nullptr;) {
-    VrRun* next = r->next;
-    ogmmFree(r);
-    r = next;
-  }
+  for (uint32_t y = 0; y < raster->rows; ++y) ogmmFreeChain(raster->rowTable[y], ogmmFree);
+  ogmmFreeChain(raster->spare, ogmmFree);
   ogmmFree(raster->rowTable);
   ogmmFree(raster->rowHint);
   *raster = {0, 0, 0xFFFF, 1, nullptr, nullptr, nullptr, nullptr};

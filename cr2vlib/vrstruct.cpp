@@ -185,16 +185,8 @@ void V_Free_record(vrRecord* record) {
   switch (vrType(record)) {
     case VR_BLOB: {
       auto* blob = vrAsJunction(record);
-      for (vrFillItem* item = blob->fills; item != nullptr;) {
-        vrFillItem* next = item->next;
-        ogmmHeapFree(item);
-        item = next;
-      }
-      for (vrContinuation* c = blob->continuation; c != nullptr;) {
-        vrContinuation* next = c->next;
-        ogmmHeapFree(c);
-        c = next;
-      }
+      ogmmFreeChain(blob->fills, ogmmHeapFree);
+      ogmmFreeChain(blob->continuation, ogmmHeapFree);
       break;
     }
     case VR_CURVE: {

@@ -70,6 +70,20 @@ class OwnerCleanup : public vrtest::WithMemory {
     V_Link_record(r);
     return r;
   }
+  // The second owner runs n[0]..n[4], the first n[1]..n[5]; they share the
+  // three pieces n[1]..n[4], each of 5 points.
+  struct Overlap {
+    vrRecord *first, *second, *shared[3];
+  };
+  Overlap overlap(vrRecord* const (&n)[6]) {
+    Overlap o;
+    o.second = owner(n[0], n[4], 20);
+    o.first = owner(n[1], n[5], 20);
+    piece(n[0], n[1], 5, {o.second});
+    for (int k = 0; k < 3; ++k) o.shared[k] = piece(n[k + 1], n[k + 2], 5, {o.first, o.second});
+    piece(n[4], n[5], 5, {o.first});
+    return o;
+  }
   static std::vector<vrRecord*> owners(vrRecord* piece) {
     std::vector<vrRecord*> all;
     for (vrRecord* o : vrAsLine(piece)->own.owners)
@@ -222,12 +236,7 @@ TEST_P(OverlapAtJunction, BothOwnersAreCutBackToTheJunction) {
     bool blob = k == 0 || k == 5 || k == 1 + row.junctionAt;
     n[k] = junction(100 * k, blob ? VR_BLOB : VR_NODE);
   }
-  vrRecord* j2 = owner(n[0], n[4], 20);
-  vrRecord* j1 = owner(n[1], n[5], 20);
-  piece(n[0], n[1], 5, {j2});
-  vrRecord* shared[3];
-  for (int k = 0; k < 3; ++k) shared[k] = piece(n[k + 1], n[k + 2], 5, {j1, j2});
-  piece(n[4], n[5], 5, {j1});
+  const auto [j1, j2, shared] = overlap(n);
   vrRecord* spur = V_Create_record(VR_LINE);
   setLine(spur, n[1 + row.junctionAt], n[1 + row.junctionAt]);
   V_Link_record(spur);
@@ -288,12 +297,7 @@ TEST_P(BusyJunctions, ContainedOwnerGoesOnlyWhenItsPiecesAddUp) {
 TEST_P(BusyJunctions, OverlapIsCutBackAtItsMiddleJunction) {
   vrRecord* n[6] = {junction(0, VR_BLOB), busy(100), busy(200), busy(300), busy(400),
                     junction(500, VR_BLOB)};
-  vrRecord* j2 = owner(n[0], n[4], 20);
-  vrRecord* j1 = owner(n[1], n[5], 20);
-  piece(n[0], n[1], 5, {j2});
-  vrRecord* shared[3];
-  for (int k = 0; k < 3; ++k) shared[k] = piece(n[k + 1], n[k + 2], 5, {j1, j2});
-  piece(n[4], n[5], 5, {j1});
+  const auto [j1, j2, shared] = overlap(n);
   Clean_joined_records();
   // Without other pieces n[2] and n[3] are bare nodes and the cut falls in
   // the middle, at n[2] (first of the two best); with them every inner node
