@@ -94,6 +94,7 @@ class PairCollapse {
       pairOf_.emplace(pairs_[i].first, i);
       pairOf_.emplace(pairs_[i].second, i);
     }
+    waiting_.reserve(pairs_.size());
     goneSorted_.reserve(2 * pairs_.size());
   }
   ~PairCollapse() { settle(); }
@@ -106,10 +107,12 @@ class PairCollapse {
       if (gone(line) || gone(twin) || twinNow(line) != twin) continue;  // changed by an earlier collapse
       if (hasOwner(line)) {
         // Owners are moved by reading the junctions: those must be whole.
+        // The twin goes from both its blobs: two when the merge failed.
         settle();
         V_Collapse_fat_link(line);
-        vrRecord* junction = vrAsLink(twin)->startJunction;
-        V_Remove_topo_references(junction, twin);
+        const vrLinkRecord* t = vrAsLink(twin);
+        V_Remove_topo_references(t->startJunction, twin);
+        if (t->endJunction != t->startJunction) V_Remove_topo_references(t->endJunction, twin);
         V_Delete_record(twin);
         continue;
       }
@@ -161,6 +164,7 @@ class PairCollapse {
     holding_.insert(kept);
     holding_.insert(merged);
     state_[i] = kWaiting;
+    waiting_.push_back(i);
     vrJunction* start = vrAsJunction(kept);
     start->pixelCount = vrAddPixels(start->pixelCount, uint64_t(l->width) * l->pixelCount);
     const int na = V_Ref_count(kept), nb = V_Ref_count(merged);
@@ -169,29 +173,29 @@ class PairCollapse {
   }
 
   void settle() {
+    if (waiting_.empty()) return;
     goneSorted_.clear();
-    for (size_t i = 0; i < pairs_.size(); ++i)
-      if (state_[i] == kWaiting) {
-        goneSorted_.push_back(pairs_[i].first);
-        goneSorted_.push_back(pairs_[i].second);
-      }
-    if (goneSorted_.empty()) return;
+    for (size_t i : waiting_) {
+      goneSorted_.push_back(pairs_[i].first);
+      goneSorted_.push_back(pairs_[i].second);
+    }
     std::sort(goneSorted_.begin(), goneSorted_.end(), std::less<vrRecord*>());
     for (vrRecord* blob : holding_)
       vrRemoveTopoRefsIn(blob, goneSorted_.data(), int(goneSorted_.size()));
     holding_.clear();
-    for (size_t i = 0; i < pairs_.size(); ++i)
-      if (state_[i] == kWaiting) {
-        state_[i] = kSettled;
-        V_Delete_record(pairs_[i].first);
-        V_Delete_record(pairs_[i].second);
-      }
+    for (size_t i : waiting_) {
+      state_[i] = kSettled;
+      V_Delete_record(pairs_[i].first);
+      V_Delete_record(pairs_[i].second);
+    }
+    waiting_.clear();
   }
 
   std::vector<std::pair<vrRecord*, vrRecord*>> pairs_;
   std::vector<State> state_;
   std::unordered_map<vrRecord*, size_t> pairOf_;
   std::unordered_set<vrRecord*> holding_;  // blobs that may reference waiting lines
+  std::vector<size_t> waiting_;            // pairs collapsed, in order
   std::vector<vrRecord*> goneSorted_;
 };
 

@@ -1,7 +1,7 @@
 // Generated pinhole scenes round a hub blob of hundreds of references, as a
 // page of noise leaves them: far blobs joined to the hub and to each other by
 // one to four tiny lines either way round (some listed twice, some too long
-// or taken into a chain), some the hub's start, so that collapses cascade and
+// or taken into a chain, a few with an owner), some the hub's start, so that collapses cascade and
 // a later pair's blobs may have been merged away. The reference pass reads
 // each pair again at the line's start blob and removes at once, as the pass
 // was first written; a scene is described by record numbers to compare.
@@ -38,6 +38,7 @@ class Scene {
         const int pixels = rng() % 12 == 0 ? 5 : 1 + int(rng() % 4);
         vrLine* l = line(reversed ? b : a, reversed ? a : b, pixels);
         if (rng() % 15 == 0) l->flags |= rng() % 2 != 0 ? 0x0400 : 0x0800;
+        if (rng() % 20 == 0) l->own.owners[0] = owner();
         if (rng() % 8 == 0) V_Add_topo_ref(a, l);
       }
     }
@@ -80,6 +81,14 @@ class Scene {
     b->pixelCount = 4;
     numbers_[b] = int(numbers_.size());
     return b;
+  }
+  // An owner ending elsewhere, which a collapse leaves as it is.
+  vrRecord* owner() {
+    vrRecord* o = V_Create_record(VR_JOINED_LINE);
+    V_Set_compact_ends(vrAsLine(o), 9000, 9000, 9100, 9000);
+    V_Link_record(o);
+    numbers_[o] = int(numbers_.size());
+    return o;
   }
   vrLine* line(vrRecord* s, vrRecord* e, int pixels) {
     vrLine* l = vrAsLine(V_Create_record(VR_LINE));
