@@ -46,9 +46,10 @@ class BandIndex {
   };
   using Entries = std::vector<Entry>;
 
-  // The entries of e's lines to s; null when e is read whole.
+  // Blobs of fewer references than `smallest` are read whole.
   explicit BandIndex(int smallest) : smallest_(smallest) {}
 
+  // The entries of e's lines to s; null when e is read whole.
   const Entries* linesTo(vrRecord* e, vrRecord* s) {
     if (V_Ref_count(e) < smallest_) return nullptr;
     try {
