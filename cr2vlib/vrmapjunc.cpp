@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "cr2vlib/vrerror.h"
@@ -31,111 +27,6 @@ constexpr uint16_t kBranchTypes = (1u << VR_LINE) | (1u << VR_FLATARC) | (1u << 
                                   (1u << VR_JOINED_LINE);
 
 bool isClosed(vrRecord* r) { return End_junction(r, 1) == End_junction(r, 0); }
-
-// A line of fewer than 5 pixels between two blobs, taken into nothing yet.
-bool tinyFreeLine(vrRecord* r) {
-  if (vrType(r) != VR_LINE || r->pixelCount >= 5 || (r->flags & 0x0C00) != 0) return false;
-  const vrLinkRecord* l = vrAsLink(r);
-  return l->startJunction != nullptr && l->endJunction != nullptr &&
-         l->startJunction != l->endJunction && vrType(l->startJunction) == VR_BLOB &&
-         vrType(l->endJunction) == VR_BLOB;
-}
-
-// The one other tiny line joining the same two blobs as this tiny line, or
-// none. Two such lines ring a pinhole in the ink where two curves cross.
-vrRecord* twinBridge(vrRecord* line) {
-  if (!tinyFreeLine(line)) return nullptr;
-  const vrLinkRecord* l = vrAsLink(line);
-  vrRecord* twin = nullptr;
-  const int n = V_Ref_count(l->startJunction);
-  for (int i = 0; i < n; ++i) {
-    vrRecord* r = V_Get_topo_ref(l->startJunction, i);
-    if (r == nullptr || r == line || r == twin || !tinyFreeLine(r)) continue;
-    const vrLinkRecord* t = vrAsLink(r);
-    const bool same = (t->startJunction == l->startJunction && t->endJunction == l->endJunction) ||
-                      (t->startJunction == l->endJunction && t->endJunction == l->startJunction);
-    if (!same) continue;
-    if (twin != nullptr) return nullptr;
-    twin = r;
-  }
-  return twin;
-}
-
-// The tiny lines each blob references, by blob and far end, each record once:
-// twinBridge's answers for a whole unchanged list with every blob walked once,
-// not once per line (a page of noise leaves blobs of many thousand branches).
-class TwinIndex {
- public:
-  vrRecord* twinOf(vrRecord* line) {
-    if (!tinyFreeLine(line)) return nullptr;
-    const vrLinkRecord* l = vrAsLink(line);
-    walk(l->startJunction);
-    const auto found = ends.find({l->startJunction, l->endJunction});
-    if (found == ends.end()) return nullptr;
-    vrRecord* twin = nullptr;
-    for (vrRecord* r : found->second) {
-      if (r == line) continue;
-      if (r == nullptr || twin != nullptr) return nullptr;  // more than one other
-      twin = r;
-    }
-    return twin;
-  }
-
- private:
-  using Key = std::pair<vrRecord*, vrRecord*>;
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      const std::hash<vrRecord*> h;
-      return h(k.first) * 31 + h(k.second);
-    }
-  };
-  // Three distinct lines at most; a null fourth entry stands for more.
-  using Lines = std::vector<vrRecord*>;
-
-  void walk(vrRecord* blob) {
-    if (!walked.insert(blob).second) return;
-    const int n = V_Ref_count(blob);
-    for (int i = 0; i < n; ++i) {
-      vrRecord* r = V_Get_topo_ref(blob, i);
-      if (r == nullptr || !tinyFreeLine(r)) continue;
-      const vrLinkRecord* t = vrAsLink(r);
-      if (t->startJunction != blob && t->endJunction != blob) continue;
-      Lines& lines = ends[{blob, t->startJunction == blob ? t->endJunction : t->startJunction}];
-      if (lines.size() > 3 || std::find(lines.begin(), lines.end(), r) != lines.end()) continue;
-      lines.push_back(lines.size() < 3 ? r : nullptr);
-    }
-  }
-
-  std::unordered_set<vrRecord*> walked;
-  std::unordered_map<Key, Lines, KeyHash> ends;
-};
-
-// Where two curves cross, a pinhole in their common ink leaves two blobs
-// joined by two tiny lines, and one blob takes three branches: no branch
-// pairing sees the crossing, and the polyline growth meets a tie there that
-// can chain one curve onto the other. Both tiny lines go and the two blobs
-// become one four-way crossing, as a single bridge would. The pair's first
-// line in list order is the one collapsed (it decides which blob is kept and
-// the order of the crossing's branches), never the one at the lower address.
-void collapseTwinBridges() {
-  std::vector<std::pair<vrRecord*, vrRecord*>> twins;
-  std::unordered_set<vrRecord*> taken;
-  TwinIndex index;
-  V_Select_records(uint16_t(1u << VR_LINE), 0);
-  while (vrRecord* line = V_Next_record())
-    if (vrRecord* twin = index.twinOf(line); twin != nullptr && !taken.contains(line)) {
-      twins.push_back({line, twin});
-      taken.insert(twin);
-    }
-  V_End_selection();
-  for (auto [line, twin] : twins) {
-    if (twinBridge(line) != twin) continue;  // changed by an earlier collapse
-    V_Collapse_fat_link(line);
-    vrRecord* junction = vrAsLink(twin)->startJunction;
-    V_Remove_topo_references(junction, twin);
-    V_Delete_record(twin);
-  }
-}
 
 // Cosine of the angle at p between a and b; 1 when either has no length.
 double cosineAt(vrPoint p, vrPoint a, vrPoint b) {
@@ -492,7 +383,7 @@ void Get_index_in_4_junc(vrRecord* blob, int32_t minAngle, int32_t tieAngle) {
 
 void Collapse_crossing_bridges(uint16_t candidateMask, int32_t minAngle, int32_t tieAngle) {
   Set_read_types(candidateMask);
-  collapseTwinBridges();
+  Collapse_pinhole_pairs();
   V_Select_records(uint16_t(1u << VR_LINE), 0);
   while (vrRecord* line = V_Next_record()) {
     int32_t width = 0;

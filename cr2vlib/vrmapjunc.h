@@ -11,6 +11,9 @@
 #include "cr2vlib/vrrecord.h"
 
 void Collapse_crossing_bridges(uint16_t candidateMask, int32_t minAngle, int32_t tieAngle);
+// Where two tiny lines join the same two blobs (a pinhole where two curves
+// cross) both go and the blobs become one; the first step of the above.
+void Collapse_pinhole_pairs();
 // 1 when the line is a bridge between two junctions; width gets the larger
 // of the continuing branches' widths in pixels where that test decided.
 int Bridge_between_junctions(vrRecord* line, int32_t* width);

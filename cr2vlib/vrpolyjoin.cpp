@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "cr2vlib/vrjointrefs.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrstruct.h"
 
@@ -299,14 +300,14 @@ struct SelectionScope {
 };
 
 // Makes polylines of the runs between cuts; a run of one member stays as it is.
-void makeRuns(vrPolyChain* chain, int32_t distance) {
+void makeRuns(vrPolyChain* chain, int32_t distance, vrJointRefs& refs) {
   int first = 0;
   for (int k = 0; k < chain->count; ++k) {
     const bool cut = k + 1 < chain->count &&
                      Adjacent_snap_values(chain->members[k], chain->members[k + 1]);
     if (!cut && k + 1 < chain->count) continue;
     if (first == 0 && k + 1 == chain->count) {
-      Make_compound_chain(chain->members, chain->count, chain->forward, chain, distance);
+      Make_compound_chain(chain->members, chain->count, chain->forward, chain, distance, &refs);
       return;
     }
     if (k > first) {
@@ -319,7 +320,7 @@ void makeRuns(vrPolyChain* chain, int32_t distance) {
       for (int i = first; i <= k; ++i) pixels += chain->members[i]->pixelCount;
       run.pixelCount = uint16_t(std::min<uint32_t>(pixels, 32767));
       Make_compound_chain(chain->members + first, k - first + 1, chain->forward + first, &run,
-                          distance);
+                          distance, &refs);
     }
     first = k + 1;
   }
@@ -332,11 +333,12 @@ void Deseg_polylines(int32_t distance, int32_t minSeedRatio, int32_t minAngle, i
   Set_read_types(candidateMask);
   SelectionScope selection(uint16_t(1u << seedType));
   vrPolyChain chain;
+  vrJointRefs refs;
   while (vrRecord* seed = V_Next_record()) {
     if (seed->pixelCount / wholePixels(seed->width) < minSeedRatio) continue;
     Grow_polyline_chain(seed, &chain, distance, minAngle, tieAngle);
     if (chain.count < 2) continue;
     Reverse_first(chain.members, chain.forward, chain.firstCount);
-    makeRuns(&chain, distance);
+    makeRuns(&chain, distance, refs);
   }
 }

@@ -12,6 +12,8 @@
 #include "cr2vlib/vrlinejoin.h"
 #include "cr2vlib/vrrecord.h"
 
+class vrJointRefs;
+
 // Angles over a full turn of 2147483647.
 constexpr int32_t VR_ANGLE_20 = 119304647;
 constexpr int32_t VR_ANGLE_30 = 178956970;
@@ -92,14 +94,18 @@ int Nearer_stub(vrRecord* p, int pAtStart, vrRecord* s, int sAtStart, vrPoint jo
 
 // Closes every polyline (or curve no chain took) that stops at both ends of
 // a line another chain has taken and that the line continues straight at
-// both, with a copy of that line; the number closed.
-int Close_chains_on_shared_bands();
+// both, with a copy of that line; the number closed. End junctions of at
+// least `indexedRefs` references are read through an index of their lines.
+int Close_chains_on_shared_bands(int indexedRefs = 64);
 
 // Makes the polyline of the members (crossovers at junctions where the two
 // do not meet in one point, connectors across gaps when distance is not 0).
 // Null, with nothing changed, when memory ran out and the handler returned.
+// The blobs' references are read through `refs` when given, which must see
+// every change to them made between its calls.
 vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* forward,
-                              const vrPolyChain* header, int32_t distance);
+                              const vrPolyChain* header, int32_t distance,
+                              vrJointRefs* refs = nullptr);
 // The blob's reference standing for the record: itself, or a piece it owns.
 vrRecord* Get_blob_ref_corr_to_entity(vrRecord* blob, vrRecord* record);
 // A copy of a line (type 1, compact) with its own accumulator and the given

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cr2vlib/vrerror.h"
+#include "cr2vlib/vrjointrefs.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrpolyjoin.h"
 #include "cr2vlib/vrstruct.h"
@@ -205,7 +206,15 @@ int Detach_joined(vrRecord* blob, vrRecord* record, vrRecord* joined) {
 }
 
 vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* forward,
-                              const vrPolyChain* header, int32_t distance) {
+                              const vrPolyChain* header, int32_t distance, vrJointRefs* refs) {
+  auto corresponding = [refs](vrRecord* blob, vrRecord* record) {
+    return refs != nullptr ? refs->corresponding(blob, record)
+                           : Get_blob_ref_corr_to_entity(blob, record);
+  };
+  auto replace = [refs](vrRecord* blob, vrRecord* from, vrRecord* to) {
+    return refs != nullptr ? refs->replaceFirst(blob, from, to)
+                           : V_Replace_topo_references(blob, from, to);
+  };
   // The joints, and the references that must first be split off a piece
   // shared with other owners.
   // A chain that comes back to the junction it started from closes there
@@ -228,8 +237,8 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
     if (j.junction == nullptr || vrType(j.junction) != VR_BLOB ||
         End_junction(j.e2, j.e2AtStart) != j.junction)
       continue;
-    j.ref1 = Get_blob_ref_corr_to_entity(j.junction, j.e1);
-    j.ref2 = Get_blob_ref_corr_to_entity(j.junction, j.e2);
+    j.ref1 = corresponding(j.junction, j.e1);
+    j.ref2 = corresponding(j.junction, j.e2);
     if (j.ref1 == j.ref2) {
       j.ref1 = j.ref2 = nullptr;
       continue;
@@ -257,6 +266,21 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
         return nullptr;
     }
   }
+  // The ring's room too, so that no allocation fails once records change.
+  std::vector<vrListLink*> ring, links;
+  size_t ringSize = joints.size(), longest = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t n = 1;
+    if (isPolyline(members[i])) {
+      n = 0;
+      vrListLink* first = vrAsChain(members[i])->members;
+      for (vrListLink* k = first; k != nullptr; k = k->next == first ? nullptr : k->next) ++n;
+      longest = std::max(longest, n);
+    }
+    ringSize += n;
+  }
+  ring.reserve(ringSize);
+  links.reserve(longest);
   taken.kept = true;
 
   for (int i = 0; i < count; ++i) {
@@ -272,12 +296,11 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
   const vrPoint e = End_point(members[count - 1], int(!forward[count - 1]));
   p->ends.c = {uint16_t(s.x), uint16_t(s.y), uint16_t(e.x), uint16_t(e.y)};
 
-  std::vector<vrListLink*> ring;
   auto append = [&](vrListLink* link) { ring.push_back(link); };
   for (int i = 0; i < count; ++i) {
     vrRecord* m = members[i];
     if (isPolyline(m)) {
-      std::vector<vrListLink*> links;
+      links.clear();
       vrListLink* first = vrAsChain(m)->members;
       for (vrListLink* k = first; k != nullptr; k = k->next == first ? nullptr : k->next)
         links.push_back(k);
@@ -325,8 +348,8 @@ vrRecord* Make_compound_chain(vrRecord** members, int count, const uint32_t* for
       n1->refs[1] = j.record;
       n2->refs[0] = j.record;
       n2->refs[1] = j.e2;
-      V_Replace_topo_references(j.junction, j.ref1, j.crossover);
-      V_Replace_topo_references(j.junction, j.ref2, j.crossover);
+      replace(j.junction, j.ref1, j.crossover);
+      replace(j.junction, j.ref2, j.crossover);
       vrCrossover* x = vrAsCrossover(j.crossover);
       x->link1 = linkOfCrossover(j.e1, j.e1AtStart);
       x->intvec = vrAsLine(j.record);

@@ -50,6 +50,10 @@ void vrRemoveTopoRefsOfType(vrRecord* junction, int type);
 // junction gains or loses a reference; answers how many, V_Ref_count unless
 // the blob's chain is short.
 int vrRefSlots(vrRecord* junction, vrRecord*** slots);
+// The address of reference slot i of a junction, null past its count or
+// chain. A blob's slots stay where they are while it only gains references:
+// its continuation records are only ever appended.
+vrRecord** vrRefSlot(vrRecord* junction, int i);
 
 // A junction count held within its 15-bit range.
 inline uint16_t vrAddPixels(uint32_t a, uint64_t b) {

@@ -223,6 +223,12 @@ int vrRefSlots(vrRecord* junction, vrRecord*** slots) {
   return n;
 }
 
+vrRecord** vrRefSlot(vrRecord* junction, int i) {
+  if (i < 0 || i >= V_Ref_count(junction)) return nullptr;
+  if (vrType(junction) == VR_NODE) return &vrAsJunction(junction)->refs[i];
+  return blobSlot(vrAsJunction(junction), i);
+}
+
 int V_Junction_references_record(vrRecord* junction, vrRecord* record) {
   int type = vrType(junction);
   if (type != VR_NODE && type != VR_BLOB)
