@@ -300,6 +300,15 @@ void BM_DespeckleOurs(benchmark::State& state) {
 // margins leave every label row outside the active area: the same content
 // per square inch on both sizes, so the time per megapixel stays level when
 // the work is linear in the page.
+// Pixels black on the page and white in the picture. The copy of the picture
+// is gone on return, so that freeing it is not timed with the next call.
+int64_t erasedPixels(const BitmapModel& page, const TPicture* picture) {
+  const BitmapModel after = testsupport::modelFromPicture(picture);
+  int64_t erased = 0;
+  for (size_t i = 0; i < after.pixels.size(); ++i) erased += page.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+  return erased;
+}
+
 void BM_DespeckleScale(benchmark::State& state) {
   const int64_t kind = state.range(0);
   const bool a0 = kind % 2 != 0;
@@ -334,9 +343,7 @@ void BM_DespeckleScale(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     failed += rastLastError != RAST_OK ? 1 : 0;
-    const BitmapModel after = testsupport::modelFromPicture(p);
-    erased = 0;
-    for (size_t i = 0; i < after.pixels.size(); ++i) erased += page.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+    erased = erasedPixels(page, p);
     FreeTPicture(p);
     state.ResumeTiming();
   }
