@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "cleantool/rowstrips.h"
 #include "cleantool/scrows.h"
 
 namespace {
@@ -214,6 +215,14 @@ int regionRows(scPage* page, scRegion* region) {
 int buildRegions(scPage* page) {
   if (page->rows == nullptr) return 1;
   sortRows(page);
+  scRowStrips* strips = newRowStrips(page);
+  const int built = groupRegions(page, strips);
+  freeRowStrips(strips);
+  return built;
+}
+
+int groupRegions(scPage* page, scRowStrips* strips) {
+  int32_t head = 0;
   for (int32_t i = 1; i >= 0; --i)
     while (page->rows != nullptr && (page->rows->horizontal == i || page->rows->realCount == 1)) {
       auto* region = static_cast<scRegion*>(heap_alloc_zeroed(1, sizeof(scRegion)));
@@ -222,6 +231,10 @@ int buildRegions(scPage* page) {
       page->rows = first->next;
       if (page->rows != nullptr) page->rows->prev = nullptr;
       first->next = first->prev = nullptr;
+      if (strips != nullptr) {
+        head = rowStripsHead(strips, head);
+        rowStripsTake(strips, head);
+      }
       region->rows = first;
       region->rowCount = 1;
       region->xmin = first->xmin, region->ymin = first->ymin;
@@ -229,7 +242,17 @@ int buildRegions(scPage* page) {
       const int32_t h = first->height, sw = page->smoothWidth;
       scRow* last = first;
       int64_t limit = int64_t(first->ymax) + first->height;
-      for (scRow* n = page->rows; n != nullptr && n->horizontal == i && n->ymin < limit;) {
+      // The rows of the band in list order, up to the first starting below it
+      // or running the other way; with the index, only those reaching across
+      // into the region, as no other can join it.
+      int32_t at = head;
+      const auto following = [&](scRow* listNext) -> scRow* {
+        if (strips == nullptr)
+          return listNext != nullptr && listNext->horizontal == i && listNext->ymin < limit ? listNext : nullptr;
+        at = rowStripsNext(strips, at, head, region->xmin, region->xmax, limit, i == 1);
+        return at < 0 ? nullptr : rowStripsRow(strips, at);
+      };
+      for (scRow* n = following(page->rows); n != nullptr;) {
         scRow* next = n->next;
         const bool near = n->xmin < region->xmax && n->xmax > region->xmin &&
                           n->height >= h / 2 - sw && n->height <= 2 * int64_t(h) + sw;
@@ -243,12 +266,13 @@ int buildRegions(scPage* page) {
           n->next = nullptr;
           last->next = n;
           last = n;
+          if (strips != nullptr) rowStripsTake(strips, at);
           ++region->rowCount;
           region->xmin = std::min(region->xmin, n->xmin), region->ymin = std::min(region->ymin, n->ymin);
           region->xmax = std::max(region->xmax, n->xmax), region->ymax = std::max(region->ymax, n->ymax);
           limit = int64_t(n->ymax) + n->height;
         }
-        n = next;
+        n = following(next);
       }
       region->horizontal = i;
       region->transposed = uint8_t(1 - i);
