@@ -17,6 +17,7 @@ struct scRowStrips {
   uint8_t* gone;       // by place: taken into a region
   int32_t* first;      // per strip, its first entry; one more at the end
   int32_t* entries;    // places of the rows meeting each strip, ascending
+  int32_t* ahead;      // per strip, its first entry after the head
   int32_t* blockers;   // places ending every band walk in the first group, ascending, then count
   int32_t nextBlocker;
 };
@@ -41,10 +42,10 @@ scRowStrips* newRowStrips(const scPage* page) {
     hi = std::max<int64_t>(hi, std::max(r->xmin, r->xmax));
   }
   if (count == 0) return nullptr;
-  // Strips about a quarter inch wide, widened while the rows would take too
-  // many entries (rows as wide as the page, many of them).
+  // Strips about a third of an inch wide, widened while the rows would take
+  // too many entries (rows as wide as the page, many of them).
   int32_t shift = 0;
-  while ((int64_t(1) << (shift + 1)) <= std::max(1, page->dpi / 4)) ++shift;
+  while ((int64_t(1) << (shift + 1)) <= std::max(1, page->dpi / 3)) ++shift;
   int64_t strips = 0, entries = 0;
   for (;; ++shift) {
     strips = ((hi - lo) >> shift) + 1;
@@ -54,7 +55,7 @@ scRowStrips* newRowStrips(const scPage* page) {
     if (entries <= 16 * int64_t(count) + 1024 && strips <= 4 * int64_t(count) + 1024) break;
   }
   const uint64_t bytes = sizeof(scRowStrips) + uint64_t(count) * (sizeof(scRow*) + 1 + sizeof(int32_t)) +
-                         uint64_t(strips + 1 + entries + 1) * sizeof(int32_t);
+                         uint64_t(2 * strips + 1 + entries + 1) * sizeof(int32_t);
   auto* block = static_cast<unsigned char*>(heap_alloc(bytes));
   if (block == nullptr) return nullptr;
   auto* s = reinterpret_cast<scRowStrips*>(block);
@@ -65,7 +66,8 @@ scRowStrips* newRowStrips(const scPage* page) {
   s->rows = reinterpret_cast<scRow**>(block + sizeof(scRowStrips));
   s->first = reinterpret_cast<int32_t*>(s->rows + count);
   s->entries = s->first + strips + 1;
-  s->blockers = s->entries + entries;
+  s->ahead = s->entries + entries;
+  s->blockers = s->ahead + strips;
   s->gone = reinterpret_cast<uint8_t*>(s->blockers + count + 1);
   std::fill(s->first, s->first + strips + 1, 0);
   int32_t place = 0, blockers = 0;
@@ -91,6 +93,7 @@ scRowStrips* newRowStrips(const scPage* page) {
   }
   for (int64_t k = strips; k > 0; --k) s->first[k] = s->first[k - 1];
   s->first[0] = 0;
+  std::copy_n(s->first, strips, s->ahead);
   return s;
 }
 
@@ -110,12 +113,16 @@ int32_t rowStripsNext(scRowStrips* strips, int32_t after, int32_t head, int32_t 
   while (strips->blockers[strips->nextBlocker] <= head) ++strips->nextBlocker;
   const int32_t stop = across ? strips->blockers[strips->nextBlocker] : strips->count;
   int32_t best = stop;
+  // The head only moves on, so each strip's entries before it are passed once;
+  // past it a walk meets only the rows of its band.
   const int64_t k1 = stripOf(strips, std::max(xmin, xmax));
   for (int64_t k = stripOf(strips, std::min(xmin, xmax)); k <= k1; ++k) {
-    int32_t* end = strips->entries + strips->first[k + 1];
-    int32_t* e = std::upper_bound(strips->entries + strips->first[k], end, after);
-    while (e != end && *e < best && strips->gone[*e]) ++e;
-    if (e != end && *e < best) best = *e;
+    const int32_t end = strips->first[k + 1];
+    int32_t e = strips->ahead[k];
+    while (e < end && strips->entries[e] <= head) ++e;
+    strips->ahead[k] = e;
+    while (e < end && strips->entries[e] < best && (strips->entries[e] <= after || strips->gone[strips->entries[e]])) ++e;
+    if (e < end && strips->entries[e] < best) best = strips->entries[e];
   }
   return best < stop && strips->rows[best]->ymin < limit ? best : -1;
 }

@@ -139,45 +139,6 @@ int findPictures(scPage* page) {
   return 1;
 }
 
-scRow* sortRows(scPage* page) {
-  // Horizontal and one-character rows first, each group top to bottom then
-  // left to right; a stable merge of the list keeps equal rows in list order.
-  const auto before = [](const scRow* a, const scRow* b) {
-    const bool ga = !(a->horizontal || a->realCount == 1), gb = !(b->horizontal || b->realCount == 1);
-    if (ga != gb) return ga < gb;
-    return a->ymin != b->ymin ? a->ymin < b->ymin : a->xmin < b->xmin;
-  };
-  scRow* list = page->rows;
-  for (size_t width = 1;; width *= 2) {
-    scRow* head = nullptr;
-    scRow** tail = &head;
-    size_t merges = 0;
-    while (list != nullptr) {
-      ++merges;
-      scRow* a = list;
-      scRow* b = a;
-      size_t na = 0;
-      while (b != nullptr && na < width) b = b->next, ++na;
-      size_t nb = width;
-      while (na > 0 || (nb > 0 && b != nullptr)) {
-        scRow* take;
-        if (na == 0 || (nb > 0 && b != nullptr && before(b, a))) take = b, b = b->next, --nb;
-        else take = a, a = a->next, --na;
-        *tail = take;
-        tail = &take->next;
-      }
-      list = b;
-    }
-    *tail = nullptr;
-    list = head;
-    if (merges <= 1) break;
-  }
-  scRow* previous = nullptr;
-  for (scRow* r = list; r != nullptr; r = r->next) r->prev = previous, previous = r;
-  page->rows = list;
-  return list;
-}
-
 int regionRows(scPage* page, scRegion* region) {
   const int32_t n = page->histogramSize;
   int32_t* h = page->histogram;

@@ -18,6 +18,8 @@ int findMargins(scPage* page);
 // 0 when the active area is empty.
 int classifyBorderObjects(scPage* page);
 
+// The rows in the order regions gather them (see rowsort.cpp); relinks the
+// page's list and returns its head.
 scRow* sortRows(scPage* page);
 int regionRows(scPage* page, scRegion* region);
 // 1 when a row outside the active area lines up with a row inside it.

@@ -398,6 +398,51 @@ std::vector<std::vector<int32_t>> regionsOf(const scPage& page) {
   return out;
 }
 
+// The rows in sorted order as a plain stable sort of the list puts them:
+// across and one-character rows first, then by top and left edge, ties in
+// list order.
+std::vector<scRow*> stablySorted(const scPage& page) {
+  std::vector<scRow*> rows;
+  for (scRow* r = page.rows; r != nullptr; r = r->next) rows.push_back(r);
+  std::stable_sort(rows.begin(), rows.end(), [](const scRow* a, const scRow* b) {
+    const bool ga = !(a->horizontal || a->realCount == 1), gb = !(b->horizontal || b->realCount == 1);
+    if (ga != gb) return ga < gb;
+    return a->ymin != b->ymin ? a->ymin < b->ymin : a->xmin < b->xmin;
+  });
+  return rows;
+}
+
+std::vector<scRow*> listed(const scPage& page) {
+  std::vector<scRow*> rows;
+  const scRow* previous = nullptr;
+  for (scRow* r = page.rows; r != nullptr; previous = r, r = r->next) {
+    EXPECT_EQ(r->prev, previous);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Crowded rows sort by counting passes, rows spread far apart by merging the
+// list, and memory running out for the counts merges too: all as the stable
+// sort.
+TEST_F(Layout, RowsSortAsAStableSortOfTheList) {
+  BitmapModel m(700, 1100);
+  Pen{m}.box(10, 650, 12, 652);
+  for (unsigned seed = 0; seed < 30; ++seed) {
+    SCOPED_TRACE(seed);
+    for (int failAt : {0, 1}) {
+      textpage::Page tp(keep(textpage::picture(m, 300)));
+      crowdedRows(tp.page, seed, 1 + int(seed * 53 % 300));
+      if (seed % 3 == 2) handRow(tp.page, 2000000000, 20, -2000000000, -1999999000);
+      const std::vector<scRow*> expected = stablySorted(tp.page);
+      heapFailAt(failAt);
+      sortRows(&tp.page);
+      heapFailAt(0);
+      EXPECT_EQ(listed(tp.page), expected);
+    }
+  }
+}
+
 TEST_F(Layout, TheStripIndexGathersTheRegionsAsTheBandWalk) {
   BitmapModel m(700, 1100);
   Pen{m}.box(10, 650, 12, 652);
@@ -421,8 +466,8 @@ TEST_F(Layout, TheStripIndexGathersTheRegionsAsTheBandWalk) {
   }
 }
 
-// Memory running out for the index leaves the band walk: the same regions;
-// running out for a region's record says so.
+// Memory running out for the sort's counts or the index leaves the list merge
+// or the band walk: the same regions; running out for a region's record says so.
 TEST_F(Layout, RegionsAreTheSameOrFailedWhateverAllocationFails) {
   BitmapModel m(700, 1100);
   Pen{m}.box(10, 650, 12, 652);
