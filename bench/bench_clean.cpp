@@ -294,12 +294,6 @@ void BM_DespeckleOurs(benchmark::State& state) {
   score(state, n, after);
 }
 
-// Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
-// of paragraphs (0, 1), crowded with short labels (2, 3), or paragraphs on
-// the left three fifths and labels on the rest (4, 5), so that the text
-// margins leave every label row outside the active area: the same content
-// per square inch on both sizes, so the time per megapixel stays level when
-// the work is linear in the page.
 // Pixels black on the page and white in the picture. The copy of the picture
 // is gone on return, so that freeing it is not timed with the next call.
 int64_t erasedPixels(const BitmapModel& page, const TPicture* picture) {
@@ -309,6 +303,12 @@ int64_t erasedPixels(const BitmapModel& page, const TPicture* picture) {
   return erased;
 }
 
+// Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
+// of paragraphs (0, 1), crowded with short labels (2, 3), or paragraphs on
+// the left three fifths and labels on the rest (4, 5), so that the text
+// margins leave every label row outside the active area: the same content
+// per square inch on both sizes, so the time per megapixel stays level when
+// the work is linear in the page.
 void BM_DespeckleScale(benchmark::State& state) {
   const int64_t kind = state.range(0);
   const bool a0 = kind % 2 != 0;
