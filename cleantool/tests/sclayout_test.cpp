@@ -449,8 +449,13 @@ TEST_F(Layout, TheStripIndexGathersTheRegionsAsTheBandWalk) {
   for (unsigned seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
     textpage::Page walked(keep(textpage::picture(m, 300))), indexed(keep(textpage::picture(m, 300)));
-    crowdedRows(walked.page, seed, 1 + int(seed * 37 % 400));
-    crowdedRows(indexed.page, seed, 1 + int(seed * 37 % 400));
+    for (scPage* page : {&walked.page, &indexed.page}) {
+      crowdedRows(*page, seed, 1 + int(seed * 37 % 400));
+      // Now and then a row far off, or many rows far wider than the page,
+      // so that the strips must widen.
+      if (seed % 3 == 2) handRow(*page, 2000, 20, -2000000000, -1999999000);
+      for (int k = 0; seed % 5 == 4 && k < 100; ++k) handRow(*page, 10 * (k % 60), 20, 0, 4000 + 10 * k);
+    }
     sortRows(&walked.page);
     ASSERT_EQ(groupRegions(&walked.page, nullptr), 1);
     sortRows(&indexed.page);
