@@ -294,6 +294,15 @@ void BM_DespeckleOurs(benchmark::State& state) {
   score(state, n, after);
 }
 
+// Pixels black on the page and white in the picture. The copy of the picture
+// is gone on return, so that freeing it is not timed with the next call.
+int64_t erasedPixels(const BitmapModel& page, const TPicture* picture) {
+  const BitmapModel after = testsupport::modelFromPicture(picture);
+  int64_t erased = 0;
+  for (size_t i = 0; i < after.pixels.size(); ++i) erased += page.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+  return erased;
+}
+
 // Despeckle at 200 dpi on A4 (even argument) and A0 (odd), drawn as a grid
 // of paragraphs (0, 1), crowded with short labels (2, 3), or paragraphs on
 // the left three fifths and labels on the rest (4, 5), so that the text
@@ -334,9 +343,7 @@ void BM_DespeckleScale(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     failed += rastLastError != RAST_OK ? 1 : 0;
-    const BitmapModel after = testsupport::modelFromPicture(p);
-    erased = 0;
-    for (size_t i = 0; i < after.pixels.size(); ++i) erased += page.pixels[i] != 0 && after.pixels[i] == 0 ? 1 : 0;
+    erased = erasedPixels(page, p);
     FreeTPicture(p);
     state.ResumeTiming();
   }

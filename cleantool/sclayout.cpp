@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "cleantool/rowstrips.h"
 #include "cleantool/scrows.h"
 
 namespace {
@@ -138,45 +139,6 @@ int findPictures(scPage* page) {
   return 1;
 }
 
-scRow* sortRows(scPage* page) {
-  // Horizontal and one-character rows first, each group top to bottom then
-  // left to right; a stable merge of the list keeps equal rows in list order.
-  const auto before = [](const scRow* a, const scRow* b) {
-    const bool ga = !(a->horizontal || a->realCount == 1), gb = !(b->horizontal || b->realCount == 1);
-    if (ga != gb) return ga < gb;
-    return a->ymin != b->ymin ? a->ymin < b->ymin : a->xmin < b->xmin;
-  };
-  scRow* list = page->rows;
-  for (size_t width = 1;; width *= 2) {
-    scRow* head = nullptr;
-    scRow** tail = &head;
-    size_t merges = 0;
-    while (list != nullptr) {
-      ++merges;
-      scRow* a = list;
-      scRow* b = a;
-      size_t na = 0;
-      while (b != nullptr && na < width) b = b->next, ++na;
-      size_t nb = width;
-      while (na > 0 || (nb > 0 && b != nullptr)) {
-        scRow* take;
-        if (na == 0 || (nb > 0 && b != nullptr && before(b, a))) take = b, b = b->next, --nb;
-        else take = a, a = a->next, --na;
-        *tail = take;
-        tail = &take->next;
-      }
-      list = b;
-    }
-    *tail = nullptr;
-    list = head;
-    if (merges <= 1) break;
-  }
-  scRow* previous = nullptr;
-  for (scRow* r = list; r != nullptr; r = r->next) r->prev = previous, previous = r;
-  page->rows = list;
-  return list;
-}
-
 int regionRows(scPage* page, scRegion* region) {
   const int32_t n = page->histogramSize;
   int32_t* h = page->histogram;
@@ -214,6 +176,14 @@ int regionRows(scPage* page, scRegion* region) {
 int buildRegions(scPage* page) {
   if (page->rows == nullptr) return 1;
   sortRows(page);
+  scRowStrips* strips = newRowStrips(page);
+  const int built = groupRegions(page, strips);
+  freeRowStrips(strips);
+  return built;
+}
+
+int groupRegions(scPage* page, scRowStrips* strips) {
+  int32_t head = 0;
   for (int32_t i = 1; i >= 0; --i)
     while (page->rows != nullptr && (page->rows->horizontal == i || page->rows->realCount == 1)) {
       auto* region = static_cast<scRegion*>(heap_alloc_zeroed(1, sizeof(scRegion)));
@@ -222,6 +192,10 @@ int buildRegions(scPage* page) {
       page->rows = first->next;
       if (page->rows != nullptr) page->rows->prev = nullptr;
       first->next = first->prev = nullptr;
+      if (strips != nullptr) {
+        head = rowStripsHead(strips, head);
+        rowStripsTake(strips, head);
+      }
       region->rows = first;
       region->rowCount = 1;
       region->xmin = first->xmin, region->ymin = first->ymin;
@@ -229,7 +203,17 @@ int buildRegions(scPage* page) {
       const int32_t h = first->height, sw = page->smoothWidth;
       scRow* last = first;
       int64_t limit = int64_t(first->ymax) + first->height;
-      for (scRow* n = page->rows; n != nullptr && n->horizontal == i && n->ymin < limit;) {
+      // The rows of the band in list order, up to the first starting below it
+      // or running the other way; with the index, only those reaching across
+      // into the region, as no other can join it.
+      int32_t at = head;
+      const auto following = [&](scRow* listNext) -> scRow* {
+        if (strips == nullptr)
+          return listNext != nullptr && listNext->horizontal == i && listNext->ymin < limit ? listNext : nullptr;
+        at = rowStripsNext(strips, at, head, region->xmin, region->xmax, limit, i == 1);
+        return at < 0 ? nullptr : rowStripsRow(strips, at);
+      };
+      for (scRow* n = following(page->rows); n != nullptr;) {
         scRow* next = n->next;
         const bool near = n->xmin < region->xmax && n->xmax > region->xmin &&
                           n->height >= h / 2 - sw && n->height <= 2 * int64_t(h) + sw;
@@ -243,12 +227,13 @@ int buildRegions(scPage* page) {
           n->next = nullptr;
           last->next = n;
           last = n;
+          if (strips != nullptr) rowStripsTake(strips, at);
           ++region->rowCount;
           region->xmin = std::min(region->xmin, n->xmin), region->ymin = std::min(region->ymin, n->ymin);
           region->xmax = std::max(region->xmax, n->xmax), region->ymax = std::max(region->ymax, n->ymax);
           limit = int64_t(n->ymax) + n->height;
         }
-        n = next;
+        n = following(next);
       }
       region->horizontal = i;
       region->transposed = uint8_t(1 - i);

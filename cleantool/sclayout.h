@@ -9,11 +9,17 @@
 int findPictures(scPage* page);
 // 0 when a region record or a row's query record cannot be had.
 int buildRegions(scPage* page);
+// The regions of the sorted rows: through the strip index when there is one,
+// else walking each region's band across the page, with the same regions.
+struct scRowStrips;
+int groupRegions(scPage* page, scRowStrips* strips);
 int buildColumns(scPage* page);
 int findMargins(scPage* page);
 // 0 when the active area is empty.
 int classifyBorderObjects(scPage* page);
 
+// The rows in the order regions gather them (see rowsort.cpp); relinks the
+// page's list and returns its head.
 scRow* sortRows(scPage* page);
 int regionRows(scPage* page, scRegion* region);
 // 1 when a row outside the active area lines up with a row inside it.

@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "cleantool/rowstrips.h"
 #include "cleantool/scrows.h"
 #include "cleantool/tests/textpage.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -369,6 +371,131 @@ TEST_F(Layout, DegenerateAreasAndPagesTakeTheirPaths) {
   EXPECT_EQ(buildColumns(&none), 1);
   EXPECT_EQ(findMargins(&none), 1);
   EXPECT_EQ(classifyBorderObjects(&none), 0);
+}
+
+// A crowded page of hand rows on a coarse lattice, so that many share bands,
+// edges and heights: mostly running across, some up and down, some of one
+// character, a few as wide as the page.
+void crowdedRows(scPage& page, unsigned seed, int count) {
+  std::mt19937 rng(seed);
+  for (int k = 0; k < count; ++k) {
+    const int x0 = 10 * int(rng() % 100), y0 = 10 * int(rng() % 60);
+    const int width = rng() % 20 == 0 ? 1000 : 10 * (1 + int(rng() % 30));
+    scRow* r = handRow(page, y0, 10 + 5 * int(rng() % 6), x0, x0 + width - 1);
+    r->horizontal = rng() % 6 == 0 ? 0 : 1;
+    r->realCount = rng() % 4 == 0 ? 1 : 5;
+  }
+}
+
+// What the regions hold, row by row, in list order.
+std::vector<std::vector<int32_t>> regionsOf(const scPage& page) {
+  std::vector<std::vector<int32_t>> out;
+  for (const scRegion* g = page.regions; g != nullptr; g = g->next) {
+    out.push_back({g->xmin, g->ymin, g->xmax, g->ymax, g->horizontal, g->rowCount});
+    for (const scRow* r = g->rows; r != nullptr; r = r->next)
+      out.back().insert(out.back().end(), {r->xmin, r->ymin, r->xmax, r->ymax, r->fit});
+  }
+  return out;
+}
+
+// The rows in sorted order as a plain stable sort of the list puts them:
+// across and one-character rows first, then by top and left edge, ties in
+// list order.
+std::vector<scRow*> stablySorted(const scPage& page) {
+  std::vector<scRow*> rows;
+  for (scRow* r = page.rows; r != nullptr; r = r->next) rows.push_back(r);
+  std::stable_sort(rows.begin(), rows.end(), [](const scRow* a, const scRow* b) {
+    const bool ga = !(a->horizontal || a->realCount == 1), gb = !(b->horizontal || b->realCount == 1);
+    if (ga != gb) return ga < gb;
+    return a->ymin != b->ymin ? a->ymin < b->ymin : a->xmin < b->xmin;
+  });
+  return rows;
+}
+
+std::vector<scRow*> listed(const scPage& page) {
+  std::vector<scRow*> rows;
+  const scRow* previous = nullptr;
+  for (scRow* r = page.rows; r != nullptr; previous = r, r = r->next) {
+    EXPECT_EQ(r->prev, previous);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Crowded rows sort by counting passes, rows spread far apart by merging the
+// list, and memory running out for the counts merges too: all as the stable
+// sort.
+TEST_F(Layout, RowsSortAsAStableSortOfTheList) {
+  BitmapModel m(700, 1100);
+  Pen{m}.box(10, 650, 12, 652);
+  for (unsigned seed = 0; seed < 30; ++seed) {
+    SCOPED_TRACE(seed);
+    for (int failAt : {0, 1}) {
+      textpage::Page tp(keep(textpage::picture(m, 300)));
+      crowdedRows(tp.page, seed, 1 + int(seed * 53 % 300));
+      if (seed % 3 == 2) handRow(tp.page, 2000000000, 20, -2000000000, -1999999000);
+      const std::vector<scRow*> expected = stablySorted(tp.page);
+      heapFailAt(failAt);
+      sortRows(&tp.page);
+      heapFailAt(0);
+      EXPECT_EQ(listed(tp.page), expected);
+    }
+  }
+}
+
+TEST_F(Layout, TheStripIndexGathersTheRegionsAsTheBandWalk) {
+  BitmapModel m(700, 1100);
+  Pen{m}.box(10, 650, 12, 652);
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    textpage::Page walked(keep(textpage::picture(m, 300))), indexed(keep(textpage::picture(m, 300)));
+    for (scPage* page : {&walked.page, &indexed.page}) {
+      crowdedRows(*page, seed, 1 + int(seed * 37 % 400));
+      // Now and then a row far off, or many rows far wider than the page,
+      // so that the strips must widen.
+      if (seed % 3 == 2) handRow(*page, 2000, 20, -2000000000, -1999999000);
+      for (int k = 0; seed % 5 == 4 && k < 100; ++k) handRow(*page, 10 * (k % 60), 20, 0, 4000 + 10 * k);
+    }
+    sortRows(&walked.page);
+    ASSERT_EQ(groupRegions(&walked.page, nullptr), 1);
+    sortRows(&indexed.page);
+    scRowStrips* strips = newRowStrips(&indexed.page);
+    ASSERT_NE(strips, nullptr);
+    ASSERT_EQ(groupRegions(&indexed.page, strips), 1);
+    freeRowStrips(strips);
+    EXPECT_EQ(regionsOf(indexed.page), regionsOf(walked.page));
+    if (seed == 1) {
+      EXPECT_GT(walked.page.regionCount, 10);
+      EXPECT_LT(walked.page.regionCount, walked.page.rowCount);
+    }
+  }
+}
+
+// Memory running out for the sort's counts or the index leaves the list merge
+// or the band walk: the same regions; running out for a region's record says so.
+TEST_F(Layout, RegionsAreTheSameOrFailedWhateverAllocationFails) {
+  BitmapModel m(700, 1100);
+  Pen{m}.box(10, 650, 12, 652);
+  textpage::Page whole(keep(textpage::picture(m, 300)));
+  crowdedRows(whole.page, 7, 200);
+  heapFailAt(0);
+  ASSERT_EQ(buildRegions(&whole.page), 1);
+  const long count = heapAllocationCount();
+  ASSERT_GT(count, 3);
+  for (long n = 1; n <= count; ++n) {
+    SCOPED_TRACE(n);
+    textpage::Page tp(keep(textpage::picture(m, 300)));
+    crowdedRows(tp.page, 7, 200);
+    heapFailAt(n);
+    const int built = buildRegions(&tp.page);
+    heapFailAt(0);
+    if (built == 1) {
+      EXPECT_EQ(regionsOf(tp.page), regionsOf(whole.page));
+    }
+    if (n == 1) {
+      EXPECT_EQ(built, 1);
+    }
+  }
 }
 
 }  // namespace
