@@ -12,37 +12,46 @@ bool isDotOrPolygon(const vrFillItem* item) {
   return item != nullptr && (item->kind == 512 || item->kind == 768);
 }
 
-void renameJunction(vrRecord*& field, vrRecord* from, vrRecord* to) {
-  if (field == from) field = to;
+struct Rename {
+  vrRecord* from;
+  vrRecord* to;
+};
+
+void renameJunction(vrRecord*& field, const Rename& r) {
+  if (field == r.from) field = r.to;
 }
 
-// Every junction field of a reference that names b now names a.
-void redirect(vrRecord* q, vrRecord* b, vrRecord* a) {
+// Every junction field of a reference that names the released junction now
+// names the one kept.
+void redirect(vrRecord* q, void* context) {
+  const Rename& r = *static_cast<const Rename*>(context);
   int type = vrType(q);
   if (type == VR_CROSSOVER) {
-    renameJunction(vrAsCrossover(q)->blob, b, a);
+    renameJunction(vrAsCrossover(q)->blob, r);
     return;
   }
   if (!vrTypeIn(q, VR_MASK_LINKS)) return;
   vrLinkRecord* link = vrAsLink(q);
-  renameJunction(link->startJunction, b, a);
-  renameJunction(link->endJunction, b, a);
+  renameJunction(link->startJunction, r);
+  renameJunction(link->endJunction, r);
   if (type == VR_CURVE) {
     for (vrLine* end : {vrAsCurve(q)->line1, vrAsCurve(q)->line2})
-      if (end != nullptr) renameJunction(end->endJunction, b, a);
+      if (end != nullptr) renameJunction(end->endJunction, r);
     return;
   }
   if (!vrTypeIn(q, VR_MASK_PRIMITIVES) || vrIsExtended(q)) return;
   for (vrRecord* owner : vrAsLine(q)->own.owners) {
     if (owner == nullptr) break;
-    renameJunction(vrAsLink(owner)->startJunction, b, a);
-    renameJunction(vrAsLink(owner)->endJunction, b, a);
+    renameJunction(vrAsLink(owner)->startJunction, r);
+    renameJunction(vrAsLink(owner)->endJunction, r);
   }
 }
 
-}  // namespace
+// Which references of the merged blob can hold a field naming the released
+// junction.
+enum class Walk { Both, ReleasedOnly };
 
-void V_Merge_blobs(vrRecord* first, vrRecord* second) {
+void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
   if (first == second) return;
   if (vrType(first) == VR_NODE) V_Node_to_blob(first);
   if (vrType(second) == VR_NODE) V_Node_to_blob(second);
@@ -51,12 +60,12 @@ void V_Merge_blobs(vrRecord* first, vrRecord* second) {
   int na = a->refCount;
   int nb = b->refCount;
   if (int64_t(na) + nb > VR_MAX_BLOB_REFS) vrStoreError("Error: V_Merge_blobs(): too many references");
-  if (!vrReserveRefs(a, na + nb)) return;
+  if (!vrTakeRefs(a, b)) return;
   int spare = a->spareCount + b->spareCount;
   a->spareCount = int16_t(spare > INT16_MAX ? INT16_MAX : spare < INT16_MIN ? INT16_MIN : spare);
-  a->refCount = na + nb;
-  for (int i = 0; i < nb; ++i) V_Set_topo_ref(a, na + i, V_Get_topo_ref(b, i));
-  for (int i = 0; i < a->refCount; ++i) redirect(V_Get_topo_ref(a, i), b, a);
+  Rename rename{second, first};
+  if (walk == Walk::Both) vrVisitRefs(first, 0, na, redirect, &rename);
+  vrVisitRefs(first, na, na + nb, redirect, &rename);
   if (b->width > a->width) a->width = b->width;
   a->centreX = int32_t((int64_t(a->centreX) + b->centreX) / 2);
   a->centreY = int32_t((int64_t(a->centreY) + b->centreY) / 2);
@@ -73,10 +82,22 @@ void V_Merge_blobs(vrRecord* first, vrRecord* second) {
   V_Delete_record(second);
 }
 
+}  // namespace
+
+// During junction processing a junction may reference a line that only
+// passes it, and a split line's ends may name a junction that no longer
+// references it, so a's references are read too.
+void V_Merge_blobs(vrRecord* first, vrRecord* second) { mergeBlobs(first, second, Walk::Both); }
+
 namespace {
 
 // Takes the link out of both junctions (made blobs), adds its pixels to the
-// start junction and merges the end junction into it.
+// start junction and merges the end junction into it. Collapses work on the
+// compact records of the line stages, where a field names a junction only
+// while the junction references the record it belongs to (a link's ends; a
+// curve's end lines, ending where the curve does; a crossover's blob) or one
+// of its pieces ending there (an owner's ends): only the released junction's
+// references can name it, which spares reading a page-wide blob per collapse.
 void collapse(vrRecord* link) {
   vrLinkRecord* l = vrAsLink(link);
   for (vrRecord* j : {l->startJunction, l->endJunction})
@@ -85,7 +106,7 @@ void collapse(vrRecord* link) {
   if (l->endJunction != l->startJunction) V_Remove_topo_references(l->endJunction, link);
   vrJunction* start = vrAsJunction(l->startJunction);
   start->pixelCount = vrAddPixels(start->pixelCount, uint64_t(l->width) * l->pixelCount);
-  V_Merge_blobs(l->startJunction, l->endJunction);
+  mergeBlobs(l->startJunction, l->endJunction, Walk::ReleasedOnly);
   V_Delete_record(link);
 }
 

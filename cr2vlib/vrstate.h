@@ -40,6 +40,12 @@ int vrReserveRefs(vrJunction* blob, int n);
 // chain; null after the memory report.
 vrContinuation* vrAppendContinuation(vrJunction* blob, vrContinuation** tail);
 void vrTrimContinuations(vrJunction* blob, int keep);
+// Puts b's references after a's, taking over b's continuation records; b is
+// left with none. 0, nothing changed, when memory runs out.
+int vrTakeRefs(vrJunction* a, vrJunction* b);
+// Calls visit(r, context) for the references from..to-1 of a blob in order.
+void vrVisitRefs(vrRecord* junction, int from, int to, void (*visit)(vrRecord*, void*),
+                 void* context);
 // Removes from a blob every reference to the records of `sorted` (ordered by
 // address) in one pass, the others keeping their order.
 void vrRemoveTopoRefsIn(vrRecord* junction, vrRecord* const* sorted, int count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "cr2vlib/ogmm.h"
 #include "cr2vlib/vrerror.h"
 #include "cr2vlib/vrstate.h"
 #include "cr2vlib/vrstruct.h"
@@ -87,6 +88,176 @@ int vrReserveRefs(vrJunction* blob, int n) {
   return 1;
 }
 
+namespace {
+
+// The end of a blob's chain, found from its cursor when that is good, and
+// how many records come before it; the cursor is left on the last record.
+vrContinuation** chainEnd(vrJunction* blob, int& records) {
+  records = 0;
+  vrContinuation* last = nullptr;
+  vrContinuation** tail = &blob->continuation;
+  if (vrCursorGood(blob)) last = blob->cursor, tail = &last->next, records = blob->cursorChunk + 1;
+  for (; *tail != nullptr; tail = &(*tail)->next) last = *tail, ++records;
+  if (last != nullptr) {
+    blob->cursorHead = blob->continuation;
+    blob->cursor = last;
+    blob->cursorChunk = records - 1;
+  }
+  return tail;
+}
+
+}  // namespace
+
+// b's continuation records join a's chain as they are, behind one new record
+// when a's last one has no room for b's references to move forward over
+// them; each reference then moves once, front to back, never onto one not
+// yet read. The records past the last reference go.
+int vrTakeRefs(vrJunction* a, vrJunction* b) {
+  const int na = a->refCount, nb = b->refCount, n = na + nb;
+  if (nb == 0) return 1;
+  int aChunks = 0, bChunks = 0;
+  vrContinuation** aTail = chainEnd(a, aChunks);
+  vrContinuation** bTail = chainEnd(b, bChunks);
+  // b's reference i past its inline ones sits at i + 19 * (records before
+  // b's first) in the joined chain and goes to na + i.
+  const bool spacer = bChunks > 0 && na > VR_CONTINUATION_REFS * aChunks;
+  const int before = aChunks + (spacer ? 1 : 0);
+  const int added = std::max(neededContinuations(n) - before - bChunks, 0) + (spacer ? 1 : 0);
+  vrContinuation* fresh = nullptr;
+  vrContinuation** freshTail = &fresh;
+  for (int k = 0; k < added; ++k) {
+    vrContinuation* c = vrAppendContinuation(a, freshTail);
+    if (c == nullptr) {
+      ogmmFreeChain(fresh, ogmmHeapFree);
+      return 0;
+    }
+    freshTail = &c->next;
+  }
+  vrContinuation* bFirst = b->continuation;
+  if (bChunks > 0) {
+    *bTail = spacer ? fresh->next : fresh;
+    if (spacer) fresh->next = bFirst;
+    *aTail = spacer ? fresh : bFirst;
+  } else {
+    *aTail = fresh;
+  }
+  b->continuation = nullptr;
+  forgetCursor(b);
+
+  vrContinuation* read = bFirst;
+  int readAt = 0;
+  int w = na;
+  vrContinuation* write = nullptr;
+  vrContinuation* first = nullptr;
+  int writeAt = 0;
+  if (na >= VR_BLOB_INLINE_REFS) {
+    blobSlot(a, na);
+    write = a->cursor;
+    first = write;
+    writeAt = (na - VR_BLOB_INLINE_REFS) % VR_CONTINUATION_REFS;
+  }
+  vrContinuation* last = nullptr;
+  for (int i = 0; i < nb; ++i, ++w) {
+    vrRecord* r;
+    if (i < VR_BLOB_INLINE_REFS) {
+      r = b->refs[i];
+    } else {
+      r = read->refs[readAt];
+      if (++readAt == VR_CONTINUATION_REFS) read = read->next, readAt = 0;
+    }
+    if (w < VR_BLOB_INLINE_REFS) {
+      a->refs[w] = r;
+      if (w + 1 == VR_BLOB_INLINE_REFS) write = a->continuation, writeAt = 0;
+      continue;
+    }
+    write->refs[writeAt] = r;
+    last = write;
+    if (++writeAt == VR_CONTINUATION_REFS) write = write->next, writeAt = 0;
+  }
+  // The slots past the last reference may still hold b's, moved on.
+  if (last == nullptr) {
+    for (int i = n; i < VR_BLOB_INLINE_REFS; ++i) a->refs[i] = nullptr;
+  } else if (writeAt > 0) {
+    for (int k = writeAt; k < VR_CONTINUATION_REFS; ++k) last->refs[k] = nullptr;
+  }
+  vrContinuation** rest = last != nullptr ? &last->next : &a->continuation;
+  ogmmFreeChain(*rest, ogmmHeapFree);
+  *rest = nullptr;
+  a->refCount = n;
+  b->refCount = 0;
+  // The cursor goes to the record of a's place na, where b's references are
+  // read from next.
+  forgetCursor(a);
+  if (n > VR_BLOB_INLINE_REFS) {
+    a->cursorHead = a->continuation;
+    a->cursor = na >= VR_BLOB_INLINE_REFS ? first : a->continuation;
+    a->cursorChunk =
+        na >= VR_BLOB_INLINE_REFS ? (na - VR_BLOB_INLINE_REFS) / VR_CONTINUATION_REFS : 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// A forward walk over a blob's reference slots: the inline ones, then each
+// continuation record's.
+struct SlotWalk {
+  SlotWalk(vrJunction* b, int i) : blob(b) {
+    if (i < VR_BLOB_INLINE_REFS) {
+      slot = &b->refs[i];
+      end = b->refs + VR_BLOB_INLINE_REFS;
+      return;
+    }
+    slot = blobSlot(b, i);
+    chunk = b->cursor;
+    end = chunk->refs + VR_CONTINUATION_REFS;
+  }
+  void step() {
+    if (++slot != end) return;
+    chunk = chunk == nullptr ? blob->continuation : chunk->next;
+    if (chunk == nullptr) return;
+    slot = chunk->refs;
+    end = chunk->refs + VR_CONTINUATION_REFS;
+  }
+  vrJunction* blob;
+  vrContinuation* chunk = nullptr;
+  vrRecord** slot;
+  vrRecord** end;
+};
+
+}  // namespace
+
+void vrVisitRefs(vrRecord* junction, int from, int to, void (*visit)(vrRecord*, void*),
+                 void* context) {
+  vrJunction* blob = vrAsJunction(junction);
+  if (from >= to) return;
+  // Records named by neighbouring references lie far apart: asking for them
+  // a few references ahead lets their loads overlap.
+  constexpr int kAhead = 8;
+  SlotWalk at(blob, from);
+  SlotWalk ahead = at;
+  for (int i = from; i < to && i < from + kAhead; ++i) {
+    __builtin_prefetch(*ahead.slot);
+    ahead.step();
+  }
+  vrContinuation* last = nullptr;
+  for (int i = from; i < to; ++i) {
+    if (i + kAhead < to) {
+      __builtin_prefetch(*ahead.slot);
+      ahead.step();
+    }
+    last = at.chunk;
+    visit(*at.slot, context);
+    at.step();
+  }
+  // Left on the record read last, so that a blob read to its end finds its
+  // end from there.
+  if (last == nullptr) return;
+  blob->cursorHead = blob->continuation;
+  blob->cursor = last;
+  blob->cursorChunk = (to - 1 - VR_BLOB_INLINE_REFS) / VR_CONTINUATION_REFS;
+}
+
 int V_Ref_count(vrRecord* junction) {
   return vrType(junction) == VR_NODE ? 2 : vrAsJunction(junction)->refCount;
 }
@@ -157,8 +328,27 @@ void removeRefsIf(vrRecord* junction, Gone gone) {
     ++kept;
   });
   if (kept == n) return;
-  for (int i = kept; i < n; ++i) *blobSlot(blob, i) = nullptr;
-  vrTrimContinuations(blob, neededContinuations(kept));
+  // The slots let go are cleared and the records past the last kept one
+  // freed from where the pass ended, not found again from the chain's head.
+  const int keep = neededContinuations(kept);
+  if (keep == 0) {
+    for (int i = kept; i < std::min(n, VR_BLOB_INLINE_REFS); ++i) blob->refs[i] = nullptr;
+  } else {
+    // Past the last kept reference in its record; none when that filled it.
+    const int first = (kept - VR_BLOB_INLINE_REFS) % VR_CONTINUATION_REFS;
+    const int end = first == 0 ? 0 : std::min(VR_CONTINUATION_REFS, first + n - kept);
+    for (int k = first; k < end; ++k) to->refs[k] = nullptr;
+  }
+  // The cursor is left on the last record kept, where the next reference goes.
+  forgetCursor(blob);
+  if (keep > 0) {
+    blob->cursorHead = blob->continuation;
+    blob->cursor = to;
+    blob->cursorChunk = keep - 1;
+  }
+  vrContinuation** rest = keep > 0 ? &to->next : &blob->continuation;
+  ogmmFreeChain(*rest, ogmmHeapFree);
+  *rest = nullptr;
   blob->refCount = kept;
 }
 
