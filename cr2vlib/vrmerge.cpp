@@ -89,6 +89,10 @@ void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
 // references it, so a's references are read too.
 void V_Merge_blobs(vrRecord* first, vrRecord* second) { mergeBlobs(first, second, Walk::Both); }
 
+void V_Merge_released_blob(vrRecord* first, vrRecord* second) {
+  mergeBlobs(first, second, Walk::ReleasedOnly);
+}
+
 namespace {
 
 // Takes the link out of both junctions (made blobs), adds its pixels to the

@@ -3,7 +3,9 @@
 // while the blobs become one crossing. On a page of noise nearly every pair
 // meets one page-wide blob, so each pair is checked at its smaller blob and
 // the references of its two lines leave the big blobs in one pass at the end
-// instead of a pass over the page-wide blob per pair.
+// instead of a pass over the page-wide blob per pair; as in any collapse of
+// these stages, only the merged blob's references can name it, so a merge
+// into the page-wide blob reads only the small one.
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -168,7 +170,7 @@ class PairCollapse {
     vrJunction* start = vrAsJunction(kept);
     start->pixelCount = vrAddPixels(start->pixelCount, uint64_t(l->width) * l->pixelCount);
     const int na = V_Ref_count(kept), nb = V_Ref_count(merged);
-    V_Merge_blobs(kept, merged);
+    V_Merge_released_blob(kept, merged);
     if (V_Ref_count(kept) == na + nb) holding_.erase(merged);
   }
 
