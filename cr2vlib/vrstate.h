@@ -43,6 +43,13 @@ void vrTrimContinuations(vrJunction* blob, int keep);
 // Puts b's references after a's, taking over b's continuation records; b is
 // left with none. 0, nothing changed, when memory runs out.
 int vrTakeRefs(vrJunction* a, vrJunction* b);
+// V_Merge_released_blob(a, b) leaving b listed, and every field naming b as
+// it is, for the caller to rename (vrRenameJunctions) and delete after a run
+// of merges that would otherwise rename a page-wide blob's references at
+// each; 1 when merged, 0 when nothing changed.
+int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b);
+// Each junction field of the blob's references names rename(field, context).
+void vrRenameJunctions(vrRecord* blob, vrRecord* (*rename)(vrRecord*, void*), void* context);
 // Calls visit(r, context) for the references from..to-1 of a blob in order.
 void vrVisitRefs(vrRecord* junction, int from, int to, void (*visit)(vrRecord*, void*),
                  void* context);
