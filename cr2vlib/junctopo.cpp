@@ -172,15 +172,17 @@ class PendingSplits {
   }
   void release() {
     if (retired.empty()) return;
+    // One pass per junction: the page-wide blob may hold thousands.
+    std::vector<vrRecord*> stale;
     for (vrRecord* j : collect(VR_MASK_JUNCTIONS)) {
-      std::vector<vrRecord*> stale;
-      for (int i = 0; i < V_Ref_count(j); ++i) {
-        vrRecord* r = V_Get_topo_ref(j, i);
-        if (retired.contains(r) && std::find(stale.begin(), stale.end(), r) == stale.end())
-          stale.push_back(r);
-      }
-      if (!stale.empty() && vrType(j) == VR_NODE) V_Node_to_blob(j);
-      for (vrRecord* r : stale) V_Remove_topo_references(j, r);
+      stale.clear();
+      for (int i = 0; i < V_Ref_count(j); ++i)
+        if (vrRecord* r = V_Get_topo_ref(j, i); retired.contains(r)) stale.push_back(r);
+      if (stale.empty()) continue;
+      if (vrType(j) == VR_NODE) V_Node_to_blob(j);
+      std::sort(stale.begin(), stale.end(), std::less<vrRecord*>());
+      stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+      vrRemoveTopoRefsIn(j, stale.data(), int(stale.size()));
     }
     for (vrRecord* r : retired) V_Free_record(r);
     retired.clear();
