@@ -64,7 +64,14 @@ void visitRenaming(vrRecord* q, void* context) {
 // junction; None leaves the renaming, and the released record, to the caller.
 enum class Walk { Both, ReleasedOnly, None };
 
-bool mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
+vrFillItem** endOf(vrFillItem** list) {
+  while (*list != nullptr) list = &(*list)->next;
+  return list;
+}
+
+// ends, when not null, tells where the fill lists end as far as known and
+// is left with where the joined list ends.
+bool mergeBlobs(vrRecord* first, vrRecord* second, Walk walk, vrFillEnds* ends = nullptr) {
   if (first == second) return false;
   if (vrType(first) == VR_NODE) V_Node_to_blob(first);
   if (vrType(second) == VR_NODE) V_Node_to_blob(second);
@@ -88,9 +95,10 @@ bool mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
     for (vrFillItem* item = other; item != nullptr; item = item->next)
       item->kind = item->kind == 1280 ? 768 : 512;
   }
-  vrFillItem** tail = &a->fills;
-  while (*tail != nullptr) tail = &(*tail)->next;
+  vrFillItem** tail = ends != nullptr && ends->a != nullptr ? ends->a : endOf(&a->fills);
   *tail = b->fills;
+  if (ends != nullptr)
+    ends->a = b->fills == nullptr ? tail : ends->b != nullptr ? ends->b : endOf(&b->fills);
   b->fills = nullptr;
   if (walk != Walk::None) V_Delete_record(second);
   return true;
@@ -107,7 +115,9 @@ void V_Merge_released_blob(vrRecord* first, vrRecord* second) {
   mergeBlobs(first, second, Walk::ReleasedOnly);
 }
 
-int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b) { return mergeBlobs(a, b, Walk::None); }
+int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b, vrFillEnds* ends) {
+  return mergeBlobs(a, b, Walk::None, ends);
+}
 
 void vrRenameJunctions(vrRecord* blob, vrRecord* (*rename)(vrRecord*, void*), void* context) {
   Renames renames{rename, context};

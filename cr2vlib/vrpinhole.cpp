@@ -79,21 +79,22 @@ class TwinIndex {
   std::unordered_map<Key, Lines, KeyHash> ends;
 };
 
-// Merged blob -> blob it went into, in slots taken up front, so that nothing
-// is allocated between a merge and its note here. Open addressing: at most
-// `most` keys in at least twice as many slots.
-class Forwarding {
+// A value per blob, in slots taken up front, so that nothing is allocated
+// between a merge and its note here. Open addressing: at most `most` keys in
+// at least twice as many slots.
+template <class V>
+class BlobTable {
  public:
-  explicit Forwarding(size_t most) : slots_(std::bit_ceil(2 * most + 2)) { used_.reserve(most); }
+  explicit BlobTable(size_t most) : slots_(std::bit_ceil(2 * most + 2)) { used_.reserve(most); }
 
-  vrRecord* find(vrRecord* key) const {
+  V find(vrRecord* key) const {
     const Slot& s = slots_[at(key)];
-    return s.key == key ? s.into : nullptr;
+    return s.key == key ? s.value : nullptr;
   }
-  void set(vrRecord* key, vrRecord* into) {
+  void set(vrRecord* key, V value) {
     Slot& s = slots_[at(key)];
     if (s.key == nullptr) used_.push_back(size_t(&s - slots_.data()));
-    s = {key, into};
+    s = {key, value};
   }
   void clear() {
     for (size_t i : used_) slots_[i] = {};
@@ -103,7 +104,7 @@ class Forwarding {
  private:
   struct Slot {
     vrRecord* key = nullptr;
-    vrRecord* into = nullptr;
+    V value = nullptr;
   };
   // The key's slot, or the empty one where it would go.
   size_t at(vrRecord* key) const {
@@ -129,7 +130,10 @@ class Forwarding {
 class PairCollapse {
  public:
   explicit PairCollapse(std::vector<std::pair<vrRecord*, vrRecord*>> pairs)
-      : pairs_(std::move(pairs)), state_(pairs_.size(), kLive), into_(pairs_.size()) {
+      : pairs_(std::move(pairs)),
+        state_(pairs_.size(), kLive),
+        into_(pairs_.size()),
+        fillsEnd_(2 * pairs_.size()) {
     pairOf_.reserve(2 * pairs_.size());
     for (size_t i = 0; i < pairs_.size(); ++i) {
       pairOf_.emplace(pairs_[i].first, i);
@@ -242,13 +246,16 @@ class PairCollapse {
     waiting_.push_back(i);
     vrJunction* start = vrAsJunction(kept);
     start->pixelCount = vrAddPixels(start->pixelCount, uint64_t(l->width) * l->pixelCount);
-    if (!vrMergeBlobsKeepingNames(kept, merged)) return;
+    vrFillEnds ends{fillsEnd_.find(kept), fillsEnd_.find(merged)};
+    if (!vrMergeBlobsKeepingNames(kept, merged, &ends)) return;
+    fillsEnd_.set(kept, ends.a);
     holding_.erase(merged);
     into_.set(merged, kept);
     merged_.push_back(merged);
   }
 
   void settle() {
+    fillsEnd_.clear();
     if (!merged_.empty()) {
       roots_.clear();
       for (vrRecord* blob : merged_) roots_.push_back(current(blob));
@@ -283,7 +290,8 @@ class PairCollapse {
   std::unordered_set<vrRecord*> holding_;  // blobs that may reference waiting lines
   std::vector<size_t> waiting_;            // pairs collapsed, in order
   std::vector<vrRecord*> goneSorted_;
-  Forwarding into_;
+  BlobTable<vrRecord*> into_;         // merged blob -> blob merged into
+  BlobTable<vrFillItem**> fillsEnd_;  // where a kept blob's fill list ends
   std::vector<vrRecord*> merged_;  // in the order merged
   std::vector<vrRecord*> roots_;
 };

@@ -46,8 +46,14 @@ int vrTakeRefs(vrJunction* a, vrJunction* b);
 // V_Merge_released_blob(a, b) leaving b listed, and every field naming b as
 // it is, for the caller to rename (vrRenameJunctions) and delete after a run
 // of merges that would otherwise rename a page-wide blob's references at
-// each; 1 when merged, 0 when nothing changed.
-int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b);
+// each; 1 when merged, 0 when nothing changed. ends tells where a's and b's
+// fill lists end (null: found by reading the list) and is left with a.end
+// where the joined list ends, so that a run of merges reads each list once.
+struct vrFillEnds {
+  vrFillItem** a;
+  vrFillItem** b;
+};
+int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b, vrFillEnds* ends);
 // Each junction field of the blob's references names rename(field, context).
 void vrRenameJunctions(vrRecord* blob, vrRecord* (*rename)(vrRecord*, void*), void* context);
 // Calls visit(r, context) for the references from..to-1 of a blob in order.
