@@ -111,10 +111,6 @@ bool mergeBlobs(vrRecord* first, vrRecord* second, Walk walk, vrFillEnds* ends =
 // references it, so a's references are read too.
 void V_Merge_blobs(vrRecord* first, vrRecord* second) { mergeBlobs(first, second, Walk::Both); }
 
-void V_Merge_released_blob(vrRecord* first, vrRecord* second) {
-  mergeBlobs(first, second, Walk::ReleasedOnly);
-}
-
 int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b, vrFillEnds* ends) {
   return mergeBlobs(a, b, Walk::None, ends);
 }

@@ -63,9 +63,6 @@ void V_Replace_all_topo_references(vrRecord* junction, vrRecord* oldRecord,
 int V_Junction_references_record(vrRecord* junction, vrRecord* record);
 void V_Node_to_blob(vrRecord* node);
 void V_Merge_blobs(vrRecord* a, vrRecord* b);
-// As V_Merge_blobs, renaming only from b's references: for the line stages'
-// collapses, where only a junction's own references can name it.
-void V_Merge_released_blob(vrRecord* a, vrRecord* b);
 void V_Collapse_link(vrRecord* link);
 void V_Collapse_fat_link(vrRecord* link);
 int V_Ref_count(vrRecord* junction);
