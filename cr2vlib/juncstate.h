@@ -107,7 +107,6 @@ void replace_junction(vrRecord* junction);
 void finish_topology();
 void re_order_split_line(vrRecord* line, jpRefIndex& refs);
 void merge_junctions(vrRecord* a, vrRecord* b);
-void drop_degenerate_pieces(vrRecord* line);
 vrRecord* replace_line_in_polyline(vrRecord* line);
 
 // The driver's re-fit of one end line (arc rule for circular kinds).

@@ -4,6 +4,7 @@
 // line's place in curves and polylines.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
@@ -171,15 +172,17 @@ class PendingSplits {
   }
   void release() {
     if (retired.empty()) return;
+    // One pass per junction: the page-wide blob may hold thousands.
+    std::vector<vrRecord*> stale;
     for (vrRecord* j : collect(VR_MASK_JUNCTIONS)) {
-      std::vector<vrRecord*> stale;
-      for (int i = 0; i < V_Ref_count(j); ++i) {
-        vrRecord* r = V_Get_topo_ref(j, i);
-        if (retired.contains(r) && std::find(stale.begin(), stale.end(), r) == stale.end())
-          stale.push_back(r);
-      }
-      if (!stale.empty() && vrType(j) == VR_NODE) V_Node_to_blob(j);
-      for (vrRecord* r : stale) V_Remove_topo_references(j, r);
+      stale.clear();
+      for (int i = 0; i < V_Ref_count(j); ++i)
+        if (vrRecord* r = V_Get_topo_ref(j, i); retired.contains(r)) stale.push_back(r);
+      if (stale.empty()) continue;
+      if (vrType(j) == VR_NODE) V_Node_to_blob(j);
+      std::sort(stale.begin(), stale.end(), std::less<vrRecord*>());
+      stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+      vrRemoveTopoRefsIn(j, stale.data(), int(stale.size()));
     }
     for (vrRecord* r : retired) V_Free_record(r);
     retired.clear();
@@ -191,6 +194,46 @@ class PendingSplits {
   std::unordered_map<vrRecord*, std::vector<vrRecord*>> byJunction;
 };
 PendingSplits* pendingSplits = nullptr;
+
+// Degenerate pieces leave junctions of many references in one pass per
+// junction instead of a pass per piece: on a page of noise most of them end
+// at the page-wide blob. A dropped piece stays allocated, and referenced by
+// its junction, until that junction's pass, which comes before the junction
+// is merged and, for all, when the drops end or fail.
+class PieceDrops {
+ public:
+  PieceDrops() = default;
+  ~PieceDrops() { settleAll(); }
+  PieceDrops(const PieceDrops&) = delete;
+  PieceDrops& operator=(const PieceDrops&) = delete;
+
+  // As V_Remove_topo_references(junction, piece), at once (false) or with
+  // the junction's pass, which frees the piece (true).
+  bool drop(vrRecord* junction, vrRecord* piece) {
+    if (V_Ref_count(junction) < kBig) {
+      V_Remove_topo_references(junction, piece);
+      return false;
+    }
+    waiting_[junction].push_back(piece);
+    return true;
+  }
+  void settle(vrRecord* junction) {
+    auto found = waiting_.find(junction);
+    if (found == waiting_.end()) return;
+    std::vector<vrRecord*> pieces = std::move(found->second);
+    waiting_.erase(found);
+    std::sort(pieces.begin(), pieces.end(), std::less<vrRecord*>());
+    vrRemoveTopoRefsIn(junction, pieces.data(), int(pieces.size()));
+    for (vrRecord* piece : pieces) V_Free_record(piece);
+  }
+  void settleAll() {
+    while (!waiting_.empty()) settle(waiting_.begin()->first);
+  }
+
+ private:
+  static constexpr int kBig = 64;
+  std::unordered_map<vrRecord*, std::vector<vrRecord*>> waiting_;
+};
 
 void renameSplitEnds(vrRecord* record, vrRecord* from, vrRecord* to) {
   renameEnds(record, from, to);
@@ -347,7 +390,9 @@ void merge_junctions(vrRecord* a, vrRecord* b) {
   }
 }
 
-void drop_degenerate_pieces(vrRecord* record) {
+namespace {
+
+void drop_degenerate_pieces(vrRecord* record, PieceDrops& drops) {
   vrLine* l = vrAsLine(record);
   if (!hasSplitList(record)) return;
   for (vrRecord* p = l->own.x.owner; p != nullptr;) {
@@ -358,17 +403,20 @@ void drop_degenerate_pieces(vrRecord* record) {
       vrRecord* s = piece->startJunction;
       vrRecord* t = piece->endJunction;
       if (s != t && isJunction(s) && isJunction(t)) {
+        drops.settle(s);
+        drops.settle(t);
         merge_junctions(s, t);
         renameSplitEnds(record, t, s);
       }
+      bool waits = false;
       if (isJunction(s)) {
         if (vrType(s) == VR_NODE) V_Node_to_blob(s);
-        V_Remove_topo_references(s, p);
+        waits = drops.drop(s, p);
       }
       if (p->prev != nullptr) p->prev->next = p->next;
       if (p->next != nullptr) p->next->prev = p->prev;
       if (l->own.x.owner == p) l->own.x.owner = p->next;
-      V_Free_record(p);
+      if (!waits) V_Free_record(p);
     }
     p = next;
   }
@@ -397,6 +445,8 @@ void drop_degenerate_pieces(vrRecord* record) {
     pendingSplits->remove(record);
   }
 }
+
+}  // namespace
 
 vrRecord* replace_line_in_polyline(vrRecord* record) {
   vrLine* l = vrAsLine(record);
@@ -525,20 +575,23 @@ void finish_topology() {
     explicit Pending(PendingSplits* list) { pendingSplits = list; }
     ~Pending() { pendingSplits = nullptr; }
   } scope(&index);
-  for (vrRecord* r : owners) {
-    jp.object = r->holder;
-    drop_degenerate_pieces(r);
-  }
-  for (vrRecord* p : polylines) {
-    jp.object = p->holder;
-    std::vector<vrRecord*> members;
-    splitMembers(p, members);
-    for (vrRecord* m : members) drop_degenerate_pieces(m);
-  }
-  for (vrRecord* c : curves) {
-    jp.object = c->holder;
-    for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
-      if (m != nullptr) drop_degenerate_pieces(m);
+  {
+    PieceDrops drops;
+    for (vrRecord* r : owners) {
+      jp.object = r->holder;
+      drop_degenerate_pieces(r, drops);
+    }
+    for (vrRecord* p : polylines) {
+      jp.object = p->holder;
+      std::vector<vrRecord*> members;
+      splitMembers(p, members);
+      for (vrRecord* m : members) drop_degenerate_pieces(m, drops);
+    }
+    for (vrRecord* c : curves) {
+      jp.object = c->holder;
+      for (vrLine* m : {vrAsCurve(c)->line1, vrAsCurve(c)->line2})
+        if (m != nullptr) drop_degenerate_pieces(m, drops);
+    }
   }
   index.release();
   for (vrRecord* p : polylines) {

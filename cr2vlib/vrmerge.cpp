@@ -15,44 +15,64 @@ bool isDotOrPolygon(const vrFillItem* item) {
 struct Rename {
   vrRecord* from;
   vrRecord* to;
+  void operator()(vrRecord*& field) const {
+    if (field == from) field = to;
+  }
 };
 
-void renameJunction(vrRecord*& field, const Rename& r) {
-  if (field == r.from) field = r.to;
-}
+// A rename of many junctions at once, asked of the caller per field.
+struct Renames {
+  vrRecord* (*rename)(vrRecord*, void*);
+  void* context;
+  void operator()(vrRecord*& field) const {
+    if (field != nullptr) field = rename(field, context);
+  }
+};
 
-// Every junction field of a reference that names the released junction now
-// names the one kept.
-void redirect(vrRecord* q, void* context) {
-  const Rename& r = *static_cast<const Rename*>(context);
+// Every junction field of a reference that names a renamed junction names
+// its new one.
+template <class R>
+void renameFields(vrRecord* q, const R& rename) {
   int type = vrType(q);
   if (type == VR_CROSSOVER) {
-    renameJunction(vrAsCrossover(q)->blob, r);
+    rename(vrAsCrossover(q)->blob);
     return;
   }
   if (!vrTypeIn(q, VR_MASK_LINKS)) return;
   vrLinkRecord* link = vrAsLink(q);
-  renameJunction(link->startJunction, r);
-  renameJunction(link->endJunction, r);
+  rename(link->startJunction);
+  rename(link->endJunction);
   if (type == VR_CURVE) {
     for (vrLine* end : {vrAsCurve(q)->line1, vrAsCurve(q)->line2})
-      if (end != nullptr) renameJunction(end->endJunction, r);
+      if (end != nullptr) rename(end->endJunction);
     return;
   }
   if (!vrTypeIn(q, VR_MASK_PRIMITIVES) || vrIsExtended(q)) return;
   for (vrRecord* owner : vrAsLine(q)->own.owners) {
     if (owner == nullptr) break;
-    renameJunction(vrAsLink(owner)->startJunction, r);
-    renameJunction(vrAsLink(owner)->endJunction, r);
+    rename(vrAsLink(owner)->startJunction);
+    rename(vrAsLink(owner)->endJunction);
   }
 }
 
-// Which references of the merged blob can hold a field naming the released
-// junction.
-enum class Walk { Both, ReleasedOnly };
+template <class R>
+void visitRenaming(vrRecord* q, void* context) {
+  renameFields(q, *static_cast<const R*>(context));
+}
 
-void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
-  if (first == second) return;
+// Which references of the merged blob can hold a field naming the released
+// junction; None leaves the renaming, and the released record, to the caller.
+enum class Walk { Both, ReleasedOnly, None };
+
+vrFillItem** endOf(vrFillItem** list) {
+  while (*list != nullptr) list = &(*list)->next;
+  return list;
+}
+
+// ends, when not null, tells where the fill lists end as far as known and
+// is left with where the joined list ends.
+bool mergeBlobs(vrRecord* first, vrRecord* second, Walk walk, vrFillEnds* ends = nullptr) {
+  if (first == second) return false;
   if (vrType(first) == VR_NODE) V_Node_to_blob(first);
   if (vrType(second) == VR_NODE) V_Node_to_blob(second);
   vrJunction* a = vrAsJunction(first);
@@ -60,12 +80,12 @@ void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
   int na = a->refCount;
   int nb = b->refCount;
   if (int64_t(na) + nb > VR_MAX_BLOB_REFS) vrStoreError("Error: V_Merge_blobs(): too many references");
-  if (!vrTakeRefs(a, b)) return;
+  if (!vrTakeRefs(a, b)) return false;
   int spare = a->spareCount + b->spareCount;
   a->spareCount = int16_t(spare > INT16_MAX ? INT16_MAX : spare < INT16_MIN ? INT16_MIN : spare);
   Rename rename{second, first};
-  if (walk == Walk::Both) vrVisitRefs(first, 0, na, redirect, &rename);
-  vrVisitRefs(first, na, na + nb, redirect, &rename);
+  if (walk == Walk::Both) vrVisitRefs(first, 0, na, visitRenaming<Rename>, &rename);
+  if (walk != Walk::None) vrVisitRefs(first, na, na + nb, visitRenaming<Rename>, &rename);
   if (b->width > a->width) a->width = b->width;
   a->centreX = int32_t((int64_t(a->centreX) + b->centreX) / 2);
   a->centreY = int32_t((int64_t(a->centreY) + b->centreY) / 2);
@@ -75,11 +95,13 @@ void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
     for (vrFillItem* item = other; item != nullptr; item = item->next)
       item->kind = item->kind == 1280 ? 768 : 512;
   }
-  vrFillItem** tail = &a->fills;
-  while (*tail != nullptr) tail = &(*tail)->next;
+  vrFillItem** tail = ends != nullptr && ends->a != nullptr ? ends->a : endOf(&a->fills);
   *tail = b->fills;
+  if (ends != nullptr)
+    ends->a = b->fills == nullptr ? tail : ends->b != nullptr ? ends->b : endOf(&b->fills);
   b->fills = nullptr;
-  V_Delete_record(second);
+  if (walk != Walk::None) V_Delete_record(second);
+  return true;
 }
 
 }  // namespace
@@ -88,6 +110,15 @@ void mergeBlobs(vrRecord* first, vrRecord* second, Walk walk) {
 // passes it, and a split line's ends may name a junction that no longer
 // references it, so a's references are read too.
 void V_Merge_blobs(vrRecord* first, vrRecord* second) { mergeBlobs(first, second, Walk::Both); }
+
+int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b, vrFillEnds* ends) {
+  return mergeBlobs(a, b, Walk::None, ends);
+}
+
+void vrRenameJunctions(vrRecord* blob, vrRecord* (*rename)(vrRecord*, void*), void* context) {
+  Renames renames{rename, context};
+  vrVisitRefs(blob, 0, V_Ref_count(blob), visitRenaming<Renames>, &renames);
+}
 
 namespace {
 

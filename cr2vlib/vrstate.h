@@ -43,6 +43,20 @@ void vrTrimContinuations(vrJunction* blob, int keep);
 // Puts b's references after a's, taking over b's continuation records; b is
 // left with none. 0, nothing changed, when memory runs out.
 int vrTakeRefs(vrJunction* a, vrJunction* b);
+// V_Merge_blobs(a, b) renaming nothing and leaving b listed, every field
+// naming b as it is, for the caller to rename (vrRenameJunctions) and delete
+// after a run of merges that would otherwise rename a page-wide blob's
+// references at each; 1 when merged, 0 when nothing changed. ends tells
+// where a's and b's fill lists end (null: found by reading the list) and is
+// left with a where the joined list ends, so that a run of merges reads
+// each list once.
+struct vrFillEnds {
+  vrFillItem** a;
+  vrFillItem** b;
+};
+int vrMergeBlobsKeepingNames(vrRecord* a, vrRecord* b, vrFillEnds* ends);
+// Each junction field of the blob's references names rename(field, context).
+void vrRenameJunctions(vrRecord* blob, vrRecord* (*rename)(vrRecord*, void*), void* context);
 // Calls visit(r, context) for the references from..to-1 of a blob in order.
 void vrVisitRefs(vrRecord* junction, int from, int to, void (*visit)(vrRecord*, void*),
                  void* context);

@@ -4,8 +4,10 @@
 // lines, and a cut polyline member replaced by its pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "cr2vlib/juncproc.h"
@@ -105,6 +107,70 @@ TEST_F(Splitting, PiecesTakeTheirLinesPlacesInABigJunction) {
     EXPECT_EQ(in->endJunction, k);
     EXPECT_EQ(out->startJunction, k);
     EXPECT_EQ(out->endJunction, lines[size_t(i)]->endJunction);
+  }
+}
+
+// Lines through one big junction, some cut there twice (a zero-length piece
+// from the junction back to it, dropped) and some cut there and at a second
+// junction on the same point (a zero-length piece between them, which folds
+// the two into one after other drops there): every line keeps one piece in
+// and one out of the junction, and no dropped
+// piece is left listed or referenced. With few lines the junction is small
+// and loses each piece at once.
+TEST_F(Splitting, ZeroLengthPiecesLeaveABigJunctionAsASmallOne) {
+  for (int lines : {8, 60}) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << lines << " lines, seed " << seed);
+      TearDown();
+      SetUp();
+      std::mt19937 rng(seed);
+      vrRecord* k = junction(500, 500);
+      std::vector<vrLine*> through;
+      for (int i = 0; i < lines; ++i) {
+        const double a = (i + 0.5) * M_PI / lines;
+        const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
+        vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx,
+                         500 - dy, 500 + dx, 500 + dy, 600);
+        V_Add_topo_ref(k, l);
+        V_Add_topo_ref(k, l);
+        add_split_point(l, k);
+        switch (rng() % 3) {
+          case 0:
+            V_Add_topo_ref(k, l);
+            V_Add_topo_ref(k, l);
+            add_split_point(l, k);
+            break;
+          case 1:
+            cutAt(l, 500, 500);
+            break;
+          default:
+            break;
+        }
+        through.push_back(l);
+      }
+      finish_topology();
+      jtest::expectConsistent(object, "after the drops");
+      const std::vector<vrRecord*> blobs = jtest::listed(object, VR_BLOB);
+      ASSERT_EQ(blobs.size(), size_t(2 * lines + 1));
+      // The big junction, or the one on its point it was folded into.
+      k = *std::max_element(blobs.begin(), blobs.end(), [](vrRecord* x, vrRecord* y) {
+        return V_Ref_count(x) < V_Ref_count(y);
+      });
+      ASSERT_EQ(V_Ref_count(k), 2 * lines);
+      for (int i = 0; i < lines; ++i) {
+        SCOPED_TRACE(i);
+        int in = 0, out = 0;
+        for (int r = 0; r < V_Ref_count(k); ++r) {
+          vrLine* p = vrAsLine(V_Get_topo_ref(k, r));
+          if (p->own.x.owner != through[size_t(i)]) continue;
+          in += p->startJunction == through[size_t(i)]->startJunction && p->endJunction == k;
+          out += p->startJunction == k && p->endJunction == through[size_t(i)]->endJunction;
+        }
+        EXPECT_EQ(in, 1);
+        EXPECT_EQ(out, 1);
+      }
+      EXPECT_EQ(pieces(VR_LINE).size(), size_t(2 * lines));
+    }
   }
 }
 

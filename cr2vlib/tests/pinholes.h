@@ -2,7 +2,8 @@
 // page of noise leaves them: far blobs joined to the hub and to each other by
 // one to four tiny lines either way round (some listed twice, some too long
 // or taken into a chain, a few with an owner), some the hub's start, so that collapses cascade and
-// a later pair's blobs may have been merged away. The reference pass reads
+// a later pair's blobs may have been merged away; the hub and most far blobs
+// hold fills of either form, joined in merge order. The reference pass reads
 // each pair again at the line's start blob and removes at once, as the pass
 // was first written; a scene is described by record numbers to compare.
 #pragma once
@@ -24,8 +25,12 @@ class Scene {
   explicit Scene(unsigned seed, int fars = 60) {
     std::mt19937 rng(seed);
     vrRecord* hub = blob(1000, 1000);
+    fill(hub, 3, 1280);
     std::vector<vrRecord*> far;
-    for (int i = 0; i < fars; ++i) far.push_back(blob(1000 + 3 * i, 1004));
+    for (int i = 0; i < fars; ++i) {
+      far.push_back(blob(1000 + 3 * i, 1004));
+      fill(far.back(), i % 3, i % 2 != 0 ? 768 : 1280);
+    }
     for (int i = 0; i < 3 * fars; ++i) line(hub, blob(900, 900 + i), 40);  // plain branches
     for (int i = 0; i < 2 * fars; ++i) {
       vrRecord* a = rng() % 4 != 0 ? hub : far[rng() % far.size()];
@@ -61,12 +66,14 @@ class Scene {
     return true;
   }
 
-  // Blobs with their pixels and references, and lines with their ends.
+  // Blobs with their pixels, references and fills, and lines with their ends.
   std::string seen() const {
     std::string out;
     for (vrRecord* b : vrtest::listOf(V_Get_current_object(), VR_BLOB)) {
       out += "B" + number(b) + "/" + std::to_string(b->pixelCount) + ":";
       for (int i = 0; i < V_Ref_count(b); ++i) out += " " + number(V_Get_topo_ref(b, i));
+      for (vrFillItem* f = vrAsJunction(b)->fills; f != nullptr; f = f->next)
+        out += " F" + std::to_string(fills_.at(f)) + "/" + std::to_string(f->kind);
       out += "\n";
     }
     for (vrRecord* l : vrtest::listOf(V_Get_current_object(), VR_LINE))
@@ -81,6 +88,15 @@ class Scene {
     b->pixelCount = 4;
     numbers_[b] = int(numbers_.size());
     return b;
+  }
+  // Fill items of one kind (a stroke-end dot or a dot), numbered.
+  void fill(vrRecord* b, int count, int16_t kind) {
+    for (int k = 0; k < count; ++k) {
+      vrFillItem* f = V_Create_fill_item(kind, 0);
+      f->next = vrAsJunction(b)->fills;
+      vrAsJunction(b)->fills = f;
+      fills_[f] = int(fills_.size());
+    }
   }
   // An owner ending elsewhere, which a collapse leaves as it is.
   vrRecord* owner() {
@@ -108,6 +124,7 @@ class Scene {
   }
 
   std::unordered_map<vrRecord*, int> numbers_;
+  std::unordered_map<vrFillItem*, int> fills_;
 };
 
 inline bool tinyFreeLine(vrRecord* r) {

@@ -1,8 +1,9 @@
 // The working tables of big junctions when operator new fails: the position
 // index of the split-line pass and the deferred remover of the short-link
 // pass let the failure end the pass, the remover leaves no blob holding a
-// reference to a record already deleted, and the owner positions of the
-// owner clean-up keep no junction half read.
+// reference to a record already deleted, neither do the pieces dropped from
+// a big junction together, and the owner positions of the owner clean-up
+// keep no junction half read.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,6 +14,7 @@
 #include "cr2vlib/juncstate.h"
 #include "cr2vlib/ownercounts.h"
 #include "cr2vlib/tests/juncext.h"
+#include "cr2vlib/tests/junctions.h"
 #include "cr2vlib/tests/refdrop.h"
 #include "cr2vlib/vrrefdrop.h"
 #include "tests/support/failing_new.h"
@@ -76,6 +78,49 @@ TEST_F(RefTablesNoMemory, EveryFailureEndsTheSplitLinePass) {
     restart();
     bigJunction();
     EXPECT_TRUE(failsAt(n, [] { finish_topology(); }));
+  }
+}
+
+// Sixty lines through one blob, each cut there, every third cut there twice
+// and every third also at a second blob on the same point: zero-length
+// pieces that the pass drops from the big blob together, and folds.
+void zeroPieces() {
+  vrRecord* k = junction(500, 500);
+  for (int i = 0; i < 60; ++i) {
+    const double a = (i + 0.5) * M_PI / 60;
+    const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
+    vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx, 500 - dy,
+                     500 + dx, 500 + dy, 600);
+    for (vrRecord* at : {k, i % 3 == 0 ? k : i % 3 == 1 ? junction(500, 500) : nullptr}) {
+      if (at == nullptr) continue;
+      V_Add_topo_ref(at, l);
+      V_Add_topo_ref(at, l);
+      add_split_point(l, at);
+    }
+  }
+}
+
+// Every blob references records still allocated (each is read, so that the
+// sanitizer sees a freed one) that are lines or pieces of lines.
+bool blobsSound(vrRecord* object) {
+  for (vrRecord* j : jtest::listed(object, VR_BLOB))
+    for (int i = 0; i < V_Ref_count(j); ++i)
+      if (vrRecord* r = V_Get_topo_ref(j, i); r != nullptr && !vrTypeIn(r, VR_MASK_LINKS))
+        return false;
+  return true;
+}
+
+TEST_F(RefTablesNoMemory, EveryFailureAmongDroppedPiecesLeavesNoFreedOneReferenced) {
+  zeroPieces();
+  const long needed = allocationsOf([] { finish_topology(); });
+  ASSERT_GT(needed, 0);
+  EXPECT_TRUE(blobsSound(object));
+  for (long n = 1; n <= needed; ++n) {
+    SCOPED_TRACE(n);
+    restart();
+    zeroPieces();
+    EXPECT_TRUE(failsAt(n, [] { finish_topology(); }));
+    EXPECT_TRUE(blobsSound(object));
   }
 }
 

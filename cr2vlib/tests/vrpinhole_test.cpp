@@ -40,6 +40,25 @@ TEST_F(PinholePairs, GeneratedScenesCollapseAsWhenEachPairIsReadAtItsStartBlob) 
   }
 }
 
+// Three times the far blobs: the hub goes into a far blob and on into others
+// many times over, so that lines are read through long runs of merges not
+// yet renamed in them.
+TEST_F(PinholePairs, LongRunsOfMergesCollapseAsWhenEachPairIsReadAtItsStartBlob) {
+  for (unsigned seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE(seed);
+    restart();
+    pinholes::Scene byWalk(seed, 180);
+    pinholes::collapseByWalk();
+    const std::string expected = byWalk.seen();
+
+    restart();
+    pinholes::Scene scene(seed, 180);
+    Collapse_pinhole_pairs();
+    EXPECT_EQ(scene.seen(), expected);
+    EXPECT_TRUE(pinholes::Scene::sound());
+  }
+}
+
 TEST_F(PinholePairs, EveryFailedMergeLeavesNoReferenceToADeletedLine) {
   pinholes::Scene scene(3);
   heapFailAt(0);
