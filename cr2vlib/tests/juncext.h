@@ -2,6 +2,7 @@
 // that drive single steps of junction processing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "cr2vlib/intgeom.h"
@@ -45,6 +46,29 @@ inline vrLine* line(vrRecord* a, vrRecord* b, double sx, double sy, double ex, d
 }
 
 inline vrPoint at(double x, double y) { return {px(x), px(y)}; }
+
+// Line i of a star of n through (500, 500), 600 pixels long.
+inline vrLine* spoke(int i, int n) {
+  const double a = (i + 0.5) * M_PI / n;
+  const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
+  return line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx, 500 - dy,
+              500 + dx, 500 + dy, 600);
+}
+
+// The line passes the junction: listed there twice and cut there.
+inline void cutThrough(vrLine* l, vrRecord* junction) {
+  V_Add_topo_ref(junction, l);
+  V_Add_topo_ref(junction, l);
+  add_split_point(l, junction);
+}
+
+// Stars of these make junctions big enough to be read through the position
+// indexes.
+inline vrLine* cutSpoke(vrRecord* k, int i, int n) {
+  vrLine* l = spoke(i, n);
+  cutThrough(l, k);
+  return l;
+}
 
 // Object memory, an object as root and current object, extended unit.
 class Fixture : public vrtest::WithMemory {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -16,6 +15,8 @@
 
 namespace {
 
+using jext::cutSpoke;
+using jext::cutThrough;
 using jext::junction;
 using jext::line;
 using jext::px;
@@ -82,16 +83,7 @@ TEST_F(Splitting, PiecesTakeTheirLinesPlacesInABigJunction) {
   constexpr int kLines = 40;
   vrRecord* k = junction(500, 500);
   std::vector<vrLine*> lines;
-  for (int i = 0; i < kLines; ++i) {
-    const double a = (i + 0.5) * M_PI / kLines;
-    const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
-    vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx, 500 - dy,
-                     500 + dx, 500 + dy, 600);
-    V_Add_topo_ref(k, l);
-    V_Add_topo_ref(k, l);
-    add_split_point(l, k);
-    lines.push_back(l);
-  }
+  for (int i = 0; i < kLines; ++i) lines.push_back(cutSpoke(k, i, kLines));
   finish_topology();
   jtest::expectConsistent(object, "after the cuts");
   ASSERT_EQ(V_Ref_count(k), 2 * kLines);
@@ -127,18 +119,10 @@ TEST_F(Splitting, ZeroLengthPiecesLeaveABigJunctionAsASmallOne) {
       vrRecord* k = junction(500, 500);
       std::vector<vrLine*> through;
       for (int i = 0; i < lines; ++i) {
-        const double a = (i + 0.5) * M_PI / lines;
-        const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
-        vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx,
-                         500 - dy, 500 + dx, 500 + dy, 600);
-        V_Add_topo_ref(k, l);
-        V_Add_topo_ref(k, l);
-        add_split_point(l, k);
+        vrLine* l = cutSpoke(k, i, lines);
         switch (rng() % 3) {
           case 0:
-            V_Add_topo_ref(k, l);
-            V_Add_topo_ref(k, l);
-            add_split_point(l, k);
+            cutThrough(l, k);
             break;
           case 1:
             cutAt(l, 500, 500);

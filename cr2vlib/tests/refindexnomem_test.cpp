@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
 #include <new>
 #include <vector>
 
@@ -21,8 +20,11 @@
 
 namespace {
 
+using jext::cutSpoke;
+using jext::cutThrough;
 using jext::junction;
 using jext::line;
+using jext::spoke;
 
 // Allocations made by work, none failing.
 template <class Work>
@@ -57,15 +59,7 @@ class RefTablesNoMemory : public jext::Fixture {
   // Forty lines cut at one blob, as in the split-line tests.
   void bigJunction() {
     vrRecord* k = junction(500, 500);
-    for (int i = 0; i < 40; ++i) {
-      const double a = (i + 0.5) * M_PI / 40;
-      const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
-      vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx,
-                       500 - dy, 500 + dx, 500 + dy, 600);
-      V_Add_topo_ref(k, l);
-      V_Add_topo_ref(k, l);
-      add_split_point(l, k);
-    }
+    for (int i = 0; i < 40; ++i) cutSpoke(k, i, 40);
   }
 };
 
@@ -87,16 +81,10 @@ TEST_F(RefTablesNoMemory, EveryFailureEndsTheSplitLinePass) {
 void zeroPieces() {
   vrRecord* k = junction(500, 500);
   for (int i = 0; i < 60; ++i) {
-    const double a = (i + 0.5) * M_PI / 60;
-    const double dx = 300 * std::cos(a), dy = 300 * std::sin(a);
-    vrLine* l = line(junction(500 - dx, 500 - dy), junction(500 + dx, 500 + dy), 500 - dx, 500 - dy,
-                     500 + dx, 500 + dy, 600);
-    for (vrRecord* at : {k, i % 3 == 0 ? k : i % 3 == 1 ? junction(500, 500) : nullptr}) {
-      if (at == nullptr) continue;
-      V_Add_topo_ref(at, l);
-      V_Add_topo_ref(at, l);
-      add_split_point(l, at);
-    }
+    vrLine* l = spoke(i, 60);
+    vrRecord* second = i % 3 == 0 ? k : i % 3 == 1 ? junction(500, 500) : nullptr;
+    cutThrough(l, k);
+    if (second != nullptr) cutThrough(l, second);
   }
 }
 
