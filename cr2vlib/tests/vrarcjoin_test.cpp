@@ -17,6 +17,7 @@
 
 #include "cr2vlib/tests/deseg_fixtures.h"
 #include "cr2vlib/tests/records.h"
+#include "cr2vlib/tests/readfixture.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrlcread.h"
 #include "cr2vlib/vrstruct.h"
@@ -35,30 +36,12 @@ using vrtest::evenCuts;
 using vrtest::linePiece;
 using vrtest::Pt;
 
-class ArcJoining : public vrtest::WithMemory {
+class ArcJoining : public vrtest::WithReadObject {
  protected:
   void SetUp() override {
-    WithMemory::SetUp();
-    saved = rastHeap;
-    rastHeap = HeapCreate(0, 0, 0);
-    V_Set_root(nullptr);
-    V_End_selection();
-    object = V_Create_object();
+    WithReadObject::SetUp();
     V_Set_root(object);
-    V_Set_current_object(object);
     Set_fit_tolerance(256);
-  }
-  void TearDown() override {
-    Close_locational_read();
-    Set_read_tree(nullptr);
-    Free_quadtree(tree);
-    tree = nullptr;
-    V_End_selection();
-    V_Set_root(nullptr);
-    EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
-    HeapDestroy(rastHeap);
-    rastHeap = saved;
-    WithMemory::TearDown();
   }
   void fresh() {
     TearDown();
@@ -84,9 +67,6 @@ class ArcJoining : public vrtest::WithMemory {
     Set_read_tree(tree);
   }
 
-  HeapHandle saved = nullptr;
-  vrRecord* object = nullptr;
-  vrQuadtree* tree = nullptr;
 };
 
 TEST_F(ArcJoining, AnArcCutIntoPiecesBecomesOneJoinedArc) {

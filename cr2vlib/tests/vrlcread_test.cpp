@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "cr2vlib/tests/readfixture.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrstruct.h"
 #include "korvane/rastheap.h"
@@ -22,27 +23,12 @@ namespace {
 
 using Pts = std::vector<int32_t>;  // x, y pairs ended by -1
 
-class LocationalRead : public vrtest::WithMemory {
+class LocationalRead : public vrtest::WithReadObject {
  protected:
   void SetUp() override {
-    WithMemory::SetUp();
-    saved = rastHeap;
-    rastHeap = HeapCreate(0, 0, 0);
-    V_Set_root(nullptr);
-    V_End_selection();
-    object = V_Create_object();
-    V_Set_current_object(object);
+    WithReadObject::SetUp();
     Set_read_types(0xFFFF);
     Set_clip_window(0, 0, 65535, 65535);
-  }
-  void TearDown() override {
-    Close_locational_read();
-    Free_quadtree(tree);
-    Set_read_tree(nullptr);
-    EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
-    HeapDestroy(rastHeap);
-    rastHeap = saved;
-    WithMemory::TearDown();
   }
   vrRecord* record(uint16_t type, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
     vrRecord* r = V_Create_record(type);
@@ -77,9 +63,6 @@ class LocationalRead : public vrtest::WithMemory {
     while (vrRecord* r = Next_locational_record()) got.push_back(r);
     return got;
   }
-  HeapHandle saved = nullptr;
-  vrRecord* object = nullptr;
-  vrQuadtree* tree = nullptr;
 };
 
 Pts square(int32_t x, int32_t y, int32_t h) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cr2vlib/tests/records.h"
+#include "cr2vlib/tests/readfixture.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrblobcells.h"
 #include "cr2vlib/vrlcread.h"
@@ -33,29 +34,12 @@ struct Pt {
   bool operator==(const Pt&) const = default;
 };
 
-class LineJoining : public vrtest::WithMemory {
+class LineJoining : public vrtest::WithReadObject {
  protected:
   void SetUp() override {
-    WithMemory::SetUp();
-    saved = rastHeap;
-    rastHeap = HeapCreate(0, 0, 0);
-    V_Set_root(nullptr);
-    V_End_selection();
-    object = V_Create_object();
-    V_Set_current_object(object);
+    WithReadObject::SetUp();
     Set_clip_window(0, 0, 65535, 65535);
     Set_fit_tolerance(256);  // one pixel RMS
-  }
-  void TearDown() override {
-    Close_locational_read();
-    Set_read_tree(nullptr);
-    Free_quadtree(tree);
-    tree = nullptr;
-    V_End_selection();
-    EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
-    HeapDestroy(rastHeap);
-    rastHeap = saved;
-    WithMemory::TearDown();
   }
 
   // A straight piece between two junctions: its accumulator holds the pixels
@@ -157,9 +141,6 @@ class LineJoining : public vrtest::WithMemory {
     return std::acos(std::min(1.0, c)) * 180 / M_PI;
   }
 
-  HeapHandle saved = nullptr;
-  vrRecord* object = nullptr;
-  vrQuadtree* tree = nullptr;
 };
 
 TEST_F(LineJoining, ConnectedCollinearPiecesBecomeOneJoinedLine) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cr2vlib/tests/mapgraph.h"
+#include "cr2vlib/tests/readfixture.h"
 #include "cr2vlib/tests/vrtest.h"
 #include "cr2vlib/vrlcread.h"
 #include "korvane/rastheap.h"
@@ -38,30 +39,13 @@ std::string internalError(Work work) {
   return "";
 }
 
-class PolylineJoining : public vrtest::WithMemory {
+class PolylineJoining : public vrtest::WithReadObject {
  protected:
   void SetUp() override {
-    WithMemory::SetUp();
-    saved = rastHeap;
-    rastHeap = HeapCreate(0, 0, 0);
-    V_Set_root(nullptr);
-    V_End_selection();
-    object = V_Create_object();
-    V_Set_current_object(object);
+    WithReadObject::SetUp();
     Set_clip_window(0, 0, 65535, 65535);
     const uint8_t widths[] = {2, 4, 6, 255};
     Set_snap_widths(widths);
-  }
-  void TearDown() override {
-    Close_locational_read();
-    Set_read_tree(nullptr);
-    Free_quadtree(tree);
-    tree = nullptr;
-    V_End_selection();
-    EXPECT_EQ(HeapBytesInUse(rastHeap), 0u);
-    HeapDestroy(rastHeap);
-    rastHeap = saved;
-    WithMemory::TearDown();
   }
   void makeTree() {
     tree = Build_map_quadtree(0, 0, 2000, 2000);
@@ -105,9 +89,6 @@ class PolylineJoining : public vrtest::WithMemory {
         });
   }
 
-  HeapHandle saved = nullptr;
-  vrRecord* object = nullptr;
-  vrQuadtree* tree = nullptr;
 };
 
 TEST_F(PolylineJoining, LinesAndCurvesThroughNodesBecomeOnePolyline) {
