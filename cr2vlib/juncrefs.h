@@ -6,10 +6,9 @@
 // junctions it has read goes through it and none gains or loses a reference.
 #pragma once
 
-#include <cstdint>
 #include <unordered_map>
-#include <vector>
 
+#include "cr2vlib/refpositions.h"
 #include "cr2vlib/vrrecord.h"
 
 class jpRefIndex {
@@ -24,14 +23,9 @@ class jpRefIndex {
   bool holds(vrRecord* junction, vrRecord* record);
 
  private:
-  struct Positions {
-    std::vector<vrRecord**> slots;
-    std::vector<int32_t> next;  // the next position of the same record, -1 after the last
-    std::unordered_map<vrRecord*, int32_t> first;
-  };
   // Null for a junction read directly; indexes the junction on first use.
-  Positions* of(vrRecord* junction);
+  vrRefPositions* of(vrRecord* junction);
 
   int smallest_;
-  std::unordered_map<vrRecord*, Positions> junctions_;
+  std::unordered_map<vrRecord*, vrRefPositions> junctions_;
 };

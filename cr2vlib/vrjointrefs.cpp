@@ -32,21 +32,6 @@ int ownersOf(vrRecord* r, vrRecord* out[4]) {
 
 }  // namespace
 
-void vrJointRefs::place(std::unordered_map<vrRecord*, int32_t>& heads, std::vector<int32_t>& next,
-                        vrRecord* record, int32_t k) {
-  auto [at, added] = heads.try_emplace(record, k);
-  next[size_t(k)] = added ? -1 : at->second;
-  at->second = k;
-}
-
-void vrJointRefs::appendPosition(Blob& b, vrRecord* record, int32_t k) {
-  auto [at, added] = b.first.try_emplace(record, k);
-  if (added) return;
-  int32_t last = at->second;
-  while (b.next[size_t(last)] >= 0) last = b.next[size_t(last)];
-  b.next[size_t(last)] = k;
-}
-
 void vrJointRefs::appendHeld(Blob& b, vrRecord* owner, int32_t e) {
   auto [at, added] = b.owned.try_emplace(owner, e);
   if (added) return;
@@ -56,17 +41,11 @@ void vrJointRefs::appendHeld(Blob& b, vrRecord* owner, int32_t e) {
 }
 
 bool vrJointRefs::read(vrRecord* blob, Blob& b) {
-  const int n = V_Ref_count(blob);
-  b.count = n;
-  b.slots.resize(size_t(n));
-  b.next.resize(size_t(n));
-  b.first.reserve(size_t(n));
-  if (vrRefSlots(blob, b.slots.data()) != n) return false;  // a broken chain: read directly
-  for (int i = n - 1; i >= 0; --i) {
-    vrRecord* r = *b.slots[size_t(i)];
-    place(b.first, b.next, r, i);
+  if (!b.at.read(blob)) return false;  // a broken chain: read directly
+  b.count = int(b.at.slots.size());
+  for (int i = b.count - 1; i >= 0; --i) {
     vrRecord* owners[4];
-    for (int k = ownersOf(r, owners) - 1; k >= 0; --k) {
+    for (int k = ownersOf(*b.at.slots[size_t(i)], owners) - 1; k >= 0; --k) {
       auto [at, added] = b.owned.try_emplace(owners[k], int32_t(b.held.size()));
       b.held.push_back({i, added ? -1 : at->second});
       at->second = int32_t(b.held.size() - 1);
@@ -80,9 +59,7 @@ bool vrJointRefs::readAdded(vrRecord* blob, Blob& b) {
   for (int i = b.count; i < n; ++i) {
     vrRecord** slot = vrRefSlot(blob, i);
     if (slot == nullptr) return false;
-    b.slots.push_back(slot);
-    b.next.push_back(-1);
-    appendPosition(b, *slot, i);
+    b.at.append(slot, i);
     vrRecord* owners[4];
     const int k = ownersOf(*slot, owners);
     for (int o = 0; o < k; ++o) {
@@ -117,10 +94,10 @@ vrJointRefs::Blob* vrJointRefs::of(vrRecord* blob) {
 vrRecord* vrJointRefs::corresponding(vrRecord* blob, vrRecord* record) {
   Blob* b = of(blob);
   if (b != nullptr) {
-    if (b->first.contains(record)) return record;
+    if (b->at.first.contains(record)) return record;
     const auto owned = b->owned.find(record);
     for (int32_t e = owned != b->owned.end() ? owned->second : -1; e >= 0; e = b->held[size_t(e)].next) {
-      vrRecord* r = *b->slots[size_t(b->held[size_t(e)].position)];
+      vrRecord* r = *b->at.slots[size_t(b->held[size_t(e)].position)];
       if (V_Has_owner(r, record)) return r;
     }
   }
@@ -135,32 +112,10 @@ int vrJointRefs::replaceFirst(vrRecord* blob, vrRecord* from, vrRecord* to) {
     b = nullptr;
   }
   if (b == nullptr) return V_Replace_topo_references(blob, from, to);
-  auto found = b->first.find(from);
-  if (found == b->first.end()) return 0;
-  if (from == to) return 1;
-  const int32_t k = found->second;
-  const int32_t after = b->next[size_t(k)];
   try {
-    b->first.try_emplace(to, -1);
+    return b->at.replaceFirst(from, to);
   } catch (const std::bad_alloc&) {
     blobs_.erase(blob);
     return V_Replace_topo_references(blob, from, to);
   }
-  // A rehash may have moved the elements: both are found again.
-  if (after < 0)
-    b->first.erase(from);
-  else
-    b->first.find(from)->second = after;
-  *b->slots[size_t(k)] = to;
-  int32_t& head = b->first.find(to)->second;
-  if (head < 0 || k < head) {
-    b->next[size_t(k)] = head;
-    head = k;
-    return 1;
-  }
-  int32_t before = head;
-  while (b->next[size_t(before)] >= 0 && b->next[size_t(before)] < k) before = b->next[size_t(before)];
-  b->next[size_t(k)] = b->next[size_t(before)];
-  b->next[size_t(before)] = k;
-  return 1;
 }

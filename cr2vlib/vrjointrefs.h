@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cr2vlib/refpositions.h"
 #include "cr2vlib/vrrecord.h"
 
 class vrJointRefs {
@@ -31,9 +32,7 @@ class vrJointRefs {
   };
   struct Blob {
     int count = 0;
-    std::vector<vrRecord**> slots;
-    std::vector<int32_t> next;  // the next position of the same record, -1 after the last
-    std::unordered_map<vrRecord*, int32_t> first;
+    vrRefPositions at;
     // Positions whose reference held the owner when read, rising; one that
     // has lost it since is passed over.
     std::vector<Held> held;
@@ -44,10 +43,7 @@ class vrJointRefs {
   static bool read(vrRecord* blob, Blob& b);
   // The references past b.count, added since b was read.
   static bool readAdded(vrRecord* blob, Blob& b);
-  static void appendPosition(Blob& b, vrRecord* record, int32_t k);
   static void appendHeld(Blob& b, vrRecord* owner, int32_t e);
-  static void place(std::unordered_map<vrRecord*, int32_t>& heads, std::vector<int32_t>& next,
-                    vrRecord* record, int32_t k);
 
   int smallest_;
   std::unordered_map<vrRecord*, Blob> blobs_;
